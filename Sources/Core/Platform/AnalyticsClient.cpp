@@ -1,0 +1,57 @@
+#include "AnalyticsClient.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "AppPaths.h"
+
+namespace vireloom {
+
+AnalyticsClient& AnalyticsClient::shared() {
+    static AnalyticsClient client;
+    return client;
+}
+
+void AnalyticsClient::configure() {
+    std::lock_guard lock(mutex_);
+    configured_ = true;
+}
+
+bool AnalyticsClient::isConfigured() const {
+    std::lock_guard lock(mutex_);
+    return configured_;
+}
+
+std::string AnalyticsClient::jsonLine(const AnalyticsEvent& event) {
+    nlohmann::ordered_json line;
+    line["name"] = event.name;
+    if (event.params) {
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        for (const auto& [key, value] : *event.params) {
+            std::visit([&](const auto& v) { params[key] = v; }, value);
+        }
+        line["parameters"] = params;
+    }
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AnalyticsClient::logEvent(const std::string& name, const std::optional<AnalyticsParams>& params) {
+    AnalyticsEvent event{name, params};
+    std::string text = jsonLine(event);
+    std::lock_guard lock(mutex_);
+    events_.push_back(event);
+    std::ofstream out(AppPaths::subfolder("Logs") / "analytics.jsonl", std::ios::app);
+    if (out) out << text << '\n';
+}
+
+std::vector<AnalyticsEvent> AnalyticsClient::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+void AnalyticsClient::clearEvents() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+}  // namespace vireloom

@@ -1,0 +1,70 @@
+#include "Bundle.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+namespace vireloom {
+
+namespace fs = std::filesystem;
+
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+Bundle::Bundle(fs::path resourcesDir) : dir_(std::move(resourcesDir)) {}
+
+const Bundle& Bundle::main() {
+    static const Bundle bundle = [] {
+        if (const char* env = std::getenv("VIRELOOM_RESOURCES"); env && *env) return Bundle(env);
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+        fs::path exeDir = n > 0 ? fs::path(std::string(buf, static_cast<size_t>(n))).parent_path() : fs::current_path();
+        return Bundle(exeDir / "Resources");
+    }();
+    return bundle;
+}
+
+std::optional<fs::path> Bundle::path(const std::string& name) const {
+    if (!isPlainFileName(name)) return std::nullopt;
+    fs::path p = dir_ / name;
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    return p;
+}
+
+std::optional<fs::path> Bundle::path(const std::string& name, const std::string& ext) const {
+    if (!isPlainFileName(name)) return std::nullopt;
+    return path(name + "." + ext);
+}
+
+std::optional<std::string> Bundle::readText(const std::string& name) const {
+    auto p = path(name);
+    if (!p) return std::nullopt;
+    std::ifstream in(*p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<std::string> Bundle::infoString(const std::string& key) const {
+    auto text = readText("AppInfo.json");
+    if (!text) return std::nullopt;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object()) return std::nullopt;
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::string Bundle::setting(const std::string& envName, const std::string& infoKey) const {
+    if (const char* env = std::getenv(envName.c_str()); env && *env) return env;
+    return infoString(infoKey).value_or("");
+}
+
+}  // namespace vireloom

@@ -1,0 +1,23 @@
+#pragma once
+#include "Scheduler.h"
+
+namespace vireloom {
+
+// The app-wide scheduler set, made once. `main` delivers to the UI thread; the other three are
+// serial queues off the main thread.
+struct SharedSchedulers {
+    SchedulerPtr main;
+    SchedulerPtr background;
+    SchedulerPtr utility;
+    SchedulerPtr userInteractive;
+};
+
+// A set around the given main scheduler, with fresh serial queues timed by it.
+SharedSchedulers makeSharedSchedulers(SchedulerPtr main);
+
+// The shared set; on first use without an installed one, a plain run loop is the main scheduler.
+const SharedSchedulers& sharedSchedulers();
+// Installs the set the process uses (the app installs the Qt loop, tests the virtual one).
+void setSharedSchedulers(SharedSchedulers set);
+
+}  // namespace vireloom

@@ -1,0 +1,61 @@
+#include "VirtualTimeScheduler.h"
+
+#include <chrono>
+
+namespace vireloom {
+
+VirtualTimeScheduler::VirtualTimeScheduler(double start)
+    : start_(start), now_(start), thread_(std::this_thread::get_id()) {}
+
+double VirtualTimeScheduler::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+double VirtualTimeScheduler::elapsed() const { return now() - start_; }
+
+Disposable VirtualTimeScheduler::schedule(std::function<void()> work) { return scheduleAfter(0, std::move(work)); }
+
+Disposable VirtualTimeScheduler::scheduleAfter(double seconds, std::function<void()> work) {
+    Disposable d;
+    {
+        std::lock_guard lock(mutex_);
+        d = queue_.push(now_ + std::max(0.0, seconds), std::move(work));
+    }
+    wake_.notify_all();
+    return d;
+}
+
+bool VirtualTimeScheduler::isCurrentThread() const { return std::this_thread::get_id() == thread_; }
+
+void VirtualTimeScheduler::advanceBy(double seconds) { advanceTo(now() + seconds); }
+
+void VirtualTimeScheduler::advanceTo(double time) {
+    while (auto item = queue_.popDue(time)) {
+        {
+            std::lock_guard lock(mutex_);
+            if (item->due > now_) now_ = item->due;
+        }
+        item->work();
+    }
+    std::lock_guard lock(mutex_);
+    if (time > now_) now_ = time;
+}
+
+bool VirtualTimeScheduler::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeoutSeconds);
+    while (true) {
+        runPending();
+        if (done()) return true;
+        std::unique_lock lock(mutex_);
+        auto next = queue_.nextDue();
+        if (next && *next <= now_) continue;
+        if (wake_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            lock.unlock();
+            runPending();
+            return done();
+        }
+    }
+}
+
+}  // namespace vireloom

@@ -1,0 +1,17 @@
+#include "AppWindow.h"
+
+#include <QString>
+
+#include "AppValues.h"
+#include "Platform/ScreenMetrics.h"
+
+namespace vireloom {
+
+AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
+    const auto size = ScreenMetrics::size();
+    setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
+    setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
+    setAutoFillBackground(true);
+}
+
+}  // namespace vireloom

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "AppValues.h"
+#include "Platform/Bundle.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+
+namespace {
+Bundle bundleWithInfo(const std::string& json) {
+    auto dir = test::makeTempFolder("vireloom-bundle");
+    std::ofstream(dir / "AppInfo.json") << json;
+    return Bundle(dir);
+}
+}  // namespace
+
+TEST(AppValues, LongScreenIsStrictlyNarrowerThanTheClassicShape) {
+    EXPECT_FALSE(AppValues::isLongScreen({375, 667}));
+    EXPECT_TRUE(AppValues::isLongScreen({393, 852}));
+    EXPECT_TRUE(AppValues::isLongScreen({430, 932}));
+    EXPECT_FALSE(AppValues::isLongScreen({768, 1024}));
+}
+
+TEST(AppValues, NameAndVersionFromTheAppInfo) {
+    auto onlyName = bundleWithInfo(R"({"CFBundleName":"Shelf"})");
+    EXPECT_EQ(AppValues::displayNameFrom(onlyName), "Shelf");
+    EXPECT_EQ(AppValues::versionFrom(onlyName), "Unknown Version");
+
+    auto both = bundleWithInfo(R"({"CFBundleDisplayName":"Shown","CFBundleName":"Shelf","CFBundleShortVersionString":"2.1"})");
+    EXPECT_EQ(AppValues::displayNameFrom(both), "Shown");
+    EXPECT_EQ(AppValues::versionFrom(both), "2.1");
+
+    auto wrongTypes = bundleWithInfo(R"({"CFBundleDisplayName":5,"CFBundleShortVersionString":1.0})");
+    EXPECT_EQ(AppValues::displayNameFrom(wrongTypes), "Vireloom");
+    EXPECT_EQ(AppValues::versionFrom(wrongTypes), "Unknown Version");
+}
+
+TEST(Bundle, FindsOnlyPlainNamesInsideItsFolder) {
+    auto b = bundleWithInfo("{}");
+    EXPECT_TRUE(b.path("AppInfo.json"));
+    EXPECT_TRUE(b.path("AppInfo", "json"));
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../AppInfo.json", "a/b", std::string("App\0Info.json", 12)})
+        EXPECT_FALSE(b.path(bad)) << bad;
+}
+
+TEST(Bundle, ShippedAppInfoNamesTheApp) {
+    EXPECT_EQ(AppValues::appDisplayName(), "Vireloom");
+    EXPECT_NE(AppValues::appVersion(), "Unknown Version");
+}
