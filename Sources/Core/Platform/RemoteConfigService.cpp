@@ -1,0 +1,237 @@
+#include "RemoteConfigService.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "AppPaths.h"
+#include "Bundle.h"
+#include "Clock.h"
+#include "RemoteConfigFileSource.h"
+#include "SharedSchedulers.h"
+
+namespace vireloom {
+
+namespace fs = std::filesystem;
+using Values = std::map<std::string, std::string>;
+
+namespace {
+
+const char* kDomain = "RemoteConfigErrorDomain";
+
+// Strings are the value's text; anything else is kept as its compact JSON text.
+std::optional<Values> parseDocument(const std::string& text, AppError& error) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object()) {
+        error = {kDomain, 8002, "The configuration document is not a JSON object."};
+        return std::nullopt;
+    }
+    Values values;
+    for (auto& [key, value] : doc.items())
+        values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    return values;
+}
+
+fs::path storeFile() { return AppPaths::dataFolder() / "remote_config.json"; }
+
+// Last activated values and the last fetch, kept across launches (owner-only: it holds keys).
+void save(const Values& active, const std::optional<Values>& fetched, double fetchTime) {
+    nlohmann::json doc;
+    doc["active"] = active;
+    if (fetched) doc["fetched"] = *fetched;
+    doc["fetchTime"] = fetchTime;
+    fs::path tmp = storeFile();
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        ::chmod(tmp.c_str(), 0600);
+        out << doc.dump();
+        if (!out) return;
+    }
+    std::error_code ec;
+    fs::rename(tmp, storeFile(), ec);
+}
+
+}  // namespace
+
+bool RemoteConfigValue::boolValue() const {
+    std::string t = text;
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    return t == "true" || t == "1" || t == "yes" || t == "on";
+}
+
+struct RemoteConfigService::State {
+    std::shared_ptr<RemoteConfigSource> source;
+    mutable std::mutex mutex;
+    RemoteConfigSettings settings;
+    Values active;
+    bool hasActive = false;
+    std::optional<Values> fetched;
+    double fetchTime = 0;
+    Disposable lifetime;
+};
+
+RemoteConfigService::RemoteConfigService(std::shared_ptr<RemoteConfigSource> source) : state_(std::make_shared<State>()) {
+    state_->source = std::move(source);
+    std::ifstream in(storeFile(), std::ios::binary);
+    if (!in) return;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (!doc.is_object()) return;
+    try {
+        if (doc.contains("active")) {
+            state_->active = doc["active"].get<Values>();
+            state_->hasActive = true;
+        }
+        if (doc.contains("fetched")) state_->fetched = doc["fetched"].get<Values>();
+        state_->fetchTime = doc.value("fetchTime", 0.0);
+    } catch (const nlohmann::json::exception&) {
+        state_->active.clear();
+        state_->hasActive = false;
+        state_->fetched.reset();
+    }
+}
+
+RemoteConfigService::~RemoteConfigService() { state_->lifetime.dispose(); }
+
+namespace {
+std::mutex sharedMutex;
+std::shared_ptr<RemoteConfigService>& sharedSlot() {
+    static std::shared_ptr<RemoteConfigService> slot;
+    return slot;
+}
+}  // namespace
+
+std::shared_ptr<RemoteConfigSource> RemoteConfigService::defaultSource() {
+    const Bundle& bundle = Bundle::main();
+    std::string file = bundle.setting("VIRELOOM_REMOTE_CONFIG_FILE", "remoteConfigFile");
+    if (!file.empty()) return std::make_shared<RemoteConfigFileSource>(file);
+    return std::make_shared<RemoteConfigFileSource>(bundle.resourcesDir() / "RemoteConfigDefaults.json");
+}
+
+RemoteConfigService& RemoteConfigService::shared() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedSlot()) sharedSlot() = std::make_shared<RemoteConfigService>(defaultSource());
+    return *sharedSlot();
+}
+
+void RemoteConfigService::setShared(std::shared_ptr<RemoteConfigService> service) {
+    std::lock_guard lock(sharedMutex);
+    sharedSlot() = std::move(service);
+}
+
+void RemoteConfigService::setConfigSettings(const RemoteConfigSettings& settings) {
+    std::lock_guard lock(state_->mutex);
+    state_->settings = settings;
+}
+
+RemoteConfigSettings RemoteConfigService::configSettings() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->settings;
+}
+
+void RemoteConfigService::fetch(double expirationDuration,
+                                std::function<void(RemoteConfigFetchStatus, std::optional<AppError>)> completion) {
+    auto st = state_;
+    auto main = sharedSchedulers().main;
+    const double now = appClock().now();
+    {
+        // Values fetched within the expiry are served again, unless the minimum interval is 0.
+        std::lock_guard lock(st->mutex);
+        if (st->settings.minimumFetchInterval > 0 && st->fetched && now - st->fetchTime < expirationDuration) {
+            main->schedule([completion] { completion(RemoteConfigFetchStatus::success, std::nullopt); });
+            return;
+        }
+    }
+    sharedSchedulers().utility->schedule([st, main, completion, now] {
+        AppError error;
+        std::optional<Values> values;
+        if (auto text = st->source->load(error)) values = parseDocument(*text, error);
+        main->schedule([st, completion, values, error, now] {
+            if (!values) {
+                completion(RemoteConfigFetchStatus::failure, error);
+                return;
+            }
+            {
+                std::lock_guard lock(st->mutex);
+                st->fetched = values;
+                st->fetchTime = now;
+                save(st->active, st->fetched, st->fetchTime);
+            }
+            completion(RemoteConfigFetchStatus::success, std::nullopt);
+        });
+    });
+}
+
+void RemoteConfigService::activate(std::function<void(bool, std::optional<AppError>)> completion) {
+    auto st = state_;
+    sharedSchedulers().main->schedule([st, completion] {
+        bool changed = false;
+        {
+            std::lock_guard lock(st->mutex);
+            if (st->fetched) {
+                changed = !st->hasActive || *st->fetched != st->active;
+                st->active = *st->fetched;
+                st->hasActive = true;
+                save(st->active, st->fetched, st->fetchTime);
+            }
+        }
+        completion(changed, std::nullopt);
+    });
+}
+
+Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std::optional<AppError>)> callback) {
+    auto st = state_;
+    auto main = sharedSchedulers().main;
+    auto utility = sharedSchedulers().utility;
+    Disposable registration;
+    st->lifetime.add(registration);
+    // Each poll reads the source off the main thread; a new document is fetched and reported.
+    auto lastSeen = std::make_shared<std::optional<std::string>>();
+    auto timer = std::make_shared<Disposable>();
+    registration.add([timer] { timer->dispose(); });
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weakPoll = poll;
+    *poll = [st, main, utility, callback, registration, lastSeen, weakPoll, timer] {
+        if (registration.isDisposed()) return;
+        utility->schedule([st, main, callback, registration, lastSeen, weakPoll, timer] {
+            AppError error;
+            auto text = st->source->load(error);
+            std::optional<Values> values;
+            if (text) values = parseDocument(*text, error);
+            main->schedule([st, main, callback, registration, lastSeen, weakPoll, timer, text, values] {
+                if (registration.isDisposed()) return;
+                if (values && lastSeen->has_value() && **lastSeen != *text) {
+                    {
+                        std::lock_guard lock(st->mutex);
+                        st->fetched = values;
+                    }
+                    callback(std::nullopt);
+                }
+                if (values) *lastSeen = *text;
+                if (auto p = weakPoll.lock()) *timer = main->scheduleAfter(st->source->pollInterval(), *p);
+            });
+        });
+    };
+    registration.add([poll] {});  // the poll loop lives as long as the registration
+    (*poll)();
+    return registration;
+}
+
+RemoteConfigValue RemoteConfigService::configValue(const std::string& key) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->active.find(key);
+    return RemoteConfigValue{it == state_->active.end() ? std::string() : it->second};
+}
+
+bool RemoteConfigService::hasActiveValues() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->hasActive;
+}
+
+}  // namespace vireloom
