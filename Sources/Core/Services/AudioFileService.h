@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vireloom {
+
+// The chapter audio files: one file per chapter, named book id + "_" + chapter id, in the hidden
+// folder Documents/.HideAudio of the data folder. Failures end in a console line, never an error.
+class AudioFileService {
+public:
+    static AudioFileService& shared();
+
+    std::optional<std::filesystem::path> audioFolderURL() const;
+    void createAudioFolderIfNeeded() const;
+    void saveAudio(const std::vector<unsigned char>& data, const std::string& name) const;
+    std::optional<std::vector<unsigned char>> readAudio(const std::string& name) const;
+    void deleteAudio(const std::string& name) const;
+
+private:
+    // The file for `name` when it is a single plain name; else a console line and nothing.
+    std::optional<std::filesystem::path> fileURL(const std::string& name) const;
+};
+
+}  // namespace vireloom

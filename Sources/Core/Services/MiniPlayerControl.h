@@ -1,0 +1,19 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace vireloom {
+
+// What the state store needs of the mini player: the book it plays, and a way to stop it. The
+// core's default plays nothing; the UI's mini player registers itself.
+class MiniPlayerControl {
+public:
+    virtual ~MiniPlayerControl() = default;
+    virtual std::string idBook() const { return {}; }
+    virtual void stopMiniPlayer() {}
+
+    static MiniPlayerControl& shared();
+    static void setShared(std::shared_ptr<MiniPlayerControl> control);
+};
+
+}  // namespace vireloom
