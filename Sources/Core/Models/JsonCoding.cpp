@@ -1,0 +1,146 @@
+#include "JsonCoding.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace vireloom {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+void toJson(ordered_json& out, bool value) { out = value; }
+
+void toJson(ordered_json& out, std::int64_t value) { out = value; }
+
+void toJson(ordered_json& out, float value) {
+    if (!std::isfinite(value)) {
+        // Kept as it is so that writing the text refuses it (JSON has no such number).
+        out = static_cast<double>(value);
+        return;
+    }
+    // The shortest text of the float, read as a double, is written by the JSON library as that same
+    // shortest text: 0.7f becomes 0.7, not 0.699999988079071.
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double shortest = value;
+    if (ec == std::errc()) std::from_chars(buffer, end, shortest);
+    out = shortest;
+}
+
+void toJson(ordered_json& out, const std::string& value) { out = value; }
+
+bool fromJson(const json& in, bool& out) {
+    if (!in.is_boolean()) return false;
+    out = in.get<bool>();
+    return true;
+}
+
+bool fromJson(const json& in, std::int64_t& out) {
+    switch (in.type()) {
+    case json::value_t::number_integer:
+        out = in.get<std::int64_t>();
+        return true;
+    case json::value_t::number_unsigned: {
+        auto u = in.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+        out = static_cast<std::int64_t>(u);
+        return true;
+    }
+    case json::value_t::number_float: {
+        double d = in.get<double>();
+        // 2.0 is a whole number and decodes; 2.5 does not. 2^63 itself is out of range.
+        if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return false;
+        out = static_cast<std::int64_t>(d);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool fromJson(const json& in, float& out) {
+    if (!in.is_number()) return false;
+    double d = in.get<double>();
+    float f = static_cast<float>(d);
+    if (!std::isfinite(d) || !std::isfinite(f)) return false;
+    out = f;
+    return true;
+}
+
+bool fromJson(const json& in, std::string& out) {
+    if (!in.is_string()) return false;
+    out = in.get_ref<const std::string&>();
+    return true;
+}
+
+namespace json_coding {
+
+void writeArray(ordered_json& out, std::size_t count,
+                const std::function<void(ordered_json& element, std::size_t index)>& write) {
+    out = ordered_json::array();
+    auto& array = out.get_ref<ordered_json::array_t&>();
+    array.resize(count);
+    for (std::size_t i = 0; i < count; ++i) write(array[i], i);
+}
+
+bool readArray(const json& in, std::size_t& count, const std::function<bool(const json& element)>& read) {
+    if (!in.is_array()) return false;
+    count = in.size();
+    for (const auto& element : in)
+        if (!read(element)) return false;
+    return true;
+}
+
+bool parseText(std::string_view text, const std::function<bool(const json& document)>& decode) {
+    // The parser refuses malformed UTF-8 inside strings and anything after the value.
+    json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded()) return false;
+    return decode(document);
+}
+
+namespace {
+bool allNumbersFinite(const ordered_json& value) {
+    switch (value.type()) {
+    case ordered_json::value_t::number_float:
+        return std::isfinite(value.get<double>());
+    case ordered_json::value_t::array:
+    case ordered_json::value_t::object:
+        for (const auto& element : value)
+            if (!allNumbersFinite(element)) return false;
+        return true;
+    default:
+        return true;
+    }
+}
+}  // namespace
+
+std::optional<std::string> dumpText(const std::function<void(ordered_json& document)>& build) {
+    ordered_json document;
+    build(document);
+    // The library would write a non-finite number as null; refuse it instead.
+    if (!allNumbersFinite(document)) return std::nullopt;
+    try {
+        return document.dump(-1, ' ', false, ordered_json::error_handler_t::strict);
+    } catch (const ordered_json::exception&) {
+        return std::nullopt;  // text that is not valid UTF-8
+    }
+}
+
+ObjectReader::ObjectReader(const json& in) : in_(in), ok_(in.is_object()) {}
+
+const json* ObjectReader::member(const char* key) const {
+    auto it = in_.find(key);
+    return it == in_.end() ? nullptr : &*it;
+}
+
+bool ObjectReader::isNull(const json& value) { return value.is_null(); }
+
+ObjectWriter::ObjectWriter(ordered_json& out) : out_(out) { out_ = ordered_json::object(); }
+
+ordered_json& ObjectWriter::slot(const char* key) { return out_[key]; }
+
+}  // namespace json_coding
+}  // namespace vireloom

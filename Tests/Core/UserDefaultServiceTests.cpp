@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Platform/BrightnessProvider.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+using Key = UserDefaultService::Key;
+
+namespace {
+std::optional<std::string> stored(const UserDefaultService& store, Key key) {
+    return store.keyValueStore().text(UserDefaultService::rawValue(key));
+}
+
+// A book whose JSON lacks "created_date": it no longer decodes, and so neither does a library holding it.
+const char* libraryWithBrokenBook =
+    R"([{"id":"1","title":"T","subtitle":"","thumb":"book_sample_1","introduction":"I","author":"A","language":"en",)"
+    R"("open_time":1,"last_read_percent":0,"last_read_chapter":0,"is_done_summarise":false,"id_category":"","chapters":[]}])";
+
+BookModel book(const std::string& id) {
+    BookModel b;
+    b.id = id;
+    b.title = "Title " + id;
+    b.chapters.push_back(ChapterModel{"intro_" + id, "Intro", "I", {}, true, std::nullopt});
+    return b;
+}
+}  // namespace
+
+TEST(UserDefaultService, FreshStoreReadsDefaultsAndWritesNothing) {
+    test::TestEnvironment env;
+    auto& store = UserDefaultService::resetSharedForTesting();
+    EXPECT_TRUE(store.isFirstLaunch());
+    EXPECT_TRUE(store.isFirstOpen());
+    EXPECT_TRUE(store.isShowGuide());
+    EXPECT_TRUE(store.isSetExampleBook());
+    EXPECT_FALSE(store.isEnterBackground());
+    EXPECT_EQ(store.updateSuggestionRequestCount(), 4);
+    EXPECT_TRUE(store.library().empty());
+    EXPECT_TRUE(store.suggestionBook().empty());
+    EXPECT_TRUE(store.whiteNoiseList().empty());
+    EXPECT_EQ(store.optionsSum(), OptionsSumModel{});
+    EXPECT_EQ(store.logoApp(), "");
+    EXPECT_EQ(store.countryId(), "en");
+    EXPECT_EQ(store.versionFetchData(), "0.0.0");
+    EXPECT_EQ(store.adsConfig().interstitialLastTime, 0);
+    EXPECT_EQ(store.ratingConfig(), (RatingPopConfigModel{true, 1, false, false}));
+    EXPECT_EQ(store.authenConfig(), (AuthenConfigModel{"", "", 0}));
+    EXPECT_EQ(store.readOption(), (ReadOptionModel{16, 1, 1.0f, "light"}));
+    EXPECT_TRUE(store.keyValueStore().keys().empty());
+    EXPECT_TRUE(std::filesystem::exists(env.home / "settings.sqlite"));
+}
+
+TEST(UserDefaultService, ValuesAreStoredAsTheirJsonTextAndReadAnew) {
+    test::TestEnvironment env;
+    auto& store = UserDefaultService::resetSharedForTesting();
+    store.setLogoApp("AppIcon_2");
+    EXPECT_EQ(stored(store, Key::logoApp), "\"AppIcon_2\"");
+    EXPECT_EQ(store.logoApp(), "AppIcon_2");
+
+    store.setIsShowGuide(false);
+    EXPECT_EQ(stored(store, Key::isShowGuide), "false");
+    EXPECT_FALSE(store.isShowGuide());
+
+    store.setUpdateSuggestionRequestCount(0);
+    EXPECT_EQ(stored(store, Key::updateSuggestionRequestCount), "0");
+    EXPECT_EQ(store.updateSuggestionRequestCount(), 0);
+
+    store.setAdsConfig(AdsModel{1700000000});
+    store.setAdsConfig(AdsModel{1700000100});  // the second write replaces the first whole
+    EXPECT_EQ(stored(store, Key::adsConfig), R"({"interstitialLastTime":1700000100})");
+
+    // Each read goes to the database: a text written underneath is seen at once.
+    store.keyValueStore().setText("isFirstLaunch", "false");
+    EXPECT_FALSE(store.isFirstLaunch());
+    // A fresh instance over the same file reads what was written.
+    EXPECT_EQ(UserDefaultService::resetSharedForTesting().logoApp(), "AppIcon_2");
+}
+
+TEST(UserDefaultService, UndecodableTextReadsAsDefaultAndStaysUntilTheNextWrite) {
+    test::TestEnvironment env;
+    auto& store = UserDefaultService::resetSharedForTesting();
+    struct Case {
+        Key key;
+        const char* text;
+    };
+    for (auto [key, text] : {Case{Key::updateSuggestionRequestCount, "abc"}, Case{Key::updateSuggestionRequestCount, "2.5"},
+                             Case{Key::isFirstLaunch, "1"}, Case{Key::logoApp, "AppIcon_2"},
+                             Case{Key::readOption, R"({"textSize":18,"textFont":2,"brightness":0.5})"},
+                             Case{Key::whiteNoiseList, R"({"idNoise":"rain"})"}}) {
+        store.keyValueStore().setText(UserDefaultService::rawValue(key), text);
+        EXPECT_EQ(store.updateSuggestionRequestCount(), 4);
+        EXPECT_TRUE(store.isFirstLaunch());
+        EXPECT_EQ(store.logoApp(), "");
+        EXPECT_EQ(store.readOption(), store.readOptionDefault());
+        EXPECT_TRUE(store.whiteNoiseList().empty());
+        EXPECT_EQ(stored(store, key), text);
+    }
+}
+
+TEST(UserDefaultService, AValueThatCannotBeEncodedLeavesTheStoredText) {
+    test::TestEnvironment env;
+    auto& store = UserDefaultService::resetSharedForTesting();
+    ReadOptionModel option{18, 2, 0.7f, "old"};
+    store.setReadOption(option);
+    const auto before = stored(store, Key::readOption);
+    EXPECT_EQ(before, R"({"textSize":18,"textFont":2,"brightness":0.7,"bgColor":"old"})");
+
+    option.brightness = std::numeric_limits<float>::quiet_NaN();
+    store.setReadOption(option);
+    EXPECT_EQ(stored(store, Key::readOption), before);
+
+    store.setLogoApp("ok");
+    store.setLogoApp("bad\xFF");
+    EXPECT_EQ(store.logoApp(), "ok");
+}
+
+TEST(UserDefaultService, ReadingDefaultTakesTheBrightnessOnceWhenTheStoreIsCreated) {
+    test::TestEnvironment env;
+    brightnessProvider().setBrightness(0.3f);
+    auto& store = UserDefaultService::resetSharedForTesting();
+    brightnessProvider().setBrightness(0.9f);
+    EXPECT_EQ(store.readOption().brightness, 0.3f);
+    EXPECT_EQ(UserDefaultService::shared().readOption().brightness, 0.3f);
+    EXPECT_TRUE(store.keyValueStore().keys().empty());
+
+    EXPECT_EQ(UserDefaultService::resetSharedForTesting().readOption().brightness, 0.9f);
+    setBrightnessProvider(nullptr);
+}
+
+TEST(UserDefaultService, AnUndecodableLibraryIsKeptUnderABackupKeyWhenReplaced) {
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    auto& store = UserDefaultService::resetSharedForTesting();
+
+    store.setLibrary({book("1")});  // nothing stored before: no backup
+    store.setLibrary({book("1"), book("2")});  // a decodable library before: no backup
+    EXPECT_EQ(store.library().size(), 2u);
+    EXPECT_EQ(store.keyValueStore().keys().size(), 1u);
+
+    store.keyValueStore().setText("library", libraryWithBrokenBook);
+    EXPECT_TRUE(store.library().empty());
+    EXPECT_EQ(stored(store, Key::library), libraryWithBrokenBook);
+
+    env.advance(0.75);
+    store.setLibrary({book("3")});
+    ASSERT_EQ(store.library().size(), 1u);
+    EXPECT_EQ(store.library()[0].id, "3");
+    EXPECT_EQ(store.keyValueStore().text("library_backup_1700000000"), libraryWithBrokenBook);
+    EXPECT_TRUE(console.contains("library_backup_1700000000"));
+    EXPECT_EQ(store.keyValueStore().keys().size(), 2u);
+}
+
+TEST(UserDefaultService, KeysAreTheirCaseNames) {
+    const char* names[] = {"isFirstLaunch", "isEnterBackground", "isFirstOpen", "isSetExampleBook", "isShowGuide",
+                           "adsConfig", "logoApp", "ratingConfig", "library", "countryId", "readOption", "optionsSum",
+                           "bookAppModel", "versionFetchData", "authenConfig", "isCreateFolderImage", "suggestionBook",
+                           "updateSuggestionRequestCount", "whiteNoiseList"};
+    int index = 0;
+    for (auto name : names) {
+        auto key = UserDefaultService::keyFromRawValue(name);
+        ASSERT_TRUE(key) << name;
+        EXPECT_EQ(static_cast<int>(*key), index++);
+        EXPECT_EQ(UserDefaultService::rawValue(*key), name);
+    }
+    EXPECT_FALSE(UserDefaultService::keyFromRawValue("IsFirstLaunch"));
+    EXPECT_FALSE(UserDefaultService::keyFromRawValue("library_backup_1"));
+}
