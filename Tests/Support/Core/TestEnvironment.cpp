@@ -6,6 +6,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedSchedulers.h"
+#include "Services/UserDefaultService.h"
 
 namespace vireloom::test {
 
@@ -27,6 +28,7 @@ TestEnvironment::TestEnvironment(double start) {
     scheduler = std::make_shared<VirtualTimeScheduler>(start);
     setAppClock(scheduler);
     setSharedSchedulers(makeSharedSchedulers(scheduler));
+    UserDefaultService::resetSharedForTesting();
 }
 
 TestEnvironment::~TestEnvironment() {
