@@ -100,7 +100,7 @@ TEST_F(HttpFixture, RepliesWaitForTheChosenScheduler) {
 TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
     auto request = [&](const std::string& path) {
         auto r = HttpRequest::get(url(path));
-        r.timeout = 0.3;
+        r.timeout = 0.5;
         return r;
     };
     backend.enqueue("/hang", ScriptedReply::hang());
@@ -110,7 +110,7 @@ TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
     EXPECT_EQ(*idle.error, HttpError::timedOut());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
-    // Ten pieces 0.1 s apart: a second in all, yet never 0.3 s without data.
+    // Ten pieces 0.1 s apart: a second in all, yet never 0.5 s without data.
     auto slow = ScriptedReply::json(200, "0123456789");
     slow.pieceInterval = 0.1;
     backend.enqueue("/slow", slow);

@@ -66,7 +66,11 @@ bool DevBackend::start(int port) {
         stopping_ = false;
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server_->is_running()) {
+        stop();
+        return false;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HttpError.h"
+#include "SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -405,6 +406,7 @@ bool HttpClient::isAllowedUrl(const std::string& url) {
 }
 
 HttpTask HttpClient::send(HttpRequest request, SchedulerPtr deliverOn, Completion completion) {
+    if (!deliverOn) deliverOn = sharedSchedulers().main;
     auto refused = checkRequest(request);
     auto t = std::make_shared<HttpTransfer>(impl_, std::move(deliverOn), std::move(request), std::move(completion));
     if (refused)

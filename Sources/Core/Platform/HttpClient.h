@@ -28,6 +28,8 @@ public:
     // The one client the app sends through; never destroyed.
     static HttpClient& shared();
 
+    // Sends off the caller's thread and returns at once; `completion` runs once on `deliverOn`
+    // (the main scheduler when null), never inside send() itself.
     HttpTask send(HttpRequest request, SchedulerPtr deliverOn, Completion completion);
 
     // https, or http to a loopback host, with a host.
