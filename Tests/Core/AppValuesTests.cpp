@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AppValues.h"
+#include "Platform/AppConfig.h"
 #include "Platform/Bundle.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -48,4 +49,17 @@ TEST(Bundle, FindsOnlyPlainNamesInsideItsFolder) {
 TEST(Bundle, ShippedAppInfoNamesTheApp) {
     EXPECT_EQ(AppValues::appDisplayName(), "Vireloom");
     EXPECT_NE(AppValues::appVersion(), "Unknown Version");
+}
+
+TEST(AppConfig, EnvironmentOverridesTheAppInfoKey) {
+    auto bundle = bundleWithInfo(R"({"apiBaseURL":"https://api.example.com","supportEmail":"help@example.com"})");
+    ::unsetenv("VIRELOOM_API_BASE_URL");
+    EXPECT_EQ(AppConfig::apiBaseURL(bundle), "https://api.example.com");
+    ::setenv("VIRELOOM_API_BASE_URL", "http://127.0.0.1:8787", 1);
+    EXPECT_EQ(AppConfig::apiBaseURL(bundle), "http://127.0.0.1:8787");
+    ::setenv("VIRELOOM_API_BASE_URL", "", 1);  // empty counts as unset
+    EXPECT_EQ(AppConfig::apiBaseURL(bundle), "https://api.example.com");
+    ::unsetenv("VIRELOOM_API_BASE_URL");
+    EXPECT_EQ(AppConfig::supportEmail(bundle), "help@example.com");
+    EXPECT_EQ(AppConfig::speechBaseURL(bundle), "");
 }

@@ -1,0 +1,23 @@
+#include "AppConfig.h"
+
+#include "Bundle.h"
+
+namespace vireloom {
+
+std::string AppConfig::apiBaseURL(const Bundle& b) { return b.setting("VIRELOOM_API_BASE_URL", "apiBaseURL"); }
+std::string AppConfig::speechBaseURL(const Bundle& b) { return b.setting("VIRELOOM_SPEECH_BASE_URL", "speechBaseURL"); }
+std::string AppConfig::supportEmail(const Bundle& b) { return b.setting("VIRELOOM_SUPPORT_EMAIL", "supportEmail"); }
+std::string AppConfig::remoteConfigURL(const Bundle& b) {
+    return b.setting("VIRELOOM_REMOTE_CONFIG_URL", "remoteConfigURL");
+}
+std::string AppConfig::remoteConfigFile(const Bundle& b) {
+    return b.setting("VIRELOOM_REMOTE_CONFIG_FILE", "remoteConfigFile");
+}
+
+std::string AppConfig::apiBaseURL() { return apiBaseURL(Bundle::main()); }
+std::string AppConfig::speechBaseURL() { return speechBaseURL(Bundle::main()); }
+std::string AppConfig::supportEmail() { return supportEmail(Bundle::main()); }
+std::string AppConfig::remoteConfigURL() { return remoteConfigURL(Bundle::main()); }
+std::string AppConfig::remoteConfigFile() { return remoteConfigFile(Bundle::main()); }
+
+}  // namespace vireloom
