@@ -1,5 +1,6 @@
 #include "RunLoopScheduler.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace vireloom {
@@ -57,7 +58,8 @@ bool RunLoopScheduler::runUntil(const std::function<bool()>& done, double timeou
         if (stopped_) continue;  // let done() observe it
         double until = deadline;
         if (auto next = queue_.nextDue()) until = std::min(until, *next);
-        wake_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, until - now)));
+        // Short slices: `done` may turn true through work on other threads that posts nothing here.
+        wake_.wait_for(lock, std::chrono::duration<double>(std::clamp(until - now, 0.0, 0.002)));
     }
 }
 

@@ -50,11 +50,13 @@ bool VirtualTimeScheduler::runUntil(const std::function<bool()>& done, double re
         std::unique_lock lock(mutex_);
         auto next = queue_.nextDue();
         if (next && *next <= now_) continue;
-        if (wake_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        // Work on other threads can make `done` true without posting here: look again soon.
+        if (std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
             runPending();
             return done();
         }
+        wake_.wait_for(lock, std::chrono::milliseconds(2));
     }
 }
 

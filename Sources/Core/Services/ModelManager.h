@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Models/BookModel.h"
+#include "Models/BookSearchModel.h"
+
+namespace vireloom {
+
+// The state store's operations on the library and the shared results.
+class ModelManager {
+public:
+    virtual ~ModelManager() = default;
+    virtual void addBookToLibrary(const BookModel& book) = 0;
+    virtual void removeBookFromLibrary(const std::string& bookId) = 0;
+    virtual void markBookOpened(const std::string& bookId) = 0;
+    virtual void setLibraryBookProgress(const std::string& bookId, float percent) = 0;
+    virtual void setLibraryBookLastChapter(std::int64_t chapterIndex, const std::string& bookId) = 0;
+    virtual void setLibraryBookThumb(const std::string& bookId, const std::string& thumb) = 0;
+    virtual void setChapterAudio(const std::string& audioName, const std::string& bookId, const std::string& chapterId) = 0;
+    virtual void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,
+                                    const std::vector<std::string>& ideas) = 0;
+    virtual void appendSearchResults(const std::vector<BookSearchModel>& page) = 0;
+    virtual void setReadingMode(const std::string& mode) = 0;
+    virtual void reloadLibrary() = 0;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Models/JsonCoding.h"
+#include "Platform/Console.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Services/AudioFileService.h"
+#include "Services/JsonService.h"
+#include "Services/MiniPlayerControl.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+
+namespace {
+
+struct Fixture {
+    test::TestEnvironment env;
+    std::filesystem::path configFile = env.home / "remote.json";
+    Fixture() {
+        std::ofstream(configFile) << "{}";
+        RemoteConfigService::setShared(
+            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(configFile)));
+        RemoteConfigManagerImpl::resetSharedForTesting();
+    }
+    ModelManagerImpl& store() { return ModelManagerImpl::resetSharedForTesting(); }
+    UserDefaultService& settings() { return UserDefaultService::shared(); }
+    std::optional<std::string> storedLibraryText() { return settings().keyValueStore().text("library"); }
+};
+
+BookModel book(const std::string& id, std::int64_t openTime, float percent, int chapters = 2) {
+    BookModel b;
+    b.id = id;
+    b.title = "Book " + id;
+    b.openTime = openTime;
+    b.createdDate = openTime;
+    b.lastReadPercent = percent;
+    for (int i = 0; i < chapters; ++i)
+        b.chapters.push_back(ChapterModel{id + "_c" + std::to_string(i), "Chapter", "", {}, false, std::nullopt});
+    return b;
+}
+
+std::vector<std::string> ids(const std::vector<BookModel>& books) {
+    std::vector<std::string> out;
+    for (auto& b : books) out.push_back(b.id);
+    return out;
+}
+
+// Records the order in which the player was stopped and files were deleted.
+struct RecordingPlayer : MiniPlayerControl {
+    std::string playing;
+    std::vector<std::string>* events;
+    std::string idBook() const override { return playing; }
+    void stopMiniPlayer() override { events->push_back("stop"); }
+};
+
+}  // namespace
+
+TEST(ModelManager, LibraryIsNewestOpenedFirstAndRecentHoldsUnfinishedBooksUpToTheRemoteCount) {
+    Fixture f;
+    auto& store = f.store();
+    for (auto& b : {book("A", 100, 50), book("B", 300, 100), book("C", 200, 0), book("D", 200, 10)}) store.addBookToLibrary(b);
+    const auto storedBefore = f.storedLibraryText();
+
+    struct Case {
+        std::int64_t count;
+        std::vector<std::string> recent;
+    };
+    for (const auto& c : std::vector<Case>{{2, {"C", "D"}}, {10, {"C", "D", "A"}}, {0, {}}, {-1, {}}}) {
+        auto limits = store.remoteConfigManager.limitConfigValue();
+        limits.bookRecentlyCount = c.count;
+        store.remoteConfigManager.limitConfigPublisher.accept(limits);
+        store.reloadLibrary();
+        EXPECT_EQ(ids(store.libraryPublisher.value()), (std::vector<std::string>{"B", "C", "D", "A"}));
+        EXPECT_EQ(ids(store.recentListPublisher.value()), c.recent) << c.count;
+    }
+    EXPECT_EQ(f.storedLibraryText(), storedBefore);
+    EXPECT_EQ(ids(f.settings().library()), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+TEST(ModelManager, SavingSummariesFillsChaptersAndMarksTheBookDoneOnlyWhenAllAreDone) {
+    Fixture f;
+    auto& store = f.store();
+    auto b = book("B", 1, 0);
+    b.chapters[0].chapterAudio = "B_B_c0";
+    store.addBookToLibrary(b);
+
+    store.saveChapterSummary("B", "B_c0", "text", {"i1", "i2"});
+    auto saved = f.settings().library()[0];
+    EXPECT_EQ(saved.chapters[0], (ChapterModel{"B_c0", "Chapter", "text", {"i1", "i2"}, true, "B_B_c0"}));
+    EXPECT_FALSE(saved.isDoneSummarise);
+
+    store.saveChapterSummary("B", "B_c1", "more", {});
+    EXPECT_TRUE(f.settings().library()[0].isDoneSummarise);
+    EXPECT_TRUE(store.libraryPublisher.value()[0].isDoneSummarise);
+
+    // Unknown ids change nothing and publish nothing.
+    const auto text = f.storedLibraryText();
+    int emitted = 0;
+    auto sub = store.libraryPublisher.asObservable().skip(1).subscribe([&](const auto&) { ++emitted; });
+    store.saveChapterSummary("nope", "B_c0", "x", {});
+    store.saveChapterSummary("B", "nope", "x", {});
+    store.markBookOpened("nope");
+    store.removeBookFromLibrary("nope");
+    EXPECT_EQ(f.storedLibraryText(), text);
+    EXPECT_EQ(emitted, 0);
+}
+
+TEST(ModelManager, RemovingThePlayingBookStopsThePlayerBeforeItsAudioIsDeleted) {
+    Fixture f;
+    auto& store = f.store();
+    std::vector<std::string> events;
+    auto player = std::make_shared<RecordingPlayer>();
+    player->events = &events;
+    player->playing = "P";
+    MiniPlayerControl::setShared(player);
+
+    for (auto id : {"P", "Q"}) {
+        auto b = book(id, 1, 0);
+        for (auto& c : b.chapters) {
+            c.chapterAudio = std::string(id) + "_" + c.id;
+            AudioFileService::shared().saveAudio({1, 2, 3}, *c.chapterAudio);
+        }
+        store.addBookToLibrary(b);
+    }
+    auto listener = Console::addListener([&](const std::string& line) {
+        if (line.starts_with("🗑️ Deleted audio: ")) events.push_back("delete");
+    });
+    store.removeBookFromLibrary("Q");
+    EXPECT_EQ(events, (std::vector<std::string>{"delete", "delete"}));
+    events.clear();
+    store.removeBookFromLibrary("P");
+    Console::removeListener(listener);
+    EXPECT_EQ(events, (std::vector<std::string>{"stop", "delete", "delete"}));
+    EXPECT_TRUE(f.settings().library().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(*AudioFileService::shared().audioFolderURL()));
+    MiniPlayerControl::setShared(nullptr);
+}
+
+TEST(ModelManager, FirstConfigurationLoadsDefaultsOnceAndLaterOnesDoNotReload) {
+    Fixture f;
+    auto& store = f.store();
+    auto& manager = store.remoteConfigManager;
+    manager.didGetConfigPublisher.accept(true);
+    f.env.advance(0);
+
+    EXPECT_EQ(store.whiteNoiseArrayPublisher.value(), ModelManagerImpl::builtInNoises());
+    EXPECT_EQ(f.settings().whiteNoiseList(), ModelManagerImpl::builtInNoises());
+    EXPECT_EQ(store.readingModePublisher.value(), "light");
+    EXPECT_EQ(f.settings().readOption().bgColor, "light");
+    ASSERT_EQ(store.suggestionBookPublisher.value().size(), 6u);
+    EXPECT_EQ(f.settings().suggestionBook(), store.suggestionBookPublisher.value());
+
+    f.settings().setWhiteNoiseList({});
+    manager.didGetConfigPublisher.accept(true);
+    f.env.advance(0);
+    EXPECT_TRUE(f.settings().whiteNoiseList().empty());
+}
+
+TEST(ModelManager, AppendedSearchPagesKeepOrderAndRepeats) {
+    Fixture f;
+    auto& store = f.store();
+    test::ConsoleCapture console;
+    BookSearchModel x{"X", "", "a", {}};
+    store.searchResultPublisher.accept({x});
+    store.appendSearchResults({x});
+    store.appendSearchResults({});
+    EXPECT_EQ(store.searchResultPublisher.value().size(), 2u);
+    EXPECT_TRUE(console.contains("load more count: 2"));
+}
+
+TEST(JsonService, BundledFilesDecodeThroughTheirRecords) {
+    test::TestEnvironment env;
+    auto guide = JsonService::loadGuideExampleBook();
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->title, "Atomic Habits");
+    EXPECT_EQ(guide->format, "key_idea");
+    ASSERT_GT(guide->chapters.size(), 1u);
+    EXPECT_EQ(guide->chapters[0].id, "intro_" + guide->id);
+    EXPECT_EQ(guide->chapters[0].title, "Intro");
+    EXPECT_TRUE(guide->chapters[0].ideas.empty());
+    for (auto& c : guide->chapters) EXPECT_TRUE(c.isDoneSummarise);
+
+    for (auto version : {"onboarding_v1", "onboarding_v2"}) {
+        auto pages = JsonService::loadOnboardingPages(version);
+        ASSERT_TRUE(pages) << version;
+        EXPECT_EQ(pages->size(), 4u);
+        for (auto& p : *pages) EXPECT_NE(p.title.find(p.textHighlight), std::string::npos) << p.title;
+    }
+    EXPECT_FALSE(JsonService::loadOnboardingPages("onboarding_v3"));
+}
