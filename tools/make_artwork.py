@@ -27,8 +27,9 @@ ICONS = {
     "ic_close": '<path d="M6 6l12 12M18 6L6 18"/>',
     "ic_magnifying_glass": '<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5"/>',
     "ic_open": '<path d="M7 10l5 5 5-5"/>',
-    "ic_select": '<circle cx="12" cy="12" r="9" fill="#212122"/><path d="M7.8 12.2l2.8 2.8 5.6-5.8" stroke="#FCF9ED"/>',
-    "ic_unselect": '<circle cx="12" cy="12" r="9"/>',
+    # The two check marks keep a wide margin: buttons let their title overlap the icon's frame.
+    "ic_select": '<circle cx="12" cy="12" r="7" fill="#212122"/><path d="M8.9 12.1l2.2 2.2 4-4.2" stroke="#FCF9ED"/>',
+    "ic_unselect": '<circle cx="12" cy="12" r="7"/>',
     "ic_hand": '<path d="M9 11V4.8a1.5 1.5 0 013 0V10m0-1.2a1.5 1.5 0 013 0V11m0-1a1.5 1.5 0 013 0v4.5'
                'c0 3.6-2.4 6.5-6 6.5-2.6 0-4.1-1.2-5.3-3.3L4.5 13.4a1.4 1.4 0 012.3-1.6L9 14"/>',
     "ic_rain": '<path d="M7 15a4 4 0 01-.6-8A5.5 5.5 0 0117 7.5a3.8 3.8 0 01.5 7.5z"/>'
@@ -65,24 +66,20 @@ def empty_picture():
 
 
 def logo_mark(x, y, size, stroke):
-    # An open book whose pages fold into a leaf: the app's emblem.
+    # An open book with a leaf rising from its spine: the app's emblem, drawn in a 48 × 48 box.
     k = size / 48.0
-    def p(px, py):
-        return f"{x + px * k:.1f} {y + py * k:.1f}"
-    return (f'<path stroke-width="{stroke}" d="M{p(24, 40)}C{p(18, 35)} {p(10, 34)} {p(4, 35)}V{p(11, 0)}'
-            f'C{p(10, 10)} {p(18, 11)} {p(24, 16)}C{p(30, 11)} {p(38, 10)} {p(44, 11)}V{p(35, 0)}'
-            f'C{p(38, 34)} {p(30, 35)} {p(24, 40)}z"/>'
-            f'<path stroke-width="{stroke}" d="M{p(24, 16)}V{p(40, 0)}"/>'
-            f'<path stroke-width="{stroke}" d="M{p(24, 16)}C{p(24, 9)} {p(28, 4)} {p(34, 3)}C{p(34, 9)} {p(30, 14)} {p(24, 16)}z"'
-            f' fill="#F2E8D5"/>')
+    return (f'<g transform="translate({x} {y}) scale({k:.3f})" stroke-width="{stroke / k:.2f}">'
+            '<path d="M24 16C18 11 10 10 4 11V38C10 37 18 38 24 42z" fill="#FDFDFB"/>'
+            '<path d="M24 16C30 11 38 10 44 11V38C38 37 30 38 24 42z" fill="#FDFDFB"/>'
+            '<path d="M24 16V42"/>'
+            '<path d="M24 16C24 9 28 4 35 3C35 10 31 15 24 16z" fill="#F37580"/></g>')
 
 
 def morvane():
-    # The maker's mark: an emblem beside a three-stroke monogram.
-    body = (logo_mark(4, 4, 32, 2) +
-            '<path stroke-width="2.4" d="M46 32V10l9 13 9-13v22"/><path stroke-width="2.4" d="M72 10l8 22 8-22"/>'
-            '<path stroke-width="2" d="M96 21h20"/>')
-    write("icon_morvane", 120, 40, body)
+    # The maker's mark: a monogram in a ring.
+    body = ('<circle cx="20" cy="20" r="17"/>'
+            '<path stroke-width="2" d="M11 27V13l9 10 9-10v14"/>')
+    write("icon_morvane", 40, 40, body)
 
 
 def launch():
@@ -110,7 +107,7 @@ def books_row(x, y, colours):
 def scene(kind, accent, soft):
     cx, cy = 196.5, 330
     if kind == 1:  # find a book
-        return (books_row(95, 420, [accent, "#F5EEDF", soft, "#FDFDFB", accent]) +
+        return (books_row(115, 420, [accent, "#F5EEDF", soft, "#FDFDFB", accent]) +
                 '<path stroke-width="3" d="M70 420h253"/>'
                 f'<circle cx="238" cy="250" r="62" fill="#FDFDFB" fill-opacity=".7" stroke-width="6"/>'
                 '<path stroke-width="10" d="M283 296l46 46"/>'
@@ -196,7 +193,7 @@ def covers():
     d.append(("#FBE3D6", "#B5483B", '<path fill="#F3A683" stroke="none" d="M10 170L190 60v50L10 220z"/>'
               '<path fill="#B5483B" stroke="none" d="M10 120L190 10v40L10 160z"/>', "#B5483B"))
     # 8 moon and stars
-    d.append(("#2D2446", "#EDE3C4", '<path fill="#EDE3C4" stroke="none" d="M120 60a50 50 0 100 100 40 40 0 110-100z"/>'
+    d.append(("#2D2446", "#EDE3C4", '<path fill="#EDE3C4" stroke="none" d="M120 60A50 50 0 1 0 120 160A40 40 0 1 1 120 60z"/>'
               + "".join(f'<path stroke="#EDE3C4" stroke-width="1.5" d="M{x} {y - 4}v8M{x - 4} {y}h8"/>' for x, y in ((50, 60), (160, 180), (60, 190), (150, 40), (40, 130))),
               "#EDE3C4"))
     # 9 leaves

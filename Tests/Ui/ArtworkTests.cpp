@@ -85,6 +85,10 @@ TEST(Artwork, EveryNamedImageLoadsByPlainNameAndDrawsSomething) {
 }
 
 TEST(Artwork, FullScreenPicturesAndCoversRenderAtTheirSize) {
+    QImage pictures(9 * 200, 430, QImage::Format_ARGB32_Premultiplied);
+    pictures.fill(Qt::white);
+    QPainter sheet(&pictures);
+    int index = 0;
     for (const char* name : {"LaunchImage", "onboarding_v1_1", "onboarding_v1_2", "onboarding_v1_3", "onboarding_v1_4",
                              "onboarding_v2_1", "onboarding_v2_2", "onboarding_v2_3", "onboarding_v2_4"}) {
         auto image = AppImage::named(name);
@@ -95,7 +99,9 @@ TEST(Artwork, FullScreenPicturesAndCoversRenderAtTheirSize) {
         view.setContentMode(ImageView::ContentMode::aspectFill);
         view.resize(393, 852);
         test::saveGalleryShot(&view, QString("Picture-") + name, colorCream());
+        image->paint(sheet, QRectF(index++ * 200 + 2, 2, 196.5, 426));
     }
+    sheet.end();
     QImage covers(13 * 110, 160, QImage::Format_ARGB32_Premultiplied);
     covers.fill(colorCream());
     QPainter painter(&covers);
@@ -108,5 +114,8 @@ TEST(Artwork, FullScreenPicturesAndCoversRenderAtTheirSize) {
     }
     painter.end();
     const QString folder = qEnvironmentVariable("VIRELOOM_SCREENSHOTS");
-    if (!folder.isEmpty()) covers.save(folder + "/Covers.png");
+    if (!folder.isEmpty()) {
+        covers.save(folder + "/Covers.png");
+        pictures.save(folder + "/Pictures.png");
+    }
 }

@@ -51,9 +51,12 @@ TEST(MainButton, ArrangesTitleAndIconAndKeepsTheOtherArrangementHidden) {
     EXPECT_EQ(button.iconImageView()->size(), QSize(35, 35));
     EXPECT_EQ(button.frameCenterView()->geometry().center().x(), button.rect().center().x());
     EXPECT_EQ(cornerRadius(&button), 30);
+    button.iconImageView()->setTintColor(colorOffWhite());
     test::saveGalleryShot(&button, "MainButton-textWithIcon", colorCream());
 
-    button.setIconWithText("Select", colorOffWhite(), AppImage::named("ic_select"), colorInk());
+    button.iconImageView()->setTintColor(QColor());
+    button.setIconWithText("Select", colorNearBlack(), AppImage::named("ic_select"), colorBone());
+    button.setBorder(1, colorNearBlack());
     EXPECT_EQ(button.iconImageView()->x(), 0);
     EXPECT_EQ(button.textLeftLabel()->x(), 35 - 8);
     test::saveGalleryShot(&button, "MainButton-iconWithText", colorCream());

@@ -19,11 +19,36 @@ void ImageView::setContentMode(ContentMode mode) {
     update();
 }
 
+void ImageView::setTintColor(const QColor& color) {
+    tint_ = color;
+    update();
+}
+
 QSize ImageView::sizeHint() const { return image_ ? image_->size().toSize() : QSize(); }
 
 void ImageView::paintEvent(QPaintEvent*) {
     if (!image_) return;
+    if (tint_.isValid()) {
+        // Draw once into a layer, then keep its shape and take the tint's colour.
+        // At least twice the pixels, so a tinted icon stays sharp when drawn into a 2x image.
+        const qreal ratio = std::max<qreal>(devicePixelRatioF(), 2);
+        QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            paintImage(p);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(rect(), tint_);
+        }
+        QPainter(this).drawImage(QPointF(), layer);
+        return;
+    }
     QPainter painter(this);
+    paintImage(painter);
+}
+
+void ImageView::paintImage(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds = rect();

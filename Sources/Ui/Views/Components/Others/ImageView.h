@@ -1,8 +1,11 @@
 #pragma once
+#include <QColor>
 #include <QWidget>
 #include <optional>
 
 #include "Extensions/AppImage.h"
+
+class QPainter;
 
 namespace vireloom {
 
@@ -20,14 +23,19 @@ public:
     const std::optional<AppImage>& image() const { return image_; }
     void setContentMode(ContentMode mode);
     ContentMode contentMode() const { return mode_; }
+    // Draws the image's shape in one colour (for line icons on dark fills); invalid = as drawn.
+    void setTintColor(const QColor& color);
+    QColor tintColor() const { return tint_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintImage(QPainter& painter) const;
     std::optional<AppImage> image_;
     ContentMode mode_ = ContentMode::aspectFit;
+    QColor tint_;
 };
 
 }  // namespace vireloom
