@@ -8,6 +8,7 @@
 
 #include "Extensions/AlignLeftFlowLayout.h"
 #include "Extensions/AppFonts.h"
+#include "Extensions/GrowingTextView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Support/Core/TestEnvironment.h"
@@ -113,4 +114,39 @@ TEST(ViewExtensions, TypewriteAppendsOneCharacterAtATimeOnTheScheduler) {
     env.advance(0.2);
     EXPECT_EQ(label.text(), "> héy");
     EXPECT_EQ(completions, 1);
+}
+
+TEST(ViewExtensions, AsImageIsTheViewsSizeAndShowsItsPaint) {
+    QLabel label("Key idea");
+    label.setAutoFillBackground(true);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::Window, colorCoral());
+    label.setPalette(palette);
+    label.resize(120, 40);
+    const QImage image = asImage(&label);
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(120, 40));
+    EXPECT_EQ(QColor(image.pixel(2, 2)), colorCoral());
+}
+
+TEST(GrowingTextView, HidesItsPlaceholderWhileThereIsTextAndGrowsWithinItsLimits) {
+    GrowingTextView view;
+    view.setFont(appFont(16, FontStyle::Regular));
+    view.setPlaceholder("Ask anything");
+    view.setMinHeight(40);
+    view.setMaxHeight(120);
+    view.resize(300, 40);
+    view.show();
+    EXPECT_FALSE(view.placeholderLabel()->isHidden());
+    EXPECT_EQ(view.placeholderLabel()->font(), view.font());
+    const int oneLine = view.height();
+    EXPECT_GE(oneLine, 40);
+
+    view.setPlainText("one\ntwo\nthree");
+    EXPECT_TRUE(view.placeholderLabel()->isHidden());
+    EXPECT_GT(view.height(), oneLine);
+    view.setPlainText(QString("line\n").repeated(40));
+    EXPECT_EQ(view.height(), 120);
+    view.clear();
+    EXPECT_FALSE(view.placeholderLabel()->isHidden());
+    EXPECT_EQ(view.height(), oneLine);
 }
