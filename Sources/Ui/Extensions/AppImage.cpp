@@ -1,0 +1,69 @@
+#include "AppImage.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "Platform/Bundle.h"
+
+namespace vireloom {
+
+std::optional<AppImage> AppImage::named(const QString& name) {
+    const std::string plain = name.toStdString();
+    if (!isPlainFileName(plain)) return std::nullopt;
+    for (const char* ext : {"svg", "png", "jpg"}) {
+        if (auto path = Bundle::main().path(plain, ext)) return fromFile(QString::fromStdString(path->string()));
+    }
+    return std::nullopt;
+}
+
+std::optional<AppImage> AppImage::fromFile(const QString& path) {
+    AppImage image;
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        auto renderer = std::make_shared<QSvgRenderer>(path);
+        if (!renderer->isValid()) return std::nullopt;
+        image.size_ = renderer->viewBoxF().size();
+        if (image.size_.isEmpty()) image.size_ = renderer->defaultSize();
+        image.svg_ = std::move(renderer);
+    } else {
+        QImage bitmap(path);
+        if (bitmap.isNull()) return std::nullopt;
+        image.size_ = QSizeF(bitmap.size()) / bitmap.devicePixelRatio();
+        image.bitmap_ = std::move(bitmap);
+    }
+    return image;
+}
+
+void AppImage::paint(QPainter& painter, const QRectF& target) const {
+    if (svg_) {
+        svg_->render(&painter, target);
+    } else {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, bitmap_);
+        painter.restore();
+    }
+}
+
+QRectF AppImage::aspectFitRect(QSizeF content, const QRectF& target) {
+    if (content.isEmpty()) return target;
+    QSizeF fitted = content.scaled(target.size(), Qt::KeepAspectRatio);
+    QRectF rect(QPointF(), fitted);
+    rect.moveCenter(target.center());
+    return rect;
+}
+
+void AppImage::paintAspectFit(QPainter& painter, const QRectF& target) const {
+    paint(painter, aspectFitRect(size_, target));
+}
+
+QImage AppImage::toImage(QSize pixels) const {
+    if (pixels.isEmpty()) pixels = size_.toSize().expandedTo(QSize(1, 1));
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, QRectF(QPointF(), QSizeF(pixels)));
+    return out;
+}
+
+}  // namespace vireloom

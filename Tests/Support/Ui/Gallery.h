@@ -1,0 +1,24 @@
+#pragma once
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace vireloom::test {
+
+// Renders `widget` over `background` to <VIRELOOM_SCREENSHOTS>/<name>.png so a person can look at
+// it. Returns the file written (empty when the folder is not set).
+QString saveGalleryShot(QWidget* widget, const QString& name, const QColor& background);
+
+// Keeps the screen size for one test and puts the previous one back afterwards.
+class ScreenWidth {
+public:
+    explicit ScreenWidth(double width);
+    ~ScreenWidth();
+
+private:
+    double previousWidth_;
+    double previousHeight_;
+};
+
+}  // namespace vireloom::test
