@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
+#include "Support/TestDefaults.h"
+
 // UI tests run inside one QApplication (offscreen in CI).
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyTestDefaults();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
