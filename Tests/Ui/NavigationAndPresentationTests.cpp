@@ -11,6 +11,7 @@
 
 using namespace vireloom;
 using test::RecordingScreen;
+using test::TallSheet;
 using Journal = std::vector<std::string>;
 
 namespace {
@@ -163,19 +164,6 @@ TEST(Presentation, SheetGesturesDismissUnlessTheSheetIsModal) {
     EXPECT_FALSE(dismissedBy(ModalPresentationStyle::fullScreen, false, swipe));
 }
 
-namespace {
-class TallSheet : public RecordingScreen {
-public:
-    using RecordingScreen::RecordingScreen;
-    BottomSheetOptions bottomSheetOptions() const override {
-        BottomSheetOptions o;
-        o.height = 650;
-        o.cornerRadius = 30;
-        return o;
-    }
-};
-}  // namespace
-
 TEST(Presentation, BottomSheetSitsAtItsHeightOverTheDimAndClosesOnRealMouseGestures) {
     Fixture f;
     for (bool useTap : {false, true}) {
@@ -267,6 +255,16 @@ TEST(Window, OverlayViewsStayAboveNewlyPresentedScreensAndRootCanBeReplaced) {
     EXPECT_TRUE(mini->isVisible());
     EXPECT_EQ(f.window.childAt(QPoint(100, 852 - 60)), mini);
     EXPECT_TRUE(full->view()->isAncestorOf(f.window.childAt(QPoint(100, 300)))) << "the screen covers the rest";
+    // A plain window view is covered by what is presented later.
+    auto* banner = new QWidget;
+    f.window.addOverlayView(banner, Window::OverlayLevel::belowPresentedScreens);
+    banner->setGeometry(0, 0, 393, 50);
+    EXPECT_EQ(f.window.childAt(QPoint(10, 10)), banner);
+    auto sheet = RecordingScreen::make("S", f.journal);
+    full->present(sheet, false);
+    EXPECT_TRUE(sheet->view()->isAncestorOf(f.window.childAt(QPoint(10, 300))));
+    EXPECT_NE(f.window.childAt(QPoint(10, 10)), banner);
+    EXPECT_EQ(f.window.childAt(QPoint(100, 852 - 60)), mini);
     EXPECT_EQ(Window::keyWindow(), &f.window);
     EXPECT_EQ(f.window.bounds(), QRect(0, 0, 393, 852));
 
@@ -274,7 +272,8 @@ TEST(Window, OverlayViewsStayAboveNewlyPresentedScreensAndRootCanBeReplaced) {
     auto newHome = RecordingScreen::make("H", f.journal);
     f.take();
     f.window.setRootViewController(newHome);
-    EXPECT_EQ(f.take(), (Journal{"F willDisappear", "F didDisappear", "H load", "H willAppear", "H didAppear"}))
+    EXPECT_EQ(f.take(), (Journal{"S willDisappear", "F willDisappear", "S didDisappear", "F didDisappear", "H load",
+                                 "H willAppear", "H didAppear"}))
         << "A already disappeared under the full screen";
     EXPECT_EQ(f.window.rootViewController(), newHome.get());
     EXPECT_TRUE(f.window.presentations().empty());

@@ -63,13 +63,14 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
 
 ViewController* Window::topMostViewController() const { return ViewController::topMost(root_.get()); }
 
-void Window::addOverlayView(QWidget* view) {
+void Window::addOverlayView(QWidget* view, OverlayLevel level) {
     if (!view) return;
     // Shown unless the caller hid it on purpose (a fresh widget counts as shown).
     const bool hidden = view->testAttribute(Qt::WA_WState_ExplicitShowHide) && view->isHidden();
     view->setParent(this);
     view->setVisible(!hidden);
-    overlays_.emplace_back(view);
+    view->raise();
+    if (level == OverlayLevel::abovePresentedScreens) overlays_.emplace_back(view);
     raiseOverlays();
 }
 

@@ -27,9 +27,12 @@ public:
     // The top-most screen, walking from the root.
     ViewController* topMostViewController() const;
 
-    // A view above every presented screen, now and later. The window does not take ownership
-    // beyond Qt's parent; removeOverlayView gives it back (unparented).
-    void addOverlayView(QWidget* view);
+    enum class OverlayLevel {
+        abovePresentedScreens,  // stays above every screen presented later
+        belowPresentedScreens,  // a plain window view: screens presented later cover it
+    };
+    // A view laid over the window. Qt's parent owns it; removeOverlayView gives it back (unparented).
+    void addOverlayView(QWidget* view, OverlayLevel level = OverlayLevel::abovePresentedScreens);
     void removeOverlayView(QWidget* view);
     std::vector<QWidget*> overlayViews() const;
 
@@ -59,7 +62,7 @@ private:
 
     std::shared_ptr<ViewController> root_;
     std::vector<QPointer<PresentationContainer>> presentations_;
-    std::vector<QPointer<QWidget>> overlays_;
+    std::vector<QPointer<QWidget>> overlays_;  // kept above presented screens
 };
 
 }  // namespace vireloom

@@ -51,4 +51,16 @@ private:
     QColor colour_;
 };
 
+// A recording screen shown as a 650-high bottom sheet with 30-point corners.
+class TallSheet : public RecordingScreen {
+public:
+    using RecordingScreen::RecordingScreen;
+    BottomSheetOptions bottomSheetOptions() const override {
+        BottomSheetOptions o;
+        o.height = 650;
+        o.cornerRadius = 30;
+        return o;
+    }
+};
+
 }  // namespace vireloom::test
