@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "Platform/AppWindow.h"
+#include "Platform/Window.h"
 #include "Platform/QtMainScheduler.h"
 #include "Platform/UnixSignalQuit.h"
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     vireloom::installQtSchedulers();
     vireloom::UnixSignalQuit signalQuit;
 
-    vireloom::AppWindow window;
-    window.show();
+    vireloom::Window window;
+    window.makeKeyAndVisible();
     return QApplication::exec();
 }

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Platform/AnimatedValue.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/ListView.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+
+namespace {
+
+class CountingCell : public CollectionViewCell {
+public:
+    static inline int made = 0;
+    CountingCell() { ++made; }
+};
+
+struct Source : CollectionViewDataSource, CollectionViewDelegate {
+    int count = 100;
+    int asked = 0;
+    int ends = 0;
+    std::vector<int> selected;
+    int numberOfItems(CollectionView&) override { return count; }
+    CollectionViewCell* cellForItem(CollectionView& view, int index) override {
+        ++asked;
+        return view.dequeueReusableCell("cell", index);
+    }
+    void didReachEnd(CollectionView&) override { ++ends; }
+    void didSelectItem(CollectionView&, int index) override { selected.push_back(index); }
+};
+
+std::shared_ptr<FlowLayout> flow(ScrollDirection d, QSizeF item, double line, double inter) {
+    auto f = std::make_shared<FlowLayout>();
+    f->setScrollDirection(d);
+    f->setItemSize(item);
+    f->setMinimumLineSpacing(line);
+    f->setMinimumInteritemSpacing(inter);
+    return f;
+}
+
+}  // namespace
+
+TEST(CollectionView, AsksOnlyForVisibleCellsReusesThemAndReportsTheEndOncePerReach) {
+    test::TestEnvironment env;
+    AnimatedValue::setFramesEnabled(false);
+    CountingCell::made = 0;
+    Source source;
+    // Three 100×50 items a row, rows 60 apart: a 300-high view shows rows 0..4.
+    CollectionView view(flow(ScrollDirection::vertical, {100, 50}, 10, 10));
+    view.resize(393, 300);
+    view.registerCell<CountingCell>("cell");
+    view.setDelegate(&source);
+    view.setDataSource(&source);
+    EXPECT_EQ(source.asked, 15);
+    EXPECT_EQ(view.visibleCells().size(), 15u);
+    EXPECT_EQ(view.indexesForVisibleItems().back(), 14);
+
+    for (int step = 1; step <= 10; ++step) view.setContentOffset({0, 60.0 * step}, false);
+    EXPECT_EQ(view.indexesForVisibleItems().front(), 30);
+    EXPECT_EQ(source.asked, 15 + 30) << "one new row per step";
+    EXPECT_EQ(CountingCell::made, 15) << "rows leaving are handed out again";
+    EXPECT_EQ(source.ends, 0);
+
+    view.setContentOffset({0, 1e6}, true);
+    env.advance(CollectionView::scrollAnimationSeconds);
+    EXPECT_EQ(view.contentOffset().y(), view.contentSize().height() - 300) << "clamped to the end";
+    EXPECT_EQ(source.ends, 1);
+    view.setContentOffset({0, view.contentOffset().y() - 20}, false);  // the last row stays in view
+    EXPECT_EQ(source.ends, 1);
+    view.setContentOffset({0, 0}, false);
+    view.setContentOffset({0, 1e6}, false);
+    EXPECT_EQ(source.ends, 2) << "a new reach after leaving the end";
+
+    // More items (load more) while the old end is in view: the new end is not yet reached.
+    source.count = 130;
+    view.reloadData();
+    EXPECT_EQ(source.ends, 2);
+    view.setContentOffset({0, 1e6}, false);
+    EXPECT_EQ(source.ends, 3);
+    EXPECT_LE(CountingCell::made, 18);
+}
+
+TEST(CollectionView, SelectingAnItemCentresItKeepsOneSelectionAndTapsReport) {
+    test::TestEnvironment env;
+    AnimatedValue::setFramesEnabled(false);
+    Source source;
+    CollectionView view(flow(ScrollDirection::horizontal, {80, 80}, 10, 0));
+    view.resize(393, 80);
+    view.setContentInset({16, 0, 16, 0});
+    view.registerCell<CollectionViewCell>("cell");
+    view.setDelegate(&source);
+    view.setDataSource(&source);
+    EXPECT_EQ(view.cellForItem(0)->x(), 16) << "content inset before the first item";
+
+    view.selectItem(7, true, ScrollPosition::centeredHorizontally);
+    env.advance(CollectionView::scrollAnimationSeconds);
+    auto* seven = view.cellForItem(7);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_NEAR(seven->geometry().center().x(), 393 / 2.0, 1);
+    EXPECT_TRUE(seven->isSelected());
+    EXPECT_TRUE(source.selected.empty()) << "selecting in code does not report";
+
+    view.selectItem(8, false, ScrollPosition::none);
+    EXPECT_FALSE(seven->isSelected());
+    EXPECT_TRUE(view.cellForItem(8)->isSelected());
+
+    auto* six = view.cellForItem(6);
+    QTest::mouseClick(six, Qt::LeftButton, {}, six->rect().center());
+    EXPECT_EQ(source.selected, std::vector<int>{6});
+    EXPECT_EQ(view.selectedIndex(), 6);
+    EXPECT_FALSE(view.cellForItem(8)->isSelected());
+
+    // Paging: a drag past a fifth of the width comes to rest one page on.
+    view.setContentInset({});
+    view.setContentOffset({0, 0}, false);
+    view.setPagingEnabled(true);
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 40));
+    QTest::mouseMove(&view, QPoint(200, 40));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(200, 40));
+    env.advance(1);
+    EXPECT_EQ(view.contentOffset().x(), 393);
+    EXPECT_EQ(source.selected.size(), 1u) << "a drag is not a tap";
+}
+
+TEST(FlowLayout, PlacesLinesAndFootersAndAcceptsAnotherLayout) {
+    struct Case {
+        const char* name;
+        ScrollDirection direction;
+        std::vector<QSizeF> sizes;
+        QSizeF bounds;
+        QMarginsF sectionInset;
+        std::vector<QRectF> frames;
+    };
+    const Case cases[] = {
+        {"a full line spreads to both ends, a lone item is centred",
+         ScrollDirection::vertical, {{100, 50}, {100, 50}, {100, 30}}, {300, 500}, {10, 5, 10, 5},
+         {{10, 5, 100, 50}, {190, 5, 100, 50}, {100, 65, 100, 30}}},
+        {"items are centred in a taller line",
+         ScrollDirection::vertical, {{100, 50}, {100, 30}}, {220, 500}, {},
+         {{0, 0, 100, 50}, {120, 10, 100, 30}}},
+        {"horizontal flow fills columns top to bottom",
+         ScrollDirection::horizontal, {{60, 40}, {60, 40}, {60, 40}}, {500, 100}, {},
+         {{0, 0, 60, 40}, {0, 60, 60, 40}, {70, 30, 60, 40}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowLayout layout;
+        layout.setScrollDirection(c.direction);
+        layout.setSectionInset(c.sectionInset);
+        auto sizes = c.sizes;
+        layout.setItemSizeProvider([sizes](int i, QSizeF) { return sizes[i]; });
+        layout.prepare({static_cast<int>(sizes.size()), c.bounds, {}});
+        for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(layout.frameForItem(static_cast<int>(i)), c.frames[i]) << i;
+    }
+
+    // The footer follows the last line and counts in the content size.
+    FlowLayout grid;
+    grid.setItemSize({100, 50});
+    grid.setFooterReferenceSize({0, 40});
+    grid.prepare({4, {220, 500}, {}});
+    EXPECT_EQ(grid.footerFrame(), QRectF(0, 110, 220, 40));
+    EXPECT_EQ(grid.contentSize(), QSizeF(220, 150));
+
+    // A layout that moves frames after the flow (left packing) drives the cells.
+    struct LeftPacked : FlowLayout {
+        void prepare(const Context& c) override {
+            FlowLayout::prepare(c);
+            double x = 0;
+            for (auto& f : frames()) {
+                f.moveLeft(x);
+                x = f.right() + 5;
+            }
+        }
+    };
+    test::TestEnvironment env;
+    Source source;
+    source.count = 2;
+    auto packed = std::make_shared<LeftPacked>();
+    packed->setItemSize({100, 50});
+    CollectionView view(packed);
+    view.resize(300, 100);
+    view.registerCell<CollectionViewCell>("cell");
+    view.setDataSource(&source);
+    EXPECT_EQ(view.cellForItem(1)->geometry(), QRect(105, 0, 100, 50));
+
+    ListView list;
+    list.resize(393, 200);
+    list.setRowHeight(44);
+    list.registerCell<CollectionViewCell>("cell");
+    list.setDataSource(&source);
+    EXPECT_EQ(list.cellForItem(1)->geometry(), QRect(0, 44, 393, 44));
+}

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Platform/AnimatedValue.h"
+#include "Platform/NavigationController.h"
+#include "Platform/PresentationContainer.h"
+#include "Platform/Window.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/RecordingScreen.h"
+
+using namespace vireloom;
+using test::RecordingScreen;
+using test::TallSheet;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+struct Fixture {
+    test::TestEnvironment env;
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    Window window;
+    std::shared_ptr<RecordingScreen> home = RecordingScreen::make("A", journal);
+    std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(home);
+
+    Fixture() {
+        AnimatedValue::setFramesEnabled(false);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        journal->clear();
+    }
+    Journal take() {
+        Journal out = *journal;
+        journal->clear();
+        return out;
+    }
+    PresentationContainer* topLayer() const {
+        auto layers = window.presentations();
+        return layers.empty() ? nullptr : layers.back();
+    }
+};
+
+}  // namespace
+
+TEST(Navigation, PushAndPopCallHooksOnceInOrderAndSettingTheStackLeavesExactlyIt) {
+    Fixture f;
+    auto b = RecordingScreen::make("B", f.journal);
+    f.nav->pushViewController(b, true);
+    EXPECT_EQ(f.take(), (Journal{"B load", "A willDisappear", "B willAppear"}));
+    EXPECT_EQ(b->navigationController(), f.nav.get());
+    f.env.advance(TransitionDurations::push - 0.01);
+    EXPECT_TRUE(f.take().empty());
+    f.env.advance(0.01);
+    EXPECT_EQ(f.take(), (Journal{"A didDisappear", "B didAppear"}));
+
+    auto popped = f.nav->popViewController(true);
+    EXPECT_EQ(popped, b);
+    f.env.advance(TransitionDurations::push);
+    EXPECT_EQ(f.take(), (Journal{"B willDisappear", "A willAppear", "B didDisappear", "A didAppear"}));
+    EXPECT_EQ(b->navigationController(), nullptr);
+    EXPECT_EQ(f.nav->popViewController(true), nullptr) << "the root stays";
+
+    // A push during a running push finishes the first at once.
+    auto c = RecordingScreen::make("C", f.journal);
+    f.nav->pushViewController(b, true);
+    f.nav->pushViewController(c, true);
+    f.env.advance(1);
+    EXPECT_EQ(f.take(), (Journal{"A willDisappear", "B willAppear", "A didDisappear", "B didAppear", "C load",
+                                 "B willDisappear", "C willAppear", "B didDisappear", "C didAppear"}));
+
+    auto h = RecordingScreen::make("H", f.journal);
+    f.nav->setViewControllers({h}, false);
+    ASSERT_EQ(f.nav->viewControllers().size(), 1u);
+    EXPECT_EQ(f.nav->topViewController(), h.get());
+    EXPECT_EQ(f.take(), (Journal{"H load", "C willDisappear", "H willAppear", "C didDisappear", "H didAppear"}));
+    EXPECT_EQ(c->parentViewController(), nullptr);
+    EXPECT_TRUE(h->view()->isVisible());
+    EXPECT_FALSE(c->view()->isVisible());
+}
+
+TEST(Presentation, OnlyFullScreenCallsThePresentersHooksAndEveryCompletionRunsOnceOnTime) {
+    struct Case {
+        ModalPresentationStyle style;
+        ModalTransitionStyle transition;
+        double seconds;
+    };
+    const Case cases[] = {
+        {ModalPresentationStyle::fullScreen, ModalTransitionStyle::coverVertical, TransitionDurations::present},
+        {ModalPresentationStyle::overFullScreen, ModalTransitionStyle::coverVertical, TransitionDurations::present},
+        {ModalPresentationStyle::custom, ModalTransitionStyle::crossDissolve, TransitionDurations::crossDissolve},
+        {ModalPresentationStyle::pageSheet, ModalTransitionStyle::coverVertical, TransitionDurations::present},
+        {ModalPresentationStyle::formSheet, ModalTransitionStyle::coverVertical, TransitionDurations::present},
+        {ModalPresentationStyle::bottomSheet, ModalTransitionStyle::coverVertical, BottomSheetOptions{}.transitionDuration},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        Fixture f;
+        auto m = RecordingScreen::make("M", f.journal);
+        m->setModalPresentationStyle(c.style);
+        m->setModalTransitionStyle(c.transition);
+        int presented = 0, dismissed = 0;
+        f.home->present(m, true, [&] { ++presented; });
+        EXPECT_EQ(f.home->presentedViewController(), m.get()) << "presenting goes through the navigation controller";
+        EXPECT_EQ(f.nav->presentedViewController(), m.get());
+        EXPECT_EQ(m->presentingViewController(), f.nav.get());
+        EXPECT_TRUE(m->isBeingPresented());
+        f.env.advance(c.seconds - 0.01);
+        EXPECT_EQ(presented, 0);
+        f.env.advance(0.01);
+        EXPECT_EQ(presented, 1);
+        const bool full = c.style == ModalPresentationStyle::fullScreen;
+        Journal expectIn = full ? Journal{"M load", "A willDisappear", "M willAppear", "A didDisappear", "M didAppear"}
+                                : Journal{"M load", "M willAppear", "M didAppear"};
+        EXPECT_EQ(f.take(), expectIn);
+        EXPECT_EQ(f.home->view()->isVisible(), !full) << "the presenter stays visible except under full screen";
+
+        m->dismiss(true, [&] { ++dismissed; });
+        EXPECT_EQ(f.home->presentedViewController(), nullptr);
+        f.env.advance(c.seconds - 0.01);
+        EXPECT_EQ(dismissed, 0);
+        f.env.advance(0.01);
+        EXPECT_EQ(dismissed, 1);
+        Journal expectOut = full ? Journal{"M willDisappear", "A willAppear", "M didDisappear", "A didAppear"}
+                                 : Journal{"M willDisappear", "M didDisappear"};
+        EXPECT_EQ(f.take(), expectOut);
+        EXPECT_TRUE(f.home->view()->isVisible());
+        EXPECT_EQ(m->presentingViewController(), nullptr);
+        EXPECT_TRUE(f.window.presentations().empty());
+        f.env.advance(5);
+        EXPECT_EQ(presented + dismissed, 2);
+    }
+}
+
+TEST(Presentation, SheetGesturesDismissUnlessTheSheetIsModal) {
+    Fixture f;
+    auto dismissedBy = [&](ModalPresentationStyle style, bool modal, auto gesture) {
+        auto s = RecordingScreen::make("S", f.journal);
+        s->setModalPresentationStyle(style);
+        s->setModalInPresentation(modal);
+        f.home->present(s, false);
+        gesture(*f.topLayer());
+        f.env.advance(1);
+        const bool gone = f.home->presentedViewController() == nullptr;
+        if (!gone) s->dismiss(false);
+        return gone;
+    };
+    auto swipe = [](PresentationContainer& c) { c.swipeDown(); };
+    auto tapDim = [](PresentationContainer& c) { c.tapDim(); };
+    auto dragFar = [](PresentationContainer& c) {
+        c.dragSheet(120);
+        c.dragSheet(400);
+        c.endDrag();
+    };
+    auto dragLittle = [](PresentationContainer& c) {
+        c.dragSheet(40);
+        c.endDrag();
+    };
+    EXPECT_TRUE(dismissedBy(ModalPresentationStyle::pageSheet, false, swipe));
+    EXPECT_FALSE(dismissedBy(ModalPresentationStyle::pageSheet, true, swipe));
+    EXPECT_FALSE(dismissedBy(ModalPresentationStyle::pageSheet, false, tapDim));
+    EXPECT_TRUE(dismissedBy(ModalPresentationStyle::bottomSheet, false, tapDim));
+    EXPECT_TRUE(dismissedBy(ModalPresentationStyle::bottomSheet, false, dragFar));
+    EXPECT_FALSE(dismissedBy(ModalPresentationStyle::bottomSheet, false, dragLittle));
+    EXPECT_FALSE(dismissedBy(ModalPresentationStyle::fullScreen, false, swipe));
+}
+
+TEST(Presentation, BottomSheetSitsAtItsHeightOverTheDimAndClosesOnRealMouseGestures) {
+    Fixture f;
+    for (bool useTap : {false, true}) {
+        auto s = std::make_shared<TallSheet>("S", f.journal, QColor("#cde"));
+        s->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+        f.home->present(s, true);
+        f.env.advance(1);
+        auto* layer = f.topLayer();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->sheet()->geometry(), QRect(0, 852 - 650, 393, 650));
+        EXPECT_NEAR(layer->dimAlpha(), 0.7, 0.01);
+        // Like the window system: events go to the widget under the press, which keeps them.
+        auto* target = f.window.childAt(useTap ? QPoint(200, 100) : QPoint(200, 400));
+        ASSERT_NE(target, nullptr);
+        auto at = [&](int y) { return target->mapFrom(&f.window, QPoint(200, y)); };
+        if (useTap) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, at(100));
+        } else {
+            QTest::mousePress(target, Qt::LeftButton, {}, at(400));
+            for (int y = 420; y <= 700; y += 40) QTest::mouseMove(target, at(y));
+            EXPECT_GT(layer->sheet()->y(), 852 - 650 + 200) << "the sheet follows the finger";
+            QTest::mouseRelease(target, Qt::LeftButton, {}, at(700));
+        }
+        EXPECT_TRUE(s->isBeingDismissed());
+        f.env.advance(1);
+        EXPECT_EQ(f.home->presentedViewController(), nullptr);
+        EXPECT_TRUE(f.window.presentations().empty());
+    }
+}
+
+TEST(Presentation, AScreenPresentedWhileASheetClosesEndsOnTop) {
+    for (bool fromCompletion : {false, true}) {
+        SCOPED_TRACE(fromCompletion);
+        Fixture f;
+        auto sheet = RecordingScreen::make("S", f.journal);
+        sheet->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+        f.home->present(sheet, true);
+        f.env.advance(1);
+        auto next = RecordingScreen::make("N", f.journal, Qt::yellow);
+        next->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+        int presented = 0;
+        auto presentNext = [&] { f.home->present(next, true, [&] { ++presented; }); };
+        sheet->dismiss(true, fromCompletion ? std::function<void()>(presentNext) : std::function<void()>());
+        if (!fromCompletion) presentNext();
+        f.env.advance(2);
+        EXPECT_EQ(presented, 1);
+        EXPECT_EQ(f.home->presentedViewController(), next.get());
+        EXPECT_EQ(f.window.topMostViewController(), next.get());
+        ASSERT_EQ(f.window.presentations().size(), 1u);
+        EXPECT_EQ(f.topLayer()->screen(), next.get());
+        EXPECT_TRUE(next->isVisible());
+        EXPECT_FALSE(f.home->isVisible());
+    }
+}
+
+TEST(Presentation, TopMostWalksNavigationAndPresentedScreensAndAChainClosesTogether) {
+    Fixture f;
+    EXPECT_EQ(f.window.topMostViewController(), f.home.get());
+    EXPECT_EQ(ViewController::topMost(nullptr), nullptr);
+    auto detail = RecordingScreen::make("D", f.journal);
+    auto detailNav = std::make_shared<NavigationController>(detail);
+    detailNav->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+    f.home->present(detailNav, false);
+    EXPECT_EQ(f.window.topMostViewController(), detail.get());
+    EXPECT_EQ(detail->presentingViewController(), f.nav.get());
+    auto sheet = RecordingScreen::make("S", f.journal);
+    detail->present(sheet, false);
+    EXPECT_EQ(detailNav->presentedViewController(), sheet.get());
+    EXPECT_EQ(f.window.topMostViewController(), sheet.get());
+    f.take();
+    int done = 0;
+    f.home->dismiss(true, [&] { ++done; });
+    f.env.advance(1);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(f.take(), (Journal{"S willDisappear", "D willDisappear", "S didDisappear", "D didDisappear"}));
+    EXPECT_EQ(f.window.topMostViewController(), f.home.get());
+    EXPECT_TRUE(f.window.presentations().empty());
+}
+
+TEST(Window, OverlayViewsStayAboveNewlyPresentedScreensAndRootCanBeReplaced) {
+    Fixture f;
+    auto* mini = new QWidget;
+    mini->setObjectName("mini");
+    f.window.addOverlayView(mini);
+    mini->setGeometry(20, 852 - 33 - 65, 393 - 40, 65);
+    auto full = RecordingScreen::make("F", f.journal, Qt::red);
+    full->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(full, false);
+    EXPECT_TRUE(mini->isVisible());
+    EXPECT_EQ(f.window.childAt(QPoint(100, 852 - 60)), mini);
+    EXPECT_TRUE(full->view()->isAncestorOf(f.window.childAt(QPoint(100, 300)))) << "the screen covers the rest";
+    // A plain window view is covered by what is presented later.
+    auto* banner = new QWidget;
+    f.window.addOverlayView(banner, Window::OverlayLevel::belowPresentedScreens);
+    banner->setGeometry(0, 0, 393, 50);
+    EXPECT_EQ(f.window.childAt(QPoint(10, 10)), banner);
+    auto sheet = RecordingScreen::make("S", f.journal);
+    full->present(sheet, false);
+    EXPECT_TRUE(sheet->view()->isAncestorOf(f.window.childAt(QPoint(10, 300))));
+    EXPECT_NE(f.window.childAt(QPoint(10, 10)), banner);
+    EXPECT_EQ(f.window.childAt(QPoint(100, 852 - 60)), mini);
+    EXPECT_EQ(Window::keyWindow(), &f.window);
+    EXPECT_EQ(f.window.bounds(), QRect(0, 0, 393, 852));
+
+    // Replacing the root closes what the old root showed and swaps the hooks.
+    auto newHome = RecordingScreen::make("H", f.journal);
+    f.take();
+    f.window.setRootViewController(newHome);
+    EXPECT_EQ(f.take(), (Journal{"S willDisappear", "F willDisappear", "S didDisappear", "F didDisappear", "H load",
+                                 "H willAppear", "H didAppear"}))
+        << "A already disappeared under the full screen";
+    EXPECT_EQ(f.window.rootViewController(), newHome.get());
+    EXPECT_TRUE(f.window.presentations().empty());
+    EXPECT_EQ(f.window.childAt(QPoint(100, 852 - 60)), mini);
+    EXPECT_FALSE(f.home->isVisible());
+}
