@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Platform/Bundle.h"
 
@@ -114,7 +116,7 @@ std::optional<std::string> DevBackendRequest::header(const std::string& name) co
     return std::nullopt;
 }
 
-DevBackend::DevBackend() = default;
+DevBackend::DevBackend() : speechFile_(VIRELOOM_DEVBACKEND_DIR "/sample_speech.mp3") {}
 
 DevBackend::~DevBackend() { stop(); }
 
@@ -165,6 +167,18 @@ void DevBackend::stop() {
 }
 
 std::string DevBackend::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string DevBackend::predictionURL() const { return baseURL() + "/v1/predictions"; }
+
+void DevBackend::setPredictionStatuses(std::vector<std::string> statuses) {
+    std::lock_guard lock(mutex_);
+    predictionStatuses_ = std::move(statuses);
+}
+
+void DevBackend::setSpeechFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    speechFile_ = std::move(path);
+}
 
 void DevBackend::enqueue(const std::string& path, ScriptedReply reply) {
     std::lock_guard lock(mutex_);
@@ -268,6 +282,11 @@ void DevBackend::serveBuiltIn(const DevBackendRequest& req, httplib::Response& r
         return serveChat(req, res);
     }
     if (req.path == "/remote-config" && req.method == "GET") return serveRemoteConfig(res);
+    const std::string predictions = "/v1/predictions";
+    if (req.path == predictions && req.method == "POST") return serveCreatePrediction(req, res);
+    if (req.path.rfind(predictions + "/", 0) == 0 && req.method == "GET")
+        return servePrediction(req, req.path.substr(predictions.size() + 1), res);
+    if (req.path.rfind("/v1/files/", 0) == 0 && req.method == "GET") return serveSpeechFile(res);
     sendDetail(res, 404, "Not Found");
 }
 
@@ -315,9 +334,60 @@ void DevBackend::serveChat(const DevBackendRequest& req, httplib::Response& res)
 }
 
 void DevBackend::serveRemoteConfig(httplib::Response& res) {
-    auto text = Bundle::main().readText("RemoteConfigDefaults.json");
+    auto doc = nlohmann::json::parse(Bundle::main().readText("RemoteConfigDefaults.json").value_or("{}"), nullptr, false);
+    if (!doc.is_object()) doc = nlohmann::json::object();
+    // Speech works in a local run: this backend's own endpoint and its dummy key.
+    doc["api_endpoint_configs"] = {{"text2speech", predictionURL()}};
+    doc["api_key_config"] = {{"text2speech", kSpeechKey}};
+    sendJson(res, 200, doc);
+}
+
+void DevBackend::serveCreatePrediction(const DevBackendRequest& req, httplib::Response& res) {
+    if (req.header("Authorization").value_or("") != std::string("Bearer ") + kSpeechKey)
+        return sendDetail(res, 401, "Invalid token.");
+    auto body = nlohmann::json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("input") || !body["input"].is_object() || !body["input"].contains("prompt") ||
+        !body["input"]["prompt"].is_string())
+        return sendDetail(res, 422, "Input validation failed: prompt is required.");
+    std::string id;
+    {
+        std::lock_guard lock(mutex_);
+        id = "pred" + std::to_string(++predictions_);
+        polls_[id] = 0;
+    }
+    sendJson(res, 201, {{"id", id}, {"status", "starting"}, {"urls", {{"get", predictionURL() + "/" + id}}}});
+}
+
+void DevBackend::servePrediction(const DevBackendRequest& req, const std::string& id, httplib::Response& res) {
+    if (req.header("Authorization").value_or("") != std::string("Token ") + kSpeechKey)
+        return sendDetail(res, 401, "Invalid token.");
+    std::string status;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = polls_.find(id);
+        if (it == polls_.end()) return sendDetail(res, 404, "Not found.");
+        if (predictionStatuses_.empty()) return sendDetail(res, 500, "No statuses.");
+        status = predictionStatuses_[std::min(it->second, predictionStatuses_.size() - 1)];
+        ++it->second;
+    }
+    nlohmann::json reply = {{"id", id}, {"status", status}};
+    if (status == "succeeded") reply["output"] = baseURL() + "/v1/files/" + id + ".mp3";
+    if (status == "failed") reply["error"] = "The prediction failed.";
+    sendJson(res, 200, reply);
+}
+
+void DevBackend::serveSpeechFile(httplib::Response& res) {
+    std::string path;
+    {
+        std::lock_guard lock(mutex_);
+        path = speechFile_;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return sendDetail(res, 404, "Not found.");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
     res.status = 200;
-    res.set_content(text.value_or("{}"), "application/json");
+    res.set_content(bytes.str(), "audio/mpeg");
 }
 
 }  // namespace vireloom
