@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Platform/Bundle.h"
 
@@ -28,6 +30,84 @@ void sendDetail(httplib::Response& res, int status, const std::string& detail) {
     sendJson(res, status, {{"detail", detail}});
 }
 
+// The kinds of question the app asks, told apart by the answer shape its prompt asks for.
+enum class ChatKind { bookList, bookDetail, detailSummary, keyIdeaSummary };
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool has(const std::string& text, const char* needle) { return text.find(needle) != std::string::npos; }
+
+ChatKind recogniseKind(const std::string& allText, const std::string& lastUser) {
+    // The bundled prompts spell out the JSON shape they want; spacing is ignored.
+    std::string compact;
+    for (char c : allText)
+        if (!std::isspace(static_cast<unsigned char>(c))) compact.push_back(c);
+    if (has(compact, "\"ideas\":[")) return ChatKind::keyIdeaSummary;
+    if (has(compact, "{\"content\":\"string\"}")) return ChatKind::detailSummary;
+    if (has(compact, "\"about\":\"string\"")) return ChatKind::bookDetail;
+    if (has(compact, "{\"data\":[")) return ChatKind::bookList;
+    // Other prompts: by what the last request talks about.
+    const std::string text = lowered(lastUser.empty() ? allText : lastUser);
+    if (has(text, "key idea")) return ChatKind::keyIdeaSummary;
+    if (has(text, "chapter") || has(text, "summar")) return ChatKind::detailSummary;
+    if (has(text, "about") || has(text, "detail")) return ChatKind::bookDetail;
+    return ChatKind::bookList;
+}
+
+// The first text in double quotes, or `fallback`.
+std::string firstQuoted(const std::string& text, const std::string& fallback) {
+    auto open = text.find('"');
+    if (open == std::string::npos) return fallback;
+    auto close = text.find('"', open + 1);
+    if (close == std::string::npos || close == open + 1) return fallback;
+    return text.substr(open + 1, close - open - 1);
+}
+
+// Deterministic content in the exact shape of the kind's reply record.
+nlohmann::json chatAnswer(const nlohmann::json& messages) {
+    std::string allText, lastUser;
+    int answersSoFar = 0;  // earlier pages kept in the conversation
+    for (const auto& m : messages) {
+        if (!m.is_object() || !m.contains("content") || !m["content"].is_string()) continue;
+        const std::string content = m["content"].get<std::string>();
+        const std::string role = m.value("role", "");
+        allText += content + "\n";
+        if (role == "user") lastUser = content;
+        if (role == "system" && content.rfind("{", 0) == 0) ++answersSoFar;
+    }
+    const std::string subject = firstQuoted(lastUser, "Dev Book");
+    switch (recogniseKind(allText, lastUser)) {
+        case ChatKind::keyIdeaSummary:
+            return {{"content", "A short summary of \"" + subject + "\".\n\nIt follows the chapter's main line of thought."},
+                    {"ideas",
+                     {"The first key idea of " + subject + ".", "The second key idea of " + subject + ".",
+                      "The third key idea of " + subject + "."}}};
+        case ChatKind::detailSummary:
+            return {{"content", "A detailed summary of \"" + subject +
+                                    "\".\n\nIt walks through the chapter's arguments, examples and conclusions."}};
+        case ChatKind::bookDetail:
+            return {{"title", subject},
+                    {"subtitle", "A Local Edition"},
+                    {"author", "Dev Author"},
+                    {"about", "An introduction to " + subject + ".\n\nWho will get the most out of it."},
+                    {"chapters", {"Beginnings", "The Middle Way", "Endings"}}};
+        case ChatKind::bookList:
+            break;
+    }
+    nlohmann::json books = nlohmann::json::array();
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(answersSoFar + 1) + "." + std::to_string(i);
+        books.push_back({{"title", "Dev Book " + n},
+                         {"subtitle", "Subtitle " + n},
+                         {"author", "Author " + n},
+                         {"chapters", {"Chapter One", "Chapter Two", "Chapter Three"}}});
+    }
+    return {{"data", books}};
+}
+
 }  // namespace
 
 std::optional<std::string> DevBackendRequest::header(const std::string& name) const {
@@ -36,7 +116,7 @@ std::optional<std::string> DevBackendRequest::header(const std::string& name) co
     return std::nullopt;
 }
 
-DevBackend::DevBackend() = default;
+DevBackend::DevBackend() : speechFile_(VIRELOOM_DEVBACKEND_DIR "/sample_speech.mp3") {}
 
 DevBackend::~DevBackend() { stop(); }
 
@@ -87,6 +167,18 @@ void DevBackend::stop() {
 }
 
 std::string DevBackend::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string DevBackend::predictionURL() const { return baseURL() + "/v1/predictions"; }
+
+void DevBackend::setPredictionStatuses(std::vector<std::string> statuses) {
+    std::lock_guard lock(mutex_);
+    predictionStatuses_ = std::move(statuses);
+}
+
+void DevBackend::setSpeechFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    speechFile_ = std::move(path);
+}
 
 void DevBackend::enqueue(const std::string& path, ScriptedReply reply) {
     std::lock_guard lock(mutex_);
@@ -190,6 +282,11 @@ void DevBackend::serveBuiltIn(const DevBackendRequest& req, httplib::Response& r
         return serveChat(req, res);
     }
     if (req.path == "/remote-config" && req.method == "GET") return serveRemoteConfig(res);
+    const std::string predictions = "/v1/predictions";
+    if (req.path == predictions && req.method == "POST") return serveCreatePrediction(req, res);
+    if (req.path.rfind(predictions + "/", 0) == 0 && req.method == "GET")
+        return servePrediction(req, req.path.substr(predictions.size() + 1), res);
+    if (req.path.rfind("/v1/files/", 0) == 0 && req.method == "GET") return serveSpeechFile(res);
     sendDetail(res, 404, "Not Found");
 }
 
@@ -224,20 +321,73 @@ void DevBackend::serveChat(const DevBackendRequest& req, httplib::Response& res)
     if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array())
         return sendJson(res, 422, {{"detail", {{{"loc", {"body", "messages"}}, {"msg", "field required"}}}}});
     std::string model = body.value("model", "");
-    // The content of each request kind comes from the prompt; for now an empty object.
     nlohmann::json envelope = {
         {"id", "chatcmpl-dev"},
         {"object", "chat.completion"},
         {"model", model},
-        {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "{}"}}}, {"finish_reason", "stop"}}}},
+        {"choices",
+         {{{"index", 0},
+           {"message", {{"role", "assistant"}, {"content", chatAnswer(body["messages"]).dump()}}},
+           {"finish_reason", "stop"}}}},
     };
     sendJson(res, 200, envelope);
 }
 
 void DevBackend::serveRemoteConfig(httplib::Response& res) {
-    auto text = Bundle::main().readText("RemoteConfigDefaults.json");
+    auto doc = nlohmann::json::parse(Bundle::main().readText("RemoteConfigDefaults.json").value_or("{}"), nullptr, false);
+    if (!doc.is_object()) doc = nlohmann::json::object();
+    // Speech works in a local run: this backend's own endpoint and its dummy key.
+    doc["api_endpoint_configs"] = {{"text2speech", predictionURL()}};
+    doc["api_key_config"] = {{"text2speech", kSpeechKey}};
+    sendJson(res, 200, doc);
+}
+
+void DevBackend::serveCreatePrediction(const DevBackendRequest& req, httplib::Response& res) {
+    if (req.header("Authorization").value_or("") != std::string("Bearer ") + kSpeechKey)
+        return sendDetail(res, 401, "Invalid token.");
+    auto body = nlohmann::json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("input") || !body["input"].is_object() || !body["input"].contains("prompt") ||
+        !body["input"]["prompt"].is_string())
+        return sendDetail(res, 422, "Input validation failed: prompt is required.");
+    std::string id;
+    {
+        std::lock_guard lock(mutex_);
+        id = "pred" + std::to_string(++predictions_);
+        polls_[id] = 0;
+    }
+    sendJson(res, 201, {{"id", id}, {"status", "starting"}, {"urls", {{"get", predictionURL() + "/" + id}}}});
+}
+
+void DevBackend::servePrediction(const DevBackendRequest& req, const std::string& id, httplib::Response& res) {
+    if (req.header("Authorization").value_or("") != std::string("Token ") + kSpeechKey)
+        return sendDetail(res, 401, "Invalid token.");
+    std::string status;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = polls_.find(id);
+        if (it == polls_.end()) return sendDetail(res, 404, "Not found.");
+        if (predictionStatuses_.empty()) return sendDetail(res, 500, "No statuses.");
+        status = predictionStatuses_[std::min(it->second, predictionStatuses_.size() - 1)];
+        ++it->second;
+    }
+    nlohmann::json reply = {{"id", id}, {"status", status}};
+    if (status == "succeeded") reply["output"] = baseURL() + "/v1/files/" + id + ".mp3";
+    if (status == "failed") reply["error"] = "The prediction failed.";
+    sendJson(res, 200, reply);
+}
+
+void DevBackend::serveSpeechFile(httplib::Response& res) {
+    std::string path;
+    {
+        std::lock_guard lock(mutex_);
+        path = speechFile_;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return sendDetail(res, 404, "Not found.");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
     res.status = 200;
-    res.set_content(text.value_or("{}"), "application/json");
+    res.set_content(bytes.str(), "audio/mpeg");
 }
 
 }  // namespace vireloom

@@ -60,9 +60,10 @@ struct ScriptedReply {
     }
 };
 
-// The local backend on 127.0.0.1: the token endpoint, the chat endpoint and the remote
-// configuration document, on a free port (or a given one), served from background threads.
-// Tests read back every request and can script the next replies of any path.
+// The local backend on 127.0.0.1: the token endpoint, the chat endpoint, the speech prediction
+// endpoints (creation, polling, the audio file) and the remote configuration document, on a free
+// port (or a given one), served from background threads. Tests read back every request and can
+// script the next replies of any path.
 class DevBackend {
 public:
     DevBackend();
@@ -89,12 +90,25 @@ public:
     // The tokens handed out so far, oldest first.
     std::vector<std::string> issuedTokens() const;
 
+    // The speech key the remote configuration hands out and the prediction endpoints accept. Not a secret.
+    static constexpr const char* kSpeechKey = "dev-speech-key";
+    // Where predictions are created: baseURL() + "/v1/predictions" (also the poll base + path).
+    std::string predictionURL() const;
+    // The statuses successive polls of one prediction report; the last one repeats. By default
+    // "starting", "processing", "succeeded" (with its "output" URL).
+    void setPredictionStatuses(std::vector<std::string> statuses);
+    // The MP3 served as every prediction's output.
+    void setSpeechFile(std::string path);
+
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
     void serveBuiltIn(const DevBackendRequest& req, httplib::Response& res);
     void serveToken(const DevBackendRequest& req, httplib::Response& res);
     void serveChat(const DevBackendRequest& req, httplib::Response& res);
     void serveRemoteConfig(httplib::Response& res);
+    void serveCreatePrediction(const DevBackendRequest& req, httplib::Response& res);
+    void servePrediction(const DevBackendRequest& req, const std::string& id, httplib::Response& res);
+    void serveSpeechFile(httplib::Response& res);
     void play(const ScriptedReply& reply, httplib::Response& res);
     // Waits up to `seconds` (forever when negative); false when stop() ended the wait.
     bool waitUnlessStopped(double seconds);
@@ -110,6 +124,10 @@ private:
     std::map<std::string, std::deque<ScriptedReply>> scripts_;
     std::vector<std::string> tokens_;
     bool requireToken_ = true;
+    int predictions_ = 0;
+    std::map<std::string, std::size_t> polls_;  // prediction id → polls answered
+    std::vector<std::string> predictionStatuses_{"starting", "processing", "succeeded"};
+    std::string speechFile_;
 };
 
 }  // namespace vireloom

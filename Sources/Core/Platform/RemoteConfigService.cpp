@@ -7,10 +7,12 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "AppConfig.h"
 #include "AppPaths.h"
 #include "Bundle.h"
 #include "Clock.h"
 #include "RemoteConfigFileSource.h"
+#include "RemoteConfigHttpSource.h"
 #include "SharedSchedulers.h"
 
 namespace vireloom {
@@ -109,7 +111,9 @@ std::shared_ptr<RemoteConfigService>& sharedSlot() {
 
 std::shared_ptr<RemoteConfigSource> RemoteConfigService::defaultSource() {
     const Bundle& bundle = Bundle::main();
-    std::string file = bundle.setting("VIRELOOM_REMOTE_CONFIG_FILE", "remoteConfigFile");
+    std::string url = AppConfig::remoteConfigURL(bundle);
+    if (!url.empty()) return std::make_shared<RemoteConfigHttpSource>(url);
+    std::string file = AppConfig::remoteConfigFile(bundle);
     if (!file.empty()) return std::make_shared<RemoteConfigFileSource>(file);
     return std::make_shared<RemoteConfigFileSource>(bundle.resourcesDir() / "RemoteConfigDefaults.json");
 }

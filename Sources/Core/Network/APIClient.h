@@ -1,0 +1,70 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/ModelConfigModel.h"
+#include "Models/ReplicateRequest.h"
+#include "Models/ReplicateResponse.h"
+#include "Platform/AppError.h"
+#include "Platform/HttpResponse.h"
+
+namespace vireloom {
+
+// The backend's token request and the speech prediction exchange. No state; every operation is
+// static. Completions run once, on the main queue.
+class APIClient {
+public:
+    using TokenCompletion = std::function<void(std::optional<std::string> token, std::optional<AppError> error)>;
+    // The audio bytes, or an error.
+    using SpeechCompletion =
+        std::function<void(std::optional<std::vector<unsigned char>> audio, std::optional<AppError> error)>;
+
+    // Polling gives up after this long with error -4.
+    static constexpr double kPredictionTimeLimit = 600;
+    static constexpr double kPollInterval = 1.5;
+
+    // GET <apiBaseURL>/api/v1/auth/access-token with only "X-Device-Id". A base that does not
+    // form an allowed URL gives ("Invalid URL", 400) without a request.
+    static void fetchAccessToken(const std::string& clientId, TokenCompletion completion);
+    // The token of a reply object with a text "access_token" (whatever the status), the client's
+    // failure unchanged, or ("Invalid response format", 500).
+    static void parseAccessTokenResponse(const HttpResponse& response, const TokenCompletion& completion);
+
+    // The speech request of a chapter: prompt "Chapter <index + 1>,<title>,<content>", the voice
+    // settings (speed always present) and the book's language id.
+    static ReplicateRequest makeSpeechRequest(int chapterIndex, const std::string& title, const std::string& content,
+                                              const SpeechConfigModel& voice, const std::string& languageCode);
+    // POSTs `request` to `endpoint` with "Bearer <key>" and hands the decoded reply (or the failure)
+    // to handlePredictionCreated. An empty prompt sends nothing and returns false. An endpoint that
+    // is not https (or plain http to this machine), an empty key or a body that cannot be encoded
+    // ends in the completion with an error, without a request.
+    static bool createPrediction(const ReplicateRequest& request, const std::string& endpoint, const std::string& key,
+                                 SpeechCompletion completion);
+    // createPrediction with the remote endpoint, key and voice settings.
+    static bool requestChapterSpeech(int chapterIndex, const std::string& title, const std::string& content,
+                                     const std::string& languageCode, SpeechCompletion completion);
+
+    // A failure of the creation step goes to the completion unchanged; a reply starts polling at once.
+    static void handlePredictionCreated(const std::optional<ReplicateResponse>& reply,
+                                        const std::optional<AppError>& error, const std::string& key,
+                                        SpeechCompletion completion);
+    // GET <speechBaseURL>/v1/predictions/<id> with "Token <key>", again 1.5 s after each reply until
+    // the prediction succeeds (its output is downloaded), fails (-4) or runs past the time limit
+    // (-4). An id that is not plain ([A-Za-z0-9_-]+) gives -1 without a request.
+    static void pollPrediction(const std::string& id, const std::string& key, SpeechCompletion completion);
+    // The reply to one poll; `deadline` is the app-clock time after which polling stops.
+    static void handlePredictionStatus(const HttpResponse& response, const std::string& id, const std::string& key,
+                                       SpeechCompletion completion, double deadline);
+    // The audio: a 2xx reply with a body, else -3.
+    static void handleOutputDownload(const HttpResponse& response, const SpeechCompletion& completion);
+
+    // The speech errors: empty domain, codes -1 to -4, no text of their own.
+    static AppError speechError(int code) { return AppError{"", code, ""}; }
+
+private:
+    static void pollUntil(const std::string& id, const std::string& key, SpeechCompletion completion, double deadline);
+};
+
+}  // namespace vireloom

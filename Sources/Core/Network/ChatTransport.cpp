@@ -1,0 +1,135 @@
+#include "ChatTransport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Models/MainResponseModel.h"
+#include "Network/APIManager.h"
+#include "Platform/AppConfig.h"
+#include "Platform/Console.h"
+#include "Platform/HttpClient.h"
+#include "Platform/HttpError.h"
+#include "Platform/SharedSchedulers.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+
+namespace vireloom {
+
+HttpTask currentChatRequest;
+std::optional<ErrorModel> lastApiError;
+bool requestCancelledByUser = false;
+
+namespace {
+
+double timeoutSeconds = 60;
+
+AppError chatError(int code, std::string text) { return AppError{"", code, std::move(text)}; }
+
+// Completes a call that never reached the wire, on the main queue but never inside the send step.
+void failLater(const ChatCall& call, AppError error) {
+    sharedSchedulers().main->schedule([fail = call.fail, error = std::move(error)] { fail(error); });
+}
+
+std::string printedOutcome(const HttpResponse& r) {
+    if (r.error) return "failure(" + r.error->domain + " " + std::to_string(r.error->code) + ": " + r.error->description + ")";
+    return "success(" + r.body + ")";
+}
+
+void sendNow(const ChatCall& call, bool firstAttempt) {
+    if (firstAttempt) requestCancelledByUser = false;
+    APIManager::shared();
+    const ModelConfigModel models = RemoteConfigManagerImpl::shared().modelConfigValue();
+    const AuthenConfigModel auth = UserDefaultService::shared().authenConfig();
+
+    MainRequestModel record{call.isSearch ? models.search : models.main, FormatType{"json_object"}, call.messages};
+    auto body = encodeJsonText(record);
+    if (!body) return failLater(call, chatError(-1, "Invalid request"));
+
+    // The token travels only over https, or plain http to this machine.
+    const std::string url = AppConfig::apiBaseURL() + "/api/v1/chat";
+    if (!HttpClient::isAllowedUrl(url)) return failLater(call, chatError(-1, "Invalid URL"));
+
+    HttpRequest request = HttpRequest::post(url, std::move(*body));
+    request.timeout = timeoutSeconds;
+    request.header("Content-Type", "application/json")
+        .header("Authorization", "Bearer " + auth.token)
+        .header("X-Device-Id", auth.clientId);
+
+    Console::log("LOG API: ===> MODEL CALL API: " + request.body + " ========= END POINT: " + url);
+
+    // The reply is delivered on main and never inside send(), so the handle is in place by then.
+    auto handle = std::make_shared<HttpTask>();
+    HttpTask task = HttpClient::shared().send(std::move(request), sharedSchedulers().main,
+                                              [call, handle](const HttpResponse& response) {
+                                                  handleChatResponse(call, *handle, response);
+                                              });
+    *handle = task;
+    currentChatRequest = task;
+}
+
+}  // namespace
+
+void recordApiError(const AppError& error) { lastApiError = makeErrorModel(error.code, error.localizedDescription()); }
+
+void sendChatCall(ChatCall call, bool firstAttempt) {
+    // Always queued behind what main already holds: a cancellation queued there is delivered (and
+    // seen with the flag still raised) before a new request lowers it.
+    sharedSchedulers().main->schedule([call = std::move(call), firstAttempt] { sendNow(call, firstAttempt); });
+}
+
+void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpResponse& response) {
+    Console::log("LOG API: ===> data response " + printedOutcome(response));
+    Console::log("LOG API: ===> STATUS CODE: " + (response.status ? std::to_string(response.status) : std::string("nil")));
+
+    // Only this request's own reply empties the slot; a later request stays cancellable.
+    if (currentChatRequest == task) currentChatRequest = HttpTask();
+
+    std::optional<MainResponseModel> envelope;
+    if (!response.failed()) envelope = decodeJsonText<MainResponseModel>(response.body);
+    if (envelope) {
+        if (envelope->choices.empty()) {
+            Console::log("===> API - 3");
+            return call.fail(chatError(-1, "Response is not in the correct format"));
+        }
+        const std::string& content = envelope->choices.front().message.content;
+        Console::log("===> API - CONTENT REPSONE: " + content);
+        auto complete = call.decode(content);
+        if (!complete) return call.fail(chatError(-1, "Response format may be invalid"));
+        Console::log("===> API - 1");
+        return complete();
+    }
+
+    if (response.error && HttpError::is(*response.error, HttpError::kTimedOut) && call.retriesLeft > 0) {
+        Console::log("Timeout. Retrying...");
+        ChatCall again = call;
+        again.retriesLeft = call.retriesLeft - 1;
+        return sendNow(again, false);
+    }
+    if (response.hasBody()) {
+        auto json = nlohmann::json::parse(response.body, nullptr, false);
+        if (json.is_object()) {
+            auto detail = json.find("detail");
+            if (detail != json.end() && detail->is_string()) {
+                const std::string text = detail->get<std::string>();
+                Console::log("Raw JSON Response: " + text);
+                return call.fail(chatError(response.status ? response.status : 401, text));
+            }
+        }
+        return call.fail(chatError(-1, "Something went wrong. Please try again!"));
+    }
+    Console::log("No data to display");
+    // A reply with neither body nor failure (an empty 2xx) fails as a body that does not decode.
+    call.fail(response.error.value_or(HttpError::cannotDecode()));
+}
+
+void cancelCurrentChatRequest() {
+    HttpTask task = currentChatRequest;
+    currentChatRequest = HttpTask();
+    requestCancelledByUser = true;
+    task.cancel();
+}
+
+double chatRequestTimeout() { return timeoutSeconds; }
+
+void setChatRequestTimeoutForTesting(double seconds) { timeoutSeconds = seconds > 0 ? seconds : 60; }
+
+}  // namespace vireloom

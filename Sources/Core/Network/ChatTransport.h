@@ -1,0 +1,79 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Models/ErrorModel.h"
+#include "Models/JsonCoding.h"
+#include "Models/MainRequestModel.h"
+#include "Platform/AppError.h"
+#include "Platform/HttpResponse.h"
+#include "Platform/HttpTask.h"
+
+namespace vireloom {
+
+// App-wide chat state. Touched only on the main queue.
+// The chat request sent last and not yet answered (an empty handle: none).
+extern HttpTask currentChatRequest;
+// The last API failure a screen recorded; what the error popup shows.
+extern std::optional<ErrorModel> lastApiError;
+// The user cancelled a running AI request; its error is not to be shown.
+extern bool requestCancelledByUser;
+
+// Records `error` in lastApiError: its code as decimal text and its localized description.
+void recordApiError(const AppError& error);
+
+// Either the expected reply record (and no error) or an error (and no record).
+template <class T>
+using ChatCompletion = std::function<void(std::optional<T> record, std::optional<AppError> error)>;
+
+// One chat call with its reply type erased; carried unchanged into its reply and its one retry.
+struct ChatCall {
+    std::vector<MessageModel> messages;
+    bool isSearch = false;
+    int retriesLeft = 0;
+    // Decodes the answer text as the expected record; gives the step that completes with it, or an
+    // empty function when the text is not that record.
+    std::function<std::function<void()>(const std::string& content)> decode;
+    std::function<void(const AppError& error)> fail;
+};
+
+// Sends one attempt of `call`. The first attempt of a call lowers requestCancelledByUser; a
+// time-out re-send does not. Building, sending and storing currentChatRequest happen in one step
+// on the main queue, so this may be called from any thread.
+void sendChatCall(ChatCall call, bool firstAttempt = true);
+
+// The reply handler attached to each attempt; runs on the main queue.
+void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpResponse& response);
+
+// POSTs `messages` to the backend chat endpoint with the remote search model (isSearch) or main
+// model, and completes once on the main queue with the answer decoded as T, or with an error.
+// A time-out is sent again while retriesLeft is above 0, with model, token and client id read anew.
+template <class T>
+void sendChatRequest(std::vector<MessageModel> messages, bool isSearch, int retriesLeft, ChatCompletion<T> completion) {
+    auto done = std::make_shared<ChatCompletion<T>>(std::move(completion));
+    ChatCall call;
+    call.messages = std::move(messages);
+    call.isSearch = isSearch;
+    call.retriesLeft = retriesLeft;
+    call.decode = [done](const std::string& content) -> std::function<void()> {
+        auto record = decodeJsonText<T>(content);
+        if (!record) return {};
+        return [done, record = std::move(*record)]() mutable { (*done)(std::move(record), std::nullopt); };
+    };
+    call.fail = [done](const AppError& error) { (*done)(std::nullopt, error); };
+    sendChatCall(std::move(call), true);
+}
+
+// The cancel step (main queue): empties currentChatRequest, raises requestCancelledByUser, then
+// cancels the request that was held, whose completion gets the client's cancellation error at once.
+void cancelCurrentChatRequest();
+
+// Seconds a chat attempt may wait to connect or between data (60); tests shorten it.
+double chatRequestTimeout();
+void setChatRequestTimeoutForTesting(double seconds);
+
+}  // namespace vireloom
