@@ -1,0 +1,295 @@
+#include "SearchViewModel.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "LibraryViewModel.h"
+#include "Models/JsonCoding.h"
+#include "Models/ResponseBookSearchModel.h"
+#include "Models/ResponseSumChapterModel.h"
+#include "Models/ResponseSumDetaikChapterModel.h"
+#include "Network/ChatTransport.h"
+#include "Platform/Console.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/Uuid.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+
+namespace vireloom {
+
+std::vector<MessageModel> searchHistory;
+
+namespace {
+
+template <class T>
+std::string printed(const T& value) {
+    return encodeJsonText(value).value_or("?");
+}
+
+// Runs the request's work when subscribed, with the service held strongly only from then on.
+template <class T>
+Observable<T> withService(const std::weak_ptr<SearchViewModel>& weak,
+                          std::function<void(const std::shared_ptr<SearchViewModel>&, Emitter<T>)> work) {
+    return Observable<T>::create([weak, work](Emitter<T> e) {
+        auto self = weak.lock();
+        if (!self) {
+            e.onCompleted();
+            return Disposable();
+        }
+        work(self, e);
+        return Disposable();
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<SearchViewModel> SearchViewModel::shared() {
+    static std::mutex mutex;
+    static std::shared_ptr<SearchViewModel> instance;
+    std::lock_guard lock(mutex);
+    if (!instance) instance = std::make_shared<SearchViewModel>();
+    return instance;
+}
+
+SearchViewModel::SearchViewModel()
+    : libraryViewModel(*LibraryViewModel::shared()),
+      remoteConfigManager(RemoteConfigManagerImpl::shared()),
+      modelManager(ModelManagerImpl::shared()) {}
+
+std::string SearchViewModel::fillPlaceholders(std::string text,
+                                              const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [placeholder, value] : values) {
+        if (placeholder.empty()) continue;
+        std::string out;
+        size_t from = 0;
+        for (size_t at; (at = text.find(placeholder, from)) != std::string::npos; from = at + placeholder.size())
+            out.append(text, from, at - from).append(value);
+        out.append(text, from, std::string::npos);
+        text = std::move(out);
+    }
+    return text;
+}
+
+std::string SearchViewModel::loadMoreCountText() const {
+    return std::to_string(remoteConfigManager.limitConfigValue().loadMore);
+}
+
+std::vector<MessageModel> SearchViewModel::categoryMessages(const std::string& category) const {
+    auto role = remoteConfigManager.promptConfigValue().searchCategory;
+    return {{"system", role.system},
+            {"user", fillPlaceholders(role.user, {{"replace_category", category}, {"replace_loadmore", loadMoreCountText()}})}};
+}
+
+Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std::string& text, const std::string& category) {
+    using List = std::vector<BookSearchModel>;
+    return withService<List>(weak_from_this(), [text, category](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
+        std::vector<MessageModel> messages;
+        if (!text.empty()) {
+            auto role = self->remoteConfigManager.promptConfigValue().searchText;
+            messages = {{"system", role.system},
+                        {"user", fillPlaceholders(role.user, {{"replace_user_input", text},
+                                                              {"replace_loadmore", self->loadMoreCountText()}})}};
+        } else {
+            messages = self->categoryMessages(category);
+        }
+        Console::log("===> CHECK POINT 1 - SEARCH REQUEST: " + printed(messages));
+        sendChatRequest<ResponseBookSearchModel>(
+            messages, true, 1, [self, messages, e](std::optional<ResponseBookSearchModel> reply, std::optional<AppError> error) {
+                if (!reply) {
+                    e.onError(error.value_or(AppError{}));
+                    return;
+                }
+                self->modelManager.searchResultPublisher.accept(reply->data);
+                auto pageText = encodeJsonText(reply->data);
+                if (!pageText) {
+                    Console::log("Failed to encode: invalid text");
+                    e.onError(AppError{"", -1, "Failed to encode"});
+                    return;
+                }
+                searchHistory = {messages[0], messages[1], {"system", *pageText}};
+                e.success(reply->data);
+            });
+    });
+}
+
+Observable<std::vector<BookSearchModel>> SearchViewModel::loadMoreBooks() {
+    using List = std::vector<BookSearchModel>;
+    return withService<List>(weak_from_this(), [](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
+        MessageModel user{"user", fillPlaceholders(self->remoteConfigManager.promptConfigValue().loadMore.user,
+                                                   {{"replace_loadmore", self->loadMoreCountText()}})};
+        // The conversation is only touched on the main queue.
+        sharedSchedulers().main->schedule([self, user, e] {
+            std::vector<MessageModel> messages = searchHistory;
+            messages.push_back(user);
+            Console::log("===> Load more request list: " + printed(messages));
+            searchHistory.push_back(user);
+            sendChatRequest<ResponseBookSearchModel>(
+                messages, true, 1, [self, e](std::optional<ResponseBookSearchModel> reply, std::optional<AppError> error) {
+                    if (!reply) {
+                        e.onError(error.value_or(AppError{}));
+                        return;
+                    }
+                    auto pageText = encodeJsonText(reply->data);
+                    if (pageText) searchHistory.push_back({"system", *pageText});
+                    else Console::log("Failed to encode: invalid text");
+                    self->modelManager.appendSearchResults(reply->data);
+                    if (!pageText) {
+                        e.onError(AppError{"", -1, "Failed to encode"});
+                        return;
+                    }
+                    e.success(reply->data);
+                });
+        });
+    });
+}
+
+Observable<std::vector<BookSearchModel>> SearchViewModel::fetchSuggestedBooks(const std::vector<std::string>& titles) {
+    using List = std::vector<BookSearchModel>;
+    return withService<List>(weak_from_this(), [titles](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
+        std::string joined;
+        for (size_t i = 0; i < titles.size(); ++i) joined += (i ? ", " : "") + titles[i];
+        auto role = self->remoteConfigManager.promptConfigValue().suggestionBook;
+        std::vector<MessageModel> messages = {{"system", role.system},
+                                              {"user", fillPlaceholders(role.user, {{"replace_book_titles", joined}})}};
+        Console::log("===> CHECK POINT 1 - SUGGESTION BOOK REQUEST: " + printed(messages));
+        sendChatRequest<ResponseBookSearchModel>(
+            messages, true, 1, [self, e](std::optional<ResponseBookSearchModel> reply, std::optional<AppError> error) {
+                if (!reply) {
+                    e.onError(error.value_or(AppError{}));
+                    return;
+                }
+                self->modelManager.suggestionBookPublisher.accept(reply->data);
+                self->userDefault.setSuggestionBook(reply->data);
+                e.success(reply->data);
+            });
+    });
+}
+
+void SearchViewModel::seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books) {
+    auto messages = categoryMessages(category);
+    auto pageText = encodeJsonText(books);
+    if (!pageText) {
+        Console::log("Failed to encode: invalid text");
+        return;
+    }
+    messages.push_back({"system", *pageText});
+    auto apply = [messages] { searchHistory = messages; };
+    if (sharedSchedulers().main->isCurrentThread()) apply();
+    else sharedSchedulers().main->schedule(apply);
+}
+
+Observable<BookLanguageModel> SearchViewModel::fetchBookDetail(const BookSearchModel& book) {
+    return withService<BookLanguageModel>(
+        weak_from_this(), [book](const std::shared_ptr<SearchViewModel>& self, Emitter<BookLanguageModel> e) {
+            const auto language = self->userDefault.optionsSum().language;
+            const auto countries = self->remoteConfigManager.countryListValue();
+            auto country = std::find_if(countries.begin(), countries.end(),
+                                        [&](const CountryModel& c) { return c.id == language; });
+            if (country == countries.end()) {
+                e.onCompleted();
+                return;
+            }
+            auto role = self->remoteConfigManager.promptConfigValue().getBook;
+            std::vector<MessageModel> messages = {
+                {"system", role.system},
+                {"user", fillPlaceholders(role.user, {{"replace_book_title", book.title},
+                                                      {"replace_book_author", book.author},
+                                                      {"replace_language", country->language}})}};
+            sendChatRequest<BookLanguageModel>(
+                messages, false, 1, [self, e](std::optional<BookLanguageModel> reply, std::optional<AppError> error) {
+                    if (reply) e.success(*reply);
+                    else e.onError(error.value_or(AppError{}));
+                });
+        });
+}
+
+Observable<std::string> SearchViewModel::summarizeChapter(const std::string& bookId, const std::string& chapterId) {
+    return withService<std::string>(weak_from_this(), [bookId, chapterId](const std::shared_ptr<SearchViewModel>& self,
+                                                                         Emitter<std::string> e) {
+        const auto library = self->libraryViewModel.modelManager.libraryPublisher.value();
+        auto book = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
+        if (book == library.end()) return e.onCompleted();
+        auto chapter = std::find_if(book->chapters.begin(), book->chapters.end(),
+                                    [&](const ChapterModel& c) { return c.id == chapterId; });
+        const auto countries = self->remoteConfigManager.countryListValue();
+        auto country = std::find_if(countries.begin(), countries.end(),
+                                    [&](const CountryModel& c) { return c.id == book->language; });
+        if (chapter == book->chapters.end() || country == countries.end()) return e.onCompleted();
+
+        const std::string format = book->format.value_or("");
+        const bool keyIdeas = format == "key_idea";
+        if (!keyIdeas && format != "detail") {
+            // Such a request cannot be built; end it so that a summarising run never waits on it.
+            Console::log("Not found format book");
+            return e.onError(AppError{"", -1, "Not found format book"});
+        }
+        const auto prompts = self->remoteConfigManager.promptConfigValue();
+        const RoleModel& role = keyIdeas ? prompts.sumKeyIdeaChapter : prompts.sumDetailChapter;
+        std::vector<MessageModel> messages = {
+            {"system", role.system},
+            {"user", fillPlaceholders(role.user, {{"replace_chapter_title", chapter->title},
+                                                  {"replace_book_title", book->title},
+                                                  {"replace_book_author", book->author},
+                                                  {"replace_language", country->language},
+                                                  {"replace_tone", book->tone.value_or("")},
+                                                  {"replace_length", book->length.value_or("")}})}};
+        Console::log("===> prompt summarize: " + printed(messages));
+        auto store = [self, bookId, chapterId = chapter->id, e](const std::string& replyText, const std::string& content,
+                                                               const std::vector<std::string>& ideas) {
+            Console::log("===> Sum first chapter 2-------: " + replyText);
+            self->libraryViewModel.modelManager.saveChapterSummary(bookId, chapterId, content, ideas);
+            self->advanceRatingPromptCounter();
+            e.success(std::string());
+        };
+        if (keyIdeas) {
+            sendChatRequest<ResponseSumChapterModel>(
+                messages, false, 1, [store, e](std::optional<ResponseSumChapterModel> reply, std::optional<AppError> error) {
+                    if (reply) store(printed(*reply), reply->content, reply->ideas);
+                    else e.onError(error.value_or(AppError{}));
+                });
+        } else {
+            sendChatRequest<ResponseSumDetaikChapterModel>(
+                messages, false, 1,
+                [store, e](std::optional<ResponseSumDetaikChapterModel> reply, std::optional<AppError> error) {
+                    if (reply) store(printed(*reply), reply->content, {});
+                    else e.onError(error.value_or(AppError{}));
+                });
+        }
+    });
+}
+
+std::vector<ChapterModel> SearchViewModel::makeChapters(const std::vector<std::string>& titles) const {
+    std::vector<ChapterModel> chapters;
+    for (const auto& title : titles) chapters.push_back(ChapterModel{makeUuidString(), title, "", {}, false, std::nullopt});
+    Console::log("===> Short chapter: " + printed(chapters));
+    return chapters;
+}
+
+std::optional<BookFullOptionModel> SearchViewModel::makeBookFullOption(const BookLanguageModel& details) const {
+    const auto options = userDefault.optionsSum();
+    auto findById = [](const auto& list, const std::string& id) {
+        return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.id == id; });
+    };
+    const auto tones = remoteConfigManager.toneListValue();
+    const auto lengths = remoteConfigManager.lengthListValue();
+    const auto formats = remoteConfigManager.formatListValue();
+    auto tone = findById(tones, options.tone);
+    auto length = findById(lengths, options.sumLength);
+    auto format = findById(formats, options.sumFormat);
+    if (tone == tones.end() || length == lengths.end() || format == formats.end()) return std::nullopt;
+    return BookFullOptionModel{details.title,   details.subtitle, details.author, details.about,
+                               length->value, tone->value,      format->value,  details.chapters};
+}
+
+void SearchViewModel::advanceRatingPromptCounter() {
+    const auto remote = remoteConfigManager.ratingConfigValue();
+    if (!remote.call_api.enable) return;
+    auto state = userDefault.ratingConfig();
+    if (state.didShow) return;
+    if (state.count_create == remote.call_api.count) state.canShow = true;
+    else state.count_create += 1;
+    userDefault.setRatingConfig(state);
+}
+
+}  // namespace vireloom

@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BaseViewModel.h"
+#include "Models/BookFullOptionModel.h"
+#include "Models/BookLanguageModel.h"
+#include "Models/BookSearchModel.h"
+#include "Models/ChapterModel.h"
+#include "Models/MainRequestModel.h"
+#include "Platform/Observable.h"
+
+namespace vireloom {
+
+class LibraryViewModel;
+class ModelManagerImpl;
+class RemoteConfigManagerImpl;
+
+// The conversation of the latest search, continued by load more. Main queue only.
+extern std::vector<MessageModel> searchHistory;
+
+// Every question the app puts to the language model: fills the remote prompt, sends it through the
+// chat transport and publishes or stores the decoded reply. Each request is a stream that emits one
+// result and completes, completes empty when its inputs are missing, or fails with the chat error.
+// A stream holds the service weakly until it is subscribed; disposing it does not stop the request.
+class SearchViewModel : public BaseViewModel, public std::enable_shared_from_this<SearchViewModel> {
+public:
+    static std::shared_ptr<SearchViewModel> shared();
+    SearchViewModel();
+
+    LibraryViewModel& libraryViewModel;
+    RemoteConfigManagerImpl& remoteConfigManager;
+    ModelManagerImpl& modelManager;
+
+    Observable<std::vector<BookSearchModel>> searchBooks(const std::string& text, const std::string& category);
+    Observable<std::vector<BookSearchModel>> loadMoreBooks();
+    Observable<std::vector<BookSearchModel>> fetchSuggestedBooks(const std::vector<std::string>& titles);
+    void seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books);
+    Observable<BookLanguageModel> fetchBookDetail(const BookSearchModel& book);
+    // Emits the empty text once the summary is stored in the library.
+    Observable<std::string> summarizeChapter(const std::string& bookId, const std::string& chapterId);
+
+    std::vector<ChapterModel> makeChapters(const std::vector<std::string>& titles) const;
+    std::optional<BookFullOptionModel> makeBookFullOption(const BookLanguageModel& details) const;
+    void advanceRatingPromptCounter();
+
+    // Literal, ordered replacement of every occurrence of each placeholder.
+    static std::string fillPlaceholders(std::string text, const std::vector<std::pair<std::string, std::string>>& values);
+
+private:
+    std::string loadMoreCountText() const;
+    // The category search's two messages.
+    std::vector<MessageModel> categoryMessages(const std::string& category) const;
+};
+
+}  // namespace vireloom
