@@ -1,0 +1,33 @@
+#pragma once
+#include "Platform/CollectionViewCell.h"
+#include "Platform/Disposable.h"
+
+class QLabel;
+
+namespace vireloom {
+
+class ImageView;
+class RoundedView;
+
+// A format pill: a check mark and a title on a rounded panel; the selected pill is dark.
+class OptionSummaryCell : public CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit OptionSummaryCell(QWidget* parent = nullptr);
+
+    RoundedView* contentView() const { return contentView_; }
+    ImageView* selectView() const { return selectView_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    DisposeBag& disposeBag() { return disposeBag_; }
+
+protected:
+    void selectionChanged(bool selected) override;
+
+private:
+    DisposeBag disposeBag_;
+    RoundedView* contentView_;
+    ImageView* selectView_;
+    QLabel* titleLabel_;
+};
+
+}  // namespace vireloom

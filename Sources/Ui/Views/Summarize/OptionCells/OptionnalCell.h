@@ -1,0 +1,31 @@
+#pragma once
+#include "Platform/CollectionViewCell.h"
+#include "Platform/Disposable.h"
+
+class QLabel;
+
+namespace vireloom {
+
+class ImageView;
+class RoundedView;
+
+// A picker row: a title, a check mark at the end and a separator along the bottom. The pickers set
+// the title and decide whether the separator and the check mark show.
+class OptionnalCell : public CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit OptionnalCell(QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return titleLabel_; }
+    RoundedView* lineView() const { return lineView_; }
+    ImageView* iconSelectImageView() const { return iconSelectImageView_; }
+    DisposeBag& disposeBag() { return disposeBag_; }
+
+private:
+    DisposeBag disposeBag_;
+    QLabel* titleLabel_;
+    RoundedView* lineView_;
+    ImageView* iconSelectImageView_;
+};
+
+}  // namespace vireloom

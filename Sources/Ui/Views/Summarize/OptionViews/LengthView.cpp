@@ -1,0 +1,7 @@
+#include "LengthView.h"
+
+namespace vireloom {
+
+LengthView::LengthView(QWidget* parent) : OptionSectionView("Summary Length", parent) {}
+
+}  // namespace vireloom

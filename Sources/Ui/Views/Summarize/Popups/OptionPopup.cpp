@@ -1,0 +1,163 @@
+#include "OptionPopup.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
+#include <algorithm>
+#include <QPushButton>
+
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/NavigationController.h"
+#include "Platform/ScreenMetrics.h"
+#include "Platform/TapStream.h"
+#include "Services/UserDefaultService.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Summarize/OptionCells/OptionnalCell.h"
+#include "Views/Summarize/OptionViews/SelectButton.h"
+
+namespace vireloom {
+
+namespace {
+const QString kCellIdentifier = "OptionnalCell";
+}  // namespace
+
+OptionPopup::OptionPopup(OptionPopupStyle style) : style_(style) {}
+
+OptionPopup::~OptionPopup() = default;
+
+void OptionPopup::viewDidLoad() {
+    ViewController::viewDidLoad();
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
+    buildViews();
+    bindDimming();
+}
+
+void OptionPopup::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    openCard();
+}
+
+void OptionPopup::buildViews() {
+    QWidget* root = view();
+    auto layout = std::make_shared<FlowLayout>();
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    layout->setScrollDirection(ScrollDirection::vertical);
+    layout->setItemSize(style_.rowSize);
+
+    auto* dim = new QPushButton(root);
+    dim->setFlat(true);
+    dim->setFocusPolicy(Qt::NoFocus);
+    dim->setStyleSheet(QString("QPushButton { border: none; background-color: %1; }")
+                           .arg(withAlpha(colorNearBlack(), style_.dimAlpha).name(QColor::HexArgb)));
+    opaticyButton_ = dim;
+    containerView_ = new QWidget(root);
+    frameView_ = new RoundedView(containerView_);
+    collectionView_ = new CollectionView(layout, frameView_);
+
+    const ScreenSize screen = ScreenMetrics::size();
+    collectionView_->setGeometry(0, 0, static_cast<int>(screen.width), static_cast<int>(screen.height));
+    collectionView_->registerCell<OptionnalCell>(kCellIdentifier);
+    collectionView_->setScrollEnabled(true);
+    collectionView_->setContentInset(QMarginsF(0, 10, 0, 10));
+    collectionView_->setDelegate(this);
+    collectionView_->setDataSource(this);
+
+    frameView_->setBackgroundColor(colorCream());
+    setCornerRadius(frameView_, style_.cornerRadius);
+
+    const QSizeF card = style_.cardSize;
+    Anchors(opaticyButton_).edges(root);
+    Anchors(containerView_).size(card.width(), card.height());
+    Anchors(containerView_).right(rightOf(root), -(screen.width - sourceRect_.right() + style_.trailingOffset));
+    Anchors(frameView_).right(rightOf(containerView_));
+    // The card starts with no size, in its corner.
+    leadingInset_ = Anchors(frameView_).left(leftOf(containerView_), card.width());
+    if (style_.anchor == OptionPopupStyle::Anchor::below) {
+        Anchors(containerView_).top(topOf(root), sourceRect_.top() + 55);
+        Anchors(frameView_).top(topOf(containerView_));
+        verticalInset_ = Anchors(frameView_).bottom(bottomOf(containerView_), -card.height());
+    } else {
+        Anchors(containerView_).bottom(bottomOf(root), -(screen.height - sourceRect_.top() - scaled(10)));
+        Anchors(frameView_).bottom(bottomOf(containerView_));
+        verticalInset_ = Anchors(frameView_).top(topOf(containerView_), card.height());
+    }
+    Anchors(collectionView_).edges(frameView_);
+    // Rows that scroll past the card's rounded corners are cut along them.
+    collectionView_->installEventFilter(this);
+}
+
+bool OptionPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == collectionView_ && event->type() == QEvent::Resize) {
+        QPainterPath path;
+        const double radius = std::min({style_.cornerRadius, collectionView_->width() / 2.0, collectionView_->height() / 2.0});
+        path.addRoundedRect(QRectF(collectionView_->rect()), radius, radius);
+        collectionView_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void OptionPopup::bindDimming() {
+    QPointer<OptionPopup> self(this);
+    throttledTaps(tapStream(opaticyButton_))
+        .subscribe([self](const Unit&) {
+            if (self) self->closePicker();
+        })
+        .disposed(disposeBag_);
+}
+
+void OptionPopup::openCard() {
+    layoutIfNeeded(view());
+    layoutIfNeeded(containerView_);
+    leadingInset_->animateConstant(0, openSeconds);
+    verticalInset_->animateConstant(0, openSeconds);
+}
+
+void OptionPopup::closePicker() {
+    QPointer<OptionPopup> self(this);
+    const QSizeF card = style_.cardSize;
+    const double vertical = style_.anchor == OptionPopupStyle::Anchor::below ? -card.height() : card.height();
+    leadingInset_->animateConstant(card.width(), closeSeconds);
+    // An interrupted close (a second close) leaves the dismissal to the one that finishes.
+    verticalInset_->animateConstant(vertical, closeSeconds, AnimationCurve::easeInOut, [self](bool finished) {
+        if (finished && self) self->dismiss(false);
+    });
+}
+
+int OptionPopup::numberOfItems(CollectionView&) { return static_cast<int>(options().size()); }
+
+CollectionViewCell* OptionPopup::cellForItem(CollectionView& view, int index) {
+    CollectionViewCell* cell = view.dequeueReusableCell(kCellIdentifier, index);
+    auto* row = dynamic_cast<OptionnalCell*>(cell);
+    if (!row) return cell;
+    const auto list = options();
+    const int count = static_cast<int>(list.size());
+    // The list may have shrunk since the rows were counted: a missing option draws an empty row.
+    const bool present = index >= 0 && index < count;
+    row->titleLabel()->setText(present ? list[index].text : QString());
+    row->lineView()->setVisible(present && index != count - 1);
+    row->iconSelectImageView()->setVisible(present && list[index].id == currentId());
+    return cell;
+}
+
+void OptionPopup::didSelectItem(CollectionView&, int index) { storeSelected(index); }
+
+void OptionPopup::storeSelected(int index) {
+    const auto list = options();
+    if (index < 0 || index >= static_cast<int>(list.size())) return;
+    const Option option = list[index];
+    auto& store = UserDefaultService::shared();
+    OptionsSumModel choice = store.optionsSum();
+    writeChoice(choice, option.id);
+    store.setOptionsSum(choice);
+    if (SelectButton* button = openerButton()) button->textLabel()->setText(option.text);
+    closePicker();
+}
+
+}  // namespace vireloom
