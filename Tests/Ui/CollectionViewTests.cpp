@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "Extensions/AlignLeftCollectionLayout.h"
 #include "Platform/AnimatedValue.h"
 #include "Platform/CollectionView.h"
 #include "Platform/FlowLayout.h"
@@ -192,4 +193,17 @@ TEST(FlowLayout, PlacesLinesAndFootersAndAcceptsAnotherLayout) {
     list.registerCell<CollectionViewCell>("cell");
     list.setDataSource(&source);
     EXPECT_EQ(list.cellForItem(1)->geometry(), QRect(0, 44, 393, 44));
+}
+
+TEST(AlignLeftCollectionLayout, PacksRowsFromTheLeftInsideACollectionView) {
+    vireloom::AlignLeftCollectionLayout layout;
+    layout.setSectionInset(QMarginsF(16, 0, 16, 0));
+    const std::vector<double> widths = {50, 70, 40, 300};
+    layout.setItemSizeProvider([&](int i, QSizeF) { return QSizeF(widths[i], 30); });
+    layout.prepare({4, QSizeF(393, 600), QMarginsF()});
+    EXPECT_EQ(layout.frameForItem(0).x(), 16);
+    EXPECT_EQ(layout.frameForItem(1).x(), 76);
+    EXPECT_EQ(layout.frameForItem(2).x(), 156);
+    EXPECT_EQ(layout.frameForItem(3).x(), 16);  // does not fit: a new row
+    EXPECT_GT(layout.frameForItem(3).y(), layout.frameForItem(0).y());
 }

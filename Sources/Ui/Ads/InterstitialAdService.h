@@ -1,0 +1,24 @@
+#pragma once
+#include "Platform/Observable.h"
+
+namespace vireloom {
+
+class ViewController;
+
+// The shared interstitial service. Until ads are built, no interstitial is ever due.
+class InterstitialAdService {
+public:
+    static InterstitialAdService& shared();
+    // Tests: `service` answers in place of the shared one (nullptr restores it).
+    static void setSharedForTesting(InterstitialAdService* service);
+    virtual ~InterstitialAdService() = default;
+
+    // When subscribed: shows an interstitial from `screen` when one is due and emits whether it
+    // showed; completes without a value when none is due.
+    virtual Observable<bool> showInterstitialIfDue(ViewController* screen);
+
+protected:
+    InterstitialAdService() = default;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,36 @@
+#include "PopupLayout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+
+namespace vireloom {
+
+void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius) {
+    dimLayer->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    card->setBackgroundColor(colorCream());
+    setCornerRadius(card, cornerRadius);
+    Anchors(dimLayer).edges(popup);
+    card->raise();
+    Anchors(card).horizontalEdges(popup, scaled(26));
+    Anchors(card).centerY(centerYOf(popup));
+}
+
+void placeRowButton(MainButton* button, QWidget* row) {
+    Anchors(button).top(topOf(row));
+    Anchors(button).height(60);
+    Anchors(button).width(widthOf(row), 0.423);
+}
+
+void relayoutCard(QWidget* popup, QWidget* card) {
+    if (auto* column = card->layout()) column->activate();
+    layoutIfNeeded(popup);
+}
+
+}  // namespace vireloom

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace vireloom {
+
+class MainButton;
+class RoundedView;
+class SymbolButton;
+
+// What the notification and the error popup share: a dim layer over the whole popup and a cream
+// card 26 scaled from the sides, centred vertically, as tall as its content.
+void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius);
+// A card button in its row: on the row's top, 60 tall, 0.423 of the card's width.
+void placeRowButton(MainButton* button, QWidget* row);
+// Lays the card out again after its content changed.
+void relayoutCard(QWidget* popup, QWidget* card);
+
+}  // namespace vireloom
