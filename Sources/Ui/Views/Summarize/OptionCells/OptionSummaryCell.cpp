@@ -12,7 +12,7 @@
 namespace vireloom {
 
 OptionSummaryCell::OptionSummaryCell(QWidget* parent)
-    : CollectionViewCell(parent),
+    : BaseCollectionViewCell(parent),
       contentView_(new RoundedView(this)),
       selectView_(new ImageView(contentView_)),
       titleLabel_(new QLabel(contentView_)) {

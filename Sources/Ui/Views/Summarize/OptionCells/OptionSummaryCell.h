@@ -1,6 +1,5 @@
 #pragma once
-#include "Platform/CollectionViewCell.h"
-#include "Platform/Disposable.h"
+#include "Bases/BaseCollectionViewCell.h"
 
 class QLabel;
 
@@ -10,7 +9,7 @@ class ImageView;
 class RoundedView;
 
 // A format pill: a check mark and a title on a rounded panel; the selected pill is dark.
-class OptionSummaryCell : public CollectionViewCell {
+class OptionSummaryCell : public BaseCollectionViewCell {
     Q_OBJECT
 public:
     explicit OptionSummaryCell(QWidget* parent = nullptr);
@@ -18,13 +17,11 @@ public:
     RoundedView* contentView() const { return contentView_; }
     ImageView* selectView() const { return selectView_; }
     QLabel* titleLabel() const { return titleLabel_; }
-    DisposeBag& disposeBag() { return disposeBag_; }
 
 protected:
     void selectionChanged(bool selected) override;
 
 private:
-    DisposeBag disposeBag_;
     RoundedView* contentView_;
     ImageView* selectView_;
     QLabel* titleLabel_;

@@ -12,7 +12,7 @@
 namespace vireloom {
 
 OptionnalCell::OptionnalCell(QWidget* parent)
-    : CollectionViewCell(parent),
+    : BaseCollectionViewCell(parent),
       titleLabel_(new QLabel(this)),
       lineView_(new RoundedView(this)),
       iconSelectImageView_(new ImageView(this)) {

@@ -1,6 +1,5 @@
 #pragma once
-#include "Platform/CollectionViewCell.h"
-#include "Platform/Disposable.h"
+#include "Bases/BaseCollectionViewCell.h"
 
 class QLabel;
 
@@ -11,7 +10,7 @@ class RoundedView;
 
 // A picker row: a title, a check mark at the end and a separator along the bottom. The pickers set
 // the title and decide whether the separator and the check mark show.
-class OptionnalCell : public CollectionViewCell {
+class OptionnalCell : public BaseCollectionViewCell {
     Q_OBJECT
 public:
     explicit OptionnalCell(QWidget* parent = nullptr);
@@ -19,10 +18,8 @@ public:
     QLabel* titleLabel() const { return titleLabel_; }
     RoundedView* lineView() const { return lineView_; }
     ImageView* iconSelectImageView() const { return iconSelectImageView_; }
-    DisposeBag& disposeBag() { return disposeBag_; }
 
 private:
-    DisposeBag disposeBag_;
     QLabel* titleLabel_;
     RoundedView* lineView_;
     ImageView* iconSelectImageView_;

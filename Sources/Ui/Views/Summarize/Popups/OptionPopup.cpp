@@ -113,6 +113,7 @@ void OptionPopup::bindDimming() {
 }
 
 void OptionPopup::openCard() {
+    if (!leadingInset_) return;  // nothing built yet
     layoutIfNeeded(view());
     layoutIfNeeded(containerView_);
     leadingInset_->animateConstant(0, openSeconds);
@@ -120,6 +121,7 @@ void OptionPopup::openCard() {
 }
 
 void OptionPopup::closePicker() {
+    if (!leadingInset_) return;  // nothing built yet
     QPointer<OptionPopup> self(this);
     const QSizeF card = style_.cardSize;
     const double vertical = style_.anchor == OptionPopupStyle::Anchor::below ? -card.height() : card.height();
