@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <fstream>
@@ -217,6 +218,7 @@ TEST(OptionSections, RenderOnBothScreens) {
     for (const ScreenSize screen : {ScreenSize{393, 852}, ScreenSize{375, 667}}) {
         Fixture f(screen);
         f.host->lengthView->selectButton()->textLabel()->setText("Medium");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // what the event loop does next
         // Each heading, gap and button fits its 91-point section.
         for (QWidget* section : {static_cast<QWidget*>(f.host->formatView), static_cast<QWidget*>(f.host->lengthView),
                                  static_cast<QWidget*>(f.host->toneView)}) {
