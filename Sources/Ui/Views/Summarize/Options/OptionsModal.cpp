@@ -1,0 +1,413 @@
+#include "OptionsModal.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Network/ChatTransport.h"
+#include "Network/TimeService.h"
+#include "Platform/ActivityIndicator.h"
+#include "Platform/Anchors.h"
+#include "Platform/Bundle.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/TapStream.h"
+#include "Services/AudioFileService.h"
+#include "Services/JsonService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "ViewModels/LibraryViewModel.h"
+#include "ViewModels/SearchViewModel.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Summarize/OptionViews/FormatView.h"
+#include "Views/Summarize/OptionViews/LengthView.h"
+#include "Views/Summarize/OptionViews/LoadingView.h"
+#include "Views/Summarize/OptionViews/SelectButton.h"
+#include "Views/Summarize/OptionViews/ToneView.h"
+#include "Views/Summarize/Popups/LanguagePopup.h"
+#include "Views/Summarize/Popups/LengthPopup.h"
+#include "Views/Summarize/Popups/TonePopup.h"
+
+namespace vireloom {
+
+namespace {
+
+void fillBackground(QWidget* view, const QColor& color) {
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, color);
+    view->setPalette(p);
+}
+
+template <class List>
+auto findId(const List& list, const std::string& id) {
+    return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.id == id; });
+}
+
+}  // namespace
+
+OptionsModal::OptionsModal()
+    : viewModel_(SearchViewModel::shared()),
+      libraryViewModel_(LibraryViewModel::shared()),
+      userdefault_(UserDefaultService::shared()) {}
+
+std::weak_ptr<OptionsModal> OptionsModal::weakSelf() {
+    return std::static_pointer_cast<OptionsModal>(shared_from_this());
+}
+
+SelectButton* OptionsModal::toneSelectButton() { return toneView_ ? toneView_->selectButton() : nullptr; }
+SelectButton* OptionsModal::lengthSelectButton() { return lengthView_ ? lengthView_->selectButton() : nullptr; }
+SelectButton* OptionsModal::languageSelectButton() { return languageButton_; }
+
+void OptionsModal::setupViews() {
+    BaseViewController::setupViews();
+    setModalInPresentation(true);
+    QWidget* root = view();
+
+    scrollView_ = new QWidget(root);
+    contentView_ = new QWidget(scrollView_);
+    ScreenHeader* header = screenHeader();
+    header->setParent(root);
+    header->setupHeader("Options", false, true);
+    header->show();
+
+    formatView_ = new FormatView(contentView_);
+    lengthView_ = new LengthView(contentView_);
+    toneView_ = new ToneView(contentView_);
+    languageLabel_ = new QLabel("Language", contentView_);
+    languageLabel_->setTextFormat(Qt::PlainText);
+    languageLabel_->setFont(appFont(18, FontStyle::Bold));
+    setTextColor(languageLabel_, colorNearBlack());
+    languageButton_ = new SelectButton(contentView_);
+    languageButton_->textLabel()->setText("Friendly");
+    languageButton_->iconImage()->setImageNamed("ic_open");
+    languageButton_->iconImage()->setContentMode(ImageView::ContentMode::aspectFit);
+
+    footerView_ = new QWidget(root);
+    fillBackground(footerView_, colorCream());
+    lineView_ = new QWidget(footerView_);
+    fillBackground(lineView_, withAlpha(colorNearBlack(), 0.2));
+    nextButton_ = new MainButton(footerView_);
+    nextButton_->setCenterText("Start Explore", colorOffWhite(), colorInk(), 18);
+    setCornerRadius(nextButton_, 30);
+
+    loadingOpenSearchBookView_ = new LoadingView(root);
+    loadingOpenSearchBookView_->setBackgroundColor(withAlpha(colorCream(), 0.8));
+    loadingOpenSearchBookView_->loadingSearchIndicator()->stopAnimating();
+    loadingOpenSearchBookView_->hide();
+    // The error popup lies above the loading overlay.
+    placePopups();
+
+    Anchors(header).horizontalEdges(root);
+    Anchors(header).height(scaled(50));
+    Anchors(header).top(topOf(root), scaled(15));
+    Anchors(scrollView_).top(bottomOf(header));
+    Anchors(scrollView_).horizontalEdges(root);
+    Anchors(scrollView_).bottom(topOf(footerView_));
+    Anchors(contentView_).edges(scrollView_);
+    Anchors(formatView_).top(topOf(contentView_), 16);
+    Anchors(formatView_).horizontalEdges(contentView_);
+    Anchors(formatView_).height(91);
+    Anchors(lengthView_).top(bottomOf(formatView_), scaled(20));
+    Anchors(lengthView_).horizontalEdges(contentView_);
+    Anchors(lengthView_).height(91);
+    Anchors(toneView_).top(bottomOf(lengthView_), scaled(20));
+    Anchors(toneView_).horizontalEdges(contentView_);
+    Anchors(toneView_).height(91);
+    Anchors(languageLabel_).top(bottomOf(toneView_), scaled(20));
+    Anchors(languageLabel_).left(leftOf(contentView_), scaled(16));
+    Anchors(languageButton_).top(bottomOf(languageLabel_), scaled(12));
+    Anchors(languageButton_).horizontalEdges(contentView_, scaled(16));
+    Anchors(languageButton_).height(54);
+    Anchors(footerView_).horizontalEdges(root);
+    Anchors(footerView_).bottom(bottomOf(root));
+    Anchors(footerView_).height(scaled(123));
+    Anchors(lineView_).top(topOf(footerView_));
+    Anchors(lineView_).horizontalEdges(footerView_);
+    Anchors(lineView_).height(1);
+    Anchors(nextButton_).horizontalEdges(footerView_, scaled(20));
+    Anchors(nextButton_).height(60);
+    Anchors(nextButton_).bottom(bottomOf(footerView_), -scaled(15));
+    Anchors(loadingOpenSearchBookView_).edges(root);
+    refreshOptionLabels();
+}
+
+void OptionsModal::setupRx() {
+    BaseViewController::setupRx();
+    bindErrorPopupActions();
+    auto weak = weakSelf();
+    auto main = sharedSchedulers().main;
+    tapStream(screenHeader()->closeButton()).observeOn(main).subscribe([weak](const Unit&) {
+        if (auto self = weak.lock()) self->dismiss(true);
+    }).disposed(disposeBag_);
+    lengthView_->tapButtonAction = [weak] {
+        if (auto self = weak.lock()) self->openLengthPopup();
+    };
+    toneView_->tapButtonAction = [weak] {
+        if (auto self = weak.lock()) self->openTonePopup();
+    };
+    tapStream(languageButton_).observeOn(main).subscribe([weak](const Unit&) {
+        if (auto self = weak.lock()) self->openLanguagePopup();
+    }).disposed(disposeBag_);
+    tapStream(nextButton_).observeOn(main).subscribe([weak](const Unit&) {
+        if (auto self = weak.lock()) self->checkTokenAndStart();
+    }).disposed(disposeBag_);
+}
+
+void OptionsModal::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    if (userdefault_.isShowGuide()) showGuideOverlay();
+}
+
+void OptionsModal::refreshOptionLabels() {
+    auto& remote = RemoteConfigManagerImpl::shared();
+    formatView_->selectFormat(userdefault_.optionsSum().sumFormat);
+    const auto lengths = remote.lengthListValue();
+    if (auto it = findId(lengths, userdefault_.optionsSum().sumLength); it != lengths.end())
+        lengthView_->selectButton()->textLabel()->setText(QString::fromStdString(it->title));
+    const auto tones = remote.toneListValue();
+    if (auto it = findId(tones, userdefault_.optionsSum().tone); it != tones.end())
+        toneView_->selectButton()->textLabel()->setText(QString::fromStdString(it->title));
+    const auto countries = remote.countryListValue();
+    if (auto it = findId(countries, userdefault_.optionsSum().language); it != countries.end())
+        languageButton_->textLabel()->setText(QString::fromStdString(it->language));
+}
+
+QRectF OptionsModal::sourceRectOf(QWidget* button) const {
+    return QRectF(button->mapTo(button->window(), QPoint(0, 0)), QSizeF(button->size()));
+}
+
+void OptionsModal::openLengthPopup() {
+    const auto stored = userdefault_.optionsSum();
+    auto popup = std::make_shared<LengthPopup>();
+    popup->setModalPresentationStyle(ModalPresentationStyle::custom);
+    popup->setModalTransitionStyle(ModalTransitionStyle::crossDissolve);
+    popup->setSourceRect(sourceRectOf(lengthView_->selectButton()));
+    popup->setIdLength(stored.sumLength);
+    popup->setDelegate(std::static_pointer_cast<LengthPopupDelegate>(std::static_pointer_cast<OptionsModal>(shared_from_this())));
+    present(popup, false);
+}
+
+void OptionsModal::openTonePopup() {
+    const auto stored = userdefault_.optionsSum();
+    auto popup = std::make_shared<TonePopup>();
+    popup->setModalPresentationStyle(ModalPresentationStyle::custom);
+    popup->setModalTransitionStyle(ModalTransitionStyle::crossDissolve);
+    popup->setSourceRect(sourceRectOf(toneView_->selectButton()));
+    popup->setIdTone(stored.tone);
+    popup->setDelegate(std::static_pointer_cast<TonePopupDelegate>(std::static_pointer_cast<OptionsModal>(shared_from_this())));
+    present(popup, false);
+}
+
+void OptionsModal::openLanguagePopup() {
+    const auto stored = userdefault_.optionsSum();
+    auto popup = std::make_shared<LanguagePopup>();
+    popup->setModalPresentationStyle(ModalPresentationStyle::custom);
+    popup->setModalTransitionStyle(ModalTransitionStyle::crossDissolve);
+    popup->setSourceRect(sourceRectOf(languageButton_));
+    popup->setIdLanguage(stored.language);
+    popup->setDelegate(
+        std::static_pointer_cast<LanguagePopupDelegate>(std::static_pointer_cast<OptionsModal>(shared_from_this())));
+    present(popup, false);
+}
+
+void OptionsModal::showLoading(bool show) {
+    auto* indicator = loadingOpenSearchBookView_->loadingSearchIndicator();
+    if (show) {
+        indicator->startAnimating();
+        loadingOpenSearchBookView_->show();
+        loadingOpenSearchBookView_->raise();
+        if (errorPopup()->isVisible()) errorPopup()->raise();
+        if (guideBgView_ && guideBgView_->isVisible()) guideBgView_->raise();
+    } else {
+        indicator->stopAnimating();
+        loadingOpenSearchBookView_->hide();
+    }
+}
+
+void OptionsModal::checkTokenAndStart() {
+    timeGen = appClock().now();
+    showLoading(true);
+    checkModalAccessToken();
+}
+
+void OptionsModal::checkModalAccessToken() {
+    auto weak = weakSelf();
+    BaseViewModel::checkAccessToken(
+        TimeService::shared().now(), viewModel_, isTokenExpire,
+        [weak](std::int64_t now) {
+            if (auto self = weak.lock()) self->requestModalAccessToken(now);
+        },
+        [weak] {
+            auto self = weak.lock();
+            if (self && self->bookSearch) self->requestBookInLanguage(*self->bookSearch);
+        });
+}
+
+void OptionsModal::requestModalAccessToken(std::int64_t now) {
+    auto weak = weakSelf();
+    BaseViewModel::requestAccessToken(now, viewModel_, [weak](bool success) {
+        if (auto self = weak.lock()) self->handleOptionsAccessTokenResult(success);
+    });
+}
+
+void OptionsModal::handleOptionsAccessTokenResult(bool success) {
+    if (success) {
+        if (bookSearch) requestBookInLanguage(*bookSearch);
+        return;
+    }
+    BaseViewModel::logApiTime(timeGen);
+    isTokenExpire = false;
+    showLoading(false);
+    showErrorPopup();
+}
+
+void OptionsModal::requestBookInLanguage(const BookSearchModel& book) {
+    auto weak = weakSelf();
+    viewModel_->fetchBookDetail(book)
+        .subscribeOn(sharedSchedulers().background)
+        .observeOn(sharedSchedulers().main)
+        .subscribe(
+            [weak](const BookLanguageModel& reply) {
+                if (auto self = weak.lock()) self->handleBookInLanguage(reply);
+            },
+            [weak](const AppError& error) {
+                if (auto self = weak.lock()) self->handleBookRequestError(error);
+            },
+            [weak] {
+                if (auto self = weak.lock()) self->showLoading(false);
+            })
+        .disposed(disposeBag_);
+}
+
+void OptionsModal::handleBookInLanguage(const BookLanguageModel& reply) {
+    showLoading(false);
+    if (auto option = viewModel_->makeBookFullOption(reply)) createSummaryBook(*option);
+}
+
+void OptionsModal::createSummaryBook(const BookFullOptionModel& option) {
+    const std::string languageId = userdefault_.optionsSum().language;
+    const std::int64_t t = std::llround(appClock().now());
+    const std::string id = std::to_string(t);
+    idBook = id;
+    const auto countries = RemoteConfigManagerImpl::shared().countryListValue();
+    auto country = findId(countries, languageId);
+    if (country == countries.end()) return;
+
+    BookModel book;
+    book.id = id;
+    book.title = option.title;
+    book.subtitle = option.subtitle;
+    book.author = option.author;
+    book.thumb = cover;
+    book.introduction = option.about;
+    book.language = country->id;
+    book.openTime = t;
+    book.createdDate = t;
+    book.chapters.push_back(ChapterModel{"intro_" + id, "Intro", option.about, {}, true, std::nullopt});
+    for (auto& chapter : viewModel_->makeChapters(option.chapters)) book.chapters.push_back(chapter);
+    book.tone = option.tone;
+    book.format = option.format;
+    book.length = option.length;
+
+    libraryViewModel_->modelManager.addBookToLibrary(book);
+    dismiss(true);
+    if (delegate) delegate->optionsModalDidCreateBook(book, true);
+}
+
+void OptionsModal::handleBookRequestError(const AppError& error) {
+    showLoading(false);
+    recordApiError(error);
+    showErrorPopup();
+}
+
+void OptionsModal::showGuideOverlay() {
+    if (guideBgView_) return;
+    QWidget* root = view();
+    guideBgView_ = new QWidget(root);
+    fillBackground(guideBgView_, withAlpha(colorNearBlack(), 0.8));
+    Anchors(guideBgView_).edges(root);
+    guideButton_ = new MainButton(guideBgView_);
+    guideButton_->setCenterText("Start Explore", colorOffWhite(), colorInk(), 18);
+    setCornerRadius(guideButton_, 30);
+    auto* hand = new ImageView(guideBgView_);
+    hand->setImageNamed("ic_hand");
+    hand->setContentMode(ImageView::ContentMode::aspectFit);
+    hand->setTintColor(colorOffWhite());  // the line icon would vanish on the dark overlay
+    guideHand_ = hand;
+    // The overlay's button lies exactly over Start, wherever layout puts it.
+    nextButton_->installEventFilter(this);
+    guideBgView_->installEventFilter(this);
+    guideBgView_->show();
+    guideBgView_->raise();
+    placeGuideButton();
+
+    auto weak = weakSelf();
+    throttledTaps(tapStream(guideButton_)).subscribe([weak](const Unit&) {
+        if (auto self = weak.lock()) self->startGuideSample();
+    }).disposed(disposeBag_);
+}
+
+void OptionsModal::placeGuideButton() {
+    if (!guideBgView_ || !guideButton_) return;
+    const QRect start(nextButton_->mapTo(view(), QPoint(0, 0)), nextButton_->size());
+    const QRect inOverlay(guideBgView_->mapFrom(view(), start.topLeft()), start.size());
+    guideButton_->setGeometry(inOverlay);
+    guideHand_->setGeometry(inOverlay.right() + 1 - 40 - 40, inOverlay.bottom() + 1 - 10, 40, 40);
+}
+
+bool OptionsModal::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == nextButton_ || watched == guideBgView_) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeGuideButton();
+    return BaseViewController::eventFilter(watched, event);
+}
+
+void OptionsModal::startGuideSample() {
+    auto sample = JsonService::loadGuideExampleBook();
+    if (!sample) return;
+    BookModel book = *sample;
+    for (size_t i = 0; i < book.chapters.size(); ++i)
+        book.chapters[i] = copyGuideChapterAudio(static_cast<int>(i), book.chapters[i], book.id);
+    // A book id is unique in the library: a second tour reuses the stored example book.
+    auto& store = libraryViewModel_->modelManager;
+    const auto library = store.userDefault.library();
+    auto stored = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == book.id; });
+    if (stored != library.end()) book = *stored;
+    else store.addBookToLibrary(book);
+    if (guideBgView_) guideBgView_->hide();
+    auto weak = weakSelf();
+    dismiss(true, [weak, book] {
+        if (auto self = weak.lock()) self->presentGuideSummarizing(book);
+    });
+}
+
+ChapterModel OptionsModal::copyGuideChapterAudio(int index, ChapterModel chapter, const std::string& bookId) const {
+    const std::string audioName = bookId + "_" + chapter.id;
+    if (auto path = Bundle::main().path("chapter_" + std::to_string(index), "mp3")) {
+        std::ifstream in(*path, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) Console::log("Error: The file couldn\u2019t be read.");
+        else AudioFileService::shared().saveAudio(bytes, audioName);
+    }
+    chapter.chapterAudio = audioName;
+    return chapter;
+}
+
+void OptionsModal::presentGuideSummarizing(const BookModel& book) {
+    if (!delegateGuide) return;
+    (void)book;
+}
+
+}  // namespace vireloom
