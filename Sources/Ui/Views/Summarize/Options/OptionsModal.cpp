@@ -184,42 +184,36 @@ void OptionsModal::refreshOptionLabels() {
         languageButton_->textLabel()->setText(QString::fromStdString(it->language));
 }
 
-QRectF OptionsModal::sourceRectOf(QWidget* button) const {
-    return QRectF(button->mapTo(button->window(), QPoint(0, 0)), QSizeF(button->size()));
-}
+namespace {
 
-void OptionsModal::openLengthPopup() {
-    const auto stored = userdefault_.optionsSum();
-    auto popup = std::make_shared<LengthPopup>();
+// Presents one picker next to `button`, on the stored id, with the modal as its delegate.
+template <class Popup, class Delegate>
+void presentPicker(const std::shared_ptr<OptionsModal>& modal, QWidget* button, const std::string& storedId,
+                   void (Popup::*setId)(const std::string&)) {
+    auto popup = std::make_shared<Popup>();
     popup->setModalPresentationStyle(ModalPresentationStyle::custom);
     popup->setModalTransitionStyle(ModalTransitionStyle::crossDissolve);
-    popup->setSourceRect(sourceRectOf(lengthView_->selectButton()));
-    popup->setIdLength(stored.sumLength);
-    popup->setDelegate(std::static_pointer_cast<LengthPopupDelegate>(std::static_pointer_cast<OptionsModal>(shared_from_this())));
-    present(popup, false);
+    popup->setSourceRect(QRectF(button->mapTo(button->window(), QPoint(0, 0)), QSizeF(button->size())));
+    ((*popup).*setId)(storedId);
+    popup->setDelegate(std::static_pointer_cast<Delegate>(modal));
+    modal->present(popup, false);
+}
+
+}  // namespace
+
+void OptionsModal::openLengthPopup() {
+    presentPicker<LengthPopup, LengthPopupDelegate>(weakSelf().lock(), lengthView_->selectButton(),
+                                                    userdefault_.optionsSum().sumLength, &LengthPopup::setIdLength);
 }
 
 void OptionsModal::openTonePopup() {
-    const auto stored = userdefault_.optionsSum();
-    auto popup = std::make_shared<TonePopup>();
-    popup->setModalPresentationStyle(ModalPresentationStyle::custom);
-    popup->setModalTransitionStyle(ModalTransitionStyle::crossDissolve);
-    popup->setSourceRect(sourceRectOf(toneView_->selectButton()));
-    popup->setIdTone(stored.tone);
-    popup->setDelegate(std::static_pointer_cast<TonePopupDelegate>(std::static_pointer_cast<OptionsModal>(shared_from_this())));
-    present(popup, false);
+    presentPicker<TonePopup, TonePopupDelegate>(weakSelf().lock(), toneView_->selectButton(),
+                                                userdefault_.optionsSum().tone, &TonePopup::setIdTone);
 }
 
 void OptionsModal::openLanguagePopup() {
-    const auto stored = userdefault_.optionsSum();
-    auto popup = std::make_shared<LanguagePopup>();
-    popup->setModalPresentationStyle(ModalPresentationStyle::custom);
-    popup->setModalTransitionStyle(ModalTransitionStyle::crossDissolve);
-    popup->setSourceRect(sourceRectOf(languageButton_));
-    popup->setIdLanguage(stored.language);
-    popup->setDelegate(
-        std::static_pointer_cast<LanguagePopupDelegate>(std::static_pointer_cast<OptionsModal>(shared_from_this())));
-    present(popup, false);
+    presentPicker<LanguagePopup, LanguagePopupDelegate>(weakSelf().lock(), languageButton_,
+                                                        userdefault_.optionsSum().language, &LanguagePopup::setIdLanguage);
 }
 
 void OptionsModal::showLoading(bool show) {

@@ -86,7 +86,6 @@ protected:
 
 private:
     std::weak_ptr<OptionsModal> weakSelf();
-    QRectF sourceRectOf(QWidget* button) const;
     void showLoading(bool show);
     void placeGuideButton();
 
