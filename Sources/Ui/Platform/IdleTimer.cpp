@@ -11,19 +11,15 @@
 namespace vireloom {
 
 namespace {
+const char* kService = "org.freedesktop.ScreenSaver";
 const char* kPath = "/org/freedesktop/ScreenSaver";
 const char* kInterface = "org.freedesktop.ScreenSaver";
-
-QString& serviceSlot() {
-    static QString name = "org.freedesktop.ScreenSaver";
-    return name;
-}
 
 // The session bus when it runs and the screensaver service is on it.
 std::optional<QDBusConnection> screenSaverBus() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return std::nullopt;
-    if (!bus.interface()->isServiceRegistered(serviceSlot()).value()) return std::nullopt;
+    if (!bus.interface()->isServiceRegistered(kService).value()) return std::nullopt;
     return bus;
 }
 }  // namespace
@@ -32,9 +28,6 @@ IdleTimer& IdleTimer::shared() {
     static IdleTimer instance;
     return instance;
 }
-
-QString IdleTimer::serviceName() { return serviceSlot(); }
-void IdleTimer::setServiceNameForTesting(const QString& name) { serviceSlot() = name; }
 
 void IdleTimer::setIdleTimerDisabled(bool disabled) {
     if (disabled == disabled_) return;
@@ -48,7 +41,7 @@ void IdleTimer::inhibit() {
     if (cookie_) return;
     auto bus = screenSaverBus();
     if (!bus) return;
-    auto call = QDBusMessage::createMethodCall(serviceSlot(), kPath, kInterface, "Inhibit");
+    auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
     call << QString::fromStdString(AppValues::appDisplayName()) << QString("Reading");
     requestPending_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call), this);
@@ -69,7 +62,7 @@ void IdleTimer::release() {
     cookie_.reset();
     auto bus = screenSaverBus();
     if (!bus) return;
-    auto call = QDBusMessage::createMethodCall(serviceSlot(), kPath, kInterface, "UnInhibit");
+    auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit");
     call << cookie;
     auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {

@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QString>
 #include <optional>
 
 namespace vireloom {
@@ -17,10 +16,6 @@ public:
 
     // The inhibition the screensaver granted, while one is held.
     std::optional<quint32> inhibitCookie() const { return cookie_; }
-
-    // The bus service asked; tests point it at a service of their own.
-    static QString serviceName();
-    static void setServiceNameForTesting(const QString& name);
 
 signals:
     // The screensaver answered an inhibit or release (tests wait for it).
