@@ -39,13 +39,15 @@ struct Launch {
     test::ConsoleCapture console;
     std::unique_ptr<AppDelegate> delegate;
 
-    explicit Launch(std::optional<std::string> onboarding = "onboarding_v1", bool firstLaunch = true) {
+    // writeConfig false: no configuration file, so the first fetch fails.
+    explicit Launch(std::optional<std::string> onboarding = "onboarding_v1", bool firstLaunch = true,
+                    bool writeConfig = true) {
         AnimatedValue::setFramesEnabled(false);
         LaunchPause::setEnabled(false);
         remoteConfigLoaded = false;
         nlohmann::json doc = nlohmann::json::object();
         if (onboarding) doc["onboarding_configs"] = *onboarding;
-        std::ofstream(env.home / "remote.json") << doc.dump();
+        if (writeConfig) std::ofstream(env.home / "remote.json") << doc.dump();
         RemoteConfigService::setShared(
             std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
         if (!firstLaunch) UserDefaultService::shared().setIsFirstLaunch(false);
@@ -293,4 +295,15 @@ TEST(Launch, ReturnFromBackgroundAsksForAnAppOpenAdOnlyAfterConfigAndOnboarding)
     f.env.advance(1);
     EXPECT_EQ(f.count(asked), 1);
     EXPECT_FALSE(store.isEnterBackground());
+}
+
+TEST(Launch, ActivationRetriesAFetchThatFailed) {
+    Launch f("onboarding_v1", true, false);
+    auto& delegate = f.launch();
+    ASSERT_TRUE(f.env.runUntil([&] { return f.count("RC LOAD DONE!!!") == 1; }));  // a pass even without a fetch
+    EXPECT_EQ(f.countStarting("RC FETCH FAILED"), 1);
+    std::ofstream(f.env.home / "remote.json") << R"({"onboarding_configs": "onboarding_v1"})";
+    delegate.applicationDidBecomeActive();
+    ASSERT_TRUE(f.env.runUntil([&] { return f.count("RC FETCH") == 1; })) << f.console.text();
+    EXPECT_EQ(f.config().onboardingConfigValue(), "onboarding_v1");
 }
