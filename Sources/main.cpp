@@ -1,8 +1,15 @@
 #include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-#include "Platform/Window.h"
+#include "AppDelegate/AppDelegate.h"
+#include "Platform/ApplicationState.h"
+#include "Platform/LaunchPause.h"
 #include "Platform/QtMainScheduler.h"
+#include "Platform/ScreenBrightness.h"
 #include "Platform/UnixSignalQuit.h"
+#include "Platform/Window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -10,7 +17,24 @@ int main(int argc, char** argv) {
     vireloom::installQtSchedulers();
     vireloom::UnixSignalQuit signalQuit;
 
-    vireloom::Window window;
-    window.makeKeyAndVisible();
+    // Test-only switch: the tests that start this executable skip launch's one-second pause.
+    if (const char* skip = std::getenv("VIRELOOM_SKIP_LAUNCH_PAUSE"); skip && std::strcmp(skip, "1") == 0)
+        vireloom::LaunchPause::setEnabled(false);
+
+    // Before anything opens the settings store, which reads the brightness when it is made.
+    auto brightness = vireloom::ScreenBrightness::install();
+
+    // A deep link is the first argument, taken as typed (Qt has removed its own options by now).
+    const std::string deepLink = argc > 1 ? argv[1] : "";
+
+    vireloom::AppDelegate delegate;
+    delegate.didFinishLaunching();
+    brightness->attach(delegate.window.get());
+
+    vireloom::ApplicationState state(delegate.window.get());
+    state.didBecomeActive = [&delegate] { delegate.applicationDidBecomeActive(); };
+    state.didEnterBackground = [&delegate] { delegate.applicationDidEnterBackground(); };
+
+    if (!deepLink.empty()) delegate.openURL(deepLink);
     return QApplication::exec();
 }

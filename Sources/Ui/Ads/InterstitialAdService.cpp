@@ -18,4 +18,6 @@ Observable<bool> InterstitialAdService::showInterstitialIfDue(ViewController* sc
     return Observable<bool>::empty();
 }
 
+Observable<bool> InterstitialAdService::preloadInterstitial() { return Observable<bool>::empty(); }
+
 }  // namespace vireloom

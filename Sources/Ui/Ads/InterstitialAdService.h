@@ -16,6 +16,9 @@ public:
     // When subscribed: shows an interstitial from `screen` when one is due and emits whether it
     // showed; completes without a value when none is due.
     virtual Observable<bool> showInterstitialIfDue(ViewController* screen);
+    // When subscribed: emits whether an interstitial is held or could be loaded; completes without
+    // a value while interstitials are switched off. There is no ad network yet: always switched off.
+    virtual Observable<bool> preloadInterstitial();
 
 protected:
     InterstitialAdService() = default;

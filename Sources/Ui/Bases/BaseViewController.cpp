@@ -84,6 +84,10 @@ void BaseViewController::viewWillAppear(bool animated) {
 
 void BaseViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    // A diagnostic line, so a run can be followed from outside.
+    QString name = metaObject()->className();
+    name = name.mid(name.lastIndexOf(':') + 1);
+    Console::log("===> " + name.toStdString() + " did appear");
     if (auto* nav = navigationController()) nav->setInteractivePopGestureEnabled(false);
     if (showsInterstitialOnAppear_) showInterstitialAfterDelay();
 }

@@ -1,0 +1,124 @@
+#include "AppDelegate.h"
+
+#include "Ads/AppOpenAdService.h"
+#include "AppDelegate/BlogsDeeplinkHandler.h"
+#include "Platform/AnalyticsClient.h"
+#include "Platform/BrightnessProvider.h"
+#include "Platform/Console.h"
+#include "Platform/Disposable.h"
+#include "Platform/IdleTimer.h"
+#include "Platform/LaunchPause.h"
+#include "Platform/MobileAds.h"
+#include "Platform/NavigationController.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/TrackingAuthorization.h"
+#include "Platform/Window.h"
+#include "Services/AnalyticService.h"
+#include "Services/DeeplinkCoordinator.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Views/Root/RootViewController.h"
+#include "Views/Splash/SplashViewController.h"
+
+namespace vireloom {
+
+AppDelegate::Services AppDelegate::Services::standard() {
+    Services s;
+    s.blockMainThread = [] { LaunchPause::block(); };
+    s.configureClient = [] { AnalyticsClient::shared().configure(); };
+    s.startMobileAds = [] { MobileAds::start(); };
+    s.configureKeyboardAvoidance = [](const KeyboardAvoidanceSettings& settings) {
+        KeyboardAvoidance::shared() = settings;
+    };
+    s.setScreenBrightness = [](float value) { brightnessProvider().setBrightness(value); };
+    s.setIdleTimerDisabled = [](bool disabled) { IdleTimer::shared().setIdleTimerDisabled(disabled); };
+    return s;
+}
+
+AppDelegate::AppDelegate(Services services) : services_(std::move(services)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+std::shared_ptr<NavigationController> AppDelegate::navigationController() const {
+    if (!window) return nullptr;
+    return std::dynamic_pointer_cast<NavigationController>(window->rootShared());
+}
+
+bool AppDelegate::launchApplication() {
+    services_.blockMainThread();
+    services_.configureClient();
+    services_.startMobileAds();  // not waited for
+
+    KeyboardAvoidanceSettings keyboard;
+    keyboard.showsToolbar = false;
+    keyboard.enabled = true;
+    keyboard.resignsOnTouchOutside = true;
+    keyboard.distanceFromField = 0;
+    keyboard.showsToolbarPlaceholder = false;
+    services_.configureKeyboardAvoidance(keyboard);
+
+    window = std::make_unique<Window>();
+    window->resize(Window::screenBounds().size());
+
+    // With nothing stored this is the brightness the screen had when the store was made.
+    UserDefaultService& userDefault = UserDefaultService::shared();
+    services_.setScreenBrightness(userDefault.readOption().brightness);
+
+    if (userDefault.isFirstOpen()) {
+        userDefault.setIsFirstOpen(false);
+        AnalyticService::logEvent(AnalyticService::Event::mv_first_open);
+    }
+
+    auto nav = std::make_shared<NavigationController>(std::make_shared<RootViewController>());
+    nav->setNavigationBarHidden(true, false);
+    nav->setTransitionAnimationsEnabled(true);
+
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+
+    services_.setIdleTimerDisabled(true);
+    return true;
+}
+
+void AppDelegate::handleBecomeActive() {
+    TrackingAuthorization::requestTrackingAuthorization(
+        [](bool authorized) { Console::log(authorized ? "enable tracking" : "disable tracking"); });
+    Console::log("APP DID BECOME ACTIVE");
+    showAppOpenAdOnReturn();
+    // A launch without network gets its configuration on a later activation.
+    RemoteConfigManagerImpl::shared().retryFetchIfNeeded();
+}
+
+void AppDelegate::applicationDidEnterBackground() { UserDefaultService::shared().setIsEnterBackground(true); }
+
+void AppDelegate::showAppOpenAdOnReturn() {
+    UserDefaultService& userDefault = UserDefaultService::shared();
+    if (!userDefault.isEnterBackground() || !remoteConfigLoaded.load() || userDefault.isFirstLaunch()) return;
+    userDefault.setIsEnterBackground(false);
+
+    const auto windows = Window::windows();
+    ViewController* root = windows.empty() ? nullptr : windows.front()->rootViewController();
+    if (!root || dynamic_cast<SplashViewController*>(root)) return;
+
+    // The result is not used and the subscription ends with this call; a show that has to load
+    // first is carried on by the service.
+    DisposeBag bag;
+    AppOpenAdService::shared()
+        .showAppOpenAdIfAvailable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([](const bool&) {})
+        .disposed(bag);
+}
+
+bool AppDelegate::openURL(const std::string& url) { return deeplinkCoordinator().handleDeepLink(url); }
+
+DeeplinkCoordinatorProtocol& AppDelegate::deeplinkCoordinator() {
+    if (!deeplinkCoordinator_) {
+        std::weak_ptr<ViewController> root = window ? window->rootShared() : nullptr;
+        deeplinkCoordinator_ = std::make_unique<DeeplinkCoordinator>(
+            std::vector<std::shared_ptr<DeeplinkHandlerProtocol>>{std::make_shared<BlogsDeeplinkHandler>(root)});
+    }
+    return *deeplinkCoordinator_;
+}
+
+}  // namespace vireloom

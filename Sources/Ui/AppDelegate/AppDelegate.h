@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/KeyboardAvoidance.h"
+
+namespace vireloom {
+
+class DeeplinkCoordinatorProtocol;
+class NavigationController;
+class Window;
+
+// The application delegate: launch builds the window and the navigation stack over the launch
+// screen; activation asks for tracking permission and may show an app-open ad on the return from
+// the background; deep links go to the coordinator. Main thread only.
+class AppDelegate {
+public:
+    // The platform services launch reaches, in the order it reaches them. Each defaults to the
+    // app's stand-in; tests wrap them to see the order.
+    struct Services {
+        std::function<void()> blockMainThread;
+        std::function<void()> configureClient;
+        std::function<void()> startMobileAds;
+        std::function<void(const KeyboardAvoidanceSettings&)> configureKeyboardAvoidance;
+        std::function<void(float)> setScreenBrightness;
+        std::function<void(bool)> setIdleTimerDisabled;
+
+        static Services standard();
+    };
+
+    explicit AppDelegate(Services services = Services::standard());
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    std::unique_ptr<Window> window;
+    std::shared_ptr<NavigationController> navigationController() const;
+
+    // The platform's entry points.
+    bool didFinishLaunching() { return launchApplication(); }
+    void applicationDidBecomeActive() { handleBecomeActive(); }
+    void applicationDidEnterBackground();
+    // A link as the app received it (never normalised): whether a handler took it.
+    bool openURL(const std::string& url);
+
+    bool launchApplication();
+    void handleBecomeActive();
+    void showAppOpenAdOnReturn();
+
+    // Made on first use, over the window's root screen at that moment.
+    DeeplinkCoordinatorProtocol& deeplinkCoordinator();
+
+private:
+    Services services_;
+    std::unique_ptr<DeeplinkCoordinatorProtocol> deeplinkCoordinator_;
+};
+
+}  // namespace vireloom

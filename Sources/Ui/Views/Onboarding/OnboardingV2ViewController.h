@@ -1,0 +1,13 @@
+#pragma once
+#include "OnboardingBaseViewController.h"
+
+namespace vireloom {
+
+// The second onboarding design (any other remote onboarding string).
+class OnboardingV2ViewController : public OnboardingBaseViewController {
+    Q_OBJECT
+public:
+    OnboardingV2ViewController();
+};
+
+}  // namespace vireloom

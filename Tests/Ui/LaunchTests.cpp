@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "AppDelegate/AppDelegate.h"
+#include "AppDelegate/BlogsDeeplinkHandler.h"
+#include "Extensions/Palette.h"
+#include "Platform/AnalyticsClient.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/BrightnessProvider.h"
+#include "Platform/DesktopOpener.h"
+#include "Platform/LaunchPause.h"
+#include "Platform/NavigationController.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Platform/Window.h"
+#include "Services/DeeplinkCoordinator.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Home/HomeViewController.h"
+#include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Onboarding/OnboardingV2ViewController.h"
+#include "Views/Root/RootViewController.h"
+#include "Views/Splash/SplashViewController.h"
+
+using namespace vireloom;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+// A launch over a configuration file of the test's own, with virtual time.
+struct Launch {
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    std::unique_ptr<AppDelegate> delegate;
+
+    // writeConfig false: no configuration file, so the first fetch fails.
+    explicit Launch(std::optional<std::string> onboarding = "onboarding_v1", bool firstLaunch = true,
+                    bool writeConfig = true) {
+        AnimatedValue::setFramesEnabled(false);
+        LaunchPause::setEnabled(false);
+        remoteConfigLoaded = false;
+        nlohmann::json doc = nlohmann::json::object();
+        if (onboarding) doc["onboarding_configs"] = *onboarding;
+        if (writeConfig) std::ofstream(env.home / "remote.json") << doc.dump();
+        RemoteConfigService::setShared(
+            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
+        if (!firstLaunch) UserDefaultService::shared().setIsFirstLaunch(false);
+        RemoteConfigManagerImpl::resetSharedForTesting();
+    }
+    ~Launch() {
+        delegate.reset();
+        RemoteConfigService::setShared(nullptr);
+    }
+
+    AppDelegate& launch(AppDelegate::Services services = AppDelegate::Services::standard()) {
+        delegate = std::make_unique<AppDelegate>(std::move(services));
+        delegate->launchApplication();
+        return *delegate;
+    }
+    NavigationController& nav() { return *delegate->navigationController(); }
+    RemoteConfigManagerImpl& config() { return RemoteConfigManagerImpl::shared(); }
+    void waitForConfig() {
+        ASSERT_TRUE(env.runUntil([&] { return config().didGetConfigValue(); })) << console.text();
+    }
+    int count(const std::string& line) const {
+        auto lines = console.lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    int countStarting(const std::string& prefix) const {
+        auto lines = console.lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.starts_with(prefix); }));
+    }
+};
+
+template <class T>
+bool topIs(NavigationController& nav) {
+    return dynamic_cast<T*>(nav.topViewController()) != nullptr;
+}
+
+}  // namespace
+
+TEST(Launch, ShowsTheLaunchPictureUntilTheConfigArrivesThenRoutesOnce1_5SecondsLater) {
+    Launch f("onboarding_v1");
+    f.launch();
+    ASSERT_EQ(f.nav().viewControllers().size(), 1u);
+    auto* root = dynamic_cast<RootViewController*>(f.nav().topViewController());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->view()->isVisible());
+    EXPECT_EQ(root->fromLabel()->text(), "From");
+    EXPECT_EQ(root->fromLabel()->font().pixelSize(), 14);
+    EXPECT_FALSE(f.config().didGetConfigValue());
+    test::saveGalleryShot(f.delegate->window.get(), "Launch-screen", colorCream());
+
+    f.waitForConfig();
+    f.env.advance(1.45);
+    EXPECT_EQ(f.nav().viewControllers().size(), 1u) << "pushed before 1.5 s";
+    EXPECT_EQ(f.countStarting("Preload App Open: Failed to preload ad: "), 1);
+    f.env.advance(0.1);
+    ASSERT_EQ(f.nav().viewControllers().size(), 2u);
+    EXPECT_TRUE(topIs<OnboardingV1ViewController>(f.nav()));
+    f.env.advance(1);  // the push's slide
+    EXPECT_EQ(f.count("===> OnboardingV1ViewController did appear"), 1);
+    EXPECT_EQ(f.count("===> RootViewController did appear"), 1);
+
+    // A later pass (a realtime update, a retried fetch) neither preloads again nor pushes.
+    f.config().applyRemoteConfig();
+    f.env.advance(3);
+    EXPECT_EQ(f.nav().viewControllers().size(), 2u);
+    EXPECT_EQ(f.countStarting("Preload App Open: "), 1);
+    EXPECT_EQ(f.count("Start preloading app open ad."), 1);
+}
+
+TEST(Launch, RoutesByTheOnboardingStringOnTheFirstLaunchAndToHomeAfterIt) {
+    struct Case {
+        std::optional<std::string> onboarding;
+        bool firstLaunch;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"onboarding_v2", true, "OnboardingV2ViewController"}, Case{"", true, "OnboardingV2ViewController"},
+                          Case{"x", true, "OnboardingV2ViewController"},
+                          Case{std::nullopt, true, "OnboardingV2ViewController"},
+                          Case{"onboarding_v1", false, "HomeViewController"}}) {
+        SCOPED_TRACE(c.expected + std::string(" for ") + c.onboarding.value_or("(absent)"));
+        Launch f(c.onboarding, c.firstLaunch);
+        f.launch();
+        f.waitForConfig();
+        f.env.advance(2.5);
+        ASSERT_EQ(f.nav().viewControllers().size(), 2u);
+        EXPECT_EQ(f.count(std::string("===> ") + c.expected + " did appear"), 1) << f.console.text();
+    }
+}
+
+TEST(Launch, IsFirstLaunchIsReadWhenTheConfigArrives) {
+    Launch f("onboarding_v1");
+    f.launch();
+    f.waitForConfig();
+    f.env.advance(0.5);  // the value has been delivered; onboarding ends elsewhere before the push
+    UserDefaultService::shared().setIsFirstLaunch(false);
+    f.env.advance(1.1);
+    EXPECT_TRUE(topIs<OnboardingV1ViewController>(f.nav()));
+}
+
+TEST(Launch, OnboardingPagesEndInHomeWithTheFirstLaunchOver) {
+    for (bool first : {true, false}) {
+        Launch f(first ? "onboarding_v1" : "onboarding_v2");
+        f.launch();
+        f.waitForConfig();
+        f.env.advance(2.5);
+        auto* screen = dynamic_cast<OnboardingBaseViewController*>(f.nav().topViewController());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->obData().size(), 4u);
+        EXPECT_EQ(screen->mainTitleLabel()->text().contains(QString::fromStdString(screen->obData()[0].textHighlight)), true);
+        const QString name = first ? "Onboarding-v1" : "Onboarding-v2";
+        test::saveGalleryShot(f.delegate->window.get(), name + "-page1", colorCream());
+        for (int tap = 1; tap <= 3; ++tap) screen->continueButton()->click();
+        EXPECT_EQ(screen->currentPage(), 4);
+        EXPECT_EQ(screen->continueButton()->textCenterLabel()->text(), "Start Explore");
+        EXPECT_EQ(screen->mainSubtitleLabel()->text(), QString::fromStdString(screen->obData()[3].subtitle));
+        test::saveGalleryShot(f.delegate->window.get(), name + "-page4", colorCream());
+        EXPECT_TRUE(UserDefaultService::shared().isFirstLaunch());
+
+        screen->continueButton()->click();
+        f.env.advance(1);
+        ASSERT_EQ(f.nav().viewControllers().size(), 1u);
+        EXPECT_TRUE(topIs<HomeViewController>(f.nav()));
+        EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch());
+    }
+}
+
+TEST(Launch, RunsItsStepsInOrderAndLogsTheFirstOpenOnce) {
+    Launch f;
+    AnalyticsClient::shared().clearEvents();
+    auto journal = std::make_shared<Journal>();
+    auto firstOpenLogged = [] {
+        for (auto& e : AnalyticsClient::shared().events())
+            if (e.name == "mv_first_open") return true;
+        return false;
+    };
+    AppDelegate* delegate = nullptr;
+    auto standard = AppDelegate::Services::standard();
+    AppDelegate::Services s;
+    s.blockMainThread = [&] { journal->push_back(delegate->window ? "pause after window" : "pause"); };
+    s.configureClient = [&] {
+        journal->push_back("configure");
+        standard.configureClient();
+    };
+    s.startMobileAds = [&] { journal->push_back("ads"); };
+    s.configureKeyboardAvoidance = [&](const KeyboardAvoidanceSettings& k) {
+        journal->push_back("keyboard");
+        EXPECT_FALSE(k.showsToolbar);
+        EXPECT_TRUE(k.enabled);
+        EXPECT_TRUE(k.resignsOnTouchOutside);
+        EXPECT_EQ(k.distanceFromField, 0);
+        EXPECT_FALSE(k.showsToolbarPlaceholder);
+    };
+    s.setScreenBrightness = [&](float) {
+        const bool ready = delegate->window && !delegate->window->isVisible() && !firstOpenLogged();
+        journal->push_back(ready ? "brightness" : "brightness out of place");
+    };
+    s.setIdleTimerDisabled = [&](bool disabled) {
+        auto nav = delegate->navigationController();
+        const bool ready = disabled && nav && nav->isNavigationBarHidden() && nav->transitionAnimationsEnabled() &&
+                           dynamic_cast<RootViewController*>(nav->topViewController()) && delegate->window->isKeyWindow() &&
+                           delegate->window->isVisible() && firstOpenLogged();
+        journal->push_back(ready ? "idle timer off" : "idle timer out of place");
+    };
+    delegate = new AppDelegate(s);
+    f.delegate.reset(delegate);
+    EXPECT_TRUE(delegate->launchApplication());
+    EXPECT_EQ(*journal, (Journal{"pause", "configure", "ads", "keyboard", "brightness", "idle timer off"}));
+    EXPECT_TRUE(AnalyticsClient::shared().isConfigured());
+    EXPECT_FALSE(UserDefaultService::shared().isFirstOpen());
+
+    // A second launch logs no first open.
+    AnalyticsClient::shared().clearEvents();
+    f.delegate.reset();
+    f.launch();
+    EXPECT_FALSE(firstOpenLogged());
+}
+
+TEST(Launch, AppliesTheStoredBrightnessAndLeavesItAloneWhenNoneIsStored) {
+    for (std::optional<float> stored : {std::optional<float>(), std::optional<float>(0.6f)}) {
+        Launch f;
+        brightnessProvider().setBrightness(0.37f);
+        UserDefaultService::resetSharedForTesting();  // reads the screen's brightness for its default
+        if (stored) UserDefaultService::shared().setReadOption(ReadOptionModel{16, 1, *stored, "light"});
+        f.launch();
+        EXPECT_FLOAT_EQ(screenBrightness(), stored.value_or(0.37f));
+    }
+}
+
+TEST(Launch, DeepLinksUnderHomeAreHandledAndNothingOpens) {
+    Launch f;
+    DesktopOpener::Recorder opener;
+    auto& delegate = f.launch();
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"vireloom://home", true},           {"vireloom://home/book/1", true}, {"vireloom://homepage", true},
+        {"vireloom://settings", false},      {"Vireloom://home", false},       {"VIRELOOM://HOME", false},
+        {"https://example.com/home", false}, {"", false},
+    };
+    for (auto& [link, handled] : cases) EXPECT_EQ(delegate.openURL(link), handled) << link;
+    EXPECT_TRUE(opener.urls.empty());
+    EXPECT_EQ(f.nav().viewControllers().size(), 1u);
+    EXPECT_EQ(f.nav().presentedViewController(), nullptr);
+
+    // The coordinator is made once, its handler pointing (weakly) at the window's root of that moment.
+    auto* coordinator = dynamic_cast<DeeplinkCoordinator*>(&delegate.deeplinkCoordinator());
+    ASSERT_NE(coordinator, nullptr);
+    EXPECT_EQ(&delegate.deeplinkCoordinator(), coordinator);
+    auto handler = std::dynamic_pointer_cast<BlogsDeeplinkHandler>(coordinator->handlers.at(0));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->rootViewController.lock(), delegate.navigationController());
+}
+
+TEST(Launch, ReturnFromBackgroundAsksForAnAppOpenAdOnlyAfterConfigAndOnboarding) {
+    Launch f;
+    auto& delegate = f.launch();
+    auto& store = UserDefaultService::shared();
+    const std::string asked = "App open ad is not ready yet.";
+
+    // Before the configuration has been decoded in this process.
+    delegate.applicationDidEnterBackground();
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(f.count(asked), 0);
+    EXPECT_TRUE(store.isEnterBackground());
+    EXPECT_EQ(f.count("APP DID BECOME ACTIVE"), 1);
+    EXPECT_EQ(f.count("disable tracking"), 1);
+
+    // Decoded, but still the first launch.
+    f.waitForConfig();
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(f.count(asked), 0);
+    EXPECT_TRUE(store.isEnterBackground());
+
+    // Onboarding over: the flag is cleared and one show is asked for.
+    store.setIsFirstLaunch(false);
+    delegate.applicationDidBecomeActive();
+    f.env.advance(1);
+    EXPECT_EQ(f.count(asked), 1);
+    EXPECT_FALSE(store.isEnterBackground());
+    delegate.applicationDidBecomeActive();
+    f.env.advance(1);
+    EXPECT_EQ(f.count(asked), 1);
+
+    // Not over the consent splash; the flag is still spent.
+    delegate.window->setRootViewController(std::make_shared<SplashViewController>());
+    delegate.applicationDidEnterBackground();
+    delegate.applicationDidBecomeActive();
+    f.env.advance(1);
+    EXPECT_EQ(f.count(asked), 1);
+    EXPECT_FALSE(store.isEnterBackground());
+}
+
+TEST(Launch, ActivationRetriesAFetchThatFailed) {
+    Launch f("onboarding_v1", true, false);
+    auto& delegate = f.launch();
+    ASSERT_TRUE(f.env.runUntil([&] { return f.count("RC LOAD DONE!!!") == 1; }));  // a pass even without a fetch
+    EXPECT_EQ(f.countStarting("RC FETCH FAILED"), 1);
+    std::ofstream(f.env.home / "remote.json") << R"({"onboarding_configs": "onboarding_v1"})";
+    delegate.applicationDidBecomeActive();
+    ASSERT_TRUE(f.env.runUntil([&] { return f.count("RC FETCH") == 1; })) << f.console.text();
+    EXPECT_EQ(f.config().onboardingConfigValue(), "onboarding_v1");
+}
