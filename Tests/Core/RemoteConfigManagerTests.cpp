@@ -130,8 +130,11 @@ TEST(RemoteConfigManager, RealtimeUpdatesRunAPassOnlyAfterTheFirstLaunch) {
         f.env.advance(2);
         f.env.runUntil([] { return false; }, 0.1);
         f.write({{"onboarding_configs", "b"}});
-        f.env.advance(2);
-        f.env.runUntil([&] { return f.passes() >= 2; }, firstLaunch ? 0.3 : 10);
+        // Polls read the file off the main thread; give each round real time to come back.
+        for (int i = 0; i < (firstLaunch ? 3 : 50) && f.passes() < 2; ++i) {
+            f.env.advance(2);
+            f.env.runUntil([&] { return f.passes() >= 2; }, 0.1);
+        }
         EXPECT_EQ(f.passes(), firstLaunch ? 1 : 2);
         EXPECT_EQ(manager.onboardingConfigValue(), firstLaunch ? "a" : "b");
         EXPECT_EQ(f.console.contains("RC REALTIME"), !firstLaunch);

@@ -76,8 +76,12 @@ TEST(RemoteConfigService, ListenerReportsOnlyWhenTheDocumentChanges) {
     }
     EXPECT_EQ(updates, 0);
     f.write(R"({"a":"2"})");
-    f.env.advance(2);
-    ASSERT_TRUE(f.env.runUntil([&] { return updates == 1; }));
+    // Polls read the file off the main thread; give each round real time to come back.
+    for (int i = 0; i < 50 && updates == 0; ++i) {
+        f.env.advance(2);
+        f.env.runUntil([&] { return updates == 1; }, 0.1);
+    }
+    ASSERT_EQ(updates, 1);
     bool activated = false;
     service->activate([&](bool changed, std::optional<AppError>) { activated = changed; });
     f.env.runUntil([&] { return activated; });
