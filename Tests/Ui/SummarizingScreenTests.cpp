@@ -68,6 +68,14 @@ std::string envelope(const json& content) {
     return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", content.dump()}}}}}}}.dump();
 }
 
+// A well-formed detail summary, answered a little later (in real time) so that the test sees every
+// step of the ring on its own.
+ScriptedReply summary(const std::string& text, double delay = 0.15) {
+    ScriptedReply r = ScriptedReply::json(200, envelope({{"content", text}}));
+    r.delay = delay;
+    return r;
+}
+
 ScriptedReply credentialsRejected() {
     return ScriptedReply::json(401, json{{"detail", "Could not validate credentials"}}.dump());
 }
@@ -185,9 +193,9 @@ struct SummarizingFixture : ::testing::Test {
 
 TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheReader) {
     // The first chapter takes a while (in real time), so that the start step lands before it.
-    ScriptedReply slow = ScriptedReply::json(200, envelope({{"content", "First"}}));
-    slow.delay = 0.5;
-    backend.enqueue("/api/v1/chat", slow);
+    backend.enqueue("/api/v1/chat", summary("First", 0.5));
+    backend.enqueue("/api/v1/chat", summary("Second"));
+    backend.enqueue("/api/v1/chat", summary("Third"));
     open(makeBook("nb", {chapter("intro", true), chapter("1", false), chapter("2", false), chapter("3", false)}), true);
     env.advance(0);
     EXPECT_EQ(screen->screenHeader()->titleLabel()->text(), "Summarizing");
@@ -240,6 +248,8 @@ TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheR
 }
 
 TEST_F(SummarizingFixture, AContinuedBookRequestsOnlyItsOpenChaptersAndTellsItsOpener) {
+    backend.enqueue("/api/v1/chat", summary("Two"));
+    backend.enqueue("/api/v1/chat", summary("Four"));
     open(makeBook("cb", {chapter("1", true), chapter("2", false), chapter("3", true), chapter("4", false),
                          chapter("5", true)}),
          false);
@@ -253,8 +263,10 @@ TEST_F(SummarizingFixture, AContinuedBookRequestsOnlyItsOpenChaptersAndTellsItsO
 
 TEST_F(SummarizingFixture, ARejectedTokenIsRenewedOnceAndASecondRejectionEndsTheRun) {
     // Once: one renewal, chapter 2 again, no popup, no "api_error".
-    backend.enqueue("/api/v1/chat", ScriptedReply::json(200, envelope({{"content", "One"}})));
+    backend.enqueue("/api/v1/chat", summary("One"));
     backend.enqueue("/api/v1/chat", credentialsRejected());
+    backend.enqueue("/api/v1/chat", summary("Two"));
+    backend.enqueue("/api/v1/chat", summary("Three"));
     open(makeBook("cb", {chapter("1", false), chapter("2", false), chapter("3", false)}), false);
     ASSERT_TRUE(drive([&] { return opener->finished > 0; }));
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{prompt("1"), prompt("2"), prompt("2"), prompt("3")}));
@@ -265,7 +277,7 @@ TEST_F(SummarizingFixture, ARejectedTokenIsRenewedOnceAndASecondRejectionEndsThe
 }
 
 TEST_F(SummarizingFixture, TwoRejectionsInARowShowTheErrorAndSendEmailGoesToTheDelegate) {
-    backend.enqueue("/api/v1/chat", ScriptedReply::json(200, envelope({{"content", "One"}})));
+    backend.enqueue("/api/v1/chat", summary("One"));
     backend.enqueue("/api/v1/chat", credentialsRejected());
     backend.enqueue("/api/v1/chat", credentialsRejected());
     open(makeBook("cb", {chapter("1", false), chapter("2", false), chapter("3", false)}), false);
