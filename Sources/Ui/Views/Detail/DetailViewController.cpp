@@ -43,9 +43,14 @@ void DetailViewController::setupViews() {
     scrollArea_ = new QScrollArea(root);
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
+    // Scrolled by touch or wheel, like the phone's pages: no bars.
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
+    QPalette cream = page->palette();
+    cream.setColor(QPalette::Window, colorCream());
+    page->setPalette(cream);
+    page->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(page);
     const int inset = static_cast<int>(scaled(20));
     column->setContentsMargins(inset, inset, inset, inset);
@@ -64,8 +69,7 @@ void DetailViewController::setupViews() {
     chapterContentLabel_->setFont(appFont(16, FontStyle::Regular));
     column->addStretch(1);
     scrollArea_->setWidget(page);
-    scrollArea_->viewport()->setAutoFillBackground(false);
-    scrollArea_->setStyleSheet("QScrollArea { background: transparent; }");
+    scrollArea_->viewport()->setPalette(cream);
     Anchors(scrollArea_).horizontalEdges(root);
     Anchors(scrollArea_).top(bottomOf(header));
     Anchors(scrollArea_).bottom(bottomOf(root));
