@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+#include "BaseViewModel.h"
+
+namespace vireloom {
+
+class ModelManagerImpl;
+class RemoteConfigManagerImpl;
+
+// The summarising screen's view model: what its access-token check holds (weakly). The chapter
+// requests themselves go through the shared SearchViewModel.
+class SummarizeViewModel : public BaseViewModel {
+public:
+    SummarizeViewModel();
+
+    ModelManagerImpl& modelManager;
+    RemoteConfigManagerImpl& remoteConfigManager;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "Extensions/Palette.h"
+#include "Platform/AnalyticsClient.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/NavigationController.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Header/ScreenHeaderDetail.h"
+#include "Views/Components/Others/CustomCircularProgressView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Summarize/GuideSummarizingViewController.h"
+#include "Views/Summarize/WyLoadingLabel.h"
+
+using namespace vireloom;
+
+namespace {
+
+BookModel sampleBook() {
+    BookModel b;
+    b.id = "guide";
+    b.title = "Sample";
+    b.lastReadChapter = 1;
+    b.chapters = {ChapterModel{"c0", "Intro", "About", {}, true, std::nullopt},
+                  ChapterModel{"c1", "First <b>chapter</b>", "Its <i>text</i>.", {}, true, std::nullopt}};
+    return b;
+}
+
+struct Fixture {
+    test::ScreenWidth width{393};
+    test::TestEnvironment env;
+    Window window;
+    std::shared_ptr<BaseViewController> opener = std::make_shared<BaseViewController>();
+    std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(opener);
+
+    Fixture() {
+        AnimatedValue::setFramesEnabled(false);
+        UserDefaultService::resetSharedForTesting();
+        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::resetSharedForTesting();
+        env.advance(0);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        env.advance(1);
+        AnalyticsClient::shared().clearEvents();
+    }
+    DetailViewController* reader() {
+        auto* readerNav = dynamic_cast<NavigationController*>(opener->presentedViewController());
+        return readerNav ? dynamic_cast<DetailViewController*>(readerNav->topViewController()) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(GuideSummarizing, RunsItsScriptThenOpensTheSampleInTheReader) {
+    Fixture f;
+    ModelManagerImpl::shared().addBookToLibrary(sampleBook());
+    auto screen = GuideSummarizingViewController::make(sampleBook());
+    EXPECT_EQ(screen->modalPresentationStyle(), ModalPresentationStyle::fullScreen);
+    f.opener->present(screen, true);
+    f.env.advance(0.5);
+    EXPECT_EQ(screen->screenHeader()->titleLabel()->text(), "Summarizing");
+    EXPECT_TRUE(screen->processTitleLabel()->isAnimating());
+    EXPECT_EQ(screen->processProgress()->percentLabel()->text(), "0%");
+    // The close button shows but does nothing.
+    EXPECT_TRUE(screen->screenHeader()->closeButton()->isVisible());
+    screen->screenHeader()->closeButton()->click();
+
+    f.env.advance(0.5);
+    EXPECT_EQ(screen->processProgress()->percentLabel()->text(), "50%");
+    f.env.advance(0.3);
+    test::saveGalleryShot(&f.window, "GuideSummarizing-halfway", colorCream());
+    f.env.advance(0.7);
+    EXPECT_EQ(screen->processProgress()->percentLabel()->text(), "100%");
+    f.env.advance(0.3);
+    EXPECT_FALSE(screen->processTitleLabel()->isAnimating());
+    f.env.advance(0.69);
+    EXPECT_FALSE(screen->isBeingDismissed());
+    EXPECT_EQ(f.opener->presentedViewController(), screen.get());
+    f.env.advance(0.011);
+    EXPECT_TRUE(screen->isBeingDismissed());
+    f.env.advance(1);
+    DetailViewController* reader = f.reader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(reader->isReadMode);
+    EXPECT_EQ(reader->currentIndex, 1);
+    EXPECT_TRUE(AnalyticsClient::shared().events().empty()) << "no request, token or event of any kind";
+}
+
+TEST(GuideSummarizing, WithoutABookClosesAfterThreeSecondsAndOpensNothing) {
+    Fixture f;
+    auto screen = GuideSummarizingViewController::make(std::nullopt);
+    f.opener->present(screen, true);
+    f.env.advance(2.99);
+    EXPECT_FALSE(screen->isBeingDismissed());
+    f.env.advance(0.011);
+    EXPECT_TRUE(screen->isBeingDismissed());
+    f.env.advance(2);
+    EXPECT_EQ(f.opener->presentedViewController(), nullptr);
+}
+
+TEST(ReaderPlaceholder, ShowsTheLibrarysCopyAsPlainTextStampsItAndReloadsAfterASummary) {
+    Fixture f;
+    ModelManagerImpl::shared().addBookToLibrary(sampleBook());
+    BookModel handedOver = sampleBook();
+    handedOver.title = "Stale record";
+    handedOver.chapters[1].content = "Stale text";
+    f.env.advance(123);
+    DetailViewController::openReader(*f.opener, handedOver);
+    f.env.advance(1);
+    DetailViewController* reader = f.reader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(f.opener->presentedViewController()->modalPresentationStyle(), ModalPresentationStyle::overFullScreen);
+    ASSERT_TRUE(reader->bookModel);
+    EXPECT_EQ(reader->bookModel->title, "Sample") << "the library's copy replaces the record handed over";
+    EXPECT_EQ(reader->chapterTitleLabel()->text(), "First <b>chapter</b>");
+    EXPECT_EQ(reader->chapterTitleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(reader->chapterContentLabel()->text(), "Its <i>text</i>.");
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().front().openTime, 1'700'000'124);
+    test::saveGalleryShot(&f.window, "ReaderPlaceholder", colorCream());
+
+    ModelManagerImpl::shared().saveChapterSummary("guide", "c1", "New text", {});
+    reader->summarizingDidFinish();
+    EXPECT_EQ(reader->chapterContentLabel()->text(), "New text");
+
+    reader->screenHeaderDetail()->closeButton()->click();
+    f.env.advance(1);
+    EXPECT_EQ(f.opener->presentedViewController(), nullptr);
+}
