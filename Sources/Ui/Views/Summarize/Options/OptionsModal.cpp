@@ -30,6 +30,7 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Summarize/GuideSummarizingViewController.h"
 #include "Views/Summarize/OptionViews/FormatView.h"
 #include "Views/Summarize/OptionViews/LengthView.h"
 #include "Views/Summarize/OptionViews/LoadingView.h"
@@ -401,7 +402,7 @@ ChapterModel OptionsModal::copyGuideChapterAudio(int index, ChapterModel chapter
 
 void OptionsModal::presentGuideSummarizing(const BookModel& book) {
     if (!delegateGuide) return;
-    (void)book;
+    delegateGuide->present(GuideSummarizingViewController::make(book), true);
 }
 
 }  // namespace vireloom
