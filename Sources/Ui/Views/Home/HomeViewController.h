@@ -1,13 +1,116 @@
 #pragma once
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "Bases/BaseViewController.h"
+#include "Models/BookModel.h"
+#include "Models/BookSearchModel.h"
+#include "Platform/Disposable.h"
+#include "Views/Summarize/Options/OptionsModalDelegate.h"
+
+class QScrollArea;
 
 namespace vireloom {
 
-// The home screen. For now only the screen that launch and goHome open; its shelf comes later.
-class HomeViewController : public BaseViewController {
+class BookShelfView;
+class HomeHeader;
+class HomeViewModel;
+class ImageView;
+class SearchViewModel;
+class SuggestHomeView;
+class SymbolButton;
+class UserDefaultService;
+
+// The hub: a drawn reading room with the library on a wall shelf, an animated radio for the
+// background sounds, AI suggestions under the shelf, and a fixed header with search, guide and
+// settings. On the first run it lays the guided-tour overlay over the search button.
+class HomeViewController : public BaseViewController, public OptionsModalDelegate {
     Q_OBJECT
 public:
-    HomeViewController() = default;
+    HomeViewController();
+    ~HomeViewController() override;
+
+    QScrollArea* scrollView() const { return scrollView_; }
+    QWidget* contentView() const { return contentView_; }
+    ImageView* radioImageView() const { return radioImageView_; }
+    SymbolButton* buttonRadioBtn() const { return buttonRadioBtn_; }
+    HomeHeader* headerView() const { return headerView_; }
+    ImageView* paintingImage() const { return paintingImage_; }
+    ImageView* sofaImage() const { return sofaImage_; }
+    ImageView* plantImage() const { return plantImage_; }
+    BookShelfView* bookShelfView() const { return bookShelfView_; }
+    SuggestHomeView* suggestBookView() const { return suggestBookView_; }
+    SymbolButton* viewAllButton() const { return viewAllButton_; }
+    // The guided-tour overlay once built; stays set after the overlay is removed.
+    QWidget* guideBgView() const { return guideBgView_; }
+    // The highlighted search button on the overlay.
+    SymbolButton* guideSearchButton() const { return guideSearchButton_; }
+    bool isCanShowInter() const { return isCanShowInter_; }
+    // The radio frames it cycles through (the ones found among the resources).
+    int radioFrameCount() const { return static_cast<int>(radioFrames_.size()); }
+
+    // The interstitial step of each appearance.
+    void stampFirstInterstitialTime();
+    void showHomeGuideOverlay();
+    void openSearchFromGuide();
+    // The search screen opened from Home: with a category (the tour) or plain.
+    std::shared_ptr<ViewController> makeSearchScreen(std::optional<int> categoryPosition, const QString& categoryName,
+                                                     bool homeAsDelegate);
+    // What the search screen calls when a search opened from the tour closes.
+    void resetSearchResults();
+    void startSummarizingFromHome(const BookModel& book, bool isNew);
+    void optionsModalDidCreateBook(const BookModel& book, bool isNew) override;
+    void scheduleHomeReviewRequest();
+    void requestStoreReview();
+
+    // The taps' destinations.
+    void openSoundScreen();
+    void openLibrary();
+    void openExplore();
+    void openSetting();
+    void openGuide();
+    void openSuggestedBook(const BookSearchModel& book, const QString& cover);
+    void openShelfBook(const BookModel& book);
+
+protected:
+    void setupViews() override;
+    void setupRx() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void layoutRoom();
+    void placeGuideButton();
+    void animateRadio(std::size_t frame);
+    void showMiniPlayer();
+    void hideMiniPlayer();
+    std::shared_ptr<ViewController> makeSoundScreen();
+    std::shared_ptr<ViewController> makeGuideScreen();
+    std::shared_ptr<ViewController> makeCoverScreen(const BookModel& book);
+    std::shared_ptr<ViewController> makeSettingScreen();
+
+    QScrollArea* scrollView_ = nullptr;
+    QWidget* contentView_ = nullptr;
+    ImageView* radioImageView_ = nullptr;
+    SymbolButton* buttonRadioBtn_ = nullptr;
+    HomeHeader* headerView_ = nullptr;
+    ImageView* paintingImage_ = nullptr;
+    ImageView* sofaImage_ = nullptr;
+    ImageView* plantImage_ = nullptr;
+    BookShelfView* bookShelfView_ = nullptr;
+    SuggestHomeView* suggestBookView_ = nullptr;
+    SymbolButton* viewAllButton_ = nullptr;
+    QPointer<QWidget> guideBgView_;
+    SymbolButton* guideSearchButton_ = nullptr;
+    std::shared_ptr<SearchViewModel> searchViewModel;
+    UserDefaultService& userDefault;
+    std::shared_ptr<HomeViewModel> viewModel;
+    bool isCanShowInter_ = false;
+    std::vector<QString> radioFrames_;
+    Disposable radioTimer_;
 };
 
 }  // namespace vireloom

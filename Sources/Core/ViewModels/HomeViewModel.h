@@ -1,0 +1,38 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "BaseViewModel.h"
+#include "Models/BookModel.h"
+
+namespace vireloom {
+
+class ModelManagerImpl;
+class RemoteConfigManagerImpl;
+
+// Home's view model: the state store's relays and the widget-free rules of the home screen.
+class HomeViewModel : public BaseViewModel {
+public:
+    HomeViewModel();
+
+    ModelManagerImpl& modelManager;
+    RemoteConfigManagerImpl& remoteConfigManager;
+
+    // The shelf's first item: the id "0" marks the add-book item.
+    static BookModel addBookPlaceholder();
+    // The placeholder followed by `books`, in consecutive groups of `size` (the last group holds the rest).
+    static std::vector<std::vector<BookModel>> shelfRows(const std::vector<BookModel>& books);
+    static std::vector<std::vector<BookModel>> chunkBooksIntoRows(const std::vector<BookModel>& books, std::size_t size);
+    // The sample cover of a proposed book at `position`: "book_sample_1" ... "book_sample_13", then again.
+    static std::string suggestionCoverName(std::size_t position);
+
+    // The first appearance of a Home: when no interstitial time is stored yet, stores `now` (seconds
+    // since 1970, rounded half away from zero), so the first ad waits the configured pause from here.
+    void stampFirstInterstitialTime(double now) const;
+    // The home review rule: true (and the stored record marks Home as having asked) when the remote
+    // switch is on and Home has not asked before on this installation.
+    bool claimHomeReviewRequest() const;
+};
+
+}  // namespace vireloom

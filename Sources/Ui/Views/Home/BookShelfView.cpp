@@ -1,0 +1,62 @@
+#include "BookShelfView.h"
+
+#include <QPointer>
+
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "ViewModels/HomeViewModel.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Home/BookInShelfCell.h"
+
+namespace vireloom {
+
+namespace {
+std::shared_ptr<FlowLayout> makeShelfLayout() {
+    auto layout = std::make_shared<FlowLayout>();
+    layout->setItemSize({213, 111});
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    return layout;
+}
+}  // namespace
+
+BookShelfView::BookShelfView(QWidget* parent)
+    : QWidget(parent), bookCollectionView_(nullptr), bookShelfImageView_(new ImageView(this)) {
+    // The picture lies under the planks.
+    bookCollectionView_ = new CollectionView(makeShelfLayout(), this);
+    setFixedSize(257, 513);
+    bookShelfImageView_->setImageNamed("book_shelf");
+    bookShelfImageView_->setContentMode(ImageView::ContentMode::aspectFit);
+    bookShelfImageView_->setGeometry(0, 0, 257, 513);
+    bookCollectionView_->setGeometry(22, 20, 257 - 44, 513 - 40);
+    bookCollectionView_->registerCell<BookInShelfCell>("BookInShelfCell");
+    bookCollectionView_->setDataSource(this);
+    bookCollectionView_->setDelegate(this);
+    // An empty shelf still shows the add-book item.
+    setShelfBooks({});
+}
+
+void BookShelfView::setShelfBooks(const std::vector<BookModel>& books) {
+    groupedData_ = HomeViewModel::shelfRows(books);
+    bookArray_.clear();
+    for (const auto& row : groupedData_) bookArray_.insert(bookArray_.end(), row.begin(), row.end());
+    bookCollectionView_->reloadData();
+}
+
+int BookShelfView::numberOfItems(CollectionView&) { return static_cast<int>(groupedData_.size()); }
+
+CollectionViewCell* BookShelfView::cellForItem(CollectionView& view, int index) {
+    auto* plank = view.dequeueReusableCell<BookInShelfCell>("BookInShelfCell", index);
+    plank->bookArray = groupedData_.at(static_cast<size_t>(index));
+    QPointer<BookShelfView> self(this);
+    plank->tapItemAction = [self](const BookModel& book) {
+        if (self && self->tapItemAction) self->tapItemAction(book);
+    };
+    plank->tapAddBookAction = [self] {
+        if (self && self->tapAddBookAction) self->tapAddBookAction();
+    };
+    plank->bookCollectionView()->reloadData();
+    return plank;
+}
+
+}  // namespace vireloom

@@ -1,0 +1,45 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "Models/BookModel.h"
+#include "Platform/CollectionViewDataSource.h"
+#include "Platform/CollectionViewDelegate.h"
+
+namespace vireloom {
+
+class CollectionView;
+class ImageView;
+
+// The drawn wall shelf of the home room: the add-book item and the library, three to a plank,
+// most recently opened first. A fixed 257 × 513; more planks scroll inside it.
+class BookShelfView : public QWidget, public CollectionViewDataSource, public CollectionViewDelegate {
+    Q_OBJECT
+public:
+    explicit BookShelfView(QWidget* parent = nullptr);
+
+    CollectionView* bookCollectionView() const { return bookCollectionView_; }
+    ImageView* bookShelfImageView() const { return bookShelfImageView_; }
+    const std::vector<BookModel>& bookArray() const { return bookArray_; }
+    const std::vector<std::vector<BookModel>>& groupedData() const { return groupedData_; }
+
+    // Replaces the shelf's content with the placeholder followed by `books`.
+    void setShelfBooks(const std::vector<BookModel>& books);
+
+    std::function<void(const BookModel&)> tapItemAction;
+    std::function<void()> tapAddBookAction;
+
+    int numberOfItems(CollectionView& view) override;
+    CollectionViewCell* cellForItem(CollectionView& view, int index) override;
+
+    QSize sizeHint() const override { return {257, 513}; }
+
+private:
+    CollectionView* bookCollectionView_;
+    ImageView* bookShelfImageView_;
+    std::vector<BookModel> bookArray_;
+    std::vector<std::vector<BookModel>> groupedData_;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,69 @@
+#include "HomeHeader.h"
+
+#include "Platform/Anchors.h"
+#include "Platform/TapStream.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/SymbolButton.h"
+
+namespace vireloom {
+
+HomeHeader::HomeHeader(QWidget* parent)
+    : QWidget(parent),
+      // Created in stacking order: name, search, info, guide tap area, settings.
+      nameAppImageView_(new ImageView(this)),
+      moreButton_(new SymbolButton(this)),
+      guideImage_(new ImageView(this)),
+      guideButton_(new SymbolButton(this)),
+      settingButton_(new SymbolButton(this)) {
+    setupHeaderViews();
+    layoutHeaderViews();
+    bindHeaderTaps();
+}
+
+void HomeHeader::setupHeaderViews() {
+    setAttribute(Qt::WA_TranslucentBackground);
+    nameAppImageView_->setImageNamed("app_name");
+    nameAppImageView_->setContentMode(ImageView::ContentMode::aspectFit);
+    guideImage_->setImageNamed("ic_info");
+    guideImage_->setContentMode(ImageView::ContentMode::aspectFit);
+    // The info icon is only a hint: taps on it fall through to what lies below.
+    guideImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    moreButton_->setSymbol(AppImage::named("ic_magnifying_glass"), 40);
+    settingButton_->setSymbol(AppImage::named("ic_setting"), 40);
+    guideButton_->setSymbol(std::nullopt, 0);
+}
+
+void HomeHeader::layoutHeaderViews() {
+    Anchors(nameAppImageView_).size(114, 50);
+    Anchors(nameAppImageView_).left(leftOf(this), scaled(16));
+    Anchors(nameAppImageView_).centerY(centerYOf(this));
+
+    Anchors(guideImage_).size(30, 30);
+    Anchors(guideImage_).bottom(topOf(nameAppImageView_), 17);
+    Anchors(guideImage_).right(rightOf(nameAppImageView_), -43);
+
+    Anchors(guideButton_).edges(nameAppImageView_);
+
+    Anchors(settingButton_).size(40, 40);
+    Anchors(settingButton_).right(rightOf(this), -scaled(16));
+    Anchors(settingButton_).centerY(centerYOf(this));
+
+    Anchors(moreButton_).size(40, 40);
+    Anchors(moreButton_).centerY(centerYOf(this));
+    Anchors(moreButton_).right(leftOf(settingButton_), -scaled(15));
+}
+
+void HomeHeader::bindHeaderTaps() {
+    const auto bind = [this](SymbolButton* button, std::function<void()> HomeHeader::*action) {
+        throttledTaps(tapStream(button))
+            .subscribe([this, action](const Unit&) {
+                if (this->*action) (this->*action)();
+            })
+            .disposed(disposeBag_);
+    };
+    bind(moreButton_, &HomeHeader::onOpenExploreAction);
+    bind(settingButton_, &HomeHeader::onOpenSettingAction);
+    bind(guideButton_, &HomeHeader::onOpenGuideAction);
+}
+
+}  // namespace vireloom

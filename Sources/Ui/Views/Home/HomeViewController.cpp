@@ -1,0 +1,378 @@
+#include "HomeViewController.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "Extensions/Palette.h"
+#include "Platform/Anchors.h"
+#include "Platform/Clock.h"
+#include "Platform/Console.h"
+#include "Platform/NavigationController.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/StoreReview.h"
+#include "Platform/TapStream.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "ViewModels/HomeViewModel.h"
+#include "ViewModels/SearchViewModel.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Home/BookShelfView.h"
+#include "Views/Home/HomeHeader.h"
+#include "Views/Home/SuggestHomeView.h"
+#include "Views/Library/LibraryViewController.h"
+#include "Views/Summarize/Options/OptionsModal.h"
+#include "Views/Summarize/SummarizingViewController.h"
+
+namespace vireloom {
+
+namespace {
+constexpr double kRadioCycleSeconds = 1.5;
+constexpr int kHeaderHeight = 55;
+
+ImageView* makePicture(QWidget* parent, const QString& name) {
+    auto* view = new ImageView(parent);
+    view->setImageNamed(name);
+    view->setContentMode(ImageView::ContentMode::aspectFit);
+    return view;
+}
+}  // namespace
+
+HomeViewController::HomeViewController()
+    : searchViewModel(std::make_shared<SearchViewModel>()), userDefault(UserDefaultService::shared()),
+      viewModel(std::make_shared<HomeViewModel>()) {}
+
+HomeViewController::~HomeViewController() {
+    radioTimer_.dispose();
+    // The overlay, once taken off the screen, belongs to Home alone.
+    if (guideBgView_ && !guideBgView_->parentWidget()) delete guideBgView_.data();
+}
+
+// MARK: - Views
+
+void HomeViewController::setupViews() {
+    BaseViewController::setupViews();
+    QWidget* root = view();
+
+    // Bottom to top: the header, then the scroll view; in the room the furniture, the shelf, the
+    // strip, the radio, its button and, topmost, the shelf button.
+    headerView_ = new HomeHeader(root);
+    scrollView_ = new QScrollArea(root);
+    scrollView_->setFrameShape(QFrame::NoFrame);
+    scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollView_->setWidgetResizable(false);
+    // The room is painted on the screen's cream, not on the scroll area's own grey.
+    QPalette roomPalette = scrollView_->viewport()->palette();
+    roomPalette.setColor(QPalette::Window, colorCream());
+    scrollView_->viewport()->setPalette(roomPalette);
+    scrollView_->viewport()->setAutoFillBackground(true);
+    contentView_ = new QWidget;
+    contentView_->setAutoFillBackground(false);
+    scrollView_->setWidget(contentView_);
+
+    paintingImage_ = makePicture(contentView_, "painting");
+    sofaImage_ = makePicture(contentView_, "sofa");
+    plantImage_ = makePicture(contentView_, "plant");
+    bookShelfView_ = new BookShelfView(contentView_);
+    suggestBookView_ = new SuggestHomeView(contentView_);
+    radioImageView_ = new ImageView(contentView_);
+    radioImageView_->setContentMode(ImageView::ContentMode::aspectFit);
+    buttonRadioBtn_ = new SymbolButton(contentView_);
+    buttonRadioBtn_->setSymbol(std::nullopt, 0);
+    viewAllButton_ = new SymbolButton(contentView_);
+    viewAllButton_->setSymbol(AppImage::named("button_shelf"), 84, 28);
+
+    // The three radio frames are required; a missing one is left out of the cycle.
+    for (const QString& name : {QString("radio"), QString("radio_2"), QString("radio_3")}) {
+        if (AppImage::named(name)) radioFrames_.push_back(name);
+        else Console::log("Missing radio frame: " + name.toStdString());
+    }
+    animateRadio(0);
+
+    Anchors(headerView_).top(topOf(root));
+    Anchors(headerView_).horizontalEdges(root);
+    Anchors(headerView_).height(kHeaderHeight);
+    Anchors(scrollView_).top(bottomOf(headerView_));
+    Anchors(scrollView_).horizontalEdges(root);
+    Anchors(scrollView_).bottom(bottomOf(root));
+    layoutRoom();
+}
+
+void HomeViewController::viewDidLayoutSubviews() {
+    BaseViewController::viewDidLayoutSubviews();
+    layoutRoom();
+}
+
+void HomeViewController::layoutRoom() {
+    if (!contentView_) return;
+    const int width = std::max(scrollView_->viewport()->width(), view()->width());
+    const QRect shelf(16, 27, 257, 513);
+    bookShelfView_->setGeometry(shelf);
+    paintingImage_->setGeometry(width - 44 - 92, 30, 92, 125);
+    const QRect sofa(width - 3 - 267, paintingImage_->geometry().bottom() + 1 + 29, 267, 241);
+    sofaImage_->setGeometry(sofa);
+    plantImage_->setGeometry(sofa.x() + sofa.width() - 110, sofa.y() + sofa.height() - 139, 110, 139);
+    viewAllButton_->setGeometry(shelf.x() + shelf.width() - 31 - 84, shelf.y() - 10, 84, 28);
+    const QRect radio(shelf.x() + shelf.width() + 5, shelf.y() + shelf.height() - 102, 112, 102);
+    radioImageView_->setGeometry(radio);
+    buttonRadioBtn_->setGeometry(radio);
+    const int stripTop = shelf.y() + shelf.height() + 15;
+    const int stripHeight = suggestBookView_->sizeHint().height();
+    suggestBookView_->setGeometry(0, stripTop, width, stripHeight);
+    contentView_->resize(width, stripTop + stripHeight + 80);
+    placeGuideButton();
+}
+
+void HomeViewController::animateRadio(std::size_t frame) {
+    if (radioFrames_.empty()) return;
+    radioImageView_->setImageNamed(radioFrames_[frame % radioFrames_.size()]);
+    QPointer<HomeViewController> self(this);
+    radioTimer_ = sharedSchedulers().main->scheduleAfter(kRadioCycleSeconds / static_cast<double>(radioFrames_.size()),
+                                                         [self, frame] {
+                                                             if (self) self->animateRadio(frame + 1);
+                                                         });
+}
+
+// MARK: - Bindings
+
+void HomeViewController::setupRx() {
+    BaseViewController::setupRx();
+    scheduleHomeReviewRequest();
+
+    QPointer<HomeViewController> self(this);
+    throttledTaps(tapStream(buttonRadioBtn_))
+        .subscribe([self](const Unit&) {
+            if (self) self->openSoundScreen();
+        })
+        .disposed(disposeBag_);
+    throttledTaps(tapStream(viewAllButton_))
+        .subscribe([self](const Unit&) {
+            if (self) self->openLibrary();
+        })
+        .disposed(disposeBag_);
+
+    headerView_->onOpenExploreAction = [self] {
+        if (self) self->openExplore();
+    };
+    headerView_->onOpenSettingAction = [self] {
+        if (self) self->openSetting();
+    };
+    headerView_->onOpenGuideAction = [self] {
+        if (self) self->openGuide();
+    };
+    suggestBookView_->actionSelectBook = [self](const BookSearchModel& book, const QString& cover) {
+        if (self) self->openSuggestedBook(book, cover);
+    };
+    bookShelfView_->tapItemAction = [self](const BookModel& book) {
+        if (self) self->openShelfBook(book);
+    };
+    bookShelfView_->tapAddBookAction = [self] {
+        if (self) self->openExplore();
+    };
+
+    viewModel->modelManager.libraryPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const std::vector<BookModel>& books) {
+            if (self) self->bookShelfView_->setShelfBooks(books);
+        })
+        .disposed(disposeBag_);
+    searchViewModel->modelManager.suggestionBookPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const std::vector<BookSearchModel>& books) {
+            if (!self) return;
+            self->suggestBookView_->setSuggestedBooks("Book Suggestion", books);
+            self->layoutRoom();
+        })
+        .disposed(disposeBag_);
+}
+
+void HomeViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    stampFirstInterstitialTime();
+    showMiniPlayer();
+    if (userDefault.isShowGuide()) showHomeGuideOverlay();
+}
+
+void HomeViewController::stampFirstInterstitialTime() {
+    if (isCanShowInter_) {
+        showInterstitialAfterDelay();
+        return;
+    }
+    isCanShowInter_ = true;
+    viewModel->stampFirstInterstitialTime(appClock().now());
+}
+
+// MARK: - Guided tour
+
+void HomeViewController::showHomeGuideOverlay() {
+    if (guideBgView_) return;
+    QWidget* root = view();
+    auto* overlay = new QWidget(root);
+    overlay->setAutoFillBackground(true);
+    QPalette p = overlay->palette();
+    p.setColor(QPalette::Window, withAlpha(colorNearBlack(), 0.8));
+    overlay->setPalette(p);
+    Anchors(overlay).edges(root);
+    guideBgView_ = overlay;
+
+    guideSearchButton_ = new SymbolButton(overlay);
+    guideSearchButton_->setSymbol(AppImage::named("ic_magnifying_glass"), 40);
+    auto* hand = makePicture(overlay, "ic_hand");
+    hand->setObjectName("guideHand");
+    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    QPointer<HomeViewController> self(this);
+    throttledTaps(tapStream(guideSearchButton_))
+        .subscribe([self](const Unit&) {
+            if (self) self->openSearchFromGuide();
+        })
+        .disposed(disposeBag_);
+
+    overlay->setGeometry(root->rect());
+    overlay->show();
+    overlay->raise();
+    placeGuideButton();
+}
+
+void HomeViewController::placeGuideButton() {
+    if (!guideBgView_ || !guideSearchButton_ || !guideBgView_->parentWidget()) return;
+    layoutIfNeeded(view());
+    layoutIfNeeded(headerView_);
+    const QWidget* target = headerView_->moreButton();
+    const QRect frame(target->mapTo(view(), QPoint(0, 0)), target->size());
+    guideSearchButton_->setGeometry(frame);
+    if (auto* hand = guideBgView_->findChild<QWidget*>("guideHand"))
+        hand->setGeometry(frame.x() + frame.width() + 10 - 40, frame.y() + frame.height() - 10, 40, 40);
+}
+
+void HomeViewController::openSearchFromGuide() {
+    if (guideBgView_ && guideBgView_->parentWidget()) {
+        guideBgView_->hide();
+        guideBgView_->setParent(nullptr);
+    }
+    auto search = makeSearchScreen(0, "Personal Development", true);
+    if (!search) return;
+    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    present(search, true);
+}
+
+std::shared_ptr<ViewController> HomeViewController::makeSearchScreen(std::optional<int> categoryPosition,
+                                                                     const QString& categoryName, bool homeAsDelegate) {
+    // The search screen is wired in here: selectIndex = the position, cateSearch = the name and,
+    // with homeAsDelegate, Home as its delegate (resetSearchResults when it closes).
+    Console::log("Search screen not wired: position " +
+                 (categoryPosition ? std::to_string(*categoryPosition) : std::string("none")) + ", category \"" +
+                 categoryName.toStdString() + "\", delegate " + (homeAsDelegate ? "Home" : "none"));
+    return nullptr;
+}
+
+void HomeViewController::resetSearchResults() { viewModel->modelManager.searchResultPublisher.accept({}); }
+
+// MARK: - Opening screens
+
+void HomeViewController::openSoundScreen() {
+    auto screen = makeSoundScreen();
+    if (!screen) return;
+    screen->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    present(screen, true);
+}
+
+void HomeViewController::openLibrary() {
+    auto nav = std::make_shared<NavigationController>(std::make_shared<LibraryViewController>());
+    nav->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+    present(nav, true);
+}
+
+void HomeViewController::openExplore() {
+    auto search = makeSearchScreen(std::nullopt, QString(), false);
+    if (!search) return;
+    // Over the current context: Home stays underneath.
+    search->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+    present(search, true);
+}
+
+void HomeViewController::openSetting() {
+    auto* nav = navigationController();
+    if (!nav) return;
+    if (auto screen = makeSettingScreen()) nav->pushViewController(screen, true);
+}
+
+void HomeViewController::openGuide() {
+    auto guide = makeGuideScreen();
+    if (!guide) return;
+    guide->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    present(guide, true);
+}
+
+void HomeViewController::openSuggestedBook(const BookSearchModel& book, const QString& cover) {
+    auto modal = std::make_shared<OptionsModal>();
+    modal->bookSearch = book;
+    modal->cover = cover.toStdString();
+    modal->delegate = std::static_pointer_cast<HomeViewController>(shared_from_this());
+    present(modal, true);
+}
+
+void HomeViewController::openShelfBook(const BookModel& book) {
+    auto* nav = navigationController();
+    if (!nav) return;
+    if (auto cover = makeCoverScreen(book)) nav->pushViewController(cover, true);
+}
+
+void HomeViewController::optionsModalDidCreateBook(const BookModel& book, bool isNew) {
+    startSummarizingFromHome(book, isNew);
+}
+
+void HomeViewController::startSummarizingFromHome(const BookModel& book, bool isNew) {
+    auto summarizing = SummarizingViewController::make(book, isNew);
+    hideMiniPlayer();
+    summarizing->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    present(summarizing, true);
+}
+
+// MARK: - Review request
+
+void HomeViewController::scheduleHomeReviewRequest() {
+    if (!viewModel->claimHomeReviewRequest()) return;
+    QPointer<HomeViewController> self(this);
+    sharedSchedulers().main->scheduleAfter(0.7, [self] {
+        if (self) self->requestStoreReview();
+    });
+}
+
+void HomeViewController::requestStoreReview() { StoreReview::requestReview(window()); }
+
+// MARK: - Screens other engineers build
+
+std::shared_ptr<ViewController> HomeViewController::makeSoundScreen() {
+    // The background-sound screen (SetupSoundViewController) is wired in here.
+    Console::log("Sound screen not wired");
+    return nullptr;
+}
+
+std::shared_ptr<ViewController> HomeViewController::makeGuideScreen() {
+    // The how-to guide (GuideViewController) is wired in here.
+    Console::log("Guide screen not wired");
+    return nullptr;
+}
+
+std::shared_ptr<ViewController> HomeViewController::makeCoverScreen(const BookModel& book) {
+    // The overview page (CoverViewController with bookModel = book) is wired in here.
+    Console::log("Overview page not wired: " + book.id);
+    return nullptr;
+}
+
+std::shared_ptr<ViewController> HomeViewController::makeSettingScreen() {
+    Console::log("Settings screen not built yet");
+    return nullptr;
+}
+
+void HomeViewController::showMiniPlayer() {
+    // The shared mini player, when it exists, is unhidden here (never created).
+}
+
+void HomeViewController::hideMiniPlayer() {
+    // The shared mini player, when it exists, is hidden here.
+}
+
+}  // namespace vireloom

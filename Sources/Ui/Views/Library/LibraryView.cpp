@@ -1,0 +1,112 @@
+#include "LibraryView.h"
+
+#include <QPointer>
+
+#include "Platform/Anchors.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/ScreenMetrics.h"
+#include "Platform/SharedSchedulers.h"
+#include "Services/ModelManagerImpl.h"
+#include "ViewModels/LibraryViewModel.h"
+#include "Views/Components/Others/EmptyView.h"
+#include "Views/Home/BookHomeCell.h"
+
+namespace vireloom {
+
+LibraryView::LibraryView(QWidget* parent) : QWidget(parent), viewModel(std::make_shared<LibraryViewModel>()) {
+    setupLibraryGrid();
+}
+
+LibraryView::~LibraryView() = default;
+
+EmptyView* LibraryView::emptyView() {
+    if (!emptyView_) emptyView_ = new EmptyView(this);
+    return emptyView_;
+}
+
+void LibraryView::setupLibraryGrid() {
+    const double screenWidth = ScreenMetrics::size().width;
+    auto layout = std::make_shared<FlowLayout>();
+    layout->setMinimumLineSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    layout->setItemSize({(screenWidth - 50) / 2, scaled(293)});
+    libraryCollectionView_ = new CollectionView(layout, this);
+    registerBookCell();
+    libraryCollectionView_->setDataSource(this);
+    libraryCollectionView_->setDelegate(this);
+    libraryCollectionView_->setContentInset(QMarginsF(20, 20, 20, scaled(20)));
+
+    Anchors(libraryCollectionView_).edges(this);
+    Anchors(emptyView()).edges(this);
+    showLibraryBooks();
+}
+
+void LibraryView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutIfNeeded(this);
+}
+
+std::vector<BookModel> LibraryView::currentBooks() const { return viewModel->modelManager.libraryPublisher.value(); }
+
+void LibraryView::showLibraryBooks() {
+    QPointer<LibraryView> self(this);
+    viewModel->modelManager.libraryPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const std::vector<BookModel>& books) {
+            if (!self) return;
+            self->libraryCollectionView_->reloadData();
+            self->emptyView()->setVisible(self->currentBooks().empty());
+            self->itemCount_ = std::min(static_cast<int>(books.size()), pageSize);
+            self->libraryCollectionView_->reloadData();
+        })
+        .disposed(disposeBag_);
+}
+
+void LibraryView::willDisplayCell(CollectionView&, CollectionViewCell*, int index) { loadMoreLibraryItems(index); }
+
+void LibraryView::loadMoreLibraryItems(int row) {
+    if (row != itemCount_ - 1 || isLoading_ || itemCount_ == static_cast<int>(currentBooks().size())) return;
+    isLoading_ = true;
+    QPointer<LibraryView> self(this);
+    auto flag = isLoadingFlag_;
+    sharedSchedulers().utility->scheduleAfter(pageDelaySeconds, [self, flag] {
+        sharedSchedulers().main->schedule([self] {
+            if (self) self->growLibraryItems();
+        });
+        *flag = false;
+    });
+}
+
+void LibraryView::growLibraryItems() {
+    const int n = static_cast<int>(currentBooks().size());
+    itemCount_ = std::min(itemCount_ + pageSize, n);
+    libraryCollectionView_->reloadData();
+}
+
+int LibraryView::numberOfItems(CollectionView&) { return itemCount_; }
+
+CollectionViewCell* LibraryView::cellForItem(CollectionView& view, int index) {
+    CollectionViewCell* cell = view.dequeueReusableCell("BookCell", index);
+    const auto books = currentBooks();
+    if (index >= 0 && static_cast<size_t>(index) < books.size()) configureBookCell(cell, books[static_cast<size_t>(index)]);
+    return cell;
+}
+
+void LibraryView::didSelectItem(CollectionView& view, int index) {
+    view.deselectItem(index);
+    const auto books = currentBooks();
+    if (index < 0 || static_cast<size_t>(index) >= books.size()) return;
+    if (openBookAction) openBookAction(books[static_cast<size_t>(index)]);
+}
+
+void LibraryView::registerBookCell() {
+    // The shared book card (BookCell) is wired in here; until then the home cover cell stands in.
+    libraryCollectionView_->registerCell<BookHomeCell>("BookCell");
+}
+
+void LibraryView::configureBookCell(CollectionViewCell* cell, const BookModel& book) {
+    if (auto* card = dynamic_cast<BookHomeCell*>(cell)) card->configureBook(book, QString::fromStdString(book.thumb));
+}
+
+}  // namespace vireloom

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Platform/RemoteConfigFileSource.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "ViewModels/HomeViewModel.h"
+
+using namespace vireloom;
+
+namespace {
+
+struct Fixture {
+    test::TestEnvironment env;
+    std::filesystem::path configFile = env.home / "remote.json";
+    Fixture() {
+        std::ofstream(configFile) << "{}";
+        UserDefaultService::resetSharedForTesting();
+        RemoteConfigService::setShared(
+            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(configFile)));
+        RemoteConfigManagerImpl::resetSharedForTesting();
+        ModelManagerImpl::resetSharedForTesting();
+    }
+    UserDefaultService& settings() { return UserDefaultService::shared(); }
+};
+
+std::vector<BookModel> books(int n) {
+    std::vector<BookModel> out;
+    for (int i = 1; i <= n; ++i) {
+        BookModel b;
+        b.id = "b" + std::to_string(i);
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> ids(const std::vector<std::vector<BookModel>>& rows) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& row : rows) {
+        out.emplace_back();
+        for (const auto& b : row) out.back().push_back(b.id);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HomeViewModel, ShelfRowsLeadWithTheAddBookItemThreeToAPlank) {
+    using Rows = std::vector<std::vector<std::string>>;
+    struct Case {
+        int books;
+        Rows rows;
+    };
+    for (const Case& c : {Case{0, {{"0"}}},
+                          Case{2, {{"0", "b1", "b2"}}},
+                          Case{3, {{"0", "b1", "b2"}, {"b3"}}},
+                          Case{5, {{"0", "b1", "b2"}, {"b3", "b4", "b5"}}}}) {
+        EXPECT_EQ(ids(HomeViewModel::shelfRows(books(c.books))), c.rows) << c.books << " books";
+    }
+    // n books make ceil((n + 1) / 3) planks: twelve need a fifth.
+    EXPECT_EQ(HomeViewModel::shelfRows(books(11)).size(), 4u);
+    EXPECT_EQ(HomeViewModel::shelfRows(books(12)).size(), 5u);
+    // The placeholder is an otherwise empty record.
+    BookModel expected;
+    expected.id = "0";
+    EXPECT_EQ(HomeViewModel::shelfRows({}).front().front(), expected);
+}
+
+TEST(HomeViewModel, SuggestionCoversCycleThroughTheThirteenSamples) {
+    for (auto [position, name] : std::vector<std::pair<std::size_t, std::string>>{
+             {0, "book_sample_1"}, {1, "book_sample_2"}, {12, "book_sample_13"}, {13, "book_sample_1"}, {14, "book_sample_2"}})
+        EXPECT_EQ(HomeViewModel::suggestionCoverName(position), name) << position;
+}
+
+TEST(HomeViewModel, FirstAppearanceStampsTheInterstitialTimeOnlyWhenNoneIsStored) {
+    Fixture f;
+    HomeViewModel vm;
+    vm.stampFirstInterstitialTime(1'700'000'000.5);  // halves round away from zero
+    EXPECT_EQ(f.settings().adsConfig().interstitialLastTime, 1'700'000'001);
+    vm.stampFirstInterstitialTime(1'800'000'000.0);
+    EXPECT_EQ(f.settings().adsConfig().interstitialLastTime, 1'700'000'001) << "a stored time is never replaced";
+}
+
+TEST(HomeViewModel, HomeAsksForAReviewOncePerInstallationWhileTheRemoteSwitchIsOn) {
+    Fixture f;
+    HomeViewModel vm;
+    EXPECT_FALSE(vm.claimHomeReviewRequest()) << "switch off";
+    EXPECT_TRUE(f.settings().ratingConfig().isFirstHome) << "an off switch writes nothing";
+
+    RatingPopupRCModel remote;
+    remote.home.enable = true;
+    RemoteConfigManagerImpl::shared().ratingPublisher.accept(remote);
+    RatingPopConfigModel before = f.settings().ratingConfig();
+    before.count_create = 4;
+    f.settings().setRatingConfig(before);
+
+    EXPECT_TRUE(vm.claimHomeReviewRequest());
+    RatingPopConfigModel after = before;
+    after.isFirstHome = false;
+    EXPECT_EQ(f.settings().ratingConfig(), after) << "only isFirstHome changes";
+    EXPECT_FALSE(vm.claimHomeReviewRequest()) << "once per installation";
+}

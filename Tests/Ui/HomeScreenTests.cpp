@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+#include <fstream>
+
+#include "Ads/InterstitialAdService.h"
+#include "Extensions/Palette.h"
+#include "Platform/ActivityIndicator.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/CollectionView.h"
+#include "Platform/NavigationController.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Platform/StoreReview.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTestSupport.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Home/AddBookCell.h"
+#include "Views/Home/BookHomeCell.h"
+#include "Views/Home/BookInShelfCell.h"
+#include "Views/Home/BookShelfView.h"
+#include "Views/Home/HomeHeader.h"
+#include "Views/Home/HomeViewController.h"
+#include "Views/Home/SuggestHomeView.h"
+#include "Views/Library/LibraryViewController.h"
+#include "Views/Summarize/Options/OptionsModal.h"
+#include "Views/Summarize/SummarizingViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+BookModel book(int i, const std::string& thumb = "book_sample_3") {
+    BookModel b;
+    b.id = "b" + std::to_string(i);
+    b.title = "Book number " + std::to_string(i);
+    b.author = "Author " + std::to_string(i);
+    b.thumb = thumb;
+    return b;
+}
+
+std::vector<BookModel> books(int n) {
+    std::vector<BookModel> out;
+    for (int i = 1; i <= n; ++i) out.push_back(book(i, "book_sample_" + std::to_string((i % 13) + 1)));
+    return out;
+}
+
+std::vector<BookSearchModel> suggestions(int n) {
+    std::vector<BookSearchModel> out;
+    for (int i = 0; i < n; ++i) out.push_back({"Idea " + std::to_string(i), "", "Writer " + std::to_string(i), {"One"}});
+    return out;
+}
+
+struct Fixture {
+    test::TestEnvironment env;
+    test::CountingInterstitials interstitials;
+    Window window;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<HomeViewController> home;
+
+    explicit Fixture(bool showGuide = false, const std::string& remote = "{}") {
+        AnimatedValue::setFramesEnabled(false);
+        StoreReview::resetForTesting();
+        InterstitialAdService::setSharedForTesting(&interstitials);
+        UserDefaultService::resetSharedForTesting().setIsShowGuide(showGuide);
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env, remote));
+        store().suggestionBookPublisher.accept({});
+        home = std::make_shared<HomeViewController>();
+        nav = std::make_shared<NavigationController>(home);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        env.advance(1);
+    }
+    ~Fixture() {
+        window.setRootViewController(nullptr);
+        InterstitialAdService::setSharedForTesting(nullptr);
+    }
+    static ModelManagerImpl& store() { return ModelManagerImpl::shared(); }
+    void tap(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        env.advance(0.4);
+    }
+    // Covers another screen over Home and closes it again: one more appearance.
+    void appearAgain() {
+        nav->pushViewController(std::make_shared<ViewController>(), false);
+        env.advance(1);
+        nav->popViewController(false);
+        env.advance(0.1);
+    }
+};
+
+BookInShelfCell* plank(BookShelfView* shelf, int i) {
+    return dynamic_cast<BookInShelfCell*>(shelf->bookCollectionView()->cellForItem(i));
+}
+
+}  // namespace
+
+TEST(HomeScreen, TheFirstAppearanceStampsTheAdClockAndOnlyLaterAppearancesAskForAnInterstitial) {
+    {
+        Fixture f;
+        EXPECT_EQ(UserDefaultService::shared().adsConfig().interstitialLastTime, 1'700'000'000);
+        EXPECT_TRUE(f.home->isCanShowInter());
+        f.env.advance(1);
+        EXPECT_EQ(f.interstitials.requests, 0);
+
+        f.appearAgain();
+        EXPECT_EQ(f.interstitials.requests, 0) << "asked 0.5 s after the appearance";
+        f.env.advance(0.5);
+        EXPECT_EQ(f.interstitials.requests, 1);
+        EXPECT_EQ(UserDefaultService::shared().adsConfig().interstitialLastTime, 1'700'000'000);
+
+        // A new Home (the go-home road) starts over: no request on its first appearance.
+        f.home->goHome(true);
+        f.env.advance(1);
+        ASSERT_NE(dynamic_cast<HomeViewController*>(f.nav->topViewController()), f.home.get());
+        EXPECT_EQ(f.interstitials.requests, 1);
+    }
+    {
+        // A stored time stays as it is.
+        test::TestEnvironment env;
+        UserDefaultService::resetSharedForTesting().setAdsConfig(AdsModel{42});
+        auto home = std::make_shared<HomeViewController>();
+        Window window;
+        window.setRootViewController(std::make_shared<NavigationController>(home));
+        window.makeKeyAndVisible();
+        env.advance(1);
+        EXPECT_EQ(UserDefaultService::shared().adsConfig().interstitialLastTime, 42);
+        window.setRootViewController(nullptr);
+    }
+}
+
+TEST(HomeScreen, TheGuideOverlayIsBuiltOncePerHomeAndOpensTheTourSearch) {
+    Fixture f(true);
+    QWidget* overlay = f.home->guideBgView();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), f.home->view()->rect()) << "covers the header too";
+    const QWidget* search = f.home->headerView()->moreButton();
+    EXPECT_EQ(f.home->guideSearchButton()->geometry(), QRect(search->mapTo(f.home->view(), QPoint()), search->size()));
+    test::saveGalleryShot(&f.window, "Home-guide", colorCream());
+
+    // Nothing below the overlay takes a tap: the highlighted button is what lies under the finger.
+    QWidget* hit = f.home->view()->childAt(f.home->guideSearchButton()->geometry().center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == f.home->guideSearchButton() || f.home->guideSearchButton()->isAncestorOf(hit));
+    EXPECT_TRUE(overlay->isAncestorOf(f.home->view()->childAt(QPoint(200, 400))));
+
+    f.tap(f.home->guideSearchButton());
+    EXPECT_EQ(f.home->guideBgView(), overlay) << "keeps its value";
+    EXPECT_EQ(overlay->parentWidget(), nullptr) << "off the screen";
+
+    f.appearAgain();
+    EXPECT_EQ(f.home->guideBgView(), overlay) << "never built twice";
+    EXPECT_EQ(overlay->parentWidget(), nullptr);
+
+    // With the tour over no overlay is built.
+    UserDefaultService::shared().setIsShowGuide(false);
+    f.home->goHome(true);
+    f.env.advance(1);
+    auto* next = dynamic_cast<HomeViewController*>(f.nav->topViewController());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->guideBgView(), nullptr);
+}
+
+TEST(HomeScreen, TheShelfShowsTheLibraryBehindTheAddBookItemAndReportsTaps) {
+    Fixture f;
+    BookShelfView* shelf = f.home->bookShelfView();
+    EXPECT_EQ(shelf->bookCollectionView()->numberOfItems(), 1) << "an empty library keeps the add-book plank";
+    ASSERT_NE(plank(shelf, 0), nullptr);
+    EXPECT_NE(dynamic_cast<AddBookCell*>(plank(shelf, 0)->bookCollectionView()->cellForItem(0)), nullptr);
+
+    f.store().libraryPublisher.accept(books(3));
+    f.env.advance(0);
+    ASSERT_EQ(shelf->bookCollectionView()->numberOfItems(), 2);
+    auto* second = plank(shelf, 1);
+    ASSERT_NE(second, nullptr);
+    auto* oldest = dynamic_cast<BookHomeCell*>(second->bookCollectionView()->cellForItem(0));
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->titleLabel()->text(), "Book number 3");
+    EXPECT_EQ(oldest->authorLabel()->text(), "Author 3");
+
+    std::vector<std::string> tapped;
+    int adds = 0;
+    shelf->tapItemAction = [&](const BookModel& b) { tapped.push_back(b.id); };
+    shelf->tapAddBookAction = [&] { ++adds; };
+    plank(shelf, 0)->bookCollectionView()->tapItem(0);
+    plank(shelf, 0)->bookCollectionView()->tapItem(2);
+    EXPECT_EQ(adds, 1);
+    EXPECT_EQ(tapped, std::vector<std::string>{"b2"});
+
+    // Twelve books need a fifth plank that scrolls inside the fixed shelf.
+    f.store().libraryPublisher.accept(books(12));
+    f.env.advance(0);
+    EXPECT_EQ(shelf->bookCollectionView()->numberOfItems(), 5);
+    EXPECT_EQ(shelf->size(), QSize(257, 513));
+
+    // A cover name without a picture leaves the cover blank, title and author still shown.
+    BookHomeCell cell;
+    cell.configureBook(book(9, "no_such_cover"), "no_such_cover");
+    EXPECT_FALSE(cell.bgSeletedView()->image().has_value());
+    EXPECT_EQ(cell.titleLabel()->text(), "Book number 9");
+}
+
+TEST(HomeScreen, SuggestionsSpinUntilAListArrivesAndHandTheirCoverToTheOptionsModal) {
+    Fixture f;
+    SuggestHomeView* strip = f.home->suggestBookView();
+    EXPECT_EQ(strip->titleLabel()->text(), "Book Suggestion");
+    EXPECT_TRUE(strip->loadingView()->isVisible());
+    EXPECT_EQ(strip->sectionCollectionView()->numberOfItems(), 0);
+
+    f.store().suggestionBookPublisher.accept(suggestions(15));
+    f.env.advance(0);
+    EXPECT_FALSE(strip->loadingView()->isVisible());
+    EXPECT_EQ(strip->sectionCollectionView()->numberOfItems(), 15);
+
+    std::vector<std::pair<std::string, QString>> handed;
+    strip->actionSelectBook = [&](const BookSearchModel& b, const QString& cover) { handed.emplace_back(b.title, cover); };
+    for (int i : {1, 13, 14}) strip->sectionCollectionView()->tapItem(i);
+    EXPECT_EQ(handed, (std::vector<std::pair<std::string, QString>>{
+                          {"Idea 1", "book_sample_2"}, {"Idea 13", "book_sample_1"}, {"Idea 14", "book_sample_2"}}));
+
+    // An empty list later changes nothing but the title.
+    strip->setSuggestedBooks("Later", {});
+    EXPECT_EQ(strip->bookSearchs().size(), 15u);
+    EXPECT_FALSE(strip->loadingView()->isVisible());
+
+    // Home opens the options modal for a suggestion and, once the book is made, summarises it.
+    f.home->openSuggestedBook(suggestions(3)[2], "book_sample_3");
+    f.env.advance(1);
+    auto* modal = dynamic_cast<OptionsModal*>(f.home->presentedViewController());
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->bookSearch->title, "Idea 2");
+    EXPECT_EQ(modal->cover, "book_sample_3");
+    EXPECT_EQ(modal->delegate.get(), static_cast<OptionsModalDelegate*>(f.home.get()));
+    modal->dismiss(false);
+    modal->delegate.reset();
+    f.env.advance(1);
+
+    f.home->optionsModalDidCreateBook(book(1), true);
+    f.env.advance(1);
+    auto* summarizing = dynamic_cast<SummarizingViewController*>(f.home->presentedViewController());
+    ASSERT_NE(summarizing, nullptr);
+    EXPECT_EQ(summarizing->modalPresentationStyle(), ModalPresentationStyle::fullScreen);
+    summarizing->dismiss(false);
+    f.env.advance(1);
+}
+
+TEST(HomeScreen, HeaderTapsReachOnlyTheirActions) {
+    Fixture f;
+    HomeHeader* header = f.home->headerView();
+    std::vector<std::string> calls;
+    header->onOpenExploreAction = [&] { calls.push_back("explore"); };
+    header->onOpenSettingAction = [&] { calls.push_back("setting"); };
+    header->onOpenGuideAction = [&] { calls.push_back("guide"); };
+
+    f.tap(header->moreButton());
+    f.tap(header->settingButton());
+    // Anywhere on the app name opens the guide, over the info icon too; the info icon outside the
+    // name's frame does nothing.
+    const QRect name = header->nameAppImageView()->geometry();
+    const QRect info = header->guideImage()->geometry();
+    for (QPoint spot : {name.topLeft() + QPoint(3, 3), QPoint(info.center().x(), name.top() + 3)}) {
+        ASSERT_EQ(header->childAt(spot), header->guideButton());
+        f.tap(header->childAt(spot));
+    }
+    ASSERT_LT(info.top(), name.top());
+    EXPECT_EQ(header->childAt(QPoint(info.center().x(), name.top() - 1)), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"explore", "setting", "guide", "guide"}));
+
+    // With no actions set, taps do nothing.
+    header->onOpenExploreAction = nullptr;
+    f.tap(header->moreButton());
+    EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(HomeScreen, TheReviewRequestComesOncePerInstallationWhileTheSwitchIsOn) {
+    Fixture f(false, R"({"rating_configs": {"home": {"enable": true}, "call_api": {"enable": false, "count": 0}}})");
+    EXPECT_EQ(StoreReview::requestCount(), 1) << "0.7 s after set-up";
+    EXPECT_FALSE(UserDefaultService::shared().ratingConfig().isFirstHome);
+
+    f.home->goHome(true);
+    f.env.advance(1);
+    EXPECT_EQ(StoreReview::requestCount(), 1) << "a later Home does not ask again";
+
+    // Without a window nothing is asked.
+    StoreReview::requestReview(nullptr);
+    EXPECT_EQ(StoreReview::requestCount(), 1);
+}
+
+TEST(HomeScreen, TheViewAllButtonOpensTheLibraryInItsOwnNavigation) {
+    Fixture f;
+    f.store().libraryPublisher.accept(books(4));
+    f.store().suggestionBookPublisher.accept(suggestions(5));
+    f.env.advance(0.1);
+    test::saveGalleryShot(&f.window, "Home", colorCream());
+    f.home->scrollView()->ensureVisible(0, f.home->contentView()->height() - 1);
+    f.env.advance(0.1);
+    test::saveGalleryShot(&f.window, "Home-scrolled", colorCream());
+
+    f.tap(f.home->viewAllButton());
+    f.env.advance(1);
+    auto* nav = dynamic_cast<NavigationController*>(f.home->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->modalPresentationStyle(), ModalPresentationStyle::overFullScreen);
+    EXPECT_NE(dynamic_cast<LibraryViewController*>(nav->topViewController()), nullptr);
+}

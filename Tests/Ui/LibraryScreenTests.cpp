@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <fstream>
+
+#include "Ads/InterstitialAdService.h"
+#include "Extensions/Palette.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/CollectionView.h"
+#include "Platform/NavigationController.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTestSupport.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/EmptyView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Library/LibraryView.h"
+#include "Views/Library/LibraryViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+std::vector<BookModel> books(int n) {
+    std::vector<BookModel> out;
+    for (int i = 1; i <= n; ++i) {
+        BookModel b;
+        b.id = "b" + std::to_string(i);
+        b.title = "Book " + std::to_string(i);
+        b.author = "Author " + std::to_string(i);
+        b.thumb = "book_sample_" + std::to_string(i % 13 + 1);
+        out.push_back(b);
+    }
+    return out;
+}
+
+struct Fixture {
+    test::TestEnvironment env;
+    test::CountingInterstitials interstitials;
+    Window window;
+    std::shared_ptr<ViewController> presenter = std::make_shared<ViewController>();
+    std::shared_ptr<LibraryViewController> library;
+
+    Fixture() {
+        AnimatedValue::setFramesEnabled(false);
+        InterstitialAdService::setSharedForTesting(&interstitials);
+        UserDefaultService::resetSharedForTesting();
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env, "{}"));
+        library = std::make_shared<LibraryViewController>();
+        window.setRootViewController(presenter);
+        window.makeKeyAndVisible();
+        auto nav = std::make_shared<NavigationController>(library);
+        nav->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+        presenter->present(nav, false);
+        env.advance(1);
+    }
+    ~Fixture() {
+        window.setRootViewController(nullptr);
+        InterstitialAdService::setSharedForTesting(nullptr);
+    }
+    LibraryView* grid() { return library->libraryView(); }
+    int shown() { return grid()->libraryCollectionView()->numberOfItems(); }
+    void publish(int n) {
+        ModelManagerImpl::shared().libraryPublisher.accept(books(n));
+        env.advance(0);
+    }
+    // What a scroll to the end does: the last shown cell is about to be displayed.
+    void reachEnd() {
+        CollectionView* cv = grid()->libraryCollectionView();
+        grid()->willDisplayCell(*cv, nullptr, grid()->itemCount() - 1);
+    }
+    // The delayed page runs off the main queue, then hops back to it.
+    void waitForPage() {
+        env.advance(LibraryView::pageDelaySeconds);
+        env.runUntil([&] { return !grid()->isLoading(); });
+        env.advance(0);
+    }
+};
+
+}  // namespace
+
+TEST(LibraryScreen, AnEmptyLibraryShowsTheEmptyViewUnderTheMyBooksHeader) {
+    Fixture f;
+    EXPECT_EQ(f.library->headerView()->titleLabel()->text(), "My Books");
+    EXPECT_EQ(f.library->headerView()->height(), 56);
+    EXPECT_TRUE(f.library->headerView()->closeButton()->isVisible());
+    EXPECT_FALSE(f.library->headerView()->backButton()->isVisible());
+    EXPECT_TRUE(f.grid()->emptyView()->isVisible());
+    EXPECT_EQ(f.shown(), 0);
+    test::saveGalleryShot(&f.window, "Library-empty", colorCream());
+    f.env.advance(0.5);
+    EXPECT_EQ(f.interstitials.requests, 1) << "the first appearance already asks";
+}
+
+TEST(LibraryScreen, PagesOfTenFollowTheEndOfTheGridAndAnyChangeStartsOver) {
+    Fixture f;
+    f.publish(25);
+    EXPECT_FALSE(f.grid()->emptyView()->isVisible());
+    EXPECT_EQ(f.shown(), 10);
+    test::saveGalleryShot(&f.window, "Library", colorCream());
+
+    f.reachEnd();
+    EXPECT_TRUE(f.grid()->isLoading());
+    f.reachEnd();  // back and forth over the last cell while a page is scheduled
+    f.env.advance(0.5);
+    EXPECT_EQ(f.shown(), 10) << "a second later";
+    f.waitForPage();
+    EXPECT_EQ(f.shown(), 20);
+    f.env.advance(2);
+    EXPECT_EQ(f.shown(), 20) << "only one page was scheduled";
+
+    f.reachEnd();
+    f.waitForPage();
+    EXPECT_EQ(f.shown(), 25);
+    f.reachEnd();
+    EXPECT_FALSE(f.grid()->isLoading()) << "everything shown: nothing to schedule";
+
+    // A removed book (or any change) puts the grid back to its first ten.
+    f.publish(24);
+    EXPECT_EQ(f.shown(), 10);
+    f.publish(10);
+    f.reachEnd();
+    EXPECT_FALSE(f.grid()->isLoading()) << "ten books: the tenth schedules nothing";
+}
+
+TEST(LibraryScreen, ATapHandsTheBookOnAndCloseLeaves) {
+    Fixture f;
+    f.publish(3);
+    std::vector<std::string> opened;
+    f.grid()->openBookAction = [&](const BookModel& b) { opened.push_back(b.id); };
+    f.grid()->libraryCollectionView()->tapItem(1);
+    EXPECT_EQ(opened, std::vector<std::string>{"b2"});
+
+    QTest::mouseClick(f.library->headerView()->closeButton(), Qt::LeftButton);
+    f.env.advance(1);
+    EXPECT_EQ(f.presenter->presentedViewController(), nullptr);
+}
