@@ -30,6 +30,7 @@
 #include "Views/Home/HomeViewController.h"
 #include "Views/Home/SuggestHomeView.h"
 #include "Views/Library/LibraryViewController.h"
+#include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
 
@@ -310,4 +311,22 @@ TEST(HomeScreen, TheViewAllButtonOpensTheLibraryInItsOwnNavigation) {
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->modalPresentationStyle(), ModalPresentationStyle::overFullScreen);
     EXPECT_NE(dynamic_cast<LibraryViewController*>(nav->topViewController()), nullptr);
+    nav->dismiss(false);
+    f.env.advance(1);
+
+    // The settings button pushes the settings page on Home's navigation.
+    f.tap(f.home->headerView()->settingButton());
+    f.env.advance(1);
+    EXPECT_NE(dynamic_cast<SettingViewController*>(f.nav->topViewController()), nullptr);
+}
+
+TEST(HomeScreen, TheRadioCyclesItsThreeFramesEveryOneAndAHalfSeconds) {
+    Fixture f;
+    ASSERT_EQ(f.home->radioFrameCount(), 3);
+    const auto frame = [&] { return f.home->radioImageView()->image()->toImage(QSize(28, 26)); };
+    const QImage first = frame();
+    f.env.advance(0.5);
+    EXPECT_NE(frame(), first);
+    f.env.advance(1.0);
+    EXPECT_EQ(frame(), first) << "back to the first frame after 1.5 s";
 }

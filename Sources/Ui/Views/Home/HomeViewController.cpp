@@ -21,6 +21,7 @@
 #include "Views/Home/HomeHeader.h"
 #include "Views/Home/SuggestHomeView.h"
 #include "Views/Library/LibraryViewController.h"
+#include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
 
@@ -363,8 +364,7 @@ std::shared_ptr<ViewController> HomeViewController::makeCoverScreen(const BookMo
 }
 
 std::shared_ptr<ViewController> HomeViewController::makeSettingScreen() {
-    Console::log("Settings screen not built yet");
-    return nullptr;
+    return std::make_shared<SettingViewController>();
 }
 
 void HomeViewController::showMiniPlayer() {

@@ -1,0 +1,20 @@
+#include "AboutItemView.h"
+
+#include <QLabel>
+
+#include "Platform/Anchors.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Settings/SettingRowStyle.h"
+
+namespace vireloom {
+
+AboutItemView::AboutItemView(QWidget* parent) : SettingItemView(parent, 24, 0), chevronImageView_(new ImageView(this)) {
+    chevronImageView_->setImageNamed("ic_chevron_right");
+    chevronImageView_->setContentMode(ImageView::ContentMode::aspectFit);
+    SettingRowStyle::passTaps(chevronImageView_);
+    Anchors(chevronImageView_).size(24, 24);
+    Anchors(chevronImageView_).right(rightOf(this), -scaled(10));
+    Anchors(chevronImageView_).centerY(centerYOf(this));
+}
+
+}  // namespace vireloom

@@ -1,0 +1,7 @@
+#include "AppItemView.h"
+
+namespace vireloom {
+
+AppItemView::AppItemView(QWidget* parent) : SettingItemView(parent, 40, 10) {}
+
+}  // namespace vireloom

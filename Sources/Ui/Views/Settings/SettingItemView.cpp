@@ -1,0 +1,42 @@
+#include "SettingItemView.h"
+
+#include <QLabel>
+
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/TapStream.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Settings/SettingRowStyle.h"
+
+namespace vireloom {
+
+SettingItemView::SettingItemView(QWidget* parent, double iconSide, double iconRadius)
+    : RoundedView(parent), button_(SettingRowStyle::makeRowButton(this)), iconImageView_(new ImageView(this)),
+      titleLabel_(new QLabel(this)) {
+    // Style.
+    SettingRowStyle::applyRowLook(this);
+    SettingRowStyle::styleTitle(titleLabel_);
+    SettingRowStyle::passTaps(iconImageView_);
+    if (iconRadius > 0) setCornerRadius(iconImageView_, scaled(iconRadius));
+    // Layout.
+    Anchors(iconImageView_).size(scaled(iconSide), scaled(iconSide));
+    Anchors(iconImageView_).left(leftOf(this), scaled(10));
+    Anchors(iconImageView_).centerY(centerYOf(this));
+    Anchors(titleLabel_).left(rightOf(iconImageView_), scaled(5));
+    Anchors(titleLabel_).centerY(centerYOf(this));
+    // Taps.
+    tapStream(button_)
+        .subscribe([this](const Unit&) {
+            if (buttonAction) buttonAction();
+        })
+        .disposed(disposeBag_);
+}
+
+void SettingItemView::setIconAndTitle(const QString& imageName, const QString& title) {
+    iconImageView_->setImageNamed(imageName);
+    titleLabel_->setText(title);
+    layoutIfNeeded(this);
+}
+
+}  // namespace vireloom

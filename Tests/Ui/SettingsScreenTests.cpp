@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "Extensions/Palette.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/AppIcons.h"
+#include "Platform/CollectionView.h"
+#include "Platform/DesktopOpener.h"
+#include "Platform/LayoutHelpers.h"
+#include "Platform/MailComposer.h"
+#include "Platform/NavigationController.h"
+#include "Platform/ShareSheet.h"
+#include "Platform/StoreProductSheet.h"
+#include "Platform/Window.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTestSupport.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Settings/AboutItemView.h"
+#include "Views/Settings/AppItemView.h"
+#include "Views/Settings/AppView.h"
+#include "Views/Settings/LogoCell.h"
+#include "Views/Settings/LogoViewController.h"
+#include "Views/Settings/SettingViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+// Settings pushed over a plain first screen, as Home pushes it.
+struct Fixture {
+    test::TestEnvironment env;
+    test::CountingInterstitials interstitials;
+    Window window;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<SettingViewController> settings;
+
+    Fixture() {
+        AnimatedValue::setFramesEnabled(false);
+        AppIcons::resetForTesting();
+        InterstitialAdService::setSharedForTesting(&interstitials);
+        UserDefaultService::resetSharedForTesting();
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env));
+        nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        settings = std::make_shared<SettingViewController>();
+        nav->pushViewController(settings, false);
+        env.advance(1);
+    }
+    ~Fixture() {
+        window.setRootViewController(nullptr);
+        InterstitialAdService::setSharedForTesting(nullptr);
+    }
+    template <class Row>
+    std::vector<Row*> rows(QWidget* stack) {
+        const auto found = stack->findChildren<Row*>(QString(), Qt::FindDirectChildrenOnly);
+        return {found.begin(), found.end()};
+    }
+    void tap(QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        env.advance(0.5);
+    }
+};
+
+}  // namespace
+
+TEST(SettingsScreen, BuildsItsRowsFromTheBundledListsAndAsksForAnInterstitialOnEachAppearance) {
+    Fixture f;
+    EXPECT_EQ(f.settings->headerView()->titleLabel()->text(), "Settings");
+    EXPECT_TRUE(f.settings->headerView()->backButton()->isVisible());
+    EXPECT_EQ(f.settings->versionLabel()->text(), "Version 1.0.0");
+    auto apps = f.rows<AppItemView>(f.settings->appStackView());
+    auto about = f.rows<AboutItemView>(f.settings->aboutStackView());
+    ASSERT_EQ(apps.size(), 2u);
+    ASSERT_EQ(about.size(), 6u);
+    EXPECT_EQ(about[4]->titleLabel()->text(), "Send us an email");
+    for (auto* row : about) EXPECT_EQ(row->height(), 60);
+    EXPECT_EQ(f.settings->aboutStackView()->height(), 6 * 60 + 5 * 10) << "as tall as its rows";
+    test::saveGalleryShot(&f.window, "Settings", colorCream());
+    EXPECT_EQ(f.interstitials.requests, 1);
+
+    // The icon row opens the chooser; coming back is another appearance, another request.
+    f.tap(f.settings->appView()->changeIconButton());
+    f.env.advance(1);
+    ASSERT_NE(dynamic_cast<LogoViewController*>(f.nav->topViewController()), nullptr);
+    EXPECT_EQ(f.interstitials.requests, 2) << "the chooser asks too";
+    f.nav->popViewController(false);
+    f.env.advance(1);
+    EXPECT_EQ(f.interstitials.requests, 3);
+
+    // Back leaves.
+    f.tap(f.settings->headerView()->backButton());
+    f.env.advance(1);
+    EXPECT_NE(f.nav->topViewController(), f.settings.get());
+}
+
+TEST(SettingsScreen, AboutRowsActByTheirPosition) {
+    Fixture f;
+    ::setenv("VIRELOOM_MAIL_AVAILABLE", "1", 1);
+    DesktopOpener::Recorder opened;
+    auto about = f.rows<AboutItemView>(f.settings->aboutStackView());
+    ASSERT_EQ(about.size(), 6u);
+    for (int i : {1, 2, 3, 5}) f.tap(about[static_cast<size_t>(i)]->button());
+    std::vector<QString> paths;
+    for (const QUrl& url : opened.urls) paths.push_back(url.path());
+    EXPECT_EQ(paths, (std::vector<QString>{"/terms-of-use", "/privacy-policy", "/contact-us", "/contact-us"}));
+
+    f.tap(about[0]->button());
+    auto* share = dynamic_cast<ShareSheet*>(f.settings->presentedViewController());
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->text(), "https://vireloom.app/download");
+    share->dismiss(false);
+    f.env.advance(1);
+
+    f.tap(about[4]->button());
+    f.env.advance(1);
+    auto* mail = dynamic_cast<MailComposer*>(f.settings->presentedViewController());
+    ASSERT_NE(mail, nullptr) << "the support mail";
+    EXPECT_TRUE(mail->subject().contains("Vireloom"));
+    mail->dismiss(false);
+    f.env.advance(1);
+    ::unsetenv("VIRELOOM_MAIL_AVAILABLE");
+
+    // A position without an action does nothing.
+    f.settings->handleAboutRow(6);
+    f.env.advance(1);
+    EXPECT_EQ(f.settings->presentedViewController(), nullptr);
+    EXPECT_EQ(opened.urls.size(), 4u);
+}
+
+TEST(SettingsScreen, OtherAppsOpenInTheOneStoreSheet) {
+    Fixture f;
+    test::ConsoleCapture console;
+    auto sheet = f.settings->storeProductViewController();
+    f.settings->showOtherApp("1000000001");
+    f.env.advance(1);
+    EXPECT_EQ(f.settings->presentedViewController(), sheet.get());
+    EXPECT_EQ(sheet->loadedIdentifier(), "1000000001");
+
+    // A second app while the sheet is up: dismissed at once, then loaded into the same sheet.
+    auto apps = f.rows<AppItemView>(f.settings->appStackView());
+    ASSERT_EQ(apps.size(), 2u);
+    f.tap(apps[1]->button());
+    f.env.advance(1);
+    EXPECT_EQ(f.settings->presentedViewController(), sheet.get());
+    EXPECT_EQ(sheet->loadedIdentifier(), "1000000002");
+
+    // Two loads in a row present the sheet once.
+    sheet->dismiss(false);
+    f.env.advance(1);
+    f.settings->openStoreProduct("1000000001");
+    f.settings->openStoreProduct("1000000001");
+    f.env.advance(1);
+    EXPECT_EQ(f.settings->presentedViewController(), sheet.get());
+    sheet->dismiss(false);
+    f.env.advance(1);
+
+    // An item the store does not know: a console line, nothing shown.
+    f.settings->openStoreProduct("not-an-id");
+    f.env.advance(1);
+    EXPECT_EQ(f.settings->presentedViewController(), nullptr);
+    EXPECT_TRUE(console.contains("Error: The item is unavailable in the store.")) << console.text();
+}
+
+TEST(LogoScreen, MarksTheStoredIconAndStoresTheChoiceOnlyOnSelect) {
+    struct Case {
+        std::string stored;
+        int marked;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"AppIcon_3", 2}, Case{"AppIcon_9", 0}}) {
+        Fixture f;
+        UserDefaultService::shared().setLogoApp(c.stored);
+        auto logo = std::make_shared<LogoViewController>();
+        f.nav->pushViewController(logo, false);
+        f.env.advance(1);
+        EXPECT_EQ(logo->logoCollectionView()->selectedIndex(), c.marked) << c.stored;
+        EXPECT_EQ(logo->iconPicked(), logo->appIconUseList[static_cast<size_t>(c.marked)]);
+        auto* cell = dynamic_cast<LogoCell*>(logo->logoCollectionView()->cellForItem(c.marked));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NEAR(cell->iconInset(), scaled(5), 0.01);
+        if (c.stored == "AppIcon_3") test::saveGalleryShot(&f.window, "AppIcon", colorCream());
+    }
+
+    Fixture f;
+    auto logo = std::make_shared<LogoViewController>();
+    f.nav->pushViewController(logo, false);
+    f.env.advance(1);
+    // A tap only marks; leaving stores nothing.
+    logo->logoCollectionView()->tapItem(1);
+    f.env.advance(1);
+    EXPECT_EQ(logo->iconPicked(), "AppIcon_2");
+    EXPECT_EQ(UserDefaultService::shared().logoApp(), "");
+    EXPECT_EQ(AppIcons::requestCount(), 0);
+
+    // Select stores it and asks for it; twice asks twice.
+    f.tap(logo->applyButton());
+    f.tap(logo->applyButton());
+    EXPECT_EQ(UserDefaultService::shared().logoApp(), "AppIcon_2");
+    EXPECT_EQ(AppIcons::alternateIconName(), QString("AppIcon_2"));
+    EXPECT_EQ(AppIcons::requestCount(), 2);
+
+    // The first icon is the primary one: no alternate name.
+    logo->logoCollectionView()->tapItem(0);
+    f.tap(logo->applyButton());
+    EXPECT_EQ(UserDefaultService::shared().logoApp(), "AppIcon_1");
+    EXPECT_EQ(AppIcons::alternateIconName(), std::nullopt);
+}
