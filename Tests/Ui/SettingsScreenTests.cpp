@@ -210,4 +210,11 @@ TEST(LogoScreen, MarksTheStoredIconAndStoresTheChoiceOnlyOnSelect) {
     f.tap(logo->applyButton());
     EXPECT_EQ(UserDefaultService::shared().logoApp(), "AppIcon_1");
     EXPECT_EQ(AppIcons::alternateIconName(), std::nullopt);
+
+    // At the next launch the stored choice comes back as the window icon; an unknown name is refused.
+    AppIcons::restoreChosenIcon("AppIcon_3");
+    EXPECT_EQ(AppIcons::alternateIconName(), QString("AppIcon_3"));
+    AppIcons::setAlternateIconName(QString("AppIcon_9"));
+    EXPECT_EQ(AppIcons::alternateIconName(), QString("AppIcon_3"));
+    EXPECT_EQ(AppIcons::requestCount(), 4);
 }

@@ -23,13 +23,23 @@ bool AppIcons::supportsAlternateIcons() { return true; }
 
 std::optional<QString> AppIcons::alternateIconName() { return current; }
 
-void AppIcons::setAlternateIconName(const std::optional<QString>& name) {
-    ++requests;
+namespace {
+void apply(const std::optional<QString>& name) {
     // A name without artwork is refused, as the platform refuses undeclared icons.
     auto image = AppImage::named(previewFor(name));
     if (!image) return;
     current = name;
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image->toImage(QSize(128, 128)))));
+}
+}  // namespace
+
+void AppIcons::setAlternateIconName(const std::optional<QString>& name) {
+    ++requests;
+    apply(name);
+}
+
+void AppIcons::restoreChosenIcon(const QString& storedName) {
+    apply(storedName.isEmpty() || storedName == "AppIcon_1" ? std::nullopt : std::optional<QString>(storedName));
 }
 
 int AppIcons::requestCount() { return requests; }

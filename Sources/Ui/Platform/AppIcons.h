@@ -13,6 +13,9 @@ public:
     // The name asked for last; none for the primary icon.
     static std::optional<QString> alternateIconName();
     static void setAlternateIconName(const std::optional<QString>& name);
+    // At launch: shows the icon chosen before (the stored name; empty for the primary icon), as the
+    // platform keeps a chosen icon across launches. Not counted as a request.
+    static void restoreChosenIcon(const QString& storedName);
     static int requestCount();
     static void resetForTesting();
 };

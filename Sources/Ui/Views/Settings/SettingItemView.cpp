@@ -33,6 +33,14 @@ SettingItemView::SettingItemView(QWidget* parent, double iconSide, double iconRa
         .disposed(disposeBag_);
 }
 
+void SettingItemView::resizeEvent(QResizeEvent* event) {
+    RoundedView::resizeEvent(event);
+    // A long title ends at most 16 before the row's trailing edge.
+    const int start = static_cast<int>(scaled(10) + iconImageView_->width() + scaled(5));
+    titleLabel_->setMaximumWidth(std::max(0, width() - start - static_cast<int>(scaled(16))));
+    layoutIfNeeded(this);
+}
+
 void SettingItemView::setIconAndTitle(const QString& imageName, const QString& title) {
     iconImageView_->setImageNamed(imageName);
     titleLabel_->setText(title);

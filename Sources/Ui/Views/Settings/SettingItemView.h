@@ -27,6 +27,7 @@ public:
 protected:
     // iconSide: the icon's side in design points; iconRadius: its rounding (0 for none).
     SettingItemView(QWidget* parent, double iconSide, double iconRadius);
+    void resizeEvent(QResizeEvent* event) override;
     DisposeBag disposeBag_;
 
 private:
