@@ -250,6 +250,7 @@ void HomeViewController::placeGuideButton() {
 void HomeViewController::openSearchFromGuide() {
     if (guideBgView_ && guideBgView_->parentWidget()) {
         guideBgView_->hide();
+        removeConstraints(guideBgView_);
         guideBgView_->setParent(nullptr);
     }
     auto search = makeSearchScreen(0, "Personal Development", true);
