@@ -4,12 +4,14 @@
 #include <string>
 
 #include "AppDelegate/AppDelegate.h"
+#include "Platform/AppIcons.h"
 #include "Platform/ApplicationState.h"
 #include "Platform/LaunchPause.h"
 #include "Platform/QtMainScheduler.h"
 #include "Platform/ScreenBrightness.h"
 #include "Platform/UnixSignalQuit.h"
 #include "Platform/Window.h"
+#include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     vireloom::AppDelegate delegate;
     delegate.didFinishLaunching();
     brightness->attach(delegate.window.get());
+    // The icon chosen in the settings comes back on every start.
+    vireloom::AppIcons::restoreChosenIcon(QString::fromStdString(vireloom::UserDefaultService::shared().logoApp()));
 
     vireloom::ApplicationState state(delegate.window.get());
     state.didBecomeActive = [&delegate] { delegate.applicationDidBecomeActive(); };
