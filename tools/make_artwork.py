@@ -40,6 +40,20 @@ ICONS = {
     "ic_airplane": '<path d="M10.5 3.5c.8-1 2.2-1 3 0 .5.6.5 1.4.5 2.2V9.5l7 4.5v2l-7-2.2v4.4l2.2 1.8v1.6L12 20.5 7.8 21.6V20'
                    'L10 18.2v-4.4L3 16v-2l7-4.5V5.7c0-.8 0-1.6.5-2.2z"/>',
     "ic_wind": '<path d="M3 9h11a3 3 0 10-3-3"/><path d="M3 13h15a3 3 0 11-3 3"/><path d="M3 17h7"/>',
+    # Player controls. Play, pause and listen sit on dark round buttons, so they are drawn light.
+    "ic_play": '<path d="M8.5 5.5v13l10-6.5z" fill="#FDFDFB" stroke="#FDFDFB"/>',
+    "ic_pause": '<path d="M8.5 5.5v13M15.5 5.5v13" stroke="#FDFDFB" stroke-width="3"/>',
+    "ic_listen": '<path d="M4 14v-2a8 8 0 0116 0v2" stroke="#FDFDFB"/>'
+                 '<rect x="3.5" y="13.5" width="4" height="6" rx="1.5" stroke="#FDFDFB"/>'
+                 '<rect x="16.5" y="13.5" width="4" height="6" rx="1.5" stroke="#FDFDFB"/>',
+    "ic_next": '<path d="M5 5.5v13l9.5-6.5z"/><path d="M18.5 5.5v13"/>',
+    "ic_back": '<path d="M19 5.5v13L9.5 12z"/><path d="M5.5 5.5v13"/>',
+    "ic_5s_back": '<path d="M5.5 8.5A8 8 0 1112 20"/><path d="M5 4v4.8h4.8"/>'
+                  '<path d="M13.8 8.5h-3.3l-.4 3.2a2.2 2.2 0 113 2.9 2.3 2.3 0 01-3 .4" stroke-width="1.4"/>',
+    "ic_5s_next": '<path d="M18.5 8.5A8 8 0 1012 20"/><path d="M19 4v4.8h-4.8"/>'
+                  '<path d="M13.8 8.5h-3.3l-.4 3.2a2.2 2.2 0 113 2.9 2.3 2.3 0 01-3 .4" stroke-width="1.4"/>',
+    "thumb_slider": '<circle cx="12" cy="12" r="7" fill="#111111" stroke="#111111"/>',
+    "thumb_slider_dark_mode": '<circle cx="12" cy="12" r="7" fill="#FDFDFB" stroke="#FDFDFB"/>',
 }
 
 CATEGORIES = {
