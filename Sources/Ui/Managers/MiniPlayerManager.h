@@ -11,10 +11,11 @@
 #include "Models/BookModel.h"
 #include "Platform/Disposable.h"
 #include "Services/MiniPlayerControl.h"
+#include "Views/Audio/MiniPlayerView.h"
 
 namespace vireloom {
 
-class MiniPlayerView;
+
 
 // Turns the chapter player into a book player: the chapter list of the book being listened to,
 // the current chapter, the floating mini player, the lock screen's now-playing record and its
