@@ -20,6 +20,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
 #include "Views/Audio/AudioChapterDetailView.h"
@@ -75,10 +76,7 @@ struct Fixture {
 
     Fixture() {
         AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
-        ModelManagerImpl::resetSharedForTesting();
-        env.advance(0);
+        test::freshStores(env);
         window.setRootViewController(detail);
         window.makeKeyAndVisible();
         MiniPlayerManager::shared().stopMiniPlayer();

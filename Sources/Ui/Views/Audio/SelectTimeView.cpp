@@ -50,9 +50,12 @@ void SelectTimeView::resizeEvent(QResizeEvent* event) {
 
 void SelectTimeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), colorBone());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = cornerRadius(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setBrush(colorBone());
+    painter.drawRoundedRect(box, radius, radius);
 }
 
 }  // namespace vireloom
