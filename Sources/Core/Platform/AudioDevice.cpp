@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "AudioTrack.h"
@@ -12,6 +13,17 @@ namespace vireloom {
 namespace {
 std::mutex deviceLock;
 bool opened = false;
+
+// The audio thread must stop before the process tears down what it reads.
+void closeAtExit() {
+    std::lock_guard lock(deviceLock);
+    if (!opened) return;
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    opened = false;
+}
 }  // namespace
 
 bool AudioDevice::activate(std::string* error) {
@@ -29,6 +41,7 @@ bool AudioDevice::activate(std::string* error) {
     Mix_AllocateChannels(32);
     AudioTrack::installOutputHook();
     opened = true;
+    std::atexit(closeAtExit);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/LoopingSound.h"
+#include "Platform/ScaleEffect.h"
 #include "Platform/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
@@ -10,6 +11,7 @@
 #include "Services/UserDefaultService.h"
 #include "Views/Audio/SelectNoisePopup.h"
 #include "Views/Audio/SoundView.h"
+#include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Header/ScreenHeader.h"
 
 namespace vireloom {
@@ -92,6 +94,7 @@ void SelectedSoundViewController::showNoisePopup(const NoiseModel& noise, bool s
     selectNoisePopup_->show();
     selectNoisePopup_->raise();
     selectNoisePopup_->configureNoisePopup(noise, selectMode);
+    ScaleEffect::animateIn(selectNoisePopup_->frameView(), 0.8, 0.6, AnimationCurve::spring);
 }
 
 void SelectedSoundViewController::addSelectedNoise(const NoiseModel& noise) {
