@@ -10,6 +10,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Platform/ActivityIndicator.h"
 #include "Platform/AnimatedValue.h"
 #include "Platform/AudioTrack.h"
 #include "Platform/Bundle.h"
@@ -296,6 +297,8 @@ TEST(LoadingAudioView, CoversTheScreenWithItsMessage) {
     LoadingAudioView overlay(f.detail->view());
     overlay.setGeometry(f.detail->view()->rect());
     overlay.show();
+    overlay.loadingView()->startAnimating();  // as the detail screen does for a speech request
+    f.env.advance(0.2);
     EXPECT_EQ(overlay.titleLabel()->text(), "Generating Audio…");
     EXPECT_EQ(overlay.subtitleLabel()->text(), "Hang tight while we get things ready.\nPlease don’t close the app.");
     test::saveGalleryShot(&f.window, "ListenView-loading", colorCream());
