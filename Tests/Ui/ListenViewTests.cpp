@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/ActivityIndicator.h"
 #include "Platform/AnimatedValue.h"
+#include "Platform/MprisNowPlaying.h"
 #include "Platform/AudioTrack.h"
 #include "Platform/Bundle.h"
 #include "Platform/Window.h"
@@ -78,6 +80,8 @@ struct Fixture {
     Fixture() {
         AnimatedValue::setFramesEnabled(false);
         test::freshStores(env);
+        // No test publishes on the person's own session bus.
+        MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));
         window.setRootViewController(detail);
         window.makeKeyAndVisible();
         MiniPlayerManager::shared().stopMiniPlayer();

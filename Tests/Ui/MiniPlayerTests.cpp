@@ -78,6 +78,8 @@ struct Fixture {
     Fixture() {
         AnimatedValue::setFramesEnabled(false);
         test::freshStores(env);
+        // No test publishes on the person's own session bus.
+        MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));
         window.setRootViewController(home);
         window.makeKeyAndVisible();
         manager.stopMiniPlayer();
@@ -339,7 +341,6 @@ TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
 
         ModelManagerImpl::shared().removeBookFromLibrary("b");
         EXPECT_FALSE(MprisNowPlaying::shared().isPublished());
-        MprisNowPlaying::shared().setConnection(QDBusConnection::sessionBus());
     }
     QDBusConnection::disconnectFromBus("mpris-app");
     QDBusConnection::disconnectFromBus("mpris-desktop");

@@ -24,9 +24,14 @@ MprisNowPlaying& MprisNowPlaying::shared() {
     return *instance;
 }
 
-MprisNowPlaying::MprisNowPlaying() : connection_(QDBusConnection::sessionBus()) {
+MprisNowPlaying::MprisNowPlaying() {
     subscription_ = NowPlayingInfoCenter::shared().nowPlayingInfo.subscribe(
         [this](const std::optional<NowPlayingInfo>& info) { apply(info); });
+}
+
+QDBusConnection MprisNowPlaying::bus() {
+    if (!connection_) connection_ = QDBusConnection::sessionBus();
+    return *connection_;
 }
 
 void MprisNowPlaying::setConnection(const QDBusConnection& connection) {
@@ -56,10 +61,12 @@ void MprisNowPlaying::apply(const std::optional<NowPlayingInfo>& info) {
 }
 
 void MprisNowPlaying::publish() {
-    if (published_ || !connection_.isConnected()) return;
-    if (!connection_.registerVirtualObject(kObjectPath, this)) return;
-    if (!connection_.registerService(kServiceName)) {
-        connection_.unregisterObject(kObjectPath);
+    if (published_) return;
+    QDBusConnection connection = bus();
+    if (!connection.isConnected()) return;
+    if (!connection.registerVirtualObject(kObjectPath, this)) return;
+    if (!connection.registerService(kServiceName)) {
+        connection.unregisterObject(kObjectPath);
         return;
     }
     published_ = true;
@@ -67,8 +74,8 @@ void MprisNowPlaying::publish() {
 
 void MprisNowPlaying::unpublish() {
     if (!published_) return;
-    connection_.unregisterService(kServiceName);
-    connection_.unregisterObject(kObjectPath);
+    bus().unregisterService(kServiceName);
+    bus().unregisterObject(kObjectPath);
     published_ = false;
 }
 
@@ -119,7 +126,7 @@ void MprisNowPlaying::emitChanged(const QVariantMap& changed) {
     if (!published_) return;
     auto signal = QDBusMessage::createSignal(kObjectPath, kProperties, "PropertiesChanged");
     signal << kPlayer << changed << QStringList();
-    connection_.send(signal);
+    bus().send(signal);
 }
 
 bool MprisNowPlaying::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {

@@ -20,7 +20,8 @@ public:
 
     // Follows the shared now-playing record on the session bus from its first use.
     static MprisNowPlaying& shared();
-    // Moves the service to another bus connection (tests use a private bus).
+    // Moves the service to another bus connection (tests use a private bus, or none). Until then
+    // the session bus is used, reached only once there is something to publish.
     void setConnection(const QDBusConnection& connection);
     bool isPublished() const { return published_; }
 
@@ -38,7 +39,8 @@ private:
     QString playbackStatus() const;
     void emitChanged(const QVariantMap& changed);
 
-    QDBusConnection connection_;
+    QDBusConnection bus();
+    std::optional<QDBusConnection> connection_;
     bool published_ = false;
     std::optional<NowPlayingInfo> info_;
     Disposable subscription_;
