@@ -40,6 +40,48 @@ ICONS = {
     "ic_airplane": '<path d="M10.5 3.5c.8-1 2.2-1 3 0 .5.6.5 1.4.5 2.2V9.5l7 4.5v2l-7-2.2v4.4l2.2 1.8v1.6L12 20.5 7.8 21.6V20'
                    'L10 18.2v-4.4L3 16v-2l7-4.5V5.7c0-.8 0-1.6.5-2.2z"/>',
     "ic_wind": '<path d="M3 9h11a3 3 0 10-3-3"/><path d="M3 13h15a3 3 0 11-3 3"/><path d="M3 17h7"/>',
+    # Player controls. Play, pause and listen sit on dark round buttons, so they are drawn light.
+    "ic_play": '<path d="M8.5 5.5v13l10-6.5z" fill="#FDFDFB" stroke="#FDFDFB"/>',
+    "ic_pause": '<path d="M8.5 5.5v13M15.5 5.5v13" stroke="#FDFDFB" stroke-width="3"/>',
+    "ic_listen": '<path d="M4 14v-2a8 8 0 0116 0v2" stroke="#FDFDFB"/>'
+                 '<rect x="3.5" y="13.5" width="4" height="6" rx="1.5" stroke="#FDFDFB"/>'
+                 '<rect x="16.5" y="13.5" width="4" height="6" rx="1.5" stroke="#FDFDFB"/>',
+    "ic_next": '<path d="M5 5.5v13l9.5-6.5z"/><path d="M18.5 5.5v13"/>',
+    "ic_back": '<path d="M19 5.5v13L9.5 12z"/><path d="M5.5 5.5v13"/>',
+    "ic_5s_back": '<path d="M5.5 8.5A8 8 0 1112 20"/><path d="M5 4v4.8h4.8"/>'
+                  '<path d="M13.8 8.5h-3.3l-.4 3.2a2.2 2.2 0 113 2.9 2.3 2.3 0 01-3 .4" stroke-width="1.4"/>',
+    "ic_5s_next": '<path d="M18.5 8.5A8 8 0 1012 20"/><path d="M19 4v4.8h-4.8"/>'
+                  '<path d="M13.8 8.5h-3.3l-.4 3.2a2.2 2.2 0 113 2.9 2.3 2.3 0 01-3 .4" stroke-width="1.4"/>',
+    # Background-noise sounds.
+    "ic_clock": '<circle cx="12" cy="12" r="8.5"/><path d="M12 7v5l3.5 2"/>',
+    "ic_stream": '<path d="M3 8c3-2 6 2 9 0s6-2 9 0M3 12.5c3-2 6 2 9 0s6-2 9 0M3 17c3-2 6 2 9 0s6-2 9 0"/>',
+    "ic_pink_noise": '<path d="M3 12h2l1.5-5 2 10 2-12 2 14 2-10 2 6 1.5-3H21"/>',
+    "ic_night": '<path d="M19.5 14.5A8 8 0 019.5 4.5a8 8 0 1010 10z"/><path d="M16 4.5v3M14.5 6h3"/>',
+    "ic_bon_fire": '<path d="M12 3c1 3.5 5 5 5 9.5a5 5 0 01-10 0c0-2.2 1-3.5 2-4.5.2 1.6 1 2.5 2 3 .3-2.8-.4-5.5 1-8z"/>'
+                   '<path d="M4 20.5l16-3M4 17.5l16 3"/>',
+    "ic_sea_wave": '<path d="M2.5 15c2.5 0 2.5-2 5-2s2.5 2 5 2 2.5-2 5-2 2.5 2 4 2"/><path d="M2.5 19.5c2.5 0 2.5-2 5-2s2.5 2 5 2 2.5-2 5-2 2.5 2 4 2"/>'
+                   '<path d="M6 10.5c.5-3.5 3-6 6.5-6 2.2 0 3.8 1 4.5 2.5-2.2-.6-4 .4-4 2.5"/>',
+    "ic_radio": '<rect x="3" y="8" width="18" height="12" rx="2"/><path d="M7 8l9-4.5"/><circle cx="15.5" cy="14" r="3"/><path d="M6.5 12h3M6.5 15h3"/>',
+    "ic_supermarket": '<path d="M3 4h2.5l2.2 10.5h10.5L20.5 7H6.5"/><circle cx="9" cy="19" r="1.5"/><circle cx="17" cy="19" r="1.5"/>',
+    "ic_space": '<circle cx="12" cy="12" r="5"/><path d="M3.5 16c-1.5-2 2.5-5.5 8.5-7.8s10.5-2.3 11.5-.2"/><path d="M19 4.5v2M18 5.5h2M5 4v1.5M4.3 4.8h1.4"/>',
+    "ic_kettle_boiling": '<path d="M6 20h12l-1-9.5a2 2 0 00-2-1.8H9a2 2 0 00-2 1.8z"/><path d="M17.2 12.5l2.8-2v4l-2.5 2M10 8.7V7.5h4v1.2"/>'
+                         '<path d="M9.5 5c-.6-.8.6-1.6 0-2.5M13.5 5c-.6-.8.6-1.6 0-2.5"/>',
+    "ic_beach": '<path d="M4 12a8 8 0 0116 0z"/><path d="M12 12v9M12 4v0"/><path d="M3 21h18"/>',
+    "ic_bird": '<path d="M4 13c2 4 7 6 11 3.5L21 12l-4.5-.5a4 4 0 00-7.5 1.5C7 13.5 5.5 13.5 4 13z"/><circle cx="14.5" cy="10.5" r=".4"/><path d="M9.5 16.5l-2 4"/>',
+    "ic_fan": '<circle cx="12" cy="10" r="1.5"/><path d="M12 8.5c-.5-3 1-5.5 3-5 2 .5 1.5 4-1.6 5.8M13.3 10.8c2.5 1.6 3.5 4.3 2 5.6-1.5 1.3-4-1-3.8-4.9M10.6 10.6c-2.6 1.3-5.4.7-5.6-1.3-.2-2 3.2-2.9 5.8-.8"/>'
+              '<path d="M12 11.5V20M8 21h8"/>',
+    "ic_pencil": '<path d="M15.5 4.5l4 4L9 19H5v-4z"/><path d="M13 7l4 4"/>',
+    "ic_white_noise": '<path d="M3 12h1.5M6 8v8M9 5v14M12 9v6M15 6.5v11M18 9.5v5M20.5 12H21"/>',
+    "ic_hair_dryer": '<path d="M14 5.5a5 5 0 010 10H9.5l-5-2.5v-5l5-2.5z"/><circle cx="14" cy="10.5" r="1.8"/><path d="M11 15.5l1.5 6h3l-1-6"/>',
+    # The music and white-noise screens.
+    "ic_noise_white": '<path d="M4 14v-2a8 8 0 0116 0v2"/><rect x="3.5" y="13.5" width="4" height="6" rx="1.5"/>'
+                      '<rect x="16.5" y="13.5" width="4" height="6" rx="1.5"/>',
+    "ic_more": '<path d="M12 6v12M6 12h12"/>',
+    "ic_setting": '<circle cx="12" cy="12" r="3"/><path d="M12 3v2.5M12 18.5V21M3 12h2.5M18.5 12H21M5.6 5.6l1.8 1.8M16.6 16.6l1.8 1.8M5.6 18.4l1.8-1.8M16.6 7.4l1.8-1.8"/>',
+    "ic_remove": '<circle cx="12" cy="12" r="9" fill="#F37580" stroke="#F37580"/><path d="M8 12h8" stroke="#FDFDFB" stroke-width="2"/>',
+    "ic_volume": '<path d="M4 9.5h3.5L12 5.5v13l-4.5-4H4z"/><path d="M15.5 9a4 4 0 010 6M18 6.5a7.5 7.5 0 010 11"/>',
+    "thumb_slider": '<circle cx="12" cy="12" r="7" fill="#111111" stroke="#111111"/>',
+    "thumb_slider_dark_mode": '<circle cx="12" cy="12" r="7" fill="#FDFDFB" stroke="#FDFDFB"/>',
 }
 
 CATEGORIES = {

@@ -1,0 +1,16 @@
+#include "NowPlayingInfoCenter.h"
+
+namespace vireloom {
+
+NowPlayingInfoCenter& NowPlayingInfoCenter::shared() {
+    static NowPlayingInfoCenter center;
+    return center;
+}
+
+void NowPlayingInfoCenter::merge(const std::function<void(NowPlayingInfo&)>& change) {
+    NowPlayingInfo info = nowPlayingInfo.value().value_or(NowPlayingInfo{});
+    change(info);
+    nowPlayingInfo.accept(info);
+}
+
+}  // namespace vireloom

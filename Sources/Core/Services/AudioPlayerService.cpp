@@ -1,0 +1,114 @@
+#include "AudioPlayerService.h"
+
+#include "AudioFileService.h"
+#include "MiniPlayerControl.h"
+#include "Platform/AudioDevice.h"
+#include "Platform/AudioTrack.h"
+#include "Platform/Console.h"
+#include "Platform/NowPlayingInfoCenter.h"
+#include "Platform/RepeatingTimer.h"
+#include "Platform/SharedSchedulers.h"
+
+namespace vireloom {
+
+AudioPlayerService& AudioPlayerService::shared() {
+    static AudioPlayerService service;
+    return service;
+}
+
+AudioPlayerService::~AudioPlayerService() { clearTimer(); }
+
+void AudioPlayerService::loadAudio(const std::optional<std::string>& name) {
+    stopAudio();
+    fileName = name;
+    if (!name) return;
+    auto data = AudioFileService::shared().readAudio(*name);
+    if (!data) return;
+    std::string error;
+    std::shared_ptr<AudioTrack> track;
+    if (AudioDevice::activate(&error)) track = AudioTrack::create(*data, &error);
+    if (!track) {
+        duration.accept(0);
+        Console::log("Error load local audio: " + error);
+        return;
+    }
+    player = track;
+    player->setRate(speedAudio);
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<AudioTrack> weakTrack = track;
+    player->setFinishHandler([this, alive, weakTrack] {
+        // Only the file still loaded may end the chapter.
+        if (alive.expired() || !weakTrack.lock() || weakTrack.lock() != player) return;
+        audioPlayerDidFinishPlaying();
+    });
+    duration.accept(player->duration());
+}
+
+void AudioPlayerService::playAudio() {
+    if (!player) return;
+    player->play();
+    isPlaying.accept(true);
+    startProgressTimer();
+    mergeNowPlaying(1.0, currentTime.value());
+}
+
+void AudioPlayerService::pauseAudio() {
+    if (!player) return;
+    player->pause();
+    isPlaying.accept(false);
+    clearTimer();
+    mergeNowPlaying(0.0, currentTime.value());
+}
+
+void AudioPlayerService::stopAudio() {
+    if (!player) return;
+    player->stop();
+    isPlaying.accept(false);
+    clearTimer();
+    currentTime.accept(0);
+    duration.accept(0);
+    fileName.reset();
+    player.reset();
+    mergeNowPlaying(0.0, 0.0);
+}
+
+void AudioPlayerService::startProgressTimer() {
+    clearTimer();
+    std::weak_ptr<bool> alive = alive_;
+    timer = scheduleRepeating(sharedSchedulers().main, 0.5, [this, alive] {
+        if (alive.expired() || !player) return;
+        currentTime.accept(player->currentTime());
+    });
+}
+
+void AudioPlayerService::audioPlayerDidFinishPlaying() {
+    stopAudio();
+    MiniPlayerControl::shared().playNextChapter();
+    // The name at this moment: the playlist may already have loaded the next file.
+    didFinish.accept(fileName.value_or(std::string()));
+}
+
+void AudioPlayerService::seek(double seconds) {
+    if (!player) return;
+    player->setCurrentTime(seconds);
+    currentTime.accept(seconds);
+}
+
+void AudioPlayerService::setSpeed(float speed) {
+    if (player) player->setRate(speed);
+    speedAudio = speed;
+}
+
+void AudioPlayerService::clearTimer() {
+    timer.dispose();
+    timer = Disposable();
+}
+
+void AudioPlayerService::mergeNowPlaying(double rate, double elapsed) {
+    NowPlayingInfoCenter::shared().merge([&](NowPlayingInfo& info) {
+        info.playbackRate = rate;
+        info.elapsedPlaybackTime = elapsed;
+    });
+}
+
+}  // namespace vireloom

@@ -1,0 +1,52 @@
+#include "MultiAudioService.h"
+
+#include "Platform/AudioDevice.h"
+#include "Platform/Bundle.h"
+#include "Platform/Console.h"
+#include "Platform/LoopingSound.h"
+
+namespace vireloom {
+
+MultiAudioService& MultiAudioService::shared() {
+    static MultiAudioService service;
+    return service;
+}
+
+MultiAudioService::MultiAudioService() { configureNoiseAudioSession(); }
+
+MultiAudioService::~MultiAudioService() = default;
+
+void MultiAudioService::configureNoiseAudioSession() {
+    std::string error;
+    if (!AudioDevice::activate(&error)) Console::log("Audio session error: " + error);
+}
+
+void MultiAudioService::playNoises(const std::vector<NoiseModel>& noises, bool loop) {
+    for (const auto& noise : noises) playNoise(noise, "mp3", loop);
+}
+
+void MultiAudioService::playNoise(const NoiseModel& noise, const std::string& ext, bool loop) {
+    if (auto it = players.find(noise.audio); it != players.end()) {
+        if (!it->second->isPlaying()) it->second->play();
+        return;
+    }
+    auto url = Bundle::main().path(noise.audio, ext);
+    if (!url) return;
+    std::string error;
+    auto player = LoopingSound::create(*url, &error);
+    if (!player) {
+        Console::log("Audio error: " + error);
+        return;
+    }
+    if (loop) player->setNumberOfLoops(-1);
+    player->play();
+    players[noise.audio] = std::move(player);
+    players[noise.audio]->setVolume(noise.volume);
+}
+
+void MultiAudioService::stopAllNoises() {
+    for (auto& [name, player] : players) player->stop();
+    players.clear();
+}
+
+}  // namespace vireloom

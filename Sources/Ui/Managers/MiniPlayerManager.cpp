@@ -1,0 +1,241 @@
+#include "MiniPlayerManager.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTextOption>
+#include <filesystem>
+
+#include "Extensions/AppFonts.h"
+#include "Platform/AppPaths.h"
+#include "Platform/Console.h"
+#include "Platform/MprisNowPlaying.h"
+#include "Platform/NavigationController.h"
+#include "Platform/NowPlayingInfoCenter.h"
+#include "Platform/RemoteCommandCenter.h"
+#include "Platform/RepeatingTimer.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/Window.h"
+#include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Views/Audio/MiniPlayerView.h"
+#include "Views/Detail/DetailViewController.h"
+
+namespace vireloom {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps the card 20 in from the window's sides, 65 high, 33 above its bottom edge.
+class PinToWindowBottom : public QObject {
+public:
+    PinToWindowBottom(QWidget* card, QWidget* window) : QObject(card), card_(card) {
+        window->installEventFilter(this);
+        place(window);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) place(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void place(QWidget* window) { card_->setGeometry(20, window->height() - 33 - 65, window->width() - 40, 65); }
+    QWidget* card_;
+};
+
+}  // namespace
+
+MiniPlayerManager& MiniPlayerManager::shared() {
+    static std::shared_ptr<MiniPlayerManager> instance = std::make_shared<MiniPlayerManager>();
+    if (&MiniPlayerControl::shared() != instance.get()) MiniPlayerControl::setShared(instance);
+    return *instance;
+}
+
+MiniPlayerManager::MiniPlayerManager() = default;
+
+MiniPlayerManager::~MiniPlayerManager() { timer.dispose(); }
+
+std::optional<BookModel> MiniPlayerManager::libraryBook() const {
+    for (const auto& book : ModelManagerImpl::shared().libraryPublisher.value())
+        if (book.id == idBook_) return book;
+    return std::nullopt;
+}
+
+void MiniPlayerManager::playCurrentChapter(bool autoPlay) {
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(playlist.size())) return;
+    const ChapterModel chapter = playlist[currentIndex];
+    if (!libraryBook()) return;
+    if (!miniMusicPlayerView_) showMiniPlayer();
+    if (miniMusicPlayerView_) {
+        miniMusicPlayerView_->configureMiniPlayer(QString::fromStdString(chapter.title), currentIndex, idBook_);
+        // Configuring stores the progress, which republishes the library.
+        if (auto book = libraryBook()) {
+            updateNowPlaying(book->title, chapter.title, book->thumb);
+            setupRemoteCommands();
+            startNowPlayingTimer();
+        }
+    }
+    auto& player = AudioPlayerService::shared();
+    if (chapter.chapterAudio) {
+        player.loadAudio(chapter.chapterAudio);
+        if (autoPlay) player.playAudio();
+    } else {
+        player.stopAudio();
+    }
+}
+
+void MiniPlayerManager::playNextChapter() {
+    if (currentIndex < static_cast<int>(playlist.size()) - 1) {
+        if (playlist[currentIndex + 1].isDoneSummarise) {
+            currentIndex += 1;
+            playCurrentChapter(true);
+        } else {
+            playCurrentChapter(false);
+        }
+    } else {
+        playCurrentChapter(false);
+        Console::log("🎵 Playlist đã hết");
+    }
+}
+
+void MiniPlayerManager::stopMiniPlayer() {
+    AudioPlayerService::shared().stopAudio();
+    timer.dispose();
+    timer = Disposable();
+    NowPlayingInfoCenter::shared().nowPlayingInfo.accept(std::nullopt);
+    auto& commands = RemoteCommandCenter::shared();
+    for (RemoteCommand* c : {&commands.playCommand, &commands.pauseCommand, &commands.stopCommand,
+                             &commands.nextTrackCommand, &commands.previousTrackCommand})
+        c->removeAllTargets();
+    commandCenterConfigured = false;
+    if (miniMusicPlayerView_) {
+        if (auto* window = qobject_cast<Window*>(miniMusicPlayerView_->parentWidget()))
+            window->removeOverlayView(miniMusicPlayerView_);
+        miniMusicPlayerView_->deleteLater();
+        miniMusicPlayerView_ = nullptr;
+    }
+}
+
+void MiniPlayerManager::showMiniPlayer() {
+    if (miniMusicPlayerView_) return;
+    const auto windows = Window::windows();
+    if (windows.empty()) return;
+    Window* window = windows.front();
+    auto* view = new MiniPlayerView();
+    view->hide();
+    window->addOverlayView(view, Window::OverlayLevel::belowPresentedScreens);
+    new PinToWindowBottom(view, window);
+    std::weak_ptr<bool> alive = alive_;
+    view->nextAction = [this, alive] {
+        if (!alive.expired()) playNextChapter();
+    };
+    view->tapAction = [this, alive](int index) {
+        if (alive.expired()) return;
+        if (auto book = libraryBook()) openDetailFromMiniPlayer(*book, index);
+    };
+    miniMusicPlayerView_ = view;
+}
+
+void MiniPlayerManager::setMiniPlayerHidden(bool hidden) {
+    if (miniMusicPlayerView_) miniMusicPlayerView_->setHidden(hidden);
+}
+
+void MiniPlayerManager::setupRemoteCommands() {
+    if (commandCenterConfigured) return;
+    commandCenterConfigured = true;
+    auto& commands = RemoteCommandCenter::shared();
+    commands.playCommand.addTarget([] { AudioPlayerService::shared().playAudio(); });
+    commands.pauseCommand.addTarget([] { AudioPlayerService::shared().pauseAudio(); });
+    commands.stopCommand.addTarget([] { AudioPlayerService::shared().stopAudio(); });
+    MprisNowPlaying::shared();  // the desktop's lock screen follows the record from now on
+}
+
+void MiniPlayerManager::startNowPlayingTimer() {
+    timer.dispose();
+    std::weak_ptr<bool> alive = alive_;
+    timer = scheduleRepeating(sharedSchedulers().main, 1.0, [this, alive] {
+        sharedSchedulers().main->schedule([this, alive] {
+            if (!alive.expired()) refreshNowPlaying();
+        });
+    });
+}
+
+void MiniPlayerManager::refreshNowPlaying() {
+    auto& player = AudioPlayerService::shared();
+    NowPlayingInfoCenter::shared().merge([&](NowPlayingInfo& info) {
+        info.elapsedPlaybackTime = player.currentTime.value();
+        info.playbackDuration = player.duration.value();
+        info.playbackRate = player.isPlaying.value() ? 1.0 : 0.0;
+    });
+}
+
+void MiniPlayerManager::updateNowPlaying(const std::string& bookTitle, const std::string& chapterTitle,
+                                         const std::string& imageName) {
+    const QImage artwork = renderArtwork(AppImage::named(QString::fromStdString(imageName)),
+                                         QString::fromStdString(bookTitle), QString::fromStdString(chapterTitle));
+    // A new file name each time: lock screens cache artwork by its address.
+    const fs::path folder = AppPaths::dataFolder() / "Caches" / "NowPlaying";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = folder / ("artwork-" + std::to_string(++artworkCount_) + ".png");
+    std::optional<std::string> path;
+    if (artwork.save(QString::fromStdString(file.string()), "PNG")) path = file.string();
+    if (!artworkPath_.empty()) fs::remove(artworkPath_, ec);
+    artworkPath_ = path.value_or(std::string());
+
+    auto& player = AudioPlayerService::shared();
+    NowPlayingInfo info;
+    info.title = bookTitle;
+    info.artist = chapterTitle;
+    info.artworkPath = path;
+    info.artworkWidth = artwork.width();
+    info.artworkHeight = artwork.height();
+    info.playbackDuration = player.duration.value();
+    info.elapsedPlaybackTime = player.currentTime.value();
+    info.playbackRate = player.isPlaying.value() ? 1.0 : 0.0;
+    NowPlayingInfoCenter::shared().nowPlayingInfo.accept(info);
+}
+
+QImage MiniPlayerManager::renderArtwork(const std::optional<AppImage>& cover, const QString& bookTitle,
+                                        const QString& chapterTitle) {
+    const QSize canvas(210, 288);
+    QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (cover) cover->paintAspectFit(painter, QRectF(QPointF(0, 0), canvas));
+    painter.setPen(Qt::white);
+
+    QFont titleFont = appFont(18, FontStyle::Bold);
+    painter.setFont(titleFont);
+    const QRectF titleBox(27, 40, canvas.width() - 54, QFontMetricsF(titleFont).lineSpacing() * 3);
+    QTextOption centred(Qt::AlignHCenter | Qt::AlignTop);
+    centred.setWrapMode(QTextOption::WordWrap);
+    painter.drawText(titleBox, bookTitle, centred);
+
+    QFont chapterFont = appFont(16, FontStyle::Regular);
+    painter.setFont(chapterFont);
+    const QFontMetricsF metrics(chapterFont);
+    const double lineH = metrics.height();
+    const QRectF chapterBox(27, canvas.height() - 22 - lineH, canvas.width() - 54, lineH);
+    painter.drawText(chapterBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(chapterTitle, Qt::ElideRight, chapterBox.width()));
+    return image;
+}
+
+void MiniPlayerManager::openDetailFromMiniPlayer(const BookModel& book, int index) {
+    auto detail = std::make_shared<DetailViewController>();
+    detail->isCover = true;
+    detail->bookModel = book;
+    detail->currentIndex = index;
+    detail->isReadMode = false;  // listen mode
+    auto nav = std::make_shared<NavigationController>(detail);
+    nav->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    Window* key = Window::keyWindow();
+    ViewController* top = key ? key->topMostViewController() : nullptr;
+    if (top) top->present(nav, true);
+}
+
+}  // namespace vireloom

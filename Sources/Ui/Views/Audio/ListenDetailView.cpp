@@ -1,0 +1,169 @@
+#include "ListenDetailView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+
+#include "AppValues.h"
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Managers/MiniPlayerManager.h"
+#include "Platform/SharedSchedulers.h"
+#include "Services/AudioPlayerService.h"
+#include "Views/Audio/AudioChapterDetailView.h"
+#include "Views/Audio/AudioControlView.h"
+#include "Views/Audio/AudioPlayerView.h"
+#include "Views/Audio/GenAudioView.h"
+#include "Views/Audio/ReadingModeBinding.h"
+#include "Views/Components/Others/SymbolButton.h"
+
+namespace vireloom {
+
+namespace {
+// Dimmed buttons stay tappable: only their look changes. A fresh effect each time, as an effect
+// keeps drawing the widget as it was when first drawn.
+void setAlpha(QWidget* w, double alpha) {
+    if (alpha >= 1.0) {
+        w->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(w);
+    effect->setOpacity(alpha);
+    w->setGraphicsEffect(effect);
+}
+}  // namespace
+
+ListenDetailView::ListenDetailView(QWidget* parent)
+    : QWidget(parent),
+      audioChapterDetailView_(new AudioChapterDetailView(this)),
+      audioPlayerView_(new AudioPlayerView(this)),
+      countChapterLabel_(new QLabel(this)),
+      titleBookLabel_(new QLabel(this)) {
+    countChapterLabel_->setFont(appFont(15, FontStyle::Bold));
+    countChapterLabel_->setAlignment(Qt::AlignCenter);
+    setTextColor(countChapterLabel_, colorDimGray());
+    countChapterLabel_->setText("Chapter 0 of 0");
+    titleBookLabel_->setFont(appFont(16, FontStyle::Bold));
+    titleBookLabel_->setAlignment(Qt::AlignCenter);
+    titleBookLabel_->setWordWrap(true);
+    setTextColor(titleBookLabel_, colorNearBlack());
+    titleBookLabel_->setText("Title");
+    for (QLabel* label : {countChapterLabel_, titleBookLabel_}) label->setTextFormat(Qt::PlainText);
+    bind();
+}
+
+void ListenDetailView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutViews();
+}
+
+void ListenDetailView::layoutViews() {
+    const bool longScreen = AppValues::isLongScreen();
+    const int w = width();
+    const int panelH = audioPlayerView_->sizeHint().height();
+    audioPlayerView_->setGeometry(16, height() - panelH, std::max(0, w - 32), panelH);
+    const int titleBottom = audioPlayerView_->y() - (longScreen ? 30 : 5);
+    titleBookLabel_->setGeometry(16, titleBottom - 50, std::max(0, w - 32), 50);
+    const int countH = countChapterLabel_->sizeHint().height();
+    countChapterLabel_->setGeometry(16, titleBookLabel_->y() - 5 - countH, std::max(0, w - 32), countH);
+    const int headerBottom = countChapterLabel_->y() - (longScreen ? 15 : 5);
+    audioChapterDetailView_->setGeometry(0, 0, w, std::max(0, headerBottom));
+}
+
+void ListenDetailView::bind() {
+    QPointer<ListenDetailView> self(this);
+    audioPlayerView_->backAction = [self] {
+        if (self) self->showPreviousChapter();
+    };
+    audioPlayerView_->nextAction = [self] {
+        if (self) self->showNextChapter();
+    };
+    audioPlayerView_->genAudioAction = [self] {
+        if (self && self->genAudioAction) self->genAudioAction();
+    };
+    audioPlayerView_->playPauseAction = [] {
+        auto& player = AudioPlayerService::shared();
+        if (player.isPlaying.value()) player.pauseAudio();
+        else player.playAudio();
+    };
+    AudioPlayerService::shared()
+        .didFinish.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const std::string&) {
+            if (self) self->followPlaybackFinished();
+        })
+        .disposed(disposeBag_);
+    bindReadingMode(this, disposeBag_, &ListenDetailView::applyReadingMode);
+}
+
+void ListenDetailView::changeChapter(int index, bool autoPlay) {
+    if (!bookModel) return;
+    // No caller passes an index outside the list; one that does changes nothing.
+    if (index < 0 || index >= static_cast<int>(chapterArr.size())) return;
+    currentIndex = index;
+    const ChapterModel chapter = chapterArr[index];
+    if (onChangeIndexAction) onChangeIndexAction(index);
+    if (onChangeProgressAction) onChangeProgressAction(static_cast<float>(index));
+
+    auto& player = AudioPlayerService::shared();
+    const bool alreadyLoaded = player.fileName && chapter.chapterAudio && *player.fileName == *chapter.chapterAudio;
+    if (!alreadyLoaded) {
+        auto& playlist = MiniPlayerManager::shared();
+        playlist.playlist = chapterArr;
+        playlist.currentIndex = index;
+        playlist.setIdBook(bookModel->id);
+        if (chapter.isDoneSummarise) playlist.playCurrentChapter(autoPlay);
+    }
+
+    titleBookLabel_->setText(index == 0 ? QString("Intro") : QString::fromStdString(chapter.title));
+    const bool hasAudio = chapter.chapterAudio.has_value();
+    audioPlayerView_->genAudioView()->setVisible(!hasAudio);
+    audioPlayerView_->audioControlView()->setVisible(hasAudio);
+    const int count = static_cast<int>(chapterArr.size());
+    countChapterLabel_->setText("Page " + QString::number(index + 1) + " of " + QString::number(count));
+    const bool nextOpen = index < count - 1 && chapterArr[index + 1].isDoneSummarise;
+    setButtonAlphas(index == 0 ? 0.4 : 1.0, nextOpen ? 1.0 : 0.4);
+}
+
+void ListenDetailView::setButtonAlphas(double back, double next) {
+    auto* control = audioPlayerView_->audioControlView();
+    auto* generate = audioPlayerView_->genAudioView();
+    for (QWidget* b : {static_cast<QWidget*>(control->backButton()), static_cast<QWidget*>(generate->backButton())})
+        setAlpha(b, back);
+    for (QWidget* b : {static_cast<QWidget*>(control->nextButton()), static_cast<QWidget*>(generate->nextButton())})
+        setAlpha(b, next);
+}
+
+void ListenDetailView::showPreviousChapter() {
+    if (currentIndex <= 0) return;
+    currentIndex -= 1;
+    changeChapter(currentIndex, true);
+}
+
+void ListenDetailView::showNextChapter() {
+    if (currentIndex >= static_cast<int>(chapterArr.size()) - 1) return;
+    if (chapterArr[currentIndex + 1].isDoneSummarise) {
+        currentIndex += 1;
+        changeChapter(currentIndex, true);
+    } else if (openSumPopupAction) {
+        openSumPopupAction();
+    }
+}
+
+void ListenDetailView::followPlaybackFinished() {
+    if (currentIndex < static_cast<int>(chapterArr.size()) - 1 && chapterArr[currentIndex + 1].isDoneSummarise)
+        showNextChapter();
+}
+
+void ListenDetailView::applyReadingMode(const QString& mode) {
+    if (mode == "dark") {
+        setTextColor(countChapterLabel_, colorAsh());
+        setTextColor(titleBookLabel_, colorOffWhite());
+    } else if (mode == "light" || mode == "old") {
+        setTextColor(countChapterLabel_, colorDimGray());
+        setTextColor(titleBookLabel_, colorNearBlack());
+    }
+}
+
+}  // namespace vireloom

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "Extensions/Palette.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/Bundle.h"
+#include "Platform/MprisNowPlaying.h"
+#include "Platform/NavigationController.h"
+#include "Platform/NowPlayingInfoCenter.h"
+#include "Platform/RemoteCommandCenter.h"
+#include "Platform/Window.h"
+#include "Managers/MiniPlayerManager.h"
+#include "Services/AudioFileService.h"
+#include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/FreshStores.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/RecordingScreen.h"
+#include "Views/Audio/MiniPlayerView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Detail/DetailViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+std::vector<unsigned char> resourceBytes(const std::string& name) {
+    std::ifstream in(*Bundle::main().path(name, "mp3"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ChapterModel chapter(const std::string& id, const std::string& title, bool done, std::optional<std::string> audio) {
+    ChapterModel c;
+    c.id = id;
+    c.title = title;
+    c.isDoneSummarise = done;
+    c.chapterAudio = std::move(audio);
+    return c;
+}
+
+// A book of `count` chapters: the first `done` summarised, those in `withAudio` with a stored file.
+BookModel book(const std::string& id, int count, int done, std::vector<int> withAudio = {}) {
+    BookModel b;
+    b.id = id;
+    b.title = "The Quiet Sea";
+    b.author = "Mara Lind";
+    b.thumb = "book_sample_3";
+    for (int i = 0; i < count; ++i) {
+        const bool audio = std::find(withAudio.begin(), withAudio.end(), i) != withAudio.end();
+        b.chapters.push_back(chapter("c" + std::to_string(i), "Tide " + std::to_string(i), i < done,
+                                     audio ? std::optional(id + "_c" + std::to_string(i)) : std::nullopt));
+        if (audio) AudioFileService::shared().saveAudio(resourceBytes("chapter_" + std::to_string(i % 6)), id + "_c" + std::to_string(i));
+    }
+    return b;
+}
+
+struct Fixture {
+    test::ScreenWidth width{393};
+    test::TestEnvironment env;
+    Window window;
+    std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<test::RecordingScreen> home = test::RecordingScreen::make("home", journal, colorCream());
+    MiniPlayerManager& manager = MiniPlayerManager::shared();
+
+    Fixture() {
+        AnimatedValue::setFramesEnabled(false);
+        test::freshStores(env);
+        // No test publishes on the person's own session bus.
+        MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));
+        window.setRootViewController(home);
+        window.makeKeyAndVisible();
+        manager.stopMiniPlayer();
+        AudioPlayerService::shared().speedAudio = 1.0f;
+    }
+    ~Fixture() { manager.stopMiniPlayer(); }
+
+    void listen(const BookModel& b, int index, bool autoPlay) {
+        manager.playlist = b.chapters;
+        manager.currentIndex = index;
+        manager.setIdBook(b.id);
+        manager.playCurrentChapter(autoPlay);
+    }
+    BookModel stored(const std::string& id) {
+        for (auto& b : ModelManagerImpl::shared().libraryPublisher.value())
+            if (b.id == id) return b;
+        return {};
+    }
+    DetailViewController* presentedDetail() {
+        auto* nav = dynamic_cast<NavigationController*>(home->presentedViewController());
+        return nav ? dynamic_cast<DetailViewController*>(nav->topViewController()) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(MiniPlayerView, ShowsTheChapterAndStoresTheBooksProgress) {
+    Fixture f;
+    struct Case {
+        int count, index;
+        QString label;
+        float percent;
+    };
+    const Case cases[] = {{10, 2, "Chapter 3: Tide 2", 30.0f}, {1, 0, "Chapter 1: Tide 0", 100.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::string id = "b" + std::to_string(c.count);
+        ModelManagerImpl::shared().addBookToLibrary(book(id, c.count, c.count));
+        MiniPlayerView view;
+        EXPECT_EQ(view.chapterLabel()->text(), "Unknown");
+        view.configureMiniPlayer(QString("Tide %1").arg(c.index), c.index, id);
+        EXPECT_EQ(view.chapterLabel()->text(), c.label);
+        EXPECT_EQ(view.infoBookLabel()->text(), "The Quiet Sea • Mara Lind");
+        EXPECT_FLOAT_EQ(f.stored(id).lastReadPercent, c.percent);
+        EXPECT_EQ(f.stored(id).lastReadChapter, c.index);
+        EXPECT_EQ(view.countArr, c.count);
+    }
+    // A book that is not in the library changes only the chapter line.
+    MiniPlayerView view;
+    view.configureMiniPlayer("Tide 4", 4, "b10");
+    view.configureMiniPlayer("Elsewhere", 0, "gone");
+    EXPECT_EQ(view.chapterLabel()->text(), "Chapter 1: Elsewhere");
+    EXPECT_EQ(view.infoBookLabel()->text(), "The Quiet Sea • Mara Lind");
+    EXPECT_EQ(view.currentIndex, 4);
+    EXPECT_EQ(f.stored("b10").lastReadChapter, 4);
+}
+
+TEST(MiniPlayerView, NextAndPlayGoWhereTheChapterCanBeHeard) {
+    Fixture f;
+    // Chapter 1: next (2) summarised with audio. Chapter 2: next (3) summarised, no audio.
+    // Chapter 3: next (4) not summarised. Chapter 4: the last.
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 5, 4, {1, 2}));
+    struct Case {
+        int index;
+        std::string next;
+        std::string play;
+    };
+    const Case cases[] = {
+        {1, "next", "toggle"}, {2, "open 3", "toggle"}, {3, "open 3", "open 3"}, {4, "open 4", "open 4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        MiniPlayerView view;
+        std::vector<std::string> calls;
+        view.tapAction = [&](int i) { calls.push_back("open " + std::to_string(i)); };
+        view.nextAction = [&] { calls.push_back("next"); };
+        view.configureMiniPlayer("x", c.index, "b");
+        view.nextButton()->click();
+        f.env.advance(0.3);
+        EXPECT_EQ(calls, std::vector<std::string>{c.next});
+        calls.clear();
+        view.playPauseButton()->click();
+        EXPECT_EQ(calls, c.play == "toggle" ? std::vector<std::string>{} : std::vector<std::string>{c.play});
+        calls.clear();
+        view.button()->click();
+        EXPECT_EQ(calls, std::vector<std::string>{"open " + std::to_string(c.index)});
+    }
+
+    // Rapid taps on next: the first at once, the last when 300 ms have passed.
+    MiniPlayerView view;
+    int nexts = 0;
+    view.nextAction = [&] { ++nexts; };
+    view.configureMiniPlayer("x", 1, "b");
+    for (int i = 0; i < 5; ++i) {
+        view.nextButton()->click();
+        f.env.advance(0.05);
+    }
+    EXPECT_EQ(nexts, 1);
+    f.env.advance(0.3);
+    EXPECT_EQ(nexts, 2);
+}
+
+TEST(MiniPlayerManager, PlaysTheBookFollowsThePlayerAndAdvancesToSummarisedChapters) {
+    Fixture f;
+    // Chapters 0-2 summarised with audio, 3 summarised without, 4 not summarised.
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 5, 4, {0, 1, 2}));
+    auto& player = AudioPlayerService::shared();
+    const BookModel b = f.stored("b");
+
+    f.listen(b, 0, true);
+    MiniPlayerView* card = f.manager.miniMusicPlayerView();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->parentWidget(), &f.window);
+    EXPECT_TRUE(card->isHidden());  // the screens show it
+    EXPECT_EQ(card->geometry(), QRect(20, f.window.height() - 98, f.window.width() - 40, 65));
+    EXPECT_EQ(player.fileName, "b_c0");
+    EXPECT_TRUE(player.isPlaying.value());
+    EXPECT_EQ(card->playPauseImageName(), "ic_pause");
+    auto info = NowPlayingInfoCenter::shared().nowPlayingInfo.value();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->title, "The Quiet Sea");
+    EXPECT_EQ(info->artist, "Tide 0");
+    ASSERT_TRUE(info->artworkPath);
+    EXPECT_EQ(QImage(QString::fromStdString(*info->artworkPath)).size(), QSize(210, 288));
+    // The refresh timer brings the new file's length in within a second.
+    f.env.advance(1.0);
+    EXPECT_DOUBLE_EQ(NowPlayingInfoCenter::shared().nowPlayingInfo.value()->playbackDuration.value(), player.duration.value());
+
+    f.manager.setMiniPlayerHidden(false);
+    f.env.advance(0.1);
+    test::saveGalleryShot(&f.window, "MiniPlayer-home", colorCream());
+
+    // Playing again installs the commands once.
+    f.manager.playCurrentChapter(true);
+    EXPECT_EQ(RemoteCommandCenter::shared().playCommand.targetCount(), 1u);
+    EXPECT_EQ(RemoteCommandCenter::shared().stopCommand.targetCount(), 1u);
+    EXPECT_FALSE(RemoteCommandCenter::shared().nextTrackCommand.hasTargets());
+
+    // Pause from the lock screen: the icon and the record follow at once.
+    RemoteCommandCenter::shared().pauseCommand.perform();
+    EXPECT_FALSE(player.isPlaying.value());
+    EXPECT_EQ(card->playPauseImageName(), "ic_play");
+    EXPECT_EQ(NowPlayingInfoCenter::shared().nowPlayingInfo.value()->playbackRate, 0.0);
+
+    struct Step {
+        int from;
+        int index;
+        bool playing;
+        std::optional<std::string> file;
+    };
+    const Step steps[] = {
+        {0, 1, true, "b_c1"},          // next summarised with audio: moves on and plays
+        {2, 3, false, std::nullopt},    // next summarised without audio: becomes current, player stopped
+        {3, 3, false, std::nullopt},    // next not summarised: stays
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.from);
+        f.manager.currentIndex = s.from;
+        f.manager.playNextChapter();
+        EXPECT_EQ(f.manager.currentIndex, s.index);
+        EXPECT_EQ(player.isPlaying.value(), s.playing);
+        EXPECT_EQ(player.fileName, s.file);
+        EXPECT_EQ(card->chapterLabel()->text(), QString("Chapter %1: Tide %2").arg(s.index + 1).arg(s.index));
+    }
+    f.manager.currentIndex = 1;
+    f.manager.playCurrentChapter(true);
+    f.manager.currentIndex = 2;  // chapter 2 is summarised with audio and the next is the stopper above
+    test::ConsoleCapture console;
+    f.manager.playlist.resize(3);  // make chapter 2 the last
+    f.manager.playNextChapter();
+    EXPECT_EQ(f.manager.currentIndex, 2);
+    EXPECT_EQ(player.fileName, "b_c2");
+    EXPECT_FALSE(player.isPlaying.value());
+    EXPECT_EQ(player.currentTime.value(), 0.0);
+    EXPECT_TRUE(console.contains("🎵 Playlist đã hết"));
+
+    // An index past the list does nothing.
+    f.manager.currentIndex = 3;
+    f.manager.playCurrentChapter(true);
+    EXPECT_EQ(player.fileName, "b_c2");
+}
+
+TEST(MiniPlayerManager, RemovingThePlayingBookClearsEverythingAndATapOpensListenMode) {
+    Fixture f;
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 3, 3, {0, 1}));
+    ModelManagerImpl::shared().addBookToLibrary(book("other", 1, 1, {0}));
+    f.listen(f.stored("b"), 1, true);
+    MiniPlayerView* card = f.manager.miniMusicPlayerView();
+    ASSERT_TRUE(card);
+
+    card->button()->click();
+    DetailViewController* detail = f.presentedDetail();
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->isReadMode);
+    EXPECT_TRUE(detail->isCover);
+    EXPECT_EQ(detail->currentIndex, 1);
+    EXPECT_EQ(detail->bookModel->id, "b");
+    f.home->dismiss(false);
+    f.env.advance(1);
+
+    ModelManagerImpl::shared().removeBookFromLibrary("b");
+    EXPECT_FALSE(f.manager.miniMusicPlayerView());
+    EXPECT_FALSE(NowPlayingInfoCenter::shared().nowPlayingInfo.value());
+    EXPECT_FALSE(AudioPlayerService::shared().isLoaded());
+    EXPECT_FALSE(RemoteCommandCenter::shared().pauseCommand.hasTargets());
+    // The playlist stays, but its book is gone: playing it does nothing.
+    f.manager.playCurrentChapter(true);
+    EXPECT_FALSE(f.manager.miniMusicPlayerView());
+
+    f.listen(f.stored("other"), 0, false);
+    ASSERT_TRUE(f.manager.miniMusicPlayerView());
+    EXPECT_NE(f.manager.miniMusicPlayerView(), card);
+}
+
+TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
+    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    {
+        Fixture f;
+        auto server = QDBusConnection::connectToBus(address, "mpris-app");
+        auto client = QDBusConnection::connectToBus(address, "mpris-desktop");
+        ASSERT_TRUE(server.isConnected());
+        MprisNowPlaying::shared().setConnection(server);
+        ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+        f.listen(f.stored("b"), 0, true);
+        ASSERT_TRUE(MprisNowPlaying::shared().isPublished());
+
+        auto call = [&](const QString& iface, const QString& member, const QVariantList& args = {}) {
+            auto msg = QDBusMessage::createMethodCall(MprisNowPlaying::kServiceName, MprisNowPlaying::kObjectPath, iface, member);
+            msg.setArguments(args);
+            QDBusPendingCall pending = client.asyncCall(msg);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+            return pending.reply();
+        };
+        auto property = [&](const QString& name) {
+            auto reply = call("org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", name});
+            return reply.arguments().value(0).value<QDBusVariant>().variant();
+        };
+        f.env.advance(1.0);  // the refresh brings in the new file's length
+        EXPECT_EQ(property("PlaybackStatus").toString(), "Playing");
+        const QVariantMap meta = qdbus_cast<QVariantMap>(property("Metadata"));
+        EXPECT_EQ(meta.value("xesam:title").toString(), "The Quiet Sea");
+        EXPECT_EQ(qdbus_cast<QStringList>(meta.value("xesam:artist")), QStringList{"Tide 0"});
+        EXPECT_TRUE(meta.value("mpris:artUrl").toString().startsWith("file://"));
+
+        call("org.mpris.MediaPlayer2.Player", "PlayPause");
+        EXPECT_FALSE(AudioPlayerService::shared().isPlaying.value());
+        EXPECT_EQ(property("PlaybackStatus").toString(), "Paused");
+        call("org.mpris.MediaPlayer2.Player", "Play");
+        EXPECT_TRUE(AudioPlayerService::shared().isPlaying.value());
+        call("org.mpris.MediaPlayer2.Player", "Stop");
+        EXPECT_FALSE(AudioPlayerService::shared().isLoaded());
+        // The card still shows the chapter; the lock screen shows it stopped.
+        EXPECT_EQ(f.manager.miniMusicPlayerView()->chapterLabel()->text(), "Chapter 1: Tide 0");
+        f.env.advance(1.0);
+        EXPECT_EQ(property("PlaybackStatus").toString(), "Stopped");
+
+        ModelManagerImpl::shared().removeBookFromLibrary("b");
+        EXPECT_FALSE(MprisNowPlaying::shared().isPublished());
+    }
+    QDBusConnection::disconnectFromBus("mpris-app");
+    QDBusConnection::disconnectFromBus("mpris-desktop");
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+}

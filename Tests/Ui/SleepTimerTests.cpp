@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "Extensions/Palette.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/Window.h"
+#include "Services/CountdownManager.h"
+#include "Services/MultiAudioService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/RecordingScreen.h"
+#include "Views/Audio/ClockView.h"
+#include "Views/Audio/PickView.h"
+#include "Views/Audio/SelectTimeView.h"
+#include "Views/Audio/TimePopup.h"
+#include "Views/Audio/TimerPopupDelegate.h"
+
+using namespace vireloom;
+
+namespace {
+
+struct Chooser : TimerPopupDelegate {
+    std::vector<double> chosen;
+    void didChooseTime(double seconds) override { chosen.push_back(seconds); }
+};
+
+QStringList rows(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+struct Fixture {
+    test::ScreenWidth width{393};
+    test::TestEnvironment env;
+    Window window;
+    std::shared_ptr<test::RecordingScreen> music =
+        test::RecordingScreen::make("music", std::make_shared<std::vector<std::string>>(), colorCream());
+    Fixture() {
+        AnimatedValue::setFramesEnabled(false);
+        CountdownManager::shared().setCountdownTime(1800);
+        window.setRootViewController(music);
+        window.makeKeyAndVisible();
+    }
+    ~Fixture() {
+        CountdownManager::shared().onTick = nullptr;
+        CountdownManager::shared().onFinish = nullptr;
+        CountdownManager::shared().setCountdownTime(1800);
+        MultiAudioService::shared().stopAllNoises();
+    }
+    std::shared_ptr<TimePopup> openPopup(const std::shared_ptr<Chooser>& chooser) {
+        auto popup = TimePopup::make();
+        popup->sourceRect = QRect(250, 400, 120, 40);
+        popup->delegate = chooser;
+        music->present(popup, false);
+        env.advance(0.5);
+        return popup;
+    }
+};
+
+}  // namespace
+
+TEST(SleepTimer, TheClockCountsAMinuteDownAndTheEndStopsTheNoises) {
+    Fixture f;
+    ClockView clock(f.music->view());
+    clock.setGeometry(46, 120, 300, 300);
+    SelectTimeView row(f.music->view());
+    row.setGeometry(20, 460, 353, 60);
+    clock.show();
+    row.show();
+    EXPECT_EQ(clock.timeLabel()->text(), "0:30:00");
+    EXPECT_EQ(clock.progressStrokeEnd(), 1.0);
+    EXPECT_EQ(row.selectButton()->text(), "  0:30:00  ");
+    test::saveGalleryShot(&f.window, "SleepTimer-clock", colorCream());
+
+    int finished = 0;
+    clock.finishCountingAction = [&] { ++finished; };
+    auto& countdown = CountdownManager::shared();
+    countdown.setCountdownTime(60);
+    clock.updateClock(60, 60);
+    row.setTimeTitle(60);
+    EXPECT_EQ(row.selectButton()->text(), "  0:01:00  ");
+    MultiAudioService::shared().playNoises({NoiseModel{"rain", "ic_rain", "Rain", "rain", 0.5f}}, true);
+    countdown.startCountdown();
+    f.env.advance(30);
+    EXPECT_EQ(clock.timeLabel()->text(), "0:00:30");
+    EXPECT_DOUBLE_EQ(clock.progressStrokeEnd(), 0.5);
+    test::saveGalleryShot(&f.window, "SleepTimer-halfway", colorCream());
+    f.env.advance(30);
+    EXPECT_EQ(clock.timeLabel()->text(), "0:00:00");
+    EXPECT_EQ(clock.progressStrokeEnd(), 0.0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(MultiAudioService::shared().players.empty());
+    f.env.advance(1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(MultiAudioService::shared().players.empty());
+
+    // The clock made last takes the ticks.
+    ClockView second;
+    EXPECT_EQ(second.timeLabel()->text(), "0:00:00");
+    countdown.setCountdownTime(10);
+    countdown.startCountdown();
+    f.env.advance(1);
+    EXPECT_EQ(second.timeLabel()->text(), "0:00:09");
+    EXPECT_EQ(clock.timeLabel()->text(), "0:00:00");
+}
+
+TEST(SleepTimer, ThePopupPreselectsTheDurationAndClosingAppliesTheChoice) {
+    Fixture f;
+    auto chooser = std::make_shared<Chooser>();
+    struct Case {
+        double total;
+        int hours, minutes;
+    };
+    for (const Case& c : {Case{5400, 1, 30}, Case{1800, 0, 30}, Case{0, 0, 30}, Case{39300, 10, 55}}) {
+        SCOPED_TRACE(c.total);
+        CountdownManager::shared().setCountdownTime(c.total);
+        auto popup = f.openPopup(chooser);
+        EXPECT_EQ(popup->hourPickView()->selectedValue(), c.hours);
+        EXPECT_EQ(popup->minPickView()->selectedValue(), c.minutes);
+        EXPECT_EQ(popup->frameView()->size(), QSize(250, 292));
+        popup->opaticyButton()->click();
+        f.env.advance(0.5);
+        EXPECT_FALSE(f.music->presentedViewController());
+        EXPECT_EQ(chooser->chosen.back(), c.hours * 3600 + c.minutes * 60);
+    }
+
+    CountdownManager::shared().setCountdownTime(1800);
+    auto popup = f.openPopup(chooser);
+    EXPECT_EQ(rows(popup->minPickView()->pickerView()),
+              QStringList({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"}));
+    EXPECT_EQ(rows(popup->hourPickView()->pickerView()).join(","), "00,01,02,03,04,05,06,07,08,09,10");
+    EXPECT_EQ(popup->containerView()->geometry(), QRect(370 - 5 - 250, 445, 250, 292));
+    popup->hourPickView()->pickerView()->setCurrentRow(2);
+    popup->minPickView()->pickerView()->setCurrentRow(3);
+    test::saveGalleryShot(&f.window, "SleepTimer-popup", colorCream());
+    popup->opaticyButton()->click();
+    f.env.advance(0.5);
+    EXPECT_EQ(chooser->chosen.back(), 2 * 3600 + 15 * 60);
+}
