@@ -10,6 +10,7 @@
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/SpeechToTextService.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/BookCoverTable.h"
@@ -278,4 +279,13 @@ TEST(BookCoverTable, CoversCycleThroughTheFirstEntriesOfTheTable) {
     EXPECT_EQ(BookCoverTable::coverFor(5, 6), "book_sample_6");
     EXPECT_EQ(BookCoverTable::coverFor(11, 6), "book_sample_6");
     EXPECT_EQ(BookCoverTable::coverFor(8, 6), "book_sample_3");
+}
+
+TEST(SpeechToTextService, CreatingItStartsNothing) {
+    SpeechToTextService service;
+    EXPECT_FALSE(service.audioEngine().isRunning);
+    EXPECT_FALSE(service.recognitionRequest().has_value());
+    EXPECT_FALSE(service.recognitionTask().has_value());
+    // No recogniser on this platform, so nothing to be the delegate of.
+    EXPECT_EQ(service.isRecognizerDelegate(), service.speechRecognizer().has_value());
 }

@@ -41,6 +41,11 @@
 #include "Views/Search/NewSearchResultView.h"
 #include "Views/Search/NewSearchView.h"
 #include "Views/Search/SearchMainViewController.h"
+#include "Views/Search/SearchResultView.h"
+#include "Views/Search/FreeBooksCell.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Extensions/Palette.h"
+#include "Platform/LayoutHelpers.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 
 using namespace vireloom;
@@ -393,4 +398,70 @@ TEST(SearchScreen, TheSelectedTagScrollsTowardsTheMiddleWithinTheContent) {
     tags.selectedIndex = CategoryIndexPath{0, 0};
     tags.scrollToSelectedCategory();
     EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(SearchResultView, TheAiSegmentWaitsForResultsAndTheExpertSegmentRevealsFourAtATime) {
+    SearchScreen f(false);
+    ModelManagerImpl::shared().searchResultPublisher.accept({});
+    SearchResultView block;
+    block.resize(393, 900);
+    block.show();
+    f.env.advance(0);
+    EXPECT_TRUE(block.loadingSearchFrameView()->isVisible());
+    EXPECT_TRUE(block.loadingSearchIndicator()->isAnimating());
+    EXPECT_FALSE(block.resultCollectionView()->isVisible());
+    EXPECT_FALSE(block.loadMoreButton()->isVisible());
+    EXPECT_EQ(block.gridHeight(), static_cast<int>(scaled(266)));
+
+    const std::vector<BookSearchModel> page{{"A", "", "x", {}}, {"B", "", "y", {}}};
+    ModelManagerImpl::shared().searchResultPublisher.accept(page);
+    f.env.advance(0);
+    EXPECT_TRUE(block.resultCollectionView()->isVisible());
+    ASSERT_TRUE(block.loadMoreButton()->isVisible());
+    EXPECT_FALSE(dynamic_cast<BookCell*>(block.resultCollectionView()->cellForItem(0))->bgThumbImageView()->image());
+
+    // No remote count: no overlay, no request. With one the overlay spins until a different list.
+    int asked = 0;
+    block.actionLoadMore = [&] { ++asked; };
+    loadMoreCount = 0;
+    QTest::mouseClick(block.loadMoreButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(block.loadingButtonView()->isVisible());
+    f.env.advance(0.5);
+    loadMoreCount = 4;
+    QTest::mouseClick(block.loadMoreButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    ModelManagerImpl::shared().searchResultPublisher.accept(page);
+    f.env.advance(0);
+    EXPECT_TRUE(block.loadingButtonView()->isVisible());
+    auto longer = page;
+    longer.push_back({"C", "", "z", {}});
+    ModelManagerImpl::shared().searchResultPublisher.accept(longer);
+    f.env.advance(0);
+    EXPECT_FALSE(block.loadingButtonView()->isVisible());
+
+    // The expert segment: 10 books from 4 reveal 8, then 10, each after a second; then nothing.
+    block.filterBooksArr.resize(10);
+    block.itemCount = 4;
+    block.selectSegment(1);
+    for (int expected : {8, 10}) {
+        f.env.advance(0.5);
+        QTest::mouseClick(block.loadMoreExpertButton(), Qt::LeftButton);
+        EXPECT_TRUE(block.loadingButtonExpertView()->isVisible());
+        ASSERT_TRUE(f.settle([&] { return block.itemCount == expected; }));
+        EXPECT_FALSE(block.loadingButtonExpertView()->isVisible());
+    }
+    f.env.advance(0.5);
+    QTest::mouseClick(block.loadMoreExpertButton(), Qt::LeftButton);
+    EXPECT_FALSE(block.loadingButtonExpertView()->isVisible());
+    test::saveGalleryShot(&block, "search-result-view-expert", colorCream());
+}
+
+TEST(SearchResultView, AFreshFreeBookCardShowsTheFirstCoverAndNoText) {
+    FreeBooksCell cell;
+    cell.resize(393, 130);
+    EXPECT_TRUE(cell.thumbBookImageView()->image().has_value());
+    for (QLabel* label : std::initializer_list<QLabel*>{cell.thumbTitleLabel(), cell.thumbAuthorLabel(), cell.titleLabel(),
+                                                         cell.authorLabel(), cell.subtitleLabel()})
+        EXPECT_TRUE(label->text().isEmpty());
 }
