@@ -302,6 +302,13 @@ TEST(SearchScreen, ATagStartsACategorySearchEmptiesTheFieldAndATextClearsTheTag)
     f.submit("stoics");
     EXPECT_FALSE(tags->selectedIndex.has_value());
     ASSERT_TRUE(f.settle([&] { return !f.loading(); }));
+
+    // Close empties the shared results and leaves 0.2 s later.
+    QTest::mouseClick(f.screen->screenHeader()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.results().empty());
+    f.env.advance(0.1);
+    EXPECT_EQ(f.host->presentedViewController(), f.screen.get());
+    ASSERT_TRUE(f.settle([&] { return f.host->presentedViewController() == nullptr; }));
 }
 
 TEST(SearchScreen, CancellingARunningSearchEmptiesResultsShowsNoErrorAndLeaves) {

@@ -1,5 +1,6 @@
 #include "AiSearchView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BookCell.h"
@@ -25,7 +26,8 @@ AiSearchView::AiSearchView(QWidget* parent)
     layout_->setMinimumLineSpacing(10);
     layout_->setMinimumInteritemSpacing(10);
     layout_->setItemSize(QSizeF((screenWidth() - 42) / 2, 293));
-    layout_->setFooterReferenceSize(QSizeF(0, 50));
+    // 50 high, or as high as the button hangs (20 s above it, 40 s tall), so it is not cut off.
+    layout_->setFooterReferenceSize(QSizeF(0, std::max(50.0, scaled(20) + scaled(40))));
     resultCollectionView_ = new CollectionView(layout_, this);
     resultCollectionView_->resize(static_cast<int>(screenWidth()), 0);
     resultCollectionView_->registerCell<BookCell>("BookCell");
