@@ -472,3 +472,21 @@ TEST(SearchResultView, AFreshFreeBookCardShowsTheFirstCoverAndNoText) {
                                                          cell.authorLabel(), cell.subtitleLabel()})
         EXPECT_TRUE(label->text().isEmpty());
 }
+
+TEST(SearchScreen, ATagAfterAFailedTokenRequestSearchesTheCategoryNotTheOldText) {
+    SearchScreen f(false);
+    UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});  // stale: a token is fetched first
+    f.backend.enqueue("/api/v1/auth/access-token", ScriptedReply::json(500, R"({"detail":"down"})"));
+    f.open();
+    f.submit("forgotten text");
+    ASSERT_TRUE(f.settle([&] { return f.screen->errorPopup()->isVisible(); })) << f.console.text();
+    EXPECT_FALSE(f.loading());
+    EXPECT_TRUE(f.screen->categoryView()->shouldAllowSelection);  // the tags work again
+    f.screen->errorPopup()->hide();
+
+    f.replyBooks(books(1));
+    f.tapItem(f.screen->categoryView()->cateCollectionView(), 0);
+    ASSERT_TRUE(f.settle([&] { return f.backend.requests(kChat).size() == 1 && !f.loading(); })) << f.console.text();
+    const std::string body = f.backend.requests(kChat)[0].body;
+    EXPECT_EQ(body.find("forgotten text"), std::string::npos);
+}
