@@ -223,8 +223,8 @@ void SearchRequestFlow::searchDefaultCategory() {
 }
 
 void SearchRequestFlow::cancelRunningSearch() {
+    // Raises requestCancelledByUser before it cancels, so the request's error shows no popup.
     cancelCurrentChatRequest();
-    requestCancelledByUser = true;
     viewModel->modelManager.searchResultPublisher.accept({});
 }
 
