@@ -1,0 +1,117 @@
+#include "AiSearchView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BookCell.h"
+#include "MyFooterView.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/LayoutHelpers.h"
+#include "Platform/SharedSchedulers.h"
+#include "Services/ModelManagerImpl.h"
+#include "ViewModels/BookCoverTable.h"
+#include "ViewModels/SearchViewModel.h"
+#include "Views/Components/Others/EmptyView.h"
+
+namespace vireloom {
+
+namespace {
+double screenWidth() { return scaled(393); }
+}  // namespace
+
+AiSearchView::AiSearchView(QWidget* parent)
+    : QWidget(parent), viewModel_(SearchViewModel::shared()), layout_(std::make_shared<FlowLayout>()) {
+    layout_->setScrollDirection(ScrollDirection::vertical);
+    layout_->setMinimumLineSpacing(10);
+    layout_->setMinimumInteritemSpacing(10);
+    layout_->setItemSize(QSizeF((screenWidth() - 42) / 2, 293));
+    // 50 high, or as high as the button hangs (20 s above it, 40 s tall), so it is not cut off.
+    layout_->setFooterReferenceSize(QSizeF(0, std::max(50.0, scaled(20) + scaled(40))));
+    resultCollectionView_ = new CollectionView(layout_, this);
+    resultCollectionView_->resize(static_cast<int>(screenWidth()), 0);
+    resultCollectionView_->registerCell<BookCell>("BookCell");
+    resultCollectionView_->setScrollEnabled(false);
+    resultCollectionView_->setContentInset(QMarginsF(16, 0, 16, 0));
+    footer_ = new MyFooterView(resultCollectionView_);
+    footer_->hide();
+    resultCollectionView_->setDataSource(this);
+    resultCollectionView_->setDelegate(this);
+    emptyView_ = new EmptyView(this);
+    emptyView_->hide();
+
+    ModelManagerImpl::shared().searchResultPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([this](const std::vector<BookSearchModel>& books) { applyResults(books); })
+        .disposed(disposeBag_);
+}
+
+double AiSearchView::contentHeight() const {
+    FlowLayout probe;
+    probe.setScrollDirection(ScrollDirection::vertical);
+    probe.setMinimumLineSpacing(layout_->minimumLineSpacing());
+    probe.setMinimumInteritemSpacing(layout_->minimumInteritemSpacing());
+    probe.setItemSize(layout_->itemSize());
+    probe.setFooterReferenceSize(layout_->footerReferenceSize());
+    const int w = width() > 0 ? width() : static_cast<int>(screenWidth());
+    probe.prepare({static_cast<int>(ModelManagerImpl::shared().searchResultPublisher.value().size()), QSizeF(w, 0),
+                   resultCollectionView_->contentInset()});
+    return probe.contentSize().height();
+}
+
+void AiSearchView::applyResults(const std::vector<BookSearchModel>& books) {
+    if (!books.empty()) {
+        emptyView_->hide();
+        resultCollectionView_->reloadData();
+        collectionHeight_ = static_cast<int>(std::ceil(contentHeight()));
+    } else {
+        emptyView_->show();
+        collectionHeight_ = static_cast<int>(scaled(450));
+    }
+    layoutGrid();
+}
+
+void AiSearchView::reloadData() { resultCollectionView_->reloadData(); }
+
+void AiSearchView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutGrid();
+}
+
+void AiSearchView::layoutGrid() {
+    resultCollectionView_->setGeometry(0, 0, width(), collectionHeight_);
+    emptyView_->setGeometry(rect());
+    emptyView_->raise();
+}
+
+int AiSearchView::numberOfItems(CollectionView&) {
+    return static_cast<int>(ModelManagerImpl::shared().searchResultPublisher.value().size());
+}
+
+CollectionViewCell* AiSearchView::cellForItem(CollectionView& view, int index) {
+    const auto books = ModelManagerImpl::shared().searchResultPublisher.value();
+    auto* cell = view.dequeueReusableCell<BookCell>("BookCell", index);
+    if (index < static_cast<int>(books.size())) {
+        const auto& book = books[index];
+        cell->fill(QString::fromStdString(book.title), QString::fromStdString(book.author),
+                   QString::fromStdString(book.subtitle),
+                   QString::fromStdString(BookCoverTable::coverFor(index, coverPeriod)));
+    }
+    return cell;
+}
+
+QWidget* AiSearchView::footerView(CollectionView&) {
+    footer_->loadMoreAction = [this] {
+        if (actionLoadMore) actionLoadMore();
+    };
+    footer_->setLoading(isLoading);
+    return footer_;
+}
+
+void AiSearchView::didSelectItem(CollectionView&, int index) {
+    const auto books = ModelManagerImpl::shared().searchResultPublisher.value();
+    if (index < 0 || index >= static_cast<int>(books.size())) return;
+    if (actionOpenBookSearchModel) actionOpenBookSearchModel(books[index], BookCoverTable::coverFor(index, coverPeriod));
+}
+
+}  // namespace vireloom

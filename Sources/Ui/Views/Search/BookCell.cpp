@@ -1,0 +1,74 @@
+#include "BookCell.h"
+
+#include <algorithm>
+
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "LineLimitedLabel.h"
+#include "Platform/LayoutHelpers.h"
+#include "ViewModels/BookCoverTable.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/RoundedView.h"
+
+namespace vireloom {
+
+BookCell::BookCell(QWidget* parent)
+    : BaseCollectionViewCell(parent),
+      contentView_(new RoundedView(this)),
+      bgThumbImageView_(new ImageView(contentView_)),
+      thumbView_(new QWidget(contentView_)),
+      frameNameView_(new QWidget(thumbView_)),
+      thumbTitleLabel_(LineLimitedLabel::make(frameNameView_, 3, colorCream(), 14, FontStyle::Bold, Qt::AlignHCenter | Qt::AlignBottom)),
+      thumbAuthorLabel_(LineLimitedLabel::make(thumbView_, 1, colorCream(), 10, FontStyle::Regular, Qt::AlignHCenter | Qt::AlignVCenter)),
+      titleLabel_(LineLimitedLabel::make(contentView_, 2, colorNearBlack(), 14, FontStyle::Bold)),
+      authorLabel_(LineLimitedLabel::make(contentView_, 1, colorTextGray(), 13, FontStyle::Bold)),
+      subtitleLabel_(LineLimitedLabel::make(contentView_, 2, colorTextGray(), 14, FontStyle::Regular)) {
+    contentView_->setBackgroundColor(colorBone());
+    contentView_->setBorder(1, colorNearBlack());
+    setCornerRadius(contentView_, scaled(10));
+    bgThumbImageView_->setContentMode(ImageView::ContentMode::aspectFit);
+    bgThumbImageView_->setImageNamed(BookCoverTable::placeholder);
+}
+
+void BookCell::fill(const QString& title, const QString& author, const QString& subtitle, const QString& cover) {
+    titleLabel_->setText(title);
+    thumbTitleLabel_->setText(title);
+    authorLabel_->setText(author);
+    thumbAuthorLabel_->setText(author);
+    subtitleLabel_->setText(subtitle);
+    bgThumbImageView_->setImageNamed(cover);
+    layoutCard();
+}
+
+void BookCell::resizeEvent(QResizeEvent* event) {
+    BaseCollectionViewCell::resizeEvent(event);
+    layoutCard();
+}
+
+void BookCell::layoutCard() {
+    const int w = width();
+    contentView_->setGeometry(rect());
+    const int coverW = static_cast<int>(scaled(110));
+    const int coverH = static_cast<int>(scaled(150));
+    const QRect cover((w - coverW) / 2, 10, coverW, coverH);
+    bgThumbImageView_->setGeometry(cover);
+    thumbView_->setGeometry(cover);
+    const int authorH = thumbAuthorLabel_->fontMetrics().height();
+    const int authorTop = coverH - 10 - authorH;
+    thumbAuthorLabel_->setGeometry(10, authorTop, std::max(0, coverW - 20), authorH);
+    const int side = static_cast<int>(scaled(15));
+    frameNameView_->setGeometry(side, 10, std::max(0, coverW - 2 * side), std::max(0, authorTop - 55 - 10));
+    thumbTitleLabel_->setGeometry(frameNameView_->rect());
+
+    const int inset = static_cast<int>(scaled(5));
+    const int textW = std::max(0, w - 2 * inset);
+    int y = cover.bottom() + 1 + static_cast<int>(scaled(18));
+    for (LineLimitedLabel* label : {titleLabel_, authorLabel_, subtitleLabel_}) {
+        const int h = label->heightForWidth(textW);
+        label->setGeometry(inset, y, textW, h);
+        y += h + inset;
+    }
+}
+
+}  // namespace vireloom

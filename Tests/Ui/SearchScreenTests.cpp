@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "DevBackend.h"
+#include "Network/ChatTransport.h"
+#include "Platform/ActivityIndicator.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/Bundle.h"
+#include "Platform/CollectionView.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "ViewModels/SearchRequestFlow.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Components/Popup/NotificationPopup.h"
+#include "Views/Search/AiSearchView.h"
+#include "Views/Search/BookCell.h"
+#include "Views/Search/BookSearchCell.h"
+#include "Views/Search/CategoryCell.h"
+#include "Views/Search/CategoryView.h"
+#include "Views/Search/LineLimitedLabel.h"
+#include "Views/Search/ListOfBookSearchView.h"
+#include "Views/Search/MyFooterView.h"
+#include "Views/Search/NewSearchResultView.h"
+#include "Views/Search/NewSearchView.h"
+#include "Views/Search/SearchMainViewController.h"
+#include "Views/Search/SearchResultView.h"
+#include "Views/Search/FreeBooksCell.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Extensions/Palette.h"
+#include "Platform/LayoutHelpers.h"
+#include "Views/Summarize/Options/OptionsModal.h"
+
+using namespace vireloom;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kChat = "/api/v1/chat";
+
+json books(int n, const std::string& prefix = "Book") {
+    json list = json::array();
+    for (int i = 0; i < n; ++i)
+        list.push_back({{"title", prefix + " " + std::to_string(i + 1)},
+                        {"subtitle", "A subtitle long enough to wrap onto a second line of the card"},
+                        {"author", "Author " + std::to_string(i + 1)},
+                        {"chapters", json::array({"One"})}});
+    return list;
+}
+std::string envelope(const json& list) {
+    return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", json{{"data", list}}.dump()}}}}}}}.dump();
+}
+
+struct CloseListener : SearchMainDelegate {
+    int closes = 0;
+    void searchMainDidClose() override { ++closes; }
+};
+
+// The bundled remote configuration, the local backend and a window with a plain host screen.
+struct SearchScreen {
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    DevBackend backend;
+    Window window;
+    std::shared_ptr<ViewController> host = std::make_shared<ViewController>();
+    std::shared_ptr<SearchMainViewController> screen;
+
+    explicit SearchScreen(bool showGuide) {
+        AnimatedValue::setFramesEnabled(false);
+        EXPECT_TRUE(backend.start());
+        backend.setRequireToken(false);
+        ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
+        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(
+            Bundle::main().resourcesDir() / "RemoteConfigDefaults.json")));
+        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
+        ModelManagerImpl::resetSharedForTesting();
+        EXPECT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
+        env.advance(0);
+        UserDefaultService::shared().setIsShowGuide(showGuide);
+        UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(env.scheduler->now())});
+        requestCancelledByUser = false;
+        screen = std::make_shared<SearchMainViewController>();
+        window.setRootViewController(host);
+        window.makeKeyAndVisible();
+    }
+    ~SearchScreen() { window.setRootViewController(nullptr); }
+
+    void open(ModalPresentationStyle style = ModalPresentationStyle::overFullScreen) {
+        screen->setModalPresentationStyle(style);
+        // Offscreen windows are not activated on their own; the keyboard goes to the active one.
+        QApplication::setActiveWindow(host->view()->window());
+        host->present(screen, true);
+        env.advance(1);
+    }
+    void replyBooks(const json& list) { backend.enqueue(kChat, ScriptedReply::json(200, envelope(list))); }
+    bool settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            env.runUntil(done, 0.05);
+            env.advance(0.05);
+        }
+        return done();
+    }
+    bool loading() const { return screen->loadingView()->isVisible(); }
+    std::vector<BookSearchModel> results() const { return ModelManagerImpl::shared().searchResultPublisher.value(); }
+    void submit(const QString& text) {
+        screen->searchView()->searchTextField()->setText(text);
+        QTest::mouseClick(screen->searchView()->searchButton(), Qt::LeftButton);
+        env.advance(0.35);
+    }
+    void tapItem(CollectionView* view, int index) {
+        const QRect frame = view->cellForItem(index)->geometry();
+        QTest::mouseClick(view, Qt::LeftButton, {}, frame.center());
+    }
+    void shot(const QString& name) { test::saveGalleryShot(&window, name, QColor()); }
+};
+
+}  // namespace
+
+TEST(SearchScreen, APlainOpenSearchesByTextShowsResultsAndPagesOn) {
+    SearchScreen f(false);
+    ModelManagerImpl::shared().searchResultPublisher.accept({BookSearchModel{"Stale", "", "", {}}});
+    ModelManagerImpl::shared().suggestionBookPublisher.accept({{"Walden", "", "Thoreau", {}}, {"Emma", "", "Austen", {}}});
+    f.open();
+    EXPECT_TRUE(f.results().empty());  // every opening starts without results
+    EXPECT_TRUE(f.screen->searchView()->searchTextField()->hasFocus());
+    EXPECT_FALSE(f.screen->resultSearchView()->isVisible());
+    EXPECT_FALSE(f.screen->youMayWantToReadView()->isVisible());
+    EXPECT_GT(f.screen->categoryView()->cateCollectionView()->numberOfItems(), 0);
+    f.shot("search-open");
+
+    // A blank text sends nothing and keeps the keyboard.
+    f.submit("   ");
+    EXPECT_TRUE(f.screen->searchView()->searchTextField()->hasFocus());
+    EXPECT_TRUE(f.backend.requests(kChat).empty());
+
+    f.backend.enqueue(kChat, [] {
+        auto r = ScriptedReply::json(200, envelope(books(14)));
+        r.delay = 0.3;
+        return r;
+    }());
+    f.submit("  habits ");
+    EXPECT_TRUE(f.loading());
+    EXPECT_FALSE(f.screen->categoryView()->shouldAllowSelection);
+    EXPECT_TRUE(f.screen->screenHeader()->closeWhenLoadingButton()->isVisible());
+    EXPECT_FALSE(f.screen->youMayWantToReadView()->isVisible());
+    f.shot("search-loading");
+    f.submit("again");  // ignored while the first search runs
+    ASSERT_TRUE(f.settle([&] { return !f.loading(); })) << f.console.text();
+    ASSERT_EQ(f.backend.requests(kChat).size(), 1u);
+    EXPECT_NE(f.backend.requests(kChat)[0].body.find("habits"), std::string::npos);
+    EXPECT_EQ(f.results().size(), 14u);
+    EXPECT_TRUE(f.screen->resultSearchView()->isVisible());
+    EXPECT_TRUE(f.screen->youMayWantToReadView()->isVisible());
+    EXPECT_FALSE(f.screen->screenHeader()->closeWhenLoadingButton()->isVisible());
+    EXPECT_TRUE(f.screen->categoryView()->shouldAllowSelection);
+
+    // The grid: cover by position mod 13, the block at least as tall as its grid.
+    AiSearchView* grid = f.screen->resultSearchView()->aiSearchView();
+    CollectionView* cells = grid->resultCollectionView();
+    EXPECT_EQ(cells->numberOfItems(), 14);
+    EXPECT_GE(f.screen->resultSearchView()->containerHeight(), static_cast<int>(grid->contentHeight()));
+    f.shot("search-results");
+    f.screen->scrollView()->verticalScrollBar()->setValue(f.screen->scrollView()->verticalScrollBar()->maximum());
+    f.shot("search-results-bottom");
+
+    // Load more shows the footer's spinner until the page is appended.
+    loadMoreCount = 4;
+    f.backend.enqueue(kChat, [] {
+        auto r = ScriptedReply::json(200, envelope(books(2, "More")));
+        r.delay = 0.3;
+        return r;
+    }());
+    QTest::mouseClick(grid->footerView()->loadMoreButon(), Qt::LeftButton);
+    EXPECT_TRUE(grid->isLoading);
+    EXPECT_TRUE(grid->footerView()->loadingView()->isVisible());
+    ASSERT_TRUE(f.settle([&] { return !grid->isLoading; })) << f.console.text();
+    EXPECT_EQ(f.results().size(), 16u);
+    EXPECT_FALSE(grid->footerView()->loadingView()->isVisible());
+
+    // Tapping the fourteenth card opens the options with the cover it was shown with.
+    f.screen->scrollView()->verticalScrollBar()->setValue(0);
+    f.screen->presentOptionsModal(f.results()[13], "book_sample_1");
+    auto* modal = dynamic_cast<OptionsModal*>(f.screen->presentedViewController());
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->cover, "book_sample_1");
+    EXPECT_EQ(modal->delegate.get(), static_cast<OptionsModalDelegate*>(f.screen.get()));
+}
+
+TEST(SearchScreen, CardsOfTheGridAndTheStripHandOnTheCoverTheyShow) {
+    SearchScreen f(false);
+    f.open();
+    std::vector<BookSearchModel> list;
+    for (int i = 0; i < 14; ++i) list.push_back({"T" + std::to_string(i), "", "A", {}});
+    ModelManagerImpl::shared().searchResultPublisher.accept(list);
+    f.env.advance(0);
+    std::vector<std::string> picked;
+    AiSearchView* grid = f.screen->resultSearchView()->aiSearchView();
+    grid->actionOpenBookSearchModel = [&](const BookSearchModel&, const std::string& cover) { picked.push_back(cover); };
+    for (int i : {0, 12, 13}) grid->didSelectItem(*grid->resultCollectionView(), i);
+    EXPECT_EQ(picked, (std::vector<std::string>{"book_sample_1", "book_sample_13", "book_sample_1"}));
+
+    ListOfBookSearchView strip;
+    strip.resize(393, 298);
+    strip.setSuggestionData("You May Want to Read", list);
+    std::vector<std::pair<std::string, std::string>> chosen;
+    strip.actionSelectBook = [&](const BookSearchModel& b, const std::string& cover) { chosen.emplace_back(b.title, cover); };
+    strip.didSelectItem(*strip.sectionCollectionView(), 7);
+    strip.didSelectItem(*strip.sectionCollectionView(), 8);
+    EXPECT_EQ(chosen, (std::vector<std::pair<std::string, std::string>>{{"T7", "book_sample_2"}, {"T8", "book_sample_3"}}));
+    strip.setSuggestionData("You May Want to Read", {});
+    EXPECT_EQ(strip.sectionCollectionView()->numberOfItems(), 0);
+    EXPECT_EQ(strip.titleLabel()->text(), "You May Want to Read");
+
+    // Long texts keep to their line limits.
+    BookCell cell;
+    cell.resize(175, 293);
+    const QString longText = "A very long title that keeps going well past what any card can show on three lines of print";
+    cell.fill(longText, "Author", longText, "book_sample_2");
+    EXPECT_EQ(cell.thumbTitleLabel()->visibleLines().size(), 3);
+    EXPECT_EQ(cell.titleLabel()->visibleLines().size(), 2);
+    EXPECT_EQ(cell.subtitleLabel()->visibleLines().size(), 2);
+    EXPECT_TRUE(cell.titleLabel()->visibleLines().last().endsWith(QChar(0x2026)));
+}
+
+TEST(SearchScreen, TheSearchFieldShowsItsClearButtonWhileItHoldsTextAndReturnSubmitsNothing) {
+    SearchScreen f(false);
+    NewSearchView field;
+    field.resize(363, 50);
+    field.show();
+    std::vector<QString> submitted;
+    field.searchAction = [&](const QString& t) { submitted.push_back(t); };
+    QTest::keyClick(field.searchTextField(), Qt::Key_A);
+    EXPECT_FALSE(field.clearButton()->isHidden());
+    QTest::keyClick(field.searchTextField(), Qt::Key_Backspace);
+    EXPECT_TRUE(field.clearButton()->isHidden());
+    QTest::keyClicks(field.searchTextField(), "cat");
+    QTest::keyClick(field.searchTextField(), Qt::Key_Return);
+    f.env.advance(1);
+    EXPECT_TRUE(submitted.empty());
+
+    // Taps closer than 300 ms: the first at once, the last of the rest at the end, with its text.
+    QTest::mouseClick(field.searchButton(), Qt::LeftButton);
+    EXPECT_EQ(submitted, (std::vector<QString>{"cat"}));
+    field.searchTextField()->setText("dog");
+    QTest::mouseClick(field.searchButton(), Qt::LeftButton);
+    field.searchTextField()->setText(" fox\n");
+    QTest::mouseClick(field.searchButton(), Qt::LeftButton);
+    f.env.advance(0.35);
+    EXPECT_EQ(submitted, (std::vector<QString>{"cat", "fox"}));
+
+    QTest::mouseClick(field.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(field.searchTextField()->text().isEmpty());
+    EXPECT_TRUE(field.clearButton()->isHidden());
+}
+
+TEST(SearchScreen, ATagStartsACategorySearchEmptiesTheFieldAndATextClearsTheTag) {
+    SearchScreen f(false);
+    f.open();
+    CategoryView* tags = f.screen->categoryView();
+    f.screen->searchView()->searchTextField()->setText("left over");
+    f.replyBooks(books(2));
+    std::vector<QString> started;
+    auto forward = tags->actionStartSearch;
+    tags->actionStartSearch = [&](const QString& title, CategoryIndexPath path) {
+        started.push_back(title);
+        EXPECT_FALSE(tags->selectedIndex.has_value());  // searched before it shows as selected
+        forward(title, path);
+    };
+    f.tapItem(tags->cateCollectionView(), 0);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(tags->selectedIndex, (CategoryIndexPath{0, 0}));
+    EXPECT_TRUE(f.screen->searchView()->searchTextField()->text().isEmpty());
+    EXPECT_TRUE(f.screen->searchView()->clearButton()->isHidden());
+
+    // While loading a tap neither selects nor searches.
+    f.tapItem(tags->cateCollectionView(), 1);
+    EXPECT_EQ(started.size(), 1u);
+    ASSERT_TRUE(f.settle([&] { return !f.loading(); }));
+    const std::string body = f.backend.requests(kChat).at(0).body;
+    EXPECT_NE(body.find(started[0].toStdString()), std::string::npos);
+    EXPECT_EQ(body.find("left over"), std::string::npos);
+    f.shot("search-category-selected");
+
+    f.replyBooks(books(1));
+    f.submit("stoics");
+    EXPECT_FALSE(tags->selectedIndex.has_value());
+    ASSERT_TRUE(f.settle([&] { return !f.loading(); }));
+
+    // Close empties the shared results and leaves 0.2 s later.
+    QTest::mouseClick(f.screen->screenHeader()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.results().empty());
+    f.env.advance(0.1);
+    EXPECT_EQ(f.host->presentedViewController(), f.screen.get());
+    ASSERT_TRUE(f.settle([&] { return f.host->presentedViewController() == nullptr; }));
+}
+
+TEST(SearchScreen, CancellingARunningSearchEmptiesResultsShowsNoErrorAndLeaves) {
+    SearchScreen f(false);
+    auto listener = std::make_shared<CloseListener>();
+    f.screen->delegate = listener;
+    f.open();
+    f.backend.enqueue(kChat, ScriptedReply::hang());
+    f.submit("slow");
+    ASSERT_TRUE(f.settle([&] { return f.backend.requests(kChat).size() == 1; }));
+    QTest::mouseClick(f.screen->screenHeader()->closeWhenLoadingButton(), Qt::LeftButton);
+    f.env.advance(1);
+    EXPECT_TRUE(f.screen->notiPopup()->isVisible());
+    EXPECT_EQ(listener->closes, 1);  // told before the user answers
+    f.shot("search-cancel-popup");
+    QTest::mouseClick(f.screen->notiPopup()->acceptButton(), Qt::LeftButton);
+    f.env.advance(0.1);
+    EXPECT_FALSE(f.screen->notiPopup()->isVisible());
+    EXPECT_TRUE(f.results().empty());
+    EXPECT_EQ(f.host->presentedViewController(), f.screen.get());
+    f.env.advance(0.2);
+    ASSERT_TRUE(f.settle([&] { return f.host->presentedViewController() == nullptr; }));
+    EXPECT_FALSE(f.screen->errorPopup()->isVisible());
+    EXPECT_FALSE(requestCancelledByUser);
+}
+
+TEST(SearchScreen, TheGuidedOpenReplaysStoredSuggestionsAndLaysTheCardOverTheFirstResult) {
+    SearchScreen f(true);
+    const std::vector<BookSearchModel> stored{{"Walden", "Life in the Woods", "Thoreau", {"Economy"}},
+                                              {"Emma", "A novel", "Austen", {"One"}}};
+    UserDefaultService::shared().setSuggestionBook(stored);
+    auto listener = std::make_shared<CloseListener>();
+    f.screen->delegate = listener;
+    f.screen->selectIndex = CategoryIndexPath{0, 0};
+    f.screen->cateSearch = "Personal Development";
+    f.open(ModalPresentationStyle::fullScreen);
+    EXPECT_TRUE(f.loading());
+    EXPECT_EQ(f.screen->categoryView()->selectedIndex, (CategoryIndexPath{0, 0}));
+    QTest::mouseClick(f.screen->screenHeader()->closeWhenLoadingButton(), Qt::LeftButton);
+    f.env.advance(0.5);
+    EXPECT_FALSE(f.screen->notiPopup()->isVisible());  // the replay cannot be left
+    EXPECT_EQ(listener->closes, 0);
+
+    f.env.advance(1.6);
+    EXPECT_FALSE(f.loading());
+    EXPECT_EQ(f.results(), stored);
+    ASSERT_NE(f.screen->guideBgView(), nullptr);
+    EXPECT_TRUE(f.screen->guideBgView()->isVisible());
+    const QRect firstCell = f.screen->resultSearchView()->aiSearchView()->resultCollectionView()->cellForItem(0)->geometry();
+    const QPoint cellInRoot = f.screen->resultSearchView()->aiSearchView()->resultCollectionView()->mapTo(
+        f.screen->view(), firstCell.topLeft());
+    EXPECT_EQ(f.screen->guideCardButton()->geometry().topLeft(), f.screen->guideBgView()->mapFrom(f.screen->view(), cellInRoot));
+    f.shot("search-guide");
+
+    // More results do not lay a second overlay; the card opens the options in the guided mode.
+    QWidget* overlay = f.screen->guideBgView();
+    ModelManagerImpl::shared().searchResultPublisher.accept(stored);
+    f.env.advance(0);
+    EXPECT_EQ(f.screen->guideBgView(), overlay);
+    QTest::mouseClick(f.screen->guideCardButton(), Qt::LeftButton);
+    f.env.advance(1);
+    EXPECT_FALSE(overlay->isVisible());
+    auto* modal = dynamic_cast<OptionsModal*>(f.screen->presentedViewController());
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->cover, "book_sample_7");
+    EXPECT_EQ(modal->bookSearch->title, "Atomic Habits");
+    EXPECT_EQ(modal->delegateGuide.get(), static_cast<ViewController*>(f.screen.get()));
+    EXPECT_EQ(modal->delegate, nullptr);
+    EXPECT_TRUE(f.backend.requests().empty());
+}
+
+TEST(SearchScreen, TheSelectedTagScrollsTowardsTheMiddleWithinTheContent) {
+    SearchScreen f(false);
+    CategoryView tags;
+    tags.resize(393, tags.preferredHeight());
+    tags.show();
+    std::vector<CategoryModel> list;
+    for (int i = 0; i < 15; ++i) list.push_back({"c" + std::to_string(i), "Category number " + std::to_string(i), "", ""});
+    tags.applyCategories(list);
+    f.env.advance(0);
+    ASSERT_GT(tags.contentWidth(), 393);
+    QScrollBar* bar = tags.cateScrollView()->horizontalScrollBar();
+    const int lastOfRow0 = static_cast<int>(tags.listSectionCategories()[0].size()) - 1;
+    struct Case {
+        CategoryIndexPath path;
+        int expected;
+    };
+    for (const Case& c : {Case{{0, 0}, 0}, Case{{0, lastOfRow0}, tags.contentWidth() - 393}}) {
+        tags.selectedIndex = c.path;
+        tags.scrollToSelectedCategory();
+        EXPECT_EQ(bar->value(), c.expected);
+    }
+    tags.applyCategories({list[0]});
+    tags.selectedIndex = CategoryIndexPath{0, 0};
+    tags.scrollToSelectedCategory();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(SearchResultView, TheAiSegmentWaitsForResultsAndTheExpertSegmentRevealsFourAtATime) {
+    SearchScreen f(false);
+    ModelManagerImpl::shared().searchResultPublisher.accept({});
+    SearchResultView block;
+    block.resize(393, 900);
+    block.show();
+    f.env.advance(0);
+    EXPECT_TRUE(block.loadingSearchFrameView()->isVisible());
+    EXPECT_TRUE(block.loadingSearchIndicator()->isAnimating());
+    EXPECT_FALSE(block.resultCollectionView()->isVisible());
+    EXPECT_FALSE(block.loadMoreButton()->isVisible());
+    EXPECT_EQ(block.gridHeight(), static_cast<int>(scaled(266)));
+
+    const std::vector<BookSearchModel> page{{"A", "", "x", {}}, {"B", "", "y", {}}};
+    ModelManagerImpl::shared().searchResultPublisher.accept(page);
+    f.env.advance(0);
+    EXPECT_TRUE(block.resultCollectionView()->isVisible());
+    ASSERT_TRUE(block.loadMoreButton()->isVisible());
+    EXPECT_FALSE(dynamic_cast<BookCell*>(block.resultCollectionView()->cellForItem(0))->bgThumbImageView()->image());
+
+    // No remote count: no overlay, no request. With one the overlay spins until a different list.
+    int asked = 0;
+    block.actionLoadMore = [&] { ++asked; };
+    loadMoreCount = 0;
+    QTest::mouseClick(block.loadMoreButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(block.loadingButtonView()->isVisible());
+    f.env.advance(0.5);
+    loadMoreCount = 4;
+    QTest::mouseClick(block.loadMoreButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    ModelManagerImpl::shared().searchResultPublisher.accept(page);
+    f.env.advance(0);
+    EXPECT_TRUE(block.loadingButtonView()->isVisible());
+    auto longer = page;
+    longer.push_back({"C", "", "z", {}});
+    ModelManagerImpl::shared().searchResultPublisher.accept(longer);
+    f.env.advance(0);
+    EXPECT_FALSE(block.loadingButtonView()->isVisible());
+
+    // The expert segment: 10 books from 4 reveal 8, then 10, each after a second; then nothing.
+    block.filterBooksArr.resize(10);
+    block.itemCount = 4;
+    block.selectSegment(1);
+    for (int expected : {8, 10}) {
+        f.env.advance(0.5);
+        QTest::mouseClick(block.loadMoreExpertButton(), Qt::LeftButton);
+        EXPECT_TRUE(block.loadingButtonExpertView()->isVisible());
+        ASSERT_TRUE(f.settle([&] { return block.itemCount == expected; }));
+        EXPECT_FALSE(block.loadingButtonExpertView()->isVisible());
+    }
+    f.env.advance(0.5);
+    QTest::mouseClick(block.loadMoreExpertButton(), Qt::LeftButton);
+    EXPECT_FALSE(block.loadingButtonExpertView()->isVisible());
+    test::saveGalleryShot(&block, "search-result-view-expert", colorCream());
+}
+
+TEST(SearchResultView, AFreshFreeBookCardShowsTheFirstCoverAndNoText) {
+    FreeBooksCell cell;
+    cell.resize(393, 130);
+    EXPECT_TRUE(cell.thumbBookImageView()->image().has_value());
+    for (QLabel* label : std::initializer_list<QLabel*>{cell.thumbTitleLabel(), cell.thumbAuthorLabel(), cell.titleLabel(),
+                                                         cell.authorLabel(), cell.subtitleLabel()})
+        EXPECT_TRUE(label->text().isEmpty());
+}
+
+TEST(SearchScreen, ATagAfterAFailedTokenRequestSearchesTheCategoryNotTheOldText) {
+    SearchScreen f(false);
+    UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});  // stale: a token is fetched first
+    f.backend.enqueue("/api/v1/auth/access-token", ScriptedReply::json(500, R"({"detail":"down"})"));
+    f.open();
+    f.submit("forgotten text");
+    ASSERT_TRUE(f.settle([&] { return f.screen->errorPopup()->isVisible(); })) << f.console.text();
+    EXPECT_FALSE(f.loading());
+    EXPECT_TRUE(f.screen->categoryView()->shouldAllowSelection);  // the tags work again
+    f.screen->errorPopup()->hide();
+
+    f.replyBooks(books(1));
+    f.tapItem(f.screen->categoryView()->cateCollectionView(), 0);
+    ASSERT_TRUE(f.settle([&] { return f.backend.requests(kChat).size() == 1 && !f.loading(); })) << f.console.text();
+    const std::string body = f.backend.requests(kChat)[0].body;
+    EXPECT_EQ(body.find("forgotten text"), std::string::npos);
+}
