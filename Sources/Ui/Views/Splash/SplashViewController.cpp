@@ -13,6 +13,7 @@
 #include "Platform/Console.h"
 #include "Platform/LayoutHelpers.h"
 #include "Platform/MobileAds.h"
+#include "Platform/RepeatingTimer.h"
 #include "Platform/SharedSchedulers.h"
 #include "Views/Components/Others/ImageView.h"
 
@@ -69,10 +70,8 @@ void SplashViewController::startSplashTimer() {
 
 void SplashViewController::scheduleTick() {
     QPointer<SplashViewController> self(this);
-    countdownTimer_ = sharedSchedulers().main->scheduleAfter(1.0, [self] {
-        if (!self || !self->counting_) return;
-        self->decrementCounter();
-        if (self && self->counting_) self->scheduleTick();
+    countdownTimer_ = RepeatingTimer::scheduleOnMain(1.0, [self] {
+        if (self && self->counting_) self->decrementCounter();
     });
 }
 
