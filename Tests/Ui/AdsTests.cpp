@@ -130,6 +130,12 @@ TEST(InterstitialAds, FailuresAndTheRemoteSwitch) {
         EXPECT_EQ(f.network().loadRequests(Format::interstitial).size(), 2u);
         EXPECT_FALSE(f.interstitials().hasInterstitialAd());
         EXPECT_EQ(f.lastShown(), 0);
+        // Home's first appearance starts the pacing once; a recorded time is kept.
+        InterstitialAdService::startPacingIfUnset();
+        EXPECT_EQ(f.lastShown(), InterstitialAdService::nowSeconds());
+        f.setLastShown(5);
+        InterstitialAdService::startPacingIfUnset();
+        EXPECT_EQ(f.lastShown(), 5);
     }
     {
         // Switched off: preload and check complete empty and change nothing; a held ad stays held.

@@ -149,6 +149,14 @@ void InterstitialAdService::presentInterstitial(ViewController* screen) {
     store.setAdsConfig(record);
 }
 
+void InterstitialAdService::startPacingIfUnset() {
+    UserDefaultService& store = UserDefaultService::shared();
+    AdsModel record = store.adsConfig();
+    if (record.interstitialLastTime != 0) return;
+    record.interstitialLastTime = nowSeconds();
+    store.setAdsConfig(record);
+}
+
 void InterstitialAdService::adWillPresentFullScreenContent() {
     Console::log("Interstitial Ad will present full screen content.");
 }

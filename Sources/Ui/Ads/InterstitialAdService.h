@@ -35,6 +35,10 @@ public:
     // Presents the held ad from `screen` and records the presentation time at once.
     void presentInterstitial(ViewController* screen);
 
+    // Home's first appearance: starts the pacing at now when no presentation was ever recorded,
+    // so a fresh installation waits a full pause before its first interstitial.
+    static void startPacingIfUnset();
+
     bool hasInterstitialAd() const { return interstitialAd_.has_value(); }
     // Now in whole seconds since 1970, rounded half away from zero.
     static std::int64_t nowSeconds();
