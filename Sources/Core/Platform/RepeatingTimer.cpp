@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "SharedSchedulers.h"
+
 namespace vireloom {
 
 namespace {
@@ -48,6 +50,10 @@ Disposable scheduleRepeating(const SchedulerPtr& scheduler, double interval, std
         }
         p.dispose();
     });
+}
+
+Disposable RepeatingTimer::scheduleOnMain(double interval, std::function<void()> work) {
+    return scheduleRepeating(sharedSchedulers().main, interval, std::move(work));
 }
 
 }  // namespace vireloom

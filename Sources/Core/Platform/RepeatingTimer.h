@@ -10,4 +10,10 @@ namespace vireloom {
 // result is disposed.
 Disposable scheduleRepeating(const SchedulerPtr& scheduler, double interval, std::function<void()> tick);
 
+// The same on the main scheduler.
+class RepeatingTimer {
+public:
+    static Disposable scheduleOnMain(double interval, std::function<void()> work);
+};
+
 }  // namespace vireloom

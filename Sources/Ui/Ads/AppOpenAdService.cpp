@@ -1,68 +1,117 @@
 #include "AppOpenAdService.h"
 
+#include <QWidget>
+
+#include "Ads/HomeHandOver.h"
+#include "Platform/AdUnitIds.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/ViewController.h"
 
 namespace vireloom {
 
 namespace {
 AppOpenAdService* gReplacement = nullptr;
+
+class SharedAppOpenAdService : public AppOpenAdService {};
+
+std::unique_ptr<AppOpenAdService>& instance() {
+    static std::unique_ptr<AppOpenAdService> service = std::make_unique<SharedAppOpenAdService>();
+    return service;
+}
 }  // namespace
 
-AppOpenAdService& AppOpenAdService::shared() {
-    static AppOpenAdService instance;
-    return gReplacement ? *gReplacement : instance;
-}
+AppOpenAdService& AppOpenAdService::shared() { return gReplacement ? *gReplacement : *instance(); }
 
 void AppOpenAdService::setSharedForTesting(AppOpenAdService* service) { gReplacement = service; }
 
-AppError AppOpenAdService::refusalError() { return AppError{"OpenAdService", -1, "Ad is already loading or available"}; }
+void AppOpenAdService::resetSharedForTesting() { instance() = std::make_unique<SharedAppOpenAdService>(); }
 
-AppError AppOpenAdService::noFillError() { return AppError{"MobileAds", 1, "No ad network is available."}; }
+AppOpenAdService::~AppOpenAdService() { AdNetwork::shared().forgetDelegate(this); }
+
+AppError AppOpenAdService::refusalError() { return AppError{"OpenAdService", -1, "Ad is already loading or available"}; }
 
 bool AppOpenAdService::hasFreshAd() const {
     return appOpenAd_ && loadTime_ && appClock().now() - *loadTime_ < timeoutInterval;
+}
+
+void AppOpenAdService::setAppOpenAdServiceDelegate(const std::shared_ptr<ViewController>& screen) { delegate_ = screen; }
+
+void AppOpenAdService::presentHomeFromAdDelegate() {
+    auto delegate = delegate_.lock();
+    if (!delegate) return;
+    delegate_.reset();
+    handOverToHome(delegate);
 }
 
 Observable<AppOpenAdService::Ad> AppOpenAdService::loadAppOpenAd() {
     if (isLoadingAd_ || hasFreshAd()) return Observable<Ad>::error(refusalError());
     isLoadingAd_ = true;
     Console::log("Start preloading app open ad.");
-    // The load's outcome arrives on a later main-queue turn, as the ads package's would; disposing
-    // the subscription does not stop it.
-    return Observable<Ad>::create([this](Emitter<Ad> emitter) {
-        sharedSchedulers().main->schedule([this, emitter] {
-            appOpenAd_.reset();
-            loadTime_.reset();
-            isLoadingAd_ = false;
-            const AppError error = noFillError();
-            Console::log("App open ad failed to preload with error: " + error.localizedDescription());
-            emitter.onError(error);
-        });
+    std::weak_ptr<int> alive = alive_;
+    return Observable<Ad>::create([this, alive](Emitter<Ad> emitter) {
+        AdNetwork::shared().load(AdNetwork::Format::appOpen, AdUnitIds::appOpen(),
+                                 [this, alive, emitter](std::optional<Ad> ad, std::optional<AppError> error) {
+                                     if (alive.expired()) return;
+                                     isLoadingAd_ = false;
+                                     if (ad) {
+                                         appOpenAd_ = *ad;
+                                         loadTime_ = appClock().now();
+                                         emitter.success(*ad);
+                                         return;
+                                     }
+                                     appOpenAd_.reset();
+                                     loadTime_.reset();
+                                     const AppError failure = error.value_or(noFillError());
+                                     Console::log("App open ad failed to preload with error: " +
+                                                  failure.localizedDescription());
+                                     emitter.onError(failure);
+                                 });
         return Disposable();
     });
 }
 
+void AppOpenAdService::preloadAppOpenAd() {
+    std::weak_ptr<int> alive = alive_;
+    loadAppOpenAd()
+        .subscribe(
+            [alive](const Ad&) {
+                if (!alive.expired()) Console::log("Preload App Open: successfully.");
+            },
+            [](const AppError& error) {
+                Console::log("Preload App Open: Failed to preload ad: " + error.localizedDescription());
+            })
+        .disposed(disposeBag_);
+}
+
+void AppOpenAdService::presentAd() {
+    isShowingAd_ = true;
+    // The ad shows over the whole window; no screen is named.
+    AdNetwork::shared().present(*appOpenAd_, this);
+}
+
 Observable<bool> AppOpenAdService::showAppOpenAdIfAvailable() {
-    return Observable<bool>::create([this](Emitter<bool> emitter) {
-        if (isShowingAd_) {
+    std::weak_ptr<int> alive = alive_;
+    return Observable<bool>::create([this, alive](Emitter<bool> emitter) {
+        if (alive.expired() || isShowingAd_) {
             emitter.success(false);
             return Disposable();
         }
         if (hasFreshAd()) {
-            // Never reached without an ad network; kept so the flag means what it says.
             Console::log("App open ad will be displayed.");
-            isShowingAd_ = true;
+            presentAd();
             emitter.success(true);
             return Disposable();
         }
         Console::log("App open ad is not ready yet.");
+        presentHomeFromAdDelegate();
         loadAppOpenAd()
             .subscribe(
-                [this, emitter](const Ad&) {
+                [this, alive, emitter](const Ad&) {
+                    if (alive.expired()) return;
                     Console::log("Ad preloaded successfully.");
-                    isShowingAd_ = true;
+                    presentAd();
                     emitter.success(true);
                 },
                 [emitter](const AppError& error) {
@@ -72,6 +121,24 @@ Observable<bool> AppOpenAdService::showAppOpenAdIfAvailable() {
             .disposed(disposeBag_);
         return Disposable();
     });
+}
+
+void AppOpenAdService::adWillPresentFullScreenContent() { Console::log("App open ad will be presented."); }
+
+void AppOpenAdService::adDidDismissFullScreenContent() {
+    appOpenAd_.reset();
+    isShowingAd_ = false;
+    Console::log("App open ad was dismissed.");
+    presentHomeFromAdDelegate();
+    preloadAppOpenAd();
+}
+
+void AppOpenAdService::adDidFailToPresentFullScreenContent(const AppError& error) {
+    appOpenAd_.reset();
+    isShowingAd_ = false;
+    Console::log("App open ad failed to present with error: " + error.localizedDescription());
+    presentHomeFromAdDelegate();
+    preloadAppOpenAd();
 }
 
 }  // namespace vireloom

@@ -4,109 +4,196 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
 #include "Platform/Anchors.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/LayoutHelpers.h"
+#include "Platform/PageControl.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/TapStream.h"
 #include "Services/JsonService.h"
 #include "ViewModels/OnboardingViewModel.h"
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/MainButton.h"
+#include "Views/Onboarding/OnboardingGradientView.h"
+#include "Views/Onboarding/OnboardingV1MainCell.h"
 
 namespace vireloom {
 
-namespace {
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-// The title with the first occurrence of `piece` in the highlight colour (a case-sensitive search).
-QString highlightedTitle(const QString& title, const QString& piece, const QColor& colour) {
-    const qsizetype at = piece.isEmpty() ? -1 : title.indexOf(piece, 0, Qt::CaseSensitive);
-    if (at < 0) return title.toHtmlEscaped();
-    return title.left(at).toHtmlEscaped() + "<span style=\"color:" + colour.name() + "\">" +
-           piece.toHtmlEscaped() + "</span>" + title.mid(at + piece.size()).toHtmlEscaped();
-}
-}  // namespace
+const QString OnboardingBaseViewController::mainCellIdentifier = "OnboardingV1MainCell";
 
 OnboardingBaseViewController::OnboardingBaseViewController(Design design)
     : design_(std::move(design)), viewModel_(std::make_shared<OnboardingViewModel>()) {}
 
+OnboardingBaseViewController::~OnboardingBaseViewController() {
+    if (obCollectionView_) {
+        obCollectionView_->setDataSource(nullptr);
+        obCollectionView_->setDelegate(nullptr);
+    }
+}
+
+CollectionView* OnboardingBaseViewController::obCollectionView() const { return obCollectionView_; }
+QWidget* OnboardingBaseViewController::frameBottomView() const { return frameBottomView_; }
 QLabel* OnboardingBaseViewController::mainTitleLabel() const { return mainTitleLabel_; }
 QLabel* OnboardingBaseViewController::mainSubtitleLabel() const { return mainSubtitleLabel_; }
+PageControl* OnboardingBaseViewController::pageControl() const { return pageControl_; }
+OnboardingGradientView* OnboardingBaseViewController::gradientView() const { return gradientView_; }
 MainButton* OnboardingBaseViewController::continueButton() const { return continueButton_; }
 
 void OnboardingBaseViewController::setupViews() {
     BaseViewController::setupViews();
     QWidget* root = view();
 
-    pageImageView_ = new ImageView(root);
-    pageImageView_->setContentMode(ImageView::ContentMode::aspectFill);
-    Anchors(pageImageView_).edges(root);
+    // Pages as large as the screen at set-up, side by side; only Continue moves between them.
+    pageLayout_ = std::make_shared<FlowLayout>();
+    pageLayout_->setScrollDirection(ScrollDirection::horizontal);
+    pageLayout_->setItemSize(QSizeF(root->size()));
+    pageLayout_->setMinimumLineSpacing(0);
+    pageLayout_->setMinimumInteritemSpacing(0);
+    obCollectionView_ = new CollectionView(pageLayout_, root);
+    registerPageCells(*obCollectionView_);
+    obCollectionView_->setScrollEnabled(false);
+    obCollectionView_->setDataSource(this);
+    obCollectionView_->setDelegate(this);
+    Anchors(obCollectionView_).edges(root);
 
+    gradientView_ = new OnboardingGradientView(root);
     frameBottomView_ = new QWidget(root);
     frameBottomView_->setAutoFillBackground(true);
     QPalette panel = frameBottomView_->palette();
     panel.setColor(QPalette::Window, colorCream());
     frameBottomView_->setPalette(panel);
-    Anchors(frameBottomView_).horizontalEdges(root);
-    Anchors(frameBottomView_).bottom(bottomOf(root));
-    Anchors(frameBottomView_).height(design_.panelHeight);
+
+    pageControlView_ = new QWidget(frameBottomView_);
+    setCornerRadius(pageControlView_, scaled(12));
+    pageControl_ = new PageControl(pageControlView_);
+    pageControl_->setNumberOfPages(pageCount);
+    pageControl_->setCurrentPage(0);
+    pageControl_->setCurrentPageIndicatorTintColor(colorInk());
+    pageControl_->setPageIndicatorTintColor(colorSilver());
 
     mainTitleLabel_ = new QLabel(frameBottomView_);
-    mainTitleLabel_->setTextFormat(Qt::RichText);
     mainTitleLabel_->setWordWrap(true);
     mainTitleLabel_->setFont(appFont(28, FontStyle::Bold));
     setTextColor(mainTitleLabel_, design_.titleColor);
-    Anchors(mainTitleLabel_).top(topOf(frameBottomView_), 7);
-    Anchors(mainTitleLabel_).horizontalEdges(frameBottomView_, 16);
 
     mainSubtitleLabel_ = new QLabel(frameBottomView_);
     mainSubtitleLabel_->setTextFormat(Qt::PlainText);
     mainSubtitleLabel_->setWordWrap(true);
     mainSubtitleLabel_->setFont(appFont(16, FontStyle::Regular));
-    setTextColor(mainSubtitleLabel_, QColor(0x5B, 0x5B, 0x5B));
-    Anchors(mainSubtitleLabel_).top(bottomOf(mainTitleLabel_), 5);
-    Anchors(mainSubtitleLabel_).horizontalEdges(frameBottomView_, 16);
+    setTextColor(mainSubtitleLabel_, colorDimGray());
 
     continueButton_ = new MainButton(frameBottomView_);
-    continueButton_->setCenterText("Continue", QColor(0xFD, 0xFD, 0xFB), QColor(0x11, 0x11, 0x11), 20);
+    styleContinueButton("Continue");
+
+    Anchors(frameBottomView_).horizontalEdges(root);
+    Anchors(frameBottomView_).bottom(bottomOf(root));
+    Anchors(frameBottomView_).height(design_.panelHeight);
+    Anchors(gradientView_).bottom(topOf(frameBottomView_));
+    Anchors(gradientView_).horizontalEdges(root);
+    Anchors(gradientView_).height(design_.gradientHeight);
+    Anchors(mainTitleLabel_).top(topOf(frameBottomView_), 7);
+    Anchors(mainTitleLabel_).horizontalEdges(frameBottomView_, 16);
+    Anchors(mainSubtitleLabel_).top(bottomOf(mainTitleLabel_), 5);
+    Anchors(mainSubtitleLabel_).horizontalEdges(frameBottomView_, 16);
     Anchors(continueButton_).horizontalEdges(frameBottomView_, scaled(16));
     Anchors(continueButton_).bottom(bottomOf(frameBottomView_), -66);
     Anchors(continueButton_).height(60);
+    Anchors(pageControlView_).centerX(centerXOf(frameBottomView_));
+    Anchors(pageControlView_).bottom(topOf(continueButton_), -scaled(25));
+    Anchors(pageControlView_).size(scaled(80), scaled(24));
+    Anchors(pageControl_).horizontalEdges(pageControlView_);
+    Anchors(pageControl_).top(topOf(pageControlView_), 8);
+    Anchors(pageControl_).bottom(bottomOf(pageControlView_), -8);
+}
+
+void OnboardingBaseViewController::viewDidLayoutSubviews() {
+    BaseViewController::viewDidLayoutSubviews();
+    if (!pageLayout_ || QSizeF(view()->size()) == pageLayout_->itemSize()) return;
+    pageLayout_->setItemSize(QSizeF(view()->size()));
+    obCollectionView_->scrollToItem(currentPage_ - 1, ScrollPosition::centeredHorizontally, false);
+}
+
+void OnboardingBaseViewController::styleContinueButton(const QString& title) {
+    continueButton_->setCenterText(title, colorOffWhite(), colorInk(), 20);
 }
 
 void OnboardingBaseViewController::setupRx() {
     BaseViewController::setupRx();
-    obData_ = JsonService::loadOnboardingPages(design_.version.toStdString()).value_or(std::vector<OnboardingItem>{});
-    showPage(0);
-    connect(continueButton_, &MainButton::clicked, this, [this] { handleOnboardingContinue(); });
+    if (auto pages = JsonService::loadOnboardingPages(design_.version.toStdString()); pages && !pages->empty()) {
+        obData_ = std::move(*pages);
+        showOnboardingPageTexts(0);
+        obCollectionView_->reloadData();
+    }
+    QPointer<OnboardingBaseViewController> self(this);
+    tapStream(continueButton_)
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const Unit&) {
+            if (self) self->handleOnboardingContinue();
+        })
+        .disposed(disposeBag_);
 }
 
 void OnboardingBaseViewController::handleOnboardingContinue() {
-    if (currentPage_ >= pageCount || currentPage_ >= static_cast<int>(obData_.size())) {
+    if (currentPage_ < 1 || currentPage_ > pageCount) return;
+    if (currentPage_ == pageCount || currentPage_ >= static_cast<int>(obData_.size())) {
         goHome(true);
         return;
     }
+    const int position = currentPage_;  // the next page's list position
     ++currentPage_;
-    showPage(currentPage_ - 1);
-    if (currentPage_ == pageCount)
-        continueButton_->setCenterText("Start Explore", QColor(0xFD, 0xFD, 0xFB), QColor(0x11, 0x11, 0x11), 20);
+    obCollectionView_->scrollToItem(position, ScrollPosition::centeredHorizontally, true);
+    pageControl_->setCurrentPage(position);
+    if (currentPage_ >= 3) gradientView_->hide();
+    showOnboardingPageTexts(position);
+    if (currentPage_ == pageCount) styleContinueButton("Start Explore");
 }
 
-void OnboardingBaseViewController::showPage(int position) {
-    if (position < 0 || position >= static_cast<int>(obData_.size())) {
-        pageImageView_->setImage(std::nullopt);
-        mainTitleLabel_->clear();
-        mainSubtitleLabel_->clear();
-        return;
-    }
+void OnboardingBaseViewController::showOnboardingPageTexts(int position) {
+    if (position < 0 || position >= static_cast<int>(obData_.size())) return;
     const OnboardingItem& page = obData_[static_cast<size_t>(position)];
-    // Only a plain bundle name is looked up (AppImage refuses anything else).
-    pageImageView_->setImageNamed(QString::fromStdString(page.thumb));
-    mainTitleLabel_->setText(highlightedTitle(QString::fromStdString(page.title),
-                                              QString::fromStdString(page.textHighlight), design_.highlightColor));
+    mainTitleLabel_->setTextFormat(Qt::PlainText);
+    mainTitleLabel_->setText(QString::fromStdString(page.title));
     mainSubtitleLabel_->setText(QString::fromStdString(page.subtitle));
+    highlightTitleRange(mainTitleLabel_, QString::fromStdString(page.textHighlight), design_.highlightColor);
     layoutIfNeeded(frameBottomView_);
+}
+
+void OnboardingBaseViewController::highlightTitleRange(QLabel* label, const QString& piece, const QColor& color) {
+    if (!label || label->text().isEmpty()) return;
+    // The label's own text is plain; the coloured copy is built with every part escaped.
+    const QString text = label->textFormat() == Qt::RichText ? label->property("plainTitle").toString() : label->text();
+    label->setProperty("plainTitle", text);
+    const qsizetype at = piece.isEmpty() ? -1 : text.indexOf(piece, 0, Qt::CaseSensitive);
+    QString html = text.toHtmlEscaped();
+    if (at >= 0)
+        html = text.left(at).toHtmlEscaped() + "<span style=\"color:" + color.name() + "\">" + piece.toHtmlEscaped() +
+               "</span>" + text.mid(at + piece.size()).toHtmlEscaped();
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+}
+
+void OnboardingBaseViewController::registerPageCells(CollectionView& view) {
+    view.registerCell<OnboardingV1MainCell>(mainCellIdentifier);
+}
+
+int OnboardingBaseViewController::numberOfItems(CollectionView&) { return static_cast<int>(obData_.size()); }
+
+CollectionViewCell* OnboardingBaseViewController::cellForItem(CollectionView& view, int index) {
+    return pageCell(view, index);
+}
+
+CollectionViewCell* OnboardingBaseViewController::pageCell(CollectionView& view, int index) {
+    return pictureCell(view, index);
+}
+
+CollectionViewCell* OnboardingBaseViewController::pictureCell(CollectionView& view, int index) {
+    auto* cell = view.dequeueReusableCell<OnboardingV1MainCell>(mainCellIdentifier, index);
+    if (index >= 0 && index < static_cast<int>(obData_.size()))
+        // Only a plain bundle name is looked up (the image loader refuses anything else).
+        cell->thumbImageView()->setImageNamed(QString::fromStdString(obData_[static_cast<size_t>(index)].thumb));
+    return cell;
 }
 
 }  // namespace vireloom

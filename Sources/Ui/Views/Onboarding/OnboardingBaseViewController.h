@@ -7,19 +7,26 @@
 
 #include "Bases/BaseViewController.h"
 #include "Models/OnboardingVersion.h"
+#include "Platform/CollectionViewDataSource.h"
+#include "Platform/CollectionViewDelegate.h"
 
 class QLabel;
 
 namespace vireloom {
 
-class ImageView;
+class CollectionView;
+class FlowLayout;
 class MainButton;
+class OnboardingGradientView;
 class OnboardingViewModel;
+class PageControl;
 
-// What the two onboarding designs share: the design's pages from the bundle, the page picture, a
-// bottom panel with the page's title and subtitle and one button that moves on, and on the last
-// page ends onboarding through goHome(true).
-class OnboardingBaseViewController : public BaseViewController {
+// What the two onboarding designs share: four full-screen pages that only the Continue button
+// moves through (the user cannot swipe), a fixed bottom panel with the page's headline, subtitle
+// and a four-dot page control, and on the last page "Start Explore", which ends onboarding in Home.
+class OnboardingBaseViewController : public BaseViewController,
+                                     public CollectionViewDataSource,
+                                     public CollectionViewDelegate {
     Q_OBJECT
 public:
     struct Design {
@@ -27,38 +34,64 @@ public:
         QColor titleColor;
         QColor highlightColor;
         double panelHeight;     // design points, already scaled where the design scales it
+        double gradientHeight;
     };
 
     explicit OnboardingBaseViewController(Design design);
+    ~OnboardingBaseViewController() override;
 
     const std::vector<OnboardingItem>& obData() const { return obData_; }
     // 1-based; runs 1 to 4 and never goes back.
     int currentPage() const { return currentPage_; }
+    CollectionView* obCollectionView() const;
+    QWidget* frameBottomView() const;
     QLabel* mainTitleLabel() const;
     QLabel* mainSubtitleLabel() const;
+    PageControl* pageControl() const;
+    OnboardingGradientView* gradientView() const;
     MainButton* continueButton() const;
 
     // One Continue tap: the next page, or Home after the last one. Missing pages end onboarding at
     // once, so nobody is kept on a page that cannot go on.
     void handleOnboardingContinue();
+    // The headline and subtitle of the page at `position` (0-based), the highlight applied.
+    void showOnboardingPageTexts(int position);
+    // Colours the first occurrence (case-sensitive) of `piece` in the label's text.
+    static void highlightTitleRange(QLabel* label, const QString& piece, const QColor& color);
+
+    int numberOfItems(CollectionView& view) override;
+    CollectionViewCell* cellForItem(CollectionView& view, int index) override;
 
     static constexpr int pageCount = 4;
 
 protected:
     void setupViews() override;
     void setupRx() override;
+    // The pages follow the screen's size.
+    void viewDidLayoutSubviews() override;
+    // Each design registers its page cells and supplies the cell of a position.
+    virtual void registerPageCells(CollectionView& view);
+    virtual CollectionViewCell* pageCell(CollectionView& view, int index);
+    // A picture page showing the page's picture.
+    CollectionViewCell* pictureCell(CollectionView& view, int index);
+
+    static const QString mainCellIdentifier;
 
 private:
-    void showPage(int position);
+    void styleContinueButton(const QString& title);
 
     Design design_;
     std::shared_ptr<OnboardingViewModel> viewModel_;
     std::vector<OnboardingItem> obData_;
     int currentPage_ = 1;
-    QPointer<ImageView> pageImageView_;
+    std::shared_ptr<FlowLayout> pageLayout_;
+    QPointer<CollectionView> obCollectionView_;
     QPointer<QWidget> frameBottomView_;
     QPointer<QLabel> mainTitleLabel_;
     QPointer<QLabel> mainSubtitleLabel_;
+    QPointer<QWidget> pageControlView_;
+    QPointer<PageControl> pageControl_;
+    QPointer<OnboardingGradientView> gradientView_;
     QPointer<MainButton> continueButton_;
 };
 

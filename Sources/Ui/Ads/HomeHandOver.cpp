@@ -1,0 +1,27 @@
+#include "HomeHandOver.h"
+
+#include <QWidget>
+
+#include "Platform/ViewController.h"
+#include "Platform/Window.h"
+#include "Views/Home/HomeViewController.h"
+
+namespace vireloom {
+
+void handOverToHome(const std::shared_ptr<ViewController>& presenter) {
+    if (!presenter) return;
+    auto home = std::make_shared<HomeViewController>();
+    std::weak_ptr<ViewController> weakPresenter = presenter;
+    std::weak_ptr<ViewController> weakHome = home;
+    presenter->present(home, true, [weakPresenter, weakHome] {
+        auto self = weakPresenter.lock();
+        if (!self) return;
+        // Home is held by this closure through the dismissal, then by the window.
+        self->dismiss(false, [home = weakHome.lock()] {
+            if (!home) return;
+            if (Window* window = Window::keyWindow()) window->setRootViewController(home);
+        });
+    });
+}
+
+}  // namespace vireloom

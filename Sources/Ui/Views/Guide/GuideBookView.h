@@ -1,0 +1,48 @@
+#pragma once
+#include "Views/Components/Others/RoundedView.h"
+
+class QLabel;
+
+namespace vireloom {
+
+class ImageView;
+
+// The guided tour's example book card, laid over the first search result: the "book_sample_1"
+// cover with the title and author printed on it, and the title, author and subtitle below. Its
+// owner writes the texts; the card has no actions.
+class GuideBookView : public RoundedView {
+    Q_OBJECT
+public:
+    explicit GuideBookView(QWidget* parent = nullptr);
+
+    ImageView* bgThumbImageView() const { return bgThumbImageView_; }
+    QWidget* thumbView() const { return thumbView_; }
+    QWidget* frameNameView() const { return frameNameView_; }
+    QLabel* thumbTitleLabel() const { return thumbTitleLabel_; }
+    QLabel* thumbAuthorLabel() const { return thumbAuthorLabel_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QLabel* authorLabel() const { return authorLabel_; }
+    QLabel* subtitleLabel() const { return subtitleLabel_; }
+
+    // Sets the cover and lower texts together (title and author on both).
+    void setBook(const QString& title, const QString& author, const QString& subtitle);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void styling();
+    void layout();
+    void fitCoverTitle();
+
+    ImageView* bgThumbImageView_;
+    QWidget* thumbView_;
+    QWidget* frameNameView_;
+    QLabel* thumbTitleLabel_;
+    QLabel* thumbAuthorLabel_;
+    QLabel* titleLabel_;
+    QLabel* authorLabel_;
+    QLabel* subtitleLabel_;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,33 @@
+#include "HomeReviewRequest.h"
+
+#include <QWidget>
+#include <memory>
+
+#include "Platform/SharedSchedulers.h"
+#include "Platform/StoreReview.h"
+#include "Platform/ViewController.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "ViewModels/RatingPromptRules.h"
+
+namespace vireloom {
+
+void HomeReviewRequest::scheduleHomeReviewRequest(ViewController* home, DisposeBag& bag) {
+    if (!home) return;
+    if (!RatingPromptRules::claimHomeReviewRequest(UserDefaultService::shared(),
+                                                   RemoteConfigManagerImpl::shared().ratingConfigValue()))
+        return;
+    std::weak_ptr<ViewController> weak = home->weak_from_this();
+    sharedSchedulers()
+        .main->scheduleAfter(0.7,
+                             [weak] {
+                                 if (auto screen = weak.lock()) requestStoreReview(screen.get());
+                             })
+        .disposed(bag);
+}
+
+void HomeReviewRequest::requestStoreReview(ViewController* home) {
+    if (home) StoreReview::requestReview(home->window());
+}
+
+}  // namespace vireloom

@@ -1,0 +1,68 @@
+#include "RatingPopupController.h"
+
+#include <QWidget>
+
+#include "Platform/Anchors.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/ScaleEffect.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/StoreReview.h"
+#include "Platform/ViewController.h"
+#include "Services/UserDefaultService.h"
+#include "ViewModels/RatingPromptRules.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Rating/RatingPopup.h"
+
+namespace vireloom {
+
+RatingPopupController::RatingPopupController(ViewController* screen) : screen_(screen) {}
+
+RatingPopup* RatingPopupController::ratingPopup() {
+    if (!ratingPopup_) {
+        QWidget* view = screen_->view();
+        ratingPopup_ = new RatingPopup(view);
+        Anchors(ratingPopup_).edges(view);
+        ratingPopup_->hide();
+        QPointer<RatingPopupController> self(this);
+        auto hide = [self] {
+            if (self && self->ratingPopup_) self->ratingPopup_->hide();
+        };
+        ratingPopup_->hideRatingAction = hide;
+        ratingPopup_->nothanksAction = hide;
+        ratingPopup_->ratingAction = [self] {
+            if (self) self->openStoreReview();
+        };
+    }
+    return ratingPopup_;
+}
+
+void RatingPopupController::scheduleRatingPopup(bool isCover) {
+    ratingPopup()->hide();
+    if (!RatingPromptRules::mayScheduleRatingPopup(UserDefaultService::shared().ratingConfig(), isCover)) return;
+    std::shared_ptr<ViewController> holder = screen_->shared_from_this();
+    QPointer<RatingPopupController> self(this);
+    sharedSchedulers().main->scheduleAfter(1.5, [holder, self] {
+        if (self) self->showRatingPopup();
+        else RatingPromptRules::markRatingPopupShown(UserDefaultService::shared());
+    });
+}
+
+void RatingPopupController::showRatingPopup() {
+    RatingPopup* popup = ratingPopup();
+    popup->raise();
+    popup->show();
+    ScaleEffect::animateIn(popup->frameView(), 0.8, 0.6, AnimationCurve::spring);
+    RatingPromptRules::markRatingPopupShown(UserDefaultService::shared());
+}
+
+void RatingPopupController::openStoreReview() {
+    const auto link = RatingPromptRules::writeReviewLink();
+    if (!link) return;
+    if (!StoreReview::openWriteReviewLink(QString::fromStdString(*link))) return;
+    QPointer<RatingPopupController> self(this);
+    sharedSchedulers().main->scheduleAfter(0.5, [self] {
+        if (self && self->ratingPopup_) self->ratingPopup_->hide();
+    });
+}
+
+}  // namespace vireloom
