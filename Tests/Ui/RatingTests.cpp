@@ -146,7 +146,7 @@ TEST(RatingPrompts, HomeAsksOncePerInstallationWhileTheSwitchIsOn) {
     RatingFixture f({true, 1, false, false});
     StoreReview::Recorder store;
     DisposeBag bag;
-    auto home = std::make_shared<HomeViewController>();
+    auto home = std::make_shared<ViewController>();  // Home's part, without Home's own request
     f.nav->pushViewController(home, false);
 
     f.setRemote(false, true, 5);

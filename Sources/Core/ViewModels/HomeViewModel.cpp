@@ -1,5 +1,7 @@
 #include "HomeViewModel.h"
 
+#include "RatingPromptRules.h"
+
 #include <cmath>
 
 #include "Services/ModelManagerImpl.h"
@@ -48,12 +50,7 @@ void HomeViewModel::stampFirstInterstitialTime(double now) const {
 }
 
 bool HomeViewModel::claimHomeReviewRequest() const {
-    if (!remoteConfigManager.ratingConfigValue().home.enable) return false;
-    RatingPopConfigModel record = userDefault.ratingConfig();
-    if (!record.isFirstHome) return false;
-    record.isFirstHome = false;
-    userDefault.setRatingConfig(record);
-    return true;
+    return RatingPromptRules::claimHomeReviewRequest(userDefault, remoteConfigManager.ratingConfigValue());
 }
 
 }  // namespace vireloom

@@ -9,7 +9,6 @@
 #include "Platform/Console.h"
 #include "Platform/NavigationController.h"
 #include "Platform/SharedSchedulers.h"
-#include "Platform/StoreReview.h"
 #include "Platform/TapStream.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -23,6 +22,7 @@
 #include "Views/Library/LibraryViewController.h"
 #include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/Options/OptionsModal.h"
+#include "Views/Rating/HomeReviewRequest.h"
 #include "Views/Summarize/SummarizingViewController.h"
 
 namespace vireloom {
@@ -334,15 +334,9 @@ void HomeViewController::startSummarizingFromHome(const BookModel& book, bool is
 
 // MARK: - Review request
 
-void HomeViewController::scheduleHomeReviewRequest() {
-    if (!viewModel->claimHomeReviewRequest()) return;
-    QPointer<HomeViewController> self(this);
-    sharedSchedulers().main->scheduleAfter(0.7, [self] {
-        if (self) self->requestStoreReview();
-    });
-}
+void HomeViewController::scheduleHomeReviewRequest() { HomeReviewRequest::scheduleHomeReviewRequest(this, disposeBag_); }
 
-void HomeViewController::requestStoreReview() { StoreReview::requestReview(window()); }
+void HomeViewController::requestStoreReview() { HomeReviewRequest::requestStoreReview(this); }
 
 // MARK: - Screens other engineers build
 
