@@ -75,15 +75,6 @@ TEST(HomeViewModel, SuggestionCoversCycleThroughTheThirteenSamples) {
         EXPECT_EQ(HomeViewModel::suggestionCoverName(position), name) << position;
 }
 
-TEST(HomeViewModel, FirstAppearanceStampsTheInterstitialTimeOnlyWhenNoneIsStored) {
-    Fixture f;
-    HomeViewModel vm;
-    vm.stampFirstInterstitialTime(1'700'000'000.5);  // halves round away from zero
-    EXPECT_EQ(f.settings().adsConfig().interstitialLastTime, 1'700'000'001);
-    vm.stampFirstInterstitialTime(1'800'000'000.0);
-    EXPECT_EQ(f.settings().adsConfig().interstitialLastTime, 1'700'000'001) << "a stored time is never replaced";
-}
-
 TEST(HomeViewModel, HomeAsksForAReviewOncePerInstallationWhileTheRemoteSwitchIsOn) {
     Fixture f;
     HomeViewModel vm;

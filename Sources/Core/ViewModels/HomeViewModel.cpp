@@ -42,13 +42,6 @@ std::string HomeViewModel::suggestionCoverName(std::size_t position) {
     return "book_sample_" + std::to_string(position % 13 + 1);
 }
 
-void HomeViewModel::stampFirstInterstitialTime(double now) const {
-    AdsModel ads = userDefault.adsConfig();
-    if (ads.interstitialLastTime != 0) return;
-    ads.interstitialLastTime = static_cast<std::int64_t>(std::llround(now));
-    userDefault.setAdsConfig(ads);
-}
-
 bool HomeViewModel::claimHomeReviewRequest() const {
     return RatingPromptRules::claimHomeReviewRequest(userDefault, remoteConfigManager.ratingConfigValue());
 }

@@ -27,9 +27,6 @@ public:
     // The sample cover of a proposed book at `position`: "book_sample_1" ... "book_sample_13", then again.
     static std::string suggestionCoverName(std::size_t position);
 
-    // The first appearance of a Home: when no interstitial time is stored yet, stores `now` (seconds
-    // since 1970, rounded half away from zero), so the first ad waits the configured pause from here.
-    void stampFirstInterstitialTime(double now) const;
     // The home review rule: true (and the stored record marks Home as having asked) when the remote
     // switch is on and Home has not asked before on this installation.
     bool claimHomeReviewRequest() const;

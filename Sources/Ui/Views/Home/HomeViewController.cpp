@@ -22,7 +22,12 @@
 #include "Views/Library/LibraryViewController.h"
 #include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/Options/OptionsModal.h"
+#include "Ads/InterstitialAdService.h"
+#include "Managers/MiniPlayerManager.h"
+#include "Views/Audio/SetupSoundViewController.h"
+#include "Views/Guide/GuideViewController.h"
 #include "Views/Rating/HomeReviewRequest.h"
+#include "Views/Search/SearchMainViewController.h"
 #include "Views/Summarize/SummarizingViewController.h"
 
 namespace vireloom {
@@ -201,7 +206,7 @@ void HomeViewController::stampFirstInterstitialTime() {
         return;
     }
     isCanShowInter_ = true;
-    viewModel->stampFirstInterstitialTime(appClock().now());
+    InterstitialAdService::startPacingIfUnset();
 }
 
 // MARK: - Guided tour
@@ -261,13 +266,14 @@ void HomeViewController::openSearchFromGuide() {
 
 std::shared_ptr<ViewController> HomeViewController::makeSearchScreen(std::optional<int> categoryPosition,
                                                                      const QString& categoryName, bool homeAsDelegate) {
-    // The search screen is wired in here: selectIndex = the position, cateSearch = the name and,
-    // with homeAsDelegate, Home as its delegate (resetSearchResults when it closes).
-    Console::log("Search screen not wired: position " +
-                 (categoryPosition ? std::to_string(*categoryPosition) : std::string("none")) + ", category \"" +
-                 categoryName.toStdString() + "\", delegate " + (homeAsDelegate ? "Home" : "none"));
-    return nullptr;
+    auto search = std::make_shared<SearchMainViewController>();
+    if (categoryPosition) search->selectIndex = CategoryIndexPath{0, *categoryPosition};
+    search->cateSearch = categoryName.toStdString();
+    if (homeAsDelegate) search->delegate = std::static_pointer_cast<HomeViewController>(shared_from_this());
+    return search;
 }
+
+void HomeViewController::searchMainDidClose() { resetSearchResults(); }
 
 void HomeViewController::resetSearchResults() { viewModel->modelManager.searchResultPublisher.accept({}); }
 
@@ -340,17 +346,9 @@ void HomeViewController::requestStoreReview() { HomeReviewRequest::requestStoreR
 
 // MARK: - Screens other engineers build
 
-std::shared_ptr<ViewController> HomeViewController::makeSoundScreen() {
-    // The background-sound screen (SetupSoundViewController) is wired in here.
-    Console::log("Sound screen not wired");
-    return nullptr;
-}
+std::shared_ptr<ViewController> HomeViewController::makeSoundScreen() { return SetupSoundViewController::make(); }
 
-std::shared_ptr<ViewController> HomeViewController::makeGuideScreen() {
-    // The how-to guide (GuideViewController) is wired in here.
-    Console::log("Guide screen not wired");
-    return nullptr;
-}
+std::shared_ptr<ViewController> HomeViewController::makeGuideScreen() { return std::make_shared<GuideViewController>(); }
 
 std::shared_ptr<ViewController> HomeViewController::makeCoverScreen(const BookModel& book) {
     // The overview page (CoverViewController with bookModel = book) is wired in here.
@@ -362,12 +360,8 @@ std::shared_ptr<ViewController> HomeViewController::makeSettingScreen() {
     return std::make_shared<SettingViewController>();
 }
 
-void HomeViewController::showMiniPlayer() {
-    // The shared mini player, when it exists, is unhidden here (never created).
-}
+void HomeViewController::showMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(false); }
 
-void HomeViewController::hideMiniPlayer() {
-    // The shared mini player, when it exists, is hidden here.
-}
+void HomeViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 
 }  // namespace vireloom

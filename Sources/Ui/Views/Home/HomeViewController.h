@@ -9,6 +9,7 @@
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
 #include "Platform/Disposable.h"
+#include "Views/Search/SearchMainDelegate.h"
 #include "Views/Summarize/Options/OptionsModalDelegate.h"
 
 class QScrollArea;
@@ -27,10 +28,12 @@ class UserDefaultService;
 // The hub: a drawn reading room with the library on a wall shelf, an animated radio for the
 // background sounds, AI suggestions under the shelf, and a fixed header with search, guide and
 // settings. On the first run it lays the guided-tour overlay over the search button.
-class HomeViewController : public BaseViewController, public OptionsModalDelegate {
+class HomeViewController : public BaseViewController, public OptionsModalDelegate, public SearchMainDelegate {
     Q_OBJECT
 public:
     HomeViewController();
+    // The search screen closed: its results are emptied for the next opening.
+    void searchMainDidClose() override;
     ~HomeViewController() override;
 
     QScrollArea* scrollView() const { return scrollView_; }

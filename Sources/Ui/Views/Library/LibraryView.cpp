@@ -1,5 +1,7 @@
 #include "LibraryView.h"
 
+#include "Views/Search/BookCell.h"
+
 #include <QPointer>
 
 #include "Platform/Anchors.h"
@@ -10,7 +12,6 @@
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/LibraryViewModel.h"
 #include "Views/Components/Others/EmptyView.h"
-#include "Views/Home/BookHomeCell.h"
 
 namespace vireloom {
 
@@ -101,12 +102,13 @@ void LibraryView::didSelectItem(CollectionView& view, int index) {
 }
 
 void LibraryView::registerBookCell() {
-    // The shared book card (BookCell) is wired in here; until then the home cover cell stands in.
-    libraryCollectionView_->registerCell<BookHomeCell>("BookCell");
+    libraryCollectionView_->registerCell<BookCell>("BookCell");
 }
 
 void LibraryView::configureBookCell(CollectionViewCell* cell, const BookModel& book) {
-    if (auto* card = dynamic_cast<BookHomeCell*>(cell)) card->configureBook(book, QString::fromStdString(book.thumb));
+    if (auto* card = dynamic_cast<BookCell*>(cell))
+        card->fill(QString::fromStdString(book.title), QString::fromStdString(book.author),
+                   QString::fromStdString(book.subtitle), QString::fromStdString(book.thumb));
 }
 
 }  // namespace vireloom

@@ -1,5 +1,8 @@
 #include "SearchMainViewController.h"
 
+#include "Managers/MiniPlayerManager.h"
+#include "Views/Guide/GuideBookView.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -291,9 +294,10 @@ void SearchMainViewController::setSuggestionStripVisible(bool visible) {
 }
 
 QWidget* SearchMainViewController::makeGuideBookCard(QWidget* cover, const BookSearchModel& book) {
-    // Stands where the guided tour's example-book card goes; the card itself comes with the guide.
-    (void)book;
-    return new QWidget(cover);
+    auto* card = new GuideBookView(cover);
+    card->setBook(QString::fromStdString(book.title), QString::fromStdString(book.author),
+                  QString::fromStdString(book.subtitle));
+    return card;
 }
 
 void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
@@ -401,8 +405,8 @@ void SearchMainViewController::viewDidAppear(bool animated) {
     showMiniPlayer();
 }
 
-void SearchMainViewController::showMiniPlayer() {}
+void SearchMainViewController::showMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(false); }
 
-void SearchMainViewController::hideMiniPlayer() {}
+void SearchMainViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 
 }  // namespace vireloom

@@ -1,5 +1,7 @@
 #include "SettingViewController.h"
 
+#include "Managers/MiniPlayerManager.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -150,9 +152,7 @@ void SettingViewController::viewWillAppear(bool animated) {
     hideMiniPlayer();
 }
 
-void SettingViewController::hideMiniPlayer() {
-    // The shared mini player, when it exists, is hidden here; this page never shows it again.
-}
+void SettingViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 
 void SettingViewController::openLogoScreen() {
     if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<LogoViewController>(), true);
