@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+
+class QString;
+class QWidget;
+
+namespace vireloom {
+
+// The reader's three colour modes. Names are compared exactly: "Dark" or "" is no mode.
+enum class ReadingMode { dark, light, old };
+
+std::optional<ReadingMode> readingModeNamed(const QString& name);
+// The same, printing "out scale <name>" for a name that is no mode.
+std::optional<ReadingMode> readingModeOrLog(const QString& name);
+
+// A view's alpha, drawn through an opacity effect (1 removes it).
+void setViewAlpha(QWidget* view, double alpha);
+double viewAlpha(const QWidget* view);
+
+}  // namespace vireloom
