@@ -123,7 +123,7 @@ void DetailViewController::buildViews() {
     Anchors(progressFrame_).height(31);
     Anchors(progressPercentLabel_).top(topOf(progressFrame_));
     Anchors(progressPercentLabel_).horizontalEdges(progressFrame_);
-    Anchors(progressPercentLabel_).height(progressPercentLabel_->sizeHint().height());
+    Anchors(progressPercentLabel_).height(21);
     Anchors(progressView_).horizontalEdges(progressFrame_);
     Anchors(progressView_).top(bottomOf(progressPercentLabel_), scaled(5));
     Anchors(progressView_).height(scaled(5));

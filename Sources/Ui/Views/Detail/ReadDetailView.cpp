@@ -185,10 +185,12 @@ void ReadDetailView::syncIndexAfterScroll() {
 }
 
 void ReadDetailView::applyReadingMode(const QString& mode) {
-    colorMode = mode;
     pageControlView_->applyReadingMode(mode);
     lineProgressView_->applyReadingMode(mode);
     if (auto m = readingModeOrLog(mode)) {
+        // Only a real mode is kept: the reloaded pages make new key-idea boxes, which a name that
+        // is no mode would leave in their first colours.
+        colorMode = mode;
         const QColor text = *m == ReadingMode::dark ? colorAsh() : colorDimGray();
         setTextColor(tapLabel_, text);
         setTextColor(progressLabel_, text);

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Network/ChatTransport.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/NavigationController.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Components/Header/ScreenHeaderDetail.h"
+#include "Views/Components/Others/LineProgressView.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Detail/AdjustBottomView.h"
+#include "Views/Detail/ChapterDetailCell.h"
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/KeyIdeaView.h"
+#include "Views/Detail/NotificationSumPopup.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/ReadingMode.h"
+#include "Views/Detail/ToggleModeView.h"
+#include "Views/Summarize/SummarizingViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+ChapterModel chapter(const std::string& id, const std::string& title, bool done, std::vector<std::string> ideas = {}) {
+    ChapterModel c;
+    c.id = id;
+    c.title = title;
+    c.content = done ? "The summary of " + title + ". It runs over a few lines so that the page shows how text wraps." : "";
+    c.ideas = std::move(ideas);
+    c.isDoneSummarise = done;
+    return c;
+}
+
+BookModel book() {
+    BookModel b;
+    b.id = "b";
+    b.title = "Small Habits";
+    b.author = "A. Writer";
+    b.language = "en";
+    b.lastReadChapter = 2;
+    b.chapters = {chapter("b-intro", "About", true), chapter("c1", "Beginnings", true, {"Start small.", "Keep going."}),
+                  chapter("c2", "Habits", true, {"Make it obvious."}), chapter("c3", "Later", false)};
+    return b;
+}
+
+struct DetailFixture : ::testing::Test {
+    test::ScreenWidth width{393};
+    test::TestEnvironment env;
+    Window window;
+    std::shared_ptr<BaseViewController> opener = std::make_shared<BaseViewController>();
+    std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(opener);
+
+    void SetUp() override {
+        AnimatedValue::setFramesEnabled(false);
+        UserDefaultService::resetSharedForTesting();
+        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book());
+        lastApiError.reset();
+        requestCancelledByUser = false;
+        env.advance(0);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        env.advance(1);
+    }
+
+    DetailViewController* open(bool guide = false, bool isCover = false, bool readMode = true, std::int64_t index = 2) {
+        UserDefaultService::shared().setIsShowGuide(guide);
+        auto detail = std::make_shared<DetailViewController>();
+        detail->isCover = isCover;
+        detail->bookModel = book();
+        detail->currentIndex = index;
+        detail->isReadMode = readMode;
+        auto detailNav = std::make_shared<NavigationController>(detail);
+        detailNav->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+        opener->present(detailNav, true);
+        env.advance(1);
+        return detail.get();
+    }
+    BookModel stored() const { return ModelManagerImpl::shared().libraryPublisher.value().front(); }
+};
+
+}  // namespace
+
+TEST_F(DetailFixture, PagesReportProgressAndStopBeforeAnUnsummarisedChapter) {
+    DetailViewController* detail = open();
+    ReadDetailView* reader = detail->readDetailView();
+    PageControlView* control = reader->pageControlView();
+    EXPECT_TRUE(reader->isVisible());
+    EXPECT_FALSE(detail->listenDetailView()->isVisible());
+    EXPECT_EQ(detail->progressPercentLabel()->text(), "75% completed");
+    EXPECT_EQ(reader->progressLabel()->text(), "75% completed");
+    EXPECT_EQ(control->countLabel()->text(), "Page 3 of 4");
+    EXPECT_EQ(viewAlpha(control->backButton()), 1.0);
+    EXPECT_EQ(viewAlpha(control->nextButton()), 0.4);
+    EXPECT_FLOAT_EQ(stored().lastReadPercent, 75.0f);
+    EXPECT_EQ(stored().lastReadChapter, 2);
+
+    // Next before an unsummarised chapter offers to summarise and stays.
+    control->nextButton()->click();
+    env.advance(0.01);
+    EXPECT_TRUE(detail->notiSumPopup()->isVisible());
+    EXPECT_EQ(detail->currentIndex, 2);
+    test::saveGalleryShot(&window, "Detail-unsummarised", colorCream());
+    detail->notiSumPopup()->cancelButton()->click();
+    env.advance(0.01);
+    EXPECT_FALSE(detail->notiSumPopup()->isVisible());
+
+    control->backButton()->click();
+    env.advance(0.5);
+    EXPECT_EQ(detail->currentIndex, 1);
+    EXPECT_EQ(control->countLabel()->text(), "Page 2 of 4");
+    EXPECT_EQ(detail->progressPercentLabel()->text(), "50% completed");
+    EXPECT_EQ(stored().lastReadChapter, 1);
+
+    // The page: heading, title, text and key ideas, whose menus reach the screen.
+    ChapterDetailCell* page = reader->pageAt(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chapterNoLabel()->text(), "Chapter 1");
+    EXPECT_EQ(page->chapterTitleLabel()->text(), "Beginnings");
+    ASSERT_EQ(page->keyIdeaViews().size(), 2u);
+    EXPECT_EQ(page->keyIdeaViews()[1]->ideaLabel()->text(), "Keep going.");
+    page->keyIdeaViews()[1]->menuItems().at(0).action();
+    EXPECT_EQ(Pasteboard::general().string(), "Keep going.");
+    page->textMenuItems().at(0).action();
+    EXPECT_EQ(Pasteboard::general().string(), page->chapterContentLabel()->text()) << "the whole text";
+
+    control->backButton()->click();
+    env.advance(0.5);
+    ChapterDetailCell* intro = reader->pageAt(0);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->chapterNoLabel()->text(), "Intro");
+    EXPECT_EQ(intro->chapterTitleLabel()->text(), "Small Habits");
+    EXPECT_FALSE(intro->keyIdeaLabel()->isVisible());
+    EXPECT_EQ(viewAlpha(control->backButton()), 0.4);
+    control->backButton()->click();
+    env.advance(0.5);
+    EXPECT_EQ(detail->currentIndex, 0) << "nothing before the first page";
+}
+
+TEST_F(DetailFixture, ContinueSummarisingOpensTheSummarisingScreenAndItsEndReloadsTheBook) {
+    DetailViewController* detail = open();
+    detail->selectChapter(3);
+    env.advance(0.01);
+    EXPECT_TRUE(detail->notiSumPopup()->isVisible()) << "an unsummarised chapter from the list";
+    EXPECT_EQ(detail->currentIndex, 2);
+    detail->notiSumPopup()->acceptButton()->click();
+    env.advance(0.01);
+    EXPECT_FALSE(detail->notiSumPopup()->isVisible());
+    EXPECT_NE(dynamic_cast<SummarizingViewController*>(detail->presentedViewController()), nullptr);
+    detail->dismiss(false);
+    env.advance(1);
+
+    ModelManagerImpl::shared().saveChapterSummary("b", "c3", "Now written.", {});
+    detail->summarizingDidFinish();
+    env.advance(1);
+    EXPECT_TRUE(detail->bookModel->chapters[3].isDoneSummarise);
+    EXPECT_EQ(viewAlpha(detail->readDetailView()->pageControlView()->nextButton()), 1.0);
+    detail->selectChapter(3);
+    env.advance(0.5);
+    EXPECT_EQ(detail->currentIndex, 3);
+    EXPECT_EQ(detail->progressPercentLabel()->text(), "100% completed");
+}
+
+TEST_F(DetailFixture, ColourModesRestyleTheScreenAndOtherNamesChangeNothing) {
+    DetailViewController* detail = open();
+    struct Case {
+        const char* mode;
+        QColor background, box, pill, marker;
+    } cases[] = {{"light", colorCream(), colorBone(), colorInk(), colorOffWhite()},
+                 {"dark", colorCharcoal(), colorGraphite(), colorOffWhite(), colorCharcoal()},
+                 {"old", colorOldPaper(), colorSand(), colorInk(), colorLinen()}};
+    for (const auto& c : cases) {
+        ModelManagerImpl::shared().setReadingMode(c.mode);
+        env.advance(0.5);
+        EXPECT_EQ(detail->backgroundColor(), c.background) << c.mode;
+        EXPECT_EQ(detail->screenHeaderDetail()->backgroundColor(), c.background) << c.mode;
+        ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->keyIdeaViews().at(0)->backgroundColor(), c.box) << c.mode;
+        ToggleModeView* toggle = detail->adjustBottomView()->toggleModeView();
+        EXPECT_EQ(toggle->frameView()->backgroundColor(), c.pill) << c.mode;
+        EXPECT_EQ(toggle->selectView()->backgroundColor(), c.marker) << c.mode;
+        test::saveGalleryShot(&window, QString("Detail-reader-%1").arg(c.mode), c.background);
+    }
+    EXPECT_EQ(UserDefaultService::shared().readOption().bgColor, "old");
+    for (const char* notAMode : {"Dark", ""}) {
+        ModelManagerImpl::shared().readingModePublisher.accept(notAMode);
+        env.advance(0.5);
+        EXPECT_EQ(detail->backgroundColor(), colorOldPaper()) << notAMode;
+        EXPECT_EQ(detail->readDetailView()->pageAt(2)->keyIdeaViews().at(0)->backgroundColor(), colorSand());
+    }
+}
+
+TEST_F(DetailFixture, FullScreenHidesHeaderAndBarAndScalesTheBarBack) {
+    test::ScreenWidth wide{430};
+    DetailViewController* detail = open();
+    EXPECT_EQ(detail->adjustBottomView()->height(), 114) << "the first layout is unscaled";
+    detail->readDetailView()->pageAt(2)->chapterContentLabel()->setFocus();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    release.setTimestamp(42);
+    QCoreApplication::sendEvent(detail->readDetailView()->pageAt(2)->chapterContentLabel(), &press);
+    QCoreApplication::sendEvent(detail->readDetailView()->pageAt(2)->chapterContentLabel(), &release);
+    env.advance(0.5);
+    EXPECT_TRUE(detail->isFullScreen()) << "a tap on the page";
+    EXPECT_EQ(detail->topView()->height(), 0);
+    EXPECT_EQ(detail->adjustBottomView()->height(), 0);
+    EXPECT_EQ(detail->readDetailView()->bottomView()->height(), 150);
+    EXPECT_EQ(detail->readDetailView()->tapLabel()->height(), 0);
+    EXPECT_EQ(detail->readDetailView()->progressLabel()->height(), 21);
+    test::saveGalleryShot(&window, "Detail-fullscreen", colorCream());
+    detail->toggleFullscreen();
+    env.advance(0.5);
+    EXPECT_NEAR(detail->adjustBottomView()->height(), 114.0 * 430 / 393, 1.0);
+    EXPECT_EQ(detail->topView()->height(), 126);
+    EXPECT_EQ(detail->readDetailView()->bottomView()->height(), 80);
+}
+
+TEST_F(DetailFixture, ListenModeHidesTheTextSettingsAndTheToggleSwitchesBack) {
+    DetailViewController* detail = open(false, true, false);
+    AdjustBottomView* bar = detail->adjustBottomView();
+    EXPECT_FALSE(detail->isReadMode);
+    EXPECT_TRUE(detail->listenDetailView()->isVisible());
+    EXPECT_FALSE(detail->readDetailView()->isVisible());
+    EXPECT_FALSE(bar->modeTextBtn()->isVisibleTo(bar));
+    EXPECT_FALSE(bar->toggleModeView()->markerOnRead());
+
+    // Taps 100 ms apart: the first at once, the last when 300 ms have passed.
+    std::vector<bool> reports;
+    auto forward = bar->changeMode;
+    bar->changeMode = [&](bool read) {
+        reports.push_back(read);
+        forward(read);
+    };
+    for (int i = 0; i < 3; ++i) {
+        bar->toggleModeView()->readIconBtn()->click();
+        env.advance(0.1);
+    }
+    env.advance(0.5);
+    EXPECT_EQ(reports, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(detail->isReadMode);
+    EXPECT_TRUE(bar->modeTextBtn()->isVisibleTo(bar));
+    EXPECT_TRUE(detail->readDetailView()->isVisible());
+}
+
+TEST_F(DetailFixture, TheRatingPopupComesOnceAndOnlyOnAScreenOpenedBySummarising) {
+    for (bool isCover : {true, false}) {
+        RatingPopConfigModel config = UserDefaultService::shared().ratingConfig();
+        config.canShow = true;
+        UserDefaultService::shared().setRatingConfig(config);
+        DetailViewController* detail = open(false, isCover);
+        env.advance(1.5);
+        EXPECT_EQ(UserDefaultService::shared().ratingConfig().didShow, !isCover) << isCover;
+        detail->closeDetail();
+        env.advance(1);
+    }
+}
+
+TEST_F(DetailFixture, TheGuideLeadsFromTheToggleToGenerateAudioAndEndsForGood) {
+    DetailViewController* detail = open(true);
+    detail->screenHeaderDetail()->closeButton()->click();
+    detail->toggleFullscreen();
+    env.advance(0.5);
+    EXPECT_FALSE(detail->isBeingDismissed()) << "close waits for the guide";
+    EXPECT_FALSE(detail->isFullScreen());
+    EXPECT_TRUE(detail->adjustBottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(detail->guideBgView(), nullptr);
+    env.advance(1.5);
+    ASSERT_NE(detail->guideBgView(), nullptr);
+    ASSERT_NE(detail->guideToggle(), nullptr);
+    EXPECT_FALSE(detail->adjustBottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(detail->guideToggle()->geometry().size(), detail->adjustBottomView()->toggleModeView()->size());
+    test::saveGalleryShot(&window, "Detail-guide-toggle", colorCream());
+
+    // Whichever side is tapped, the guide goes on in listen mode.
+    detail->guideToggle()->readIconBtn()->click();
+    env.advance(0.5);
+    EXPECT_FALSE(detail->isReadMode);
+    EXPECT_TRUE(detail->listenDetailView()->isVisible());
+    ASSERT_NE(detail->guideAudioButton(), nullptr);
+    test::saveGalleryShot(&window, "Detail-guide-audio", colorCream());
+
+    detail->guideAudioButton()->click();
+    env.advance(0.01);
+    EXPECT_FALSE(UserDefaultService::shared().isShowGuide());
+    EXPECT_TRUE(detail->loadingView()->isVisible());
+    env.advance(3);
+    EXPECT_FALSE(detail->loadingView()->isVisible());
+    detail->screenHeaderDetail()->closeButton()->click();
+    env.advance(1);
+    EXPECT_EQ(opener->presentedViewController(), nullptr);
+
+    DetailViewController* again = open(false);
+    env.advance(3);
+    EXPECT_EQ(again->guideBgView(), nullptr);
+}
+
+TEST_F(DetailFixture, AFailedSpeechRequestShowsTheErrorUnlessARequestWasCancelled) {
+    // No endpoint has arrived: the request fails without leaving the machine.
+    for (bool cancelled : {false, true}) {
+        DetailViewController* detail = open(false, true, false);
+        requestCancelledByUser = cancelled;
+        detail->requestChapterAudio();
+        EXPECT_TRUE(detail->loadingView()->isVisible());
+        env.runUntil([&] { return !detail->loadingView()->isVisible(); });
+        env.advance(0.1);
+        EXPECT_FALSE(detail->loadingView()->isVisible());
+        EXPECT_EQ(detail->errorPopup()->isVisible(), !cancelled) << cancelled;
+        if (!cancelled) {
+            EXPECT_EQ(lastApiError->statusCode, "-1");
+            test::saveGalleryShot(&window, "Detail-speech-error", colorCream());
+        }
+        EXPECT_FALSE(stored().chapters[2].chapterAudio);
+        detail->dismiss(false);
+        env.advance(1);
+    }
+}
