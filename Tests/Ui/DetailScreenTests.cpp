@@ -23,7 +23,12 @@
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Detail/AdjustBottomView.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Platform/ListView.h"
 #include "Views/Detail/ChapterDetailCell.h"
+#include "Views/Detail/ChapterModal.h"
+#include "Views/Detail/ChapterModalCell.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/KeyIdeaView.h"
 #include "Views/Detail/NotificationSumPopup.h"
@@ -331,4 +336,43 @@ TEST_F(DetailFixture, AFailedSpeechRequestShowsTheErrorUnlessARequestWasCancelle
         detail->dismiss(false);
         env.advance(1);
     }
+}
+
+TEST_F(DetailFixture, TheChapterListDimsUnsummarisedChaptersAndReportsTheTappedRow) {
+    DetailViewController* detail = open();
+    ModelManagerImpl::shared().setReadingMode("dark");
+    detail->adjustBottomView()->menuBtn()->click();
+    env.advance(1);
+    auto* list = dynamic_cast<ChapterModal*>(detail->presentedViewController());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->modeColor(), "dark");
+    EXPECT_EQ(list->backgroundColor(), colorCharcoal());
+    EXPECT_EQ(list->screenHeader()->titleLabel()->text(), "Chapters");
+    ASSERT_EQ(list->chapterTableView()->numberOfItems(), 4);
+    auto* summarised = dynamic_cast<ChapterModalCell*>(list->chapterTableView()->cellForItem(1));
+    auto* later = dynamic_cast<ChapterModalCell*>(list->chapterTableView()->cellForItem(3));
+    ASSERT_TRUE(summarised && later);
+    EXPECT_EQ(summarised->chapterLabel()->text(), "Beginnings");
+    EXPECT_EQ(viewAlpha(summarised->chapterLabel()), 1.0);
+    EXPECT_EQ(viewAlpha(later->chapterLabel()), 0.4);
+    EXPECT_EQ(viewAlpha(later->iconImageView()), 0.4);
+    EXPECT_EQ(summarised->backgroundColor(), colorCharcoal());
+    test::saveGalleryShot(&window, "Detail-chapter-list-dark", colorCharcoal());
+    EXPECT_GT(ChapterModalCell::heightFor(QString(200, 'w').replace("wwwww", "word "), 360),
+              ChapterModalCell::heightFor("Short", 360))
+        << "a long title wraps and the row grows";
+
+    list->chapterTableView()->tapItem(1);
+    env.advance(1);
+    EXPECT_EQ(detail->presentedViewController(), nullptr);
+    EXPECT_EQ(detail->currentIndex, 1);
+    EXPECT_EQ(detail->readDetailView()->pageControlView()->countLabel()->text(), "Page 2 of 4");
+
+    detail->adjustBottomView()->menuBtn()->click();
+    env.advance(1);
+    dynamic_cast<ChapterModal*>(detail->presentedViewController())->chapterTableView()->tapItem(3);
+    env.advance(1);
+    EXPECT_EQ(detail->presentedViewController(), nullptr);
+    EXPECT_TRUE(detail->notiSumPopup()->isVisible());
+    EXPECT_EQ(detail->currentIndex, 1);
 }

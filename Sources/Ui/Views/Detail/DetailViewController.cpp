@@ -28,6 +28,7 @@
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Detail/AdjustBottomView.h"
+#include "Views/Detail/ChapterModal.h"
 #include "Views/Detail/DetailViewControllerDelegate.h"
 #include "Views/Detail/NotificationSumPopup.h"
 #include "Views/Detail/PageControlView.h"
@@ -351,7 +352,13 @@ void DetailViewController::showSaveAndSharePopup(const QString& title, const QSt
     Console::log("key idea card: show");
 }
 
-void DetailViewController::openChapterList() { Console::log("chapter list: open"); }
+void DetailViewController::openChapterList() {
+    auto modal = std::make_shared<ChapterModal>();
+    modal->seleteDelegate = std::dynamic_pointer_cast<SelectChapterDelegate>(shared_from_this());
+    modal->chaptersArr = chapterArr_;
+    modal->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    present(modal, true);
+}
 
 void DetailViewController::openDisplaySettings() { Console::log("display settings: open"); }
 

@@ -8,6 +8,7 @@
 #include "Models/BookModel.h"
 #include "Platform/LayoutConstraint.h"
 #include "Views/Components/Others/MainButton.h"
+#include "Views/Detail/SelectChapterDelegate.h"
 #include "Views/Detail/ToggleModeView.h"
 #include "Views/Summarize/SummarizingDelegate.h"
 
@@ -29,7 +30,7 @@ class UserDefaultService;
 // The screen on which a stored book is read and listened to: a header with the close button and
 // the reading progress over the paged reader (read mode) or the listen view (listen mode), and the
 // bottom bar with the mode switch, the chapter list and the display settings.
-class DetailViewController : public BaseViewController, public SummarizingDelegate {
+class DetailViewController : public BaseViewController, public SummarizingDelegate, public SelectChapterDelegate {
     Q_OBJECT
 public:
     DetailViewController();
@@ -71,7 +72,7 @@ public:
     void refreshDetail();
     void applyReadingMode(const QString& mode);
     void closeDetail();
-    void selectChapter(std::int64_t index);
+    void selectChapter(std::int64_t index) override;
     void scheduleRatingPopup();
     void showRatingPopup();
     void openStoreReview();
