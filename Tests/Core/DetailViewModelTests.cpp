@@ -158,3 +158,22 @@ TEST(ReaderPaging, ChevronsAndHeadingsFollowPositionAndSummaries) {
     EXPECT_EQ(ReaderPaging::chapterHeading("Intro", 4), "Chapter 3") << "case-sensitive";
     EXPECT_EQ(ReaderPaging::chapterHeading("c0", 1), "Chapter 0");
 }
+
+TEST(DetailViewModel, FontSizesSnapToTheNearestPointAndEachSettingKeepsTheOthers) {
+    test::TestEnvironment env;
+    UserDefaultService::resetSharedForTesting();
+    ModelManagerImpl::resetSharedForTesting();
+    const std::vector<float> points{14, 16, 18, 20};
+    for (auto [value, snapped] : std::vector<std::pair<float, float>>{
+             {14, 14}, {15, 14}, {15.1f, 16}, {17, 16}, {19, 18}, {19.5f, 20}, {20, 20}})
+        EXPECT_EQ(DetailViewModel::snapFontSize(value, points), snapped) << value;
+    EXPECT_EQ(DetailViewModel::snapFontSize(17.3f, {}), 17.3f);
+
+    DetailViewModel vm;
+    ModelManagerImpl::shared().setReadingMode("old");
+    vm.storeTextSize(18);
+    vm.storeTextFont(2);
+    vm.storeBrightness(0.25f);
+    const ReadOptionModel stored = UserDefaultService::shared().readOption();
+    EXPECT_EQ(stored, (ReadOptionModel{18, 2, 0.25f, "old"}));
+}

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <set>
 
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
@@ -29,6 +30,15 @@
 #include "Views/Detail/ChapterDetailCell.h"
 #include "Views/Detail/ChapterModal.h"
 #include "Views/Detail/ChapterModalCell.h"
+#include "Platform/BrightnessProvider.h"
+#include "Platform/CollectionView.h"
+#include "Views/Detail/AdjustTextDelegate.h"
+#include "Views/Detail/BrightnessSliderView.h"
+#include "Views/Detail/FontSizeView.h"
+#include "Views/Detail/FontTextButton.h"
+#include "Views/Detail/ReaderSlider.h"
+#include "Views/Detail/ReadingModeView.h"
+#include "Views/Detail/SizeTextModal.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/KeyIdeaView.h"
 #include "Views/Detail/NotificationSumPopup.h"
@@ -375,4 +385,76 @@ TEST_F(DetailFixture, TheChapterListDimsUnsummarisedChaptersAndReportsTheTappedR
     EXPECT_EQ(detail->presentedViewController(), nullptr);
     EXPECT_TRUE(detail->notiSumPopup()->isVisible());
     EXPECT_EQ(detail->currentIndex, 1);
+}
+
+namespace {
+struct RecordingReader : AdjustTextDelegate {
+    std::vector<std::pair<int, int>> calls;
+    void adjustText(int size, int font) override { calls.emplace_back(size, font); }
+};
+}  // namespace
+
+TEST_F(DetailFixture, DisplaySettingsStoreEachChangeAtOnceAndTellTheReader) {
+    ReadOptionModel stored = UserDefaultService::shared().readOption();
+    stored.textSize = 14;
+    stored.brightness = 0.8f;
+    UserDefaultService::shared().setReadOption(stored);
+    brightnessProvider().setBrightness(0.3f);
+    auto reader = std::make_shared<RecordingReader>();
+    auto sheet = std::make_shared<SizeTextModal>();
+    sheet->adjustDelegate = reader;
+    sheet->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    opener->present(sheet, true);
+    env.advance(1);
+    EXPECT_EQ(sheet->fontSizeView()->sizeSlider()->value(), 14.0f);
+    EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.8f) << "the stored brightness comes back";
+    EXPECT_EQ(reader->calls.size(), 2u) << "both sliders' current values apply once";
+
+    // A slow drag shows only the snap points and tells the reader three times.
+    reader->calls.clear();
+    std::set<float> shown;
+    for (float v = 14; v <= 20.001f; v += 0.1f) {
+        sheet->sizeSliderMoved(v);
+        shown.insert(sheet->fontSizeView()->sizeSlider()->value());
+    }
+    EXPECT_EQ(shown, (std::set<float>{14, 16, 18, 20}));
+    EXPECT_EQ(reader->calls, (std::vector<std::pair<int, int>>{{16, 1}, {18, 1}, {20, 1}}));
+
+    reader->calls.clear();
+    sheet->applyBrightness(0.5f);
+    EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.5f);
+    EXPECT_EQ(reader->calls.size(), 1u);
+
+    FontTextButton* times = sheet->fontButtons().at(2);
+    times->click();
+    EXPECT_EQ(reader->calls.back(), (std::pair<int, int>{20, 2}));
+    EXPECT_EQ(times->backgroundColor(), colorNearBlack());
+    EXPECT_EQ(sheet->fontButtons().at(1)->backgroundColor(), QColor(Qt::transparent));
+
+    // A swatch publishes the mode; the sheet restyles and rebuilds its buttons in that look.
+    sheet->readingModeView()->colorModeCollectionView()->tapItem(0);
+    env.advance(0.1);
+    EXPECT_EQ(ModelManagerImpl::shared().readingModePublisher.value(), "dark");
+    EXPECT_EQ(sheet->backgroundColor(), colorCharcoal());
+    EXPECT_EQ(sheet->fontButtons().at(2)->backgroundColor(), colorOffWhite()) << "the current style stays selected";
+    EXPECT_EQ(sheet->fontSizeView()->sizeSlider()->unfilledColor(), colorTextGray());
+    test::saveGalleryShot(&window, "Detail-display-settings-dark", colorCharcoal());
+    sheet->readingModeView()->selectColorMode("Dark");
+    EXPECT_EQ(sheet->readingModeView()->colorModeCollectionView()->selectedIndex(), 0);
+
+    EXPECT_EQ(UserDefaultService::shared().readOption(), (ReadOptionModel{20, 2, 0.5f, "dark"}));
+}
+
+TEST_F(DetailFixture, TheReaderTakesSizeAndFontFromTheDisplaySettings) {
+    DetailViewController* detail = open();
+    detail->adjustBottomView()->modeTextBtn()->click();
+    env.advance(1);
+    ASSERT_NE(dynamic_cast<SizeTextModal*>(detail->presentedViewController()), nullptr);
+    detail->adjustText(20, 0);
+    env.advance(0.1);
+    ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chapterContentLabel()->font().pixelSize(), 20) << "the system font is not scaled";
+    EXPECT_EQ(page->chapterTitleLabel()->font().pixelSize(), 25);
+    EXPECT_EQ(page->keyIdeaViews().at(0)->ideaLabel()->font().pixelSize(), 20);
 }

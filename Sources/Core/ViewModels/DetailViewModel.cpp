@@ -1,6 +1,7 @@
 #include "DetailViewModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "Models/BookModel.h"
@@ -10,6 +11,7 @@
 #include "Services/AudioFileService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
 
 namespace vireloom {
 
@@ -73,6 +75,32 @@ std::optional<BookModel> DetailViewModel::libraryBook(const std::string& bookId)
     auto it = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
     if (it == library.end()) return std::nullopt;
     return *it;
+}
+
+void DetailViewModel::storeTextSize(std::int64_t size) {
+    ReadOptionModel options = userDefault.readOption();
+    options.textSize = size;
+    userDefault.setReadOption(options);
+}
+
+void DetailViewModel::storeTextFont(std::int64_t font) {
+    ReadOptionModel options = userDefault.readOption();
+    options.textFont = font;
+    userDefault.setReadOption(options);
+}
+
+void DetailViewModel::storeBrightness(float brightness) {
+    ReadOptionModel options = userDefault.readOption();
+    options.brightness = brightness;
+    userDefault.setReadOption(options);
+}
+
+float DetailViewModel::snapFontSize(float value, const std::vector<float>& points) {
+    if (points.empty()) return value;
+    float best = points.front();
+    for (float point : points)
+        if (std::fabs(point - value) < std::fabs(best - value)) best = point;
+    return best;
 }
 
 float DetailViewModel::readingPercent(double index, std::size_t count) {

@@ -52,6 +52,14 @@ public:
     static float readingPercent(double index, std::size_t count);
     // "37% completed": the percent truncated.
     static std::string progressText(float percent);
+    // The display settings: each write reads the stored record (or the default), replaces its own
+    // field and stores the whole record, so a field written elsewhere meanwhile is kept.
+    void storeTextSize(std::int64_t size);
+    void storeTextFont(std::int64_t font);
+    void storeBrightness(float brightness);
+    // The size slider's value moved to the nearest of `points`; halfway goes to the lower one.
+    static float snapFontSize(float value, const std::vector<float>& points);
+
     static std::string speechFileName(const std::string& bookId, const std::string& chapterId) {
         return bookId + "_" + chapterId;
     }

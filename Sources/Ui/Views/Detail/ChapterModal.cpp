@@ -20,12 +20,6 @@ namespace vireloom {
 namespace {
 const QString kCellId = "ChapterModalCell";
 
-void paintBackground(QWidget* view, const QColor& color) {
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-    view->setAutoFillBackground(true);
-}
 }  // namespace
 
 ChapterModal::ChapterModal() : background_(colorCream()), detailViewModel_(std::make_shared<DetailViewModel>()) {}
@@ -44,7 +38,7 @@ BottomSheetOptions ChapterModal::bottomSheetOptions() const {
 
 void ChapterModal::setupViews() {
     QWidget* root = view();
-    paintBackground(root, background_);
+    paintViewBackground(root, background_);
     ScreenHeader* header = screenHeader();
     header->setParent(root);
     header->setupHeader("Chapters", false, true);
@@ -88,7 +82,7 @@ void ChapterModal::applyReadingMode(const QString& mode) {
     auto m = readingModeOrLog(mode);
     if (!m) return;
     background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
-    paintBackground(view(), background_);
+    paintViewBackground(view(), background_);
 }
 
 int ChapterModal::numberOfItems(CollectionView&) { return static_cast<int>(chaptersArr.size()); }

@@ -34,6 +34,7 @@
 #include "Views/Detail/PageControlView.h"
 #include "Views/Detail/ReadDetailView.h"
 #include "Views/Detail/ReadingMode.h"
+#include "Views/Detail/SizeTextModal.h"
 #include "Views/Detail/ToggleModeView.h"
 #include "Views/Summarize/SummarizingViewController.h"
 
@@ -287,9 +288,7 @@ void DetailViewController::applyReadingMode(const QString& mode) {
     auto m = readingModeNamed(mode);
     if (!m) return;
     background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
-    QPalette p = view()->palette();
-    p.setColor(QPalette::Window, background_);
-    view()->setPalette(p);
+    paintViewBackground(view(), background_);
     static_cast<RoundedView*>(topView_)->setBackgroundColor(background_);
     static_cast<RoundedView*>(progressFrame_)->setBackgroundColor(background_);
     setTextColor(progressPercentLabel_, *m == ReadingMode::dark ? colorAsh() : colorTextGray());
@@ -360,7 +359,18 @@ void DetailViewController::openChapterList() {
     present(modal, true);
 }
 
-void DetailViewController::openDisplaySettings() { Console::log("display settings: open"); }
+void DetailViewController::openDisplaySettings() {
+    auto modal = std::make_shared<SizeTextModal>();
+    modal->adjustDelegate = std::dynamic_pointer_cast<AdjustTextDelegate>(shared_from_this());
+    modal->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    present(modal, true);
+}
+
+void DetailViewController::adjustText(int textSize, int fontStyle) {
+    readDetailView_->textSize = textSize;
+    readDetailView_->stateFontText = fontStyle;
+    readDetailView_->reloadPages();
+}
 
 void DetailViewController::summarizingDidFinish() {
     if (!bookModel || !isViewLoaded()) return;

@@ -8,6 +8,7 @@
 #include "Models/BookModel.h"
 #include "Platform/LayoutConstraint.h"
 #include "Views/Components/Others/MainButton.h"
+#include "Views/Detail/AdjustTextDelegate.h"
 #include "Views/Detail/SelectChapterDelegate.h"
 #include "Views/Detail/ToggleModeView.h"
 #include "Views/Summarize/SummarizingDelegate.h"
@@ -30,7 +31,8 @@ class UserDefaultService;
 // The screen on which a stored book is read and listened to: a header with the close button and
 // the reading progress over the paged reader (read mode) or the listen view (listen mode), and the
 // bottom bar with the mode switch, the chapter list and the display settings.
-class DetailViewController : public BaseViewController, public SummarizingDelegate, public SelectChapterDelegate {
+class DetailViewController : public BaseViewController, public SummarizingDelegate, public SelectChapterDelegate,
+                             public AdjustTextDelegate {
     Q_OBJECT
 public:
     DetailViewController();
@@ -82,6 +84,8 @@ public:
     void openChapterList();
     void openDisplaySettings();
     void enableBackSwipe();
+    // The display settings' size and font style, into the reader.
+    void adjustText(int textSize, int fontStyle) override;
 
     // Listen mode: the speech of the current chapter.
     void requestChapterAudio();

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+class QColor;
 class QString;
 class QWidget;
 
@@ -16,5 +17,7 @@ std::optional<ReadingMode> readingModeOrLog(const QString& name);
 // A view's alpha, drawn through an opacity effect (1 removes it).
 void setViewAlpha(QWidget* view, double alpha);
 double viewAlpha(const QWidget* view);
+// Fills a screen's or sheet's root view with `color`.
+void paintViewBackground(QWidget* view, const QColor& color);
 
 }  // namespace vireloom
