@@ -38,7 +38,10 @@
 #include "Views/Detail/FontTextButton.h"
 #include "Views/Detail/ReaderSlider.h"
 #include "Views/Detail/ReadingModeView.h"
+#include "Views/Detail/SaveAndSharePopup.h"
 #include "Views/Detail/SizeTextModal.h"
+#include <QFontMetrics>
+#include <QImage>
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/KeyIdeaView.h"
 #include "Views/Detail/NotificationSumPopup.h"
@@ -457,4 +460,45 @@ TEST_F(DetailFixture, TheReaderTakesSizeAndFontFromTheDisplaySettings) {
     EXPECT_EQ(page->chapterContentLabel()->font().pixelSize(), 20) << "the system font is not scaled";
     EXPECT_EQ(page->chapterTitleLabel()->font().pixelSize(), 25);
     EXPECT_EQ(page->keyIdeaViews().at(0)->ideaLabel()->font().pixelSize(), 20);
+}
+
+TEST_F(DetailFixture, AKeyIdeaBecomesACardWhosePictureIsItsSquareContent) {
+    DetailViewController* detail = open();
+    ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+    ASSERT_NE(page, nullptr);
+    page->keyIdeaViews().at(0)->menuItems().at(1).action();
+    SaveAndSharePopup* card = detail->saveAndSharePopup();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->nameBookLabel()->text(), "Small Habits");
+    EXPECT_EQ(card->authorLabel()->text(), "A. Writer");
+    EXPECT_EQ(card->keyIdeaLabel()->text(), "\"Make it obvious.\"");
+    EXPECT_EQ(card->fromLabel()->text(), "made by Quenbury");
+    ModelManagerImpl::shared().setReadingMode("dark");
+    env.advance(0.5);
+    test::saveGalleryShot(&window, "Detail-key-idea-card-dark", colorCharcoal());
+
+    std::vector<QImage> saved, shared;
+    card->actionSave = [&](const QImage& image) { saved.push_back(image); };
+    card->actionShare = [&](const QImage& image) { shared.push_back(image); };
+    card->saveButton()->click();
+    env.advance(0.5);
+    card->shareButton()->click();
+    env.advance(0.5);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(shared.size(), 1u);
+    const QImage& image = saved.front();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), card->mainView()->size());
+    EXPECT_EQ(image.pixelColor(0, 0), colorGraphite()) << "square corners, no border: the content area only";
+    EXPECT_TRUE(card->isVisible()) << "save and share leave the card open";
+
+    // An empty idea keeps its quotes; a long title shrinks to two lines.
+    const int titleSize = card->nameBookLabel()->font().pixelSize();
+    card->configureShareCard(QString("A very long title of a book ").repeated(4), "Someone", "");
+    EXPECT_EQ(card->keyIdeaLabel()->text(), "\"\"");
+    EXPECT_LT(card->nameBookLabel()->font().pixelSize(), titleSize);
+    EXPECT_LE(card->nameBookLabel()->height(), 2 * QFontMetrics(card->nameBookLabel()->font()).lineSpacing());
+
+    card->opacityButton()->click();
+    env.advance(0.5);
+    EXPECT_FALSE(card->isVisible());
 }

@@ -34,6 +34,7 @@
 #include "Views/Detail/PageControlView.h"
 #include "Views/Detail/ReadDetailView.h"
 #include "Views/Detail/ReadingMode.h"
+#include "Views/Detail/SaveAndSharePopup.h"
 #include "Views/Detail/SizeTextModal.h"
 #include "Views/Detail/ToggleModeView.h"
 #include "Views/Summarize/SummarizingViewController.h"
@@ -87,6 +88,7 @@ void DetailViewController::buildViews() {
     readDetailView_ = new ReadDetailView(root);
     listenDetailView_ = new QWidget(root);
     adjustBottomView_ = new AdjustBottomView(root);
+    saveAndSharePopup_ = new SaveAndSharePopup(root);
     loadingView_ = makePlainView(root, withAlpha(Qt::black, 0.8));
     loadingIndicator_ = new ActivityIndicator(ActivityIndicator::Style::large, loadingView_);
     loadingIndicator_->setColor(Qt::white);
@@ -94,6 +96,7 @@ void DetailViewController::buildViews() {
     placePopups();
 
     // 1.
+    saveAndSharePopup_->hide();
     notiSumPopup_->hide();
     loadingView_->hide();
     readDetailView_->hide();
@@ -106,6 +109,7 @@ void DetailViewController::buildViews() {
     adjustBottomView_->setAttribute(Qt::WA_TransparentForMouseEvents, userDefault_.isShowGuide());
     // 4. Back to front.
     topView_->lower();
+    saveAndSharePopup_->raise();
     loadingView_->raise();
     notiSumPopup_->raise();
     notiPopup()->raise();
@@ -138,6 +142,7 @@ void DetailViewController::buildViews() {
     Anchors(adjustBottomView_).horizontalEdges(root);
     Anchors(adjustBottomView_).bottom(bottomOf(root));
     footerHeightConstraint_ = Anchors(adjustBottomView_).height(kFooterHeight);
+    Anchors(saveAndSharePopup_).edges(root);
     Anchors(loadingView_).edges(root);
     Anchors(loadingIndicator_).center(loadingView_);
     Anchors(notiSumPopup_).edges(root);
@@ -169,6 +174,9 @@ void DetailViewController::bindViews() {
         s->notiSumPopup_->hide();
     });
 
+    saveAndSharePopup_->actionSave = guarded([](DetailViewController* s, const QImage& i) { s->saveKeyIdeaImage(i); });
+    saveAndSharePopup_->actionShare = guarded([](DetailViewController* s, const QImage& i) { s->shareKeyIdeaImage(i); });
+    saveAndSharePopup_->hidePopupAction = guarded([](DetailViewController* s) { s->saveAndSharePopup_->hide(); });
     readDetailView_->onChangeProgressAction = guarded([](DetailViewController* s, float i) { s->updateReadingProgress(i); });
     readDetailView_->copyAction = guarded([](DetailViewController* s, const QString& t) { s->copyToPasteboard(t); });
     readDetailView_->shareTextAction = guarded([](DetailViewController* s, const QString& t) { s->presentShareSheet(t); });
@@ -347,9 +355,13 @@ void DetailViewController::continueSummarizingAll() {
 void DetailViewController::hideMiniPlayer() { Console::log("mini player: hide"); }
 
 void DetailViewController::showSaveAndSharePopup(const QString& title, const QString& author, const QString& idea) {
-    (void)title, (void)author, (void)idea;
-    Console::log("key idea card: show");
+    saveAndSharePopup_->configureShareCard(title, author, idea);
+    saveAndSharePopup_->show();
 }
+
+void DetailViewController::saveKeyIdeaImage(const QImage& image) { saveImageToPhotoAlbum(image); }
+
+void DetailViewController::shareKeyIdeaImage(const QImage& image) { presentShareSheet(image); }
 
 void DetailViewController::openChapterList() {
     auto modal = std::make_shared<ChapterModal>();

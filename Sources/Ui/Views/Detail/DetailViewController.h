@@ -13,6 +13,7 @@
 #include "Views/Detail/ToggleModeView.h"
 #include "Views/Summarize/SummarizingDelegate.h"
 
+class QImage;
 class QLabel;
 
 namespace vireloom {
@@ -25,6 +26,7 @@ class LineProgressView;
 class MainButton;
 class NotificationSumPopup;
 class ReadDetailView;
+class SaveAndSharePopup;
 class ToggleModeView;
 class UserDefaultService;
 
@@ -60,6 +62,7 @@ public:
     AdjustBottomView* adjustBottomView() const { return adjustBottomView_; }
     QWidget* loadingView() const { return loadingView_; }
     NotificationSumPopup* notiSumPopup() const { return notiSumPopup_; }
+    SaveAndSharePopup* saveAndSharePopup() const { return saveAndSharePopup_; }
     QWidget* guideBgView() const { return guideBgView_; }
     QColor backgroundColor() const { return background_; }
 
@@ -81,6 +84,8 @@ public:
     void showChapterUnsummarizedPopup();
     void continueSummarizingAll();
     void showSaveAndSharePopup(const QString& title, const QString& author, const QString& idea);
+    void saveKeyIdeaImage(const QImage& image);
+    void shareKeyIdeaImage(const QImage& image);
     void openChapterList();
     void openDisplaySettings();
     void enableBackSwipe();
@@ -139,6 +144,7 @@ private:
     QWidget* loadingView_ = nullptr;
     ActivityIndicator* loadingIndicator_ = nullptr;
     NotificationSumPopup* notiSumPopup_ = nullptr;
+    SaveAndSharePopup* saveAndSharePopup_ = nullptr;
     QWidget* guideBgView_ = nullptr;
     QPointer<ToggleModeView> guideToggle_;
     QPointer<QWidget> guideHint_;
