@@ -67,11 +67,7 @@ void ChapterModal::setupViews() {
 void ChapterModal::setupRx() {
     bindModalHeaderButtons();
     QPointer<ChapterModal> self(this);
-    detailViewModel_->modelManager.readingModePublisher.asObservable()
-        .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::string& mode) {
-            if (self) self->applyReadingMode(QString::fromStdString(mode));
-        })
+    observeReadingMode(detailViewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
         .disposed(disposeBag_);
 }
 

@@ -191,11 +191,7 @@ void DetailViewController::bindViews() {
     adjustBottomView_->openMenuChapter = guarded([](DetailViewController* s) { s->openChapterList(); });
     adjustBottomView_->openSetFontText = guarded([](DetailViewController* s) { s->openDisplaySettings(); });
 
-    viewModel_->modelManager.readingModePublisher.asObservable()
-        .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::string& mode) {
-            if (self) self->applyReadingMode(QString::fromStdString(mode));
-        })
+    observeReadingMode(viewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
         .disposed(disposeBag_);
 }
 

@@ -88,11 +88,7 @@ void NotificationSumPopup::bindActions() {
             if (self && self->acceptAction) self->acceptAction();
         })
         .disposed(disposeBag_);
-    detailViewModel_->modelManager.readingModePublisher.asObservable()
-        .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::string& mode) {
-            if (self) self->applyReadingMode(QString::fromStdString(mode));
-        })
+    observeReadingMode(detailViewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
         .disposed(disposeBag_);
 }
 

@@ -147,11 +147,7 @@ void SaveAndSharePopup::bindActions() {
             if (self->actionShare) self->actionShare(image);
         })
         .disposed(disposeBag_);
-    detailViewModel_->modelManager.readingModePublisher.asObservable()
-        .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::string& mode) {
-            if (self) self->applyReadingMode(QString::fromStdString(mode));
-        })
+    observeReadingMode(detailViewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
         .disposed(disposeBag_);
 }
 

@@ -97,11 +97,7 @@ void SizeTextModal::setupRx() {
     // Both streams start with the slider's current value.
     sizeSliderMoved(fontSizeView_->sizeSlider()->value());
     applyBrightness(brightnessSliderView_->brightnessSlider()->value());
-    detailViewModel_->modelManager.readingModePublisher.asObservable()
-        .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::string& mode) {
-            if (self) self->applyReadingMode(QString::fromStdString(mode));
-        })
+    observeReadingMode(detailViewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
         .disposed(disposeBag_);
     readingModeView_->onClickItem = [self](const QString& mode) {
         if (self) self->selectReadingMode(mode);
