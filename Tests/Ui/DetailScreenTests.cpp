@@ -313,6 +313,8 @@ TEST_F(DetailFixture, TheGuideLeadsFromTheToggleToGenerateAudioAndEndsForGood) {
     EXPECT_FALSE(detail->isReadMode);
     EXPECT_TRUE(detail->listenDetailView()->isVisible());
     ASSERT_NE(detail->guideAudioButton(), nullptr);
+    EXPECT_TRUE(detail->guideToggle() == nullptr || !detail->guideToggle()->isVisible()) << "the first step is gone";
+    EXPECT_FALSE(detail->adjustBottomView()->toggleModeView()->markerOnRead());
     test::saveGalleryShot(&window, "Detail-guide-audio", colorCream());
 
     detail->guideAudioButton()->click();

@@ -131,7 +131,10 @@ void ChapterDetailCell::configureChapterCell(const ChapterModel& chapter, int nu
     keyIdeaStack_->setVisible(hasIdeas);
 
     while (QLayoutItem* item = keyIdeaLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     QPointer<ChapterDetailCell> self(this);

@@ -483,12 +483,15 @@ void DetailViewController::showGenerateAudioGuide() {
     ToggleModeView* real = adjustBottomView_->toggleModeView();
     real->moveSelectionToListen();
     if (adjustBottomView_->changeMode) adjustBottomView_->changeMode(false);
-    if (guideToggle_) guideToggle_->deleteLater();
-    if (guideHint_) guideHint_->deleteLater();
+    for (QWidget* step : {static_cast<QWidget*>(guideToggle_.data()), guideHint_.data()}) {
+        if (!step) continue;
+        step->hide();
+        step->deleteLater();
+    }
     if (!guideBgView_ || guideAudioButton_) return;
 
     auto* button = new MainButton(guideBgView_);
-    button->setTextWithIcon("Generate Audio", colorOffWhite(), AppImage::named("ic_listen"), colorInk());
+    button->setTextWithIcon("Generate Audio", colorOffWhite(), AppImage::named("ic_listen"), colorInk(), -8);
     button->textLeftLabel()->setFont(appFont(18, FontStyle::Bold));
     setCornerRadius(button, 30);
     if (QWidget* target = listenGenerateAudioButton()) {

@@ -1,6 +1,5 @@
 #include "SaveAndSharePopup.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Views/Detail/LabelFitting.h"
 #include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
@@ -36,26 +36,6 @@ QLabel* makeLabel(QWidget* parent, int size, FontStyle style, const QColor& colo
     return label;
 }
 
-// The text's lines at `width` in `font`.
-int lineCount(const QFont& font, const QString& text, int width) {
-    const QFontMetrics metrics(font);
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text);
-    return std::max(1, static_cast<int>(std::ceil(bounds.height() / static_cast<double>(metrics.lineSpacing()))));
-}
-
-// Shrinks the label's font (down to half) until the text takes at most `lines` lines; the height
-// holds `lines` lines of the font it ends with, so a longer text is cut.
-void fitLines(QLabel* label, int size, FontStyle style, int lines, bool shrinks, int width) {
-    QFont font = appFont(size, style);
-    if (shrinks) {
-        const double smallest = font.pixelSize() / 2.0;
-        while (font.pixelSize() > smallest && lineCount(font, label->text(), width) > lines)
-            font.setPixelSize(font.pixelSize() - 1);
-    }
-    label->setFont(font);
-    const int shown = std::min(lines, lineCount(font, label->text(), width));
-    label->setFixedHeight(QFontMetrics(font).lineSpacing() * shown);
-}
 }  // namespace
 
 SaveAndSharePopup::SaveAndSharePopup(QWidget* parent)
@@ -166,9 +146,9 @@ void SaveAndSharePopup::configureShareCard(const QString& title, const QString& 
     keyIdeaLabel_->setText("\"" + idea + "\"");
     // The card's text width: the screen less the card's, the frame's and the content's insets.
     const int width = static_cast<int>(scaled(393) - 2 * (scaled(26) + scaled(12) + scaled(16)));
-    fitLines(nameBookLabel_, 30, FontStyle::Bold, 2, true, width);
-    fitLines(authorLabel_, 16, FontStyle::Regular, 2, false, width);
-    fitLines(keyIdeaLabel_, 18, FontStyle::Regular, 3, true, width);
+    fitLabelLines(nameBookLabel_, 30, FontStyle::Bold, 2, true, width);
+    fitLabelLines(authorLabel_, 16, FontStyle::Regular, 2, false, width);
+    fitLabelLines(keyIdeaLabel_, 18, FontStyle::Regular, 3, true, width);
     if (QLayout* layout = frameView_->layout()) layout->activate();
     frameView_->setFixedHeight(frameView_->layout()->sizeHint().height());
 }

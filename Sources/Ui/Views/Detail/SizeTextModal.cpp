@@ -148,6 +148,7 @@ void SizeTextModal::selectReadingMode(const QString& mode) {
 void SizeTextModal::setupFontButtons(const QString& mode) {
     for (FontTextButton* button : buttons_) {
         buttonLayout_->removeWidget(button);
+        button->hide();
         button->deleteLater();
     }
     buttons_.clear();
