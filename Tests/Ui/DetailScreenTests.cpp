@@ -214,6 +214,9 @@ TEST_F(DetailFixture, ColourModesRestyleTheScreenAndOtherNamesChangeNothing) {
         ToggleModeView* toggle = detail->adjustBottomView()->toggleModeView();
         EXPECT_EQ(toggle->frameView()->backgroundColor(), c.pill) << c.mode;
         EXPECT_EQ(toggle->selectView()->backgroundColor(), c.marker) << c.mode;
+        EXPECT_EQ(detail->notiSumPopup()->acceptButton()->backgroundColor(),
+                  QString(c.mode) == "dark" ? colorOffWhite() : colorInk())
+            << c.mode;
         test::saveGalleryShot(&window, QString("Detail-reader-%1").arg(c.mode), c.background);
     }
     EXPECT_EQ(UserDefaultService::shared().readOption().bgColor, "old");
