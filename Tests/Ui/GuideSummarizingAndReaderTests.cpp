@@ -17,6 +17,7 @@
 #include "Views/Components/Others/CustomCircularProgressView.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/ReadDetailView.h"
 #include "Views/Summarize/GuideSummarizingViewController.h"
 #include "Views/Summarize/WyLoadingLabel.h"
 
@@ -107,8 +108,9 @@ TEST(GuideSummarizing, WithoutABookClosesAfterThreeSecondsAndOpensNothing) {
     EXPECT_EQ(f.opener->presentedViewController(), nullptr);
 }
 
-TEST(ReaderPlaceholder, ShowsTheLibrarysCopyAsPlainTextStampsItAndReloadsAfterASummary) {
+TEST(Reader, ShowsTheLibrarysCopyAsPlainTextStampsItAndReloadsAfterASummary) {
     Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);
     ModelManagerImpl::shared().addBookToLibrary(sampleBook());
     BookModel handedOver = sampleBook();
     handedOver.title = "Stale record";
@@ -119,17 +121,18 @@ TEST(ReaderPlaceholder, ShowsTheLibrarysCopyAsPlainTextStampsItAndReloadsAfterAS
     DetailViewController* reader = f.reader();
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(f.opener->presentedViewController()->modalPresentationStyle(), ModalPresentationStyle::overFullScreen);
-    ASSERT_TRUE(reader->bookModel);
-    EXPECT_EQ(reader->bookModel->title, "Sample") << "the library's copy replaces the record handed over";
-    EXPECT_EQ(reader->chapterTitleLabel()->text(), "First <b>chapter</b>");
-    EXPECT_EQ(reader->chapterTitleLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(reader->chapterContentLabel()->text(), "Its <i>text</i>.");
+    ChapterDetailCell* page = reader->readDetailView()->pageAt(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chapterTitleLabel()->text(), "First <b>chapter</b>");
+    EXPECT_EQ(page->chapterTitleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page->chapterContentLabel()->text(), "Its <i>text</i>.") << "the library's copy, not the record handed over";
     EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().front().openTime, 1'700'000'124);
-    test::saveGalleryShot(&f.window, "ReaderPlaceholder", colorCream());
+    test::saveGalleryShot(&f.window, "Reader", colorCream());
 
     ModelManagerImpl::shared().saveChapterSummary("guide", "c1", "New text", {});
     reader->summarizingDidFinish();
-    EXPECT_EQ(reader->chapterContentLabel()->text(), "New text");
+    f.env.advance(1);
+    EXPECT_EQ(reader->readDetailView()->pageAt(1)->chapterContentLabel()->text(), "New text");
 
     reader->screenHeaderDetail()->closeButton()->click();
     f.env.advance(1);

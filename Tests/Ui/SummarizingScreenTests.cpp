@@ -27,6 +27,7 @@
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/ReadDetailView.h"
 #include "Views/Summarize/SummarizingDelegate.h"
 #include "Views/Summarize/SummarizingViewController.h"
 #include "Views/Summarize/WyLoadingLabel.h"
@@ -232,7 +233,8 @@ TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheR
     EXPECT_TRUE(reader->isReadMode);
     EXPECT_FALSE(reader->isCover);
     EXPECT_EQ(reader->currentIndex, 1);
-    EXPECT_EQ(reader->chapterTitleLabel()->text(), "Ch 1");
+    ASSERT_NE(reader->readDetailView()->pageAt(1), nullptr);
+    EXPECT_EQ(reader->readDetailView()->pageAt(1)->chapterTitleLabel()->text(), "Ch 1");
     EXPECT_EQ(opener->finished, 0);
 
     // Every chapter is stored with its text, and the book is done.

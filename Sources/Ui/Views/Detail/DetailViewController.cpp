@@ -2,22 +2,63 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QVBoxLayout>
-#include <algorithm>
 
 #include "Extensions/AppFonts.h"
+#include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Platform/ActivityIndicator.h"
 #include "Platform/Anchors.h"
+#include "Platform/Console.h"
+#include "Platform/LayoutHelpers.h"
 #include "Platform/NavigationController.h"
+#include "Platform/ScaleEffect.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/TapStream.h"
+#include "Network/ChatTransport.h"
 #include "Services/ModelManagerImpl.h"
-#include "ViewModels/LibraryViewModel.h"
+#include "Services/UserDefaultService.h"
+#include "ViewModels/DetailViewModel.h"
 #include "Views/Components/Header/ScreenHeaderDetail.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/LineProgressView.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Components/Popup/NotificationPopup.h"
+#include "Views/Detail/AdjustBottomView.h"
+#include "Views/Detail/ChapterModal.h"
 #include "Views/Detail/DetailViewControllerDelegate.h"
+#include "Views/Detail/NotificationSumPopup.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/ReadingMode.h"
+#include "Views/Detail/SaveAndSharePopup.h"
+#include "Views/Detail/SizeTextModal.h"
+#include "Views/Detail/ToggleModeView.h"
+#include "Views/Summarize/SummarizingViewController.h"
 
 namespace vireloom {
+
+namespace {
+constexpr double kHeaderHeight = 126;
+constexpr double kFooterHeight = 114;
+constexpr double kFullScreenSeconds = 0.4;
+
+RoundedView* makePlainView(QWidget* parent, const QColor& color) {
+    auto* view = new RoundedView(parent);
+    view->setBackgroundColor(color);
+    return view;
+}
+}  // namespace
+
+DetailViewController::DetailViewController()
+    : viewModel_(std::make_shared<DetailViewModel>()),
+      userDefault_(UserDefaultService::shared()),
+      background_(colorCream()) {}
+
+DetailViewController::~DetailViewController() = default;
 
 void DetailViewController::openReader(ViewController& presenter, const BookModel& book) {
     auto detail = std::make_shared<DetailViewController>();
@@ -32,97 +73,460 @@ void DetailViewController::openReader(ViewController& presenter, const BookModel
 
 void DetailViewController::setupViews() {
     BaseViewController::setupViews();
+    buildViews();
+    refreshDetail();
+}
+
+void DetailViewController::buildViews() {
     QWidget* root = view();
+    topView_ = makePlainView(root, colorCream());
     ScreenHeaderDetail* header = screenHeaderDetail();
-    header->setParent(root);
-    Anchors(header).horizontalEdges(root);
-    Anchors(header).top(topOf(root));
-    Anchors(header).height(scaled(50));
+    header->setParent(topView_);
+    progressFrame_ = makePlainView(topView_, colorCream());
+    progressPercentLabel_ = new QLabel(progressFrame_);
+    progressView_ = new LineProgressView(progressFrame_);
+    readDetailView_ = new ReadDetailView(root);
+    listenDetailView_ = new QWidget(root);
+    adjustBottomView_ = new AdjustBottomView(root);
+    saveAndSharePopup_ = new SaveAndSharePopup(root);
+    loadingView_ = makePlainView(root, withAlpha(Qt::black, 0.8));
+    loadingIndicator_ = new ActivityIndicator(ActivityIndicator::Style::large, loadingView_);
+    loadingIndicator_->setColor(Qt::white);
+    notiSumPopup_ = new NotificationSumPopup(root);
+    placePopups();
+
+    // 1.
+    saveAndSharePopup_->hide();
+    notiSumPopup_->hide();
+    loadingView_->hide();
+    readDetailView_->hide();
+    listenDetailView_->hide();
+    // 2.
+    progressPercentLabel_->setTextFormat(Qt::PlainText);
+    progressPercentLabel_->setFont(appFont(16, FontStyle::Regular));
+    setTextAndColor(progressPercentLabel_, "0% completed", colorDimGray());
+    // 3. The bar waits for the guide while it is pending.
+    adjustBottomView_->setAttribute(Qt::WA_TransparentForMouseEvents, userDefault_.isShowGuide());
+    // 4. Back to front.
+    topView_->lower();
+    saveAndSharePopup_->raise();
+    loadingView_->raise();
+    notiSumPopup_->raise();
+    notiPopup()->raise();
+    errorPopup()->raise();
     header->show();
 
-    scrollArea_ = new QScrollArea(root);
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setWidgetResizable(true);
-    // Scrolled by touch or wheel, like the phone's pages: no bars.
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget;
-    QPalette cream = page->palette();
-    cream.setColor(QPalette::Window, colorCream());
-    page->setPalette(cream);
-    page->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(page);
-    const int inset = static_cast<int>(scaled(20));
-    column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(inset);
-    chapterTitleLabel_ = new QLabel(page);
-    chapterContentLabel_ = new QLabel(page);
-    // The AI's text is shown as it came, never interpreted.
-    for (QLabel* label : {chapterTitleLabel_, chapterContentLabel_}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-        setTextColor(label, colorNearBlack());
-        column->addWidget(label);
+    // 5.
+    Anchors(topView_).top(topOf(root));
+    Anchors(topView_).horizontalEdges(root);
+    headerHeightConstraint_ = Anchors(topView_).height(kHeaderHeight);
+    Anchors(header).horizontalEdges(topView_);
+    Anchors(header).bottom(bottomOf(topView_), -12);
+    Anchors(header).height(55);
+    Anchors(progressFrame_).centerY(centerYOf(header));
+    Anchors(progressFrame_).left(leftOf(topView_), scaled(16));
+    Anchors(progressFrame_).right(rightOf(topView_), -scaled(63));
+    Anchors(progressFrame_).height(31);
+    Anchors(progressPercentLabel_).top(topOf(progressFrame_));
+    Anchors(progressPercentLabel_).horizontalEdges(progressFrame_);
+    Anchors(progressPercentLabel_).height(21);
+    Anchors(progressView_).horizontalEdges(progressFrame_);
+    Anchors(progressView_).top(bottomOf(progressPercentLabel_), scaled(5));
+    Anchors(progressView_).height(scaled(5));
+    progressFrame_->raise();
+    for (QWidget* page : {static_cast<QWidget*>(readDetailView_), listenDetailView_}) {
+        Anchors(page).top(bottomOf(topView_));
+        Anchors(page).horizontalEdges(root);
+        Anchors(page).bottom(topOf(adjustBottomView_));
     }
-    chapterTitleLabel_->setFont(appFont(22, FontStyle::Bold));
-    chapterContentLabel_->setFont(appFont(16, FontStyle::Regular));
-    column->addStretch(1);
-    scrollArea_->setWidget(page);
-    scrollArea_->viewport()->setPalette(cream);
-    Anchors(scrollArea_).horizontalEdges(root);
-    Anchors(scrollArea_).top(bottomOf(header));
-    Anchors(scrollArea_).bottom(bottomOf(root));
-    scrollArea_->show();
-
-    reloadBookFromLibrary();
+    Anchors(adjustBottomView_).horizontalEdges(root);
+    Anchors(adjustBottomView_).bottom(bottomOf(root));
+    footerHeightConstraint_ = Anchors(adjustBottomView_).height(kFooterHeight);
+    Anchors(saveAndSharePopup_).edges(root);
+    Anchors(loadingView_).edges(root);
+    Anchors(loadingIndicator_).center(loadingView_);
+    Anchors(notiSumPopup_).edges(root);
 }
 
 void DetailViewController::setupRx() {
     BaseViewController::setupRx();
+    bindErrorPopupActions();
+    bindViews();
+}
+
+void DetailViewController::bindViews() {
     QPointer<DetailViewController> self(this);
-    screenHeaderDetail()->closeAction = [self] {
-        if (self) self->closeDetail();
+    auto guarded = [self](auto f) {
+        return [self, f](auto&&... args) {
+            if (self) f(self.data(), std::forward<decltype(args)>(args)...);
+        };
     };
+    readDetailView_->tapAction = guarded([](DetailViewController* s) { s->toggleFullscreen(); });
+
+    throttledTaps(tapStream(screenHeaderDetail()->closeButton()))
+        .subscribe([self](const Unit&) {
+            if (self) self->closeDetail();
+        })
+        .disposed(disposeBag_);
+    notiSumPopup_->hidePopupAction = guarded([](DetailViewController* s) { s->notiSumPopup_->hide(); });
+    notiSumPopup_->acceptAction = guarded([](DetailViewController* s) {
+        s->continueSummarizingAll();
+        s->notiSumPopup_->hide();
+    });
+
+    saveAndSharePopup_->actionSave = guarded([](DetailViewController* s, const QImage& i) { s->saveKeyIdeaImage(i); });
+    saveAndSharePopup_->actionShare = guarded([](DetailViewController* s, const QImage& i) { s->shareKeyIdeaImage(i); });
+    saveAndSharePopup_->hidePopupAction = guarded([](DetailViewController* s) { s->saveAndSharePopup_->hide(); });
+    readDetailView_->onChangeProgressAction = guarded([](DetailViewController* s, float i) { s->updateReadingProgress(i); });
+    readDetailView_->copyAction = guarded([](DetailViewController* s, const QString& t) { s->copyToPasteboard(t); });
+    readDetailView_->shareTextAction = guarded([](DetailViewController* s, const QString& t) { s->presentShareSheet(t); });
+    readDetailView_->saveAndShareAction =
+        guarded([](DetailViewController* s, const QString& title, const QString& author, const QString& idea) {
+            s->showSaveAndSharePopup(title, author, idea);
+        });
+    readDetailView_->onChangeIndexAction = guarded([](DetailViewController* s, std::int64_t i) { s->currentIndex = i; });
+    readDetailView_->openSumPopupAction = guarded([](DetailViewController* s) { s->showChapterUnsummarizedPopup(); });
+
+    adjustBottomView_->changeMode = guarded([](DetailViewController* s, bool read) { s->setReadMode(read); });
+    adjustBottomView_->openMenuChapter = guarded([](DetailViewController* s) { s->openChapterList(); });
+    adjustBottomView_->openSetFontText = guarded([](DetailViewController* s) { s->openDisplaySettings(); });
+
+    observeReadingMode(viewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
+        .disposed(disposeBag_);
+}
+
+void DetailViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    QPointer<DetailViewController> self(this);
+    if (userDefault_.isShowGuide())
+        sharedSchedulers().main->scheduleAfter(2.0, [self] {
+            if (self) self->showDetailGuide();
+        });
+    sharedSchedulers().main->scheduleAfter(0.2, [self] {
+        if (self) self->enableBackSwipe();
+    });
+}
+
+void DetailViewController::enableBackSwipe() {
+    if (auto* nav = navigationController()) nav->setInteractivePopGestureEnabled(true);
+}
+
+void DetailViewController::refreshDetail() {
+    scheduleRatingPopup();
+    reloadBookFromLibrary();
+    adjustBottomView_->toggleModeView()->setMode(isReadMode);
+    QPointer<DetailViewController> self(this);
+    sharedSchedulers().main->scheduleAfter(0.01, [self] {
+        if (self) self->setReadMode(self->isReadMode);
+    });
 }
 
 void DetailViewController::reloadBookFromLibrary() {
     if (!bookModel) return;
-    const auto library = LibraryViewModel::shared()->modelManager.libraryPublisher.value();
-    auto stored = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookModel->id; });
-    if (stored == library.end()) return;
-    bookModel = *stored;
+    const auto stored = viewModel_->libraryBook(bookModel->id);
+    if (!stored) return;
     chapterArr_ = stored->chapters;
-    showCurrentChapter();
-    LibraryViewModel::shared()->modelManager.markBookOpened(stored->id);
+    loadReader(*stored);
+    showListenChapter();
+    viewModel_->modelManager.markBookOpened(stored->id);
 }
 
-void DetailViewController::showCurrentChapter() {
-    screenHeaderDetail()->titleLabel()->setText(bookModel ? QString::fromStdString(bookModel->title) : QString());
-    if (currentIndex < 0 || currentIndex >= static_cast<std::int64_t>(chapterArr_.size())) {
-        chapterTitleLabel_->clear();
-        chapterContentLabel_->clear();
-        return;
+void DetailViewController::loadReader(const BookModel& book) {
+    readDetailView_->bookModel = book;
+    readDetailView_->chapterArr = chapterArr_;
+    readDetailView_->reloadPages();
+    readDetailView_->currentIndex = currentIndex;
+    QPointer<ReadDetailView> reader(readDetailView_);
+    const auto index = currentIndex;
+    sharedSchedulers().main->scheduleAfter(0.3, [reader, index] {
+        if (reader) reader->scrollToChapter(index, false);
+    });
+}
+
+void DetailViewController::setReadMode(bool isRead) {
+    isReadMode = isRead;
+    if (!bookModel) return;
+    adjustBottomView_->setModeTextButtonVisible(isRead);
+    if (isRead) {
+        loadReader(*bookModel);
+        listenDetailView_->hide();
+        readDetailView_->show();
+    } else {
+        showListenChapter();
+        readDetailView_->hide();
+        listenDetailView_->show();
     }
-    const ChapterModel& chapter = chapterArr_[static_cast<std::size_t>(currentIndex)];
-    chapterTitleLabel_->setText(QString::fromStdString(chapter.title));
-    chapterContentLabel_->setText(QString::fromStdString(chapter.content));
+}
+
+void DetailViewController::showListenChapter() {
+    // The listen view takes the book, the chapters and the index, and changes to the chapter 0.1 s
+    // later without playing, once it is plugged into this container.
+    Console::log("listen view: chapter " + std::to_string(currentIndex));
+}
+
+void DetailViewController::updateReadingProgress(float index) {
+    currentPercent_ = DetailViewModel::readingPercent(index, chapterArr_.size());
+    const QString text = QString::fromStdString(DetailViewModel::progressText(currentPercent_));
+    progressPercentLabel_->setText(text);
+    progressView_->setProgress(progressView_->width(), currentPercent_);
+    readDetailView_->lineProgressView()->setProgress(readDetailView_->lineProgressView()->width(), currentPercent_);
+    readDetailView_->progressLabel()->setText(text);
+    if (!bookModel) return;
+    viewModel_->modelManager.setLibraryBookProgress(bookModel->id, currentPercent_);
+    viewModel_->modelManager.setLibraryBookLastChapter(static_cast<std::int64_t>(index), bookModel->id);
+}
+
+void DetailViewController::toggleFullscreen() {
+    if (userDefault_.isShowGuide()) return;
+    isFullScreen_ = !isFullScreen_;
+    headerHeightConstraint_->animateConstant(isFullScreen_ ? 0 : kHeaderHeight, kFullScreenSeconds);
+    footerHeightConstraint_->animateConstant(isFullScreen_ ? 0 : scaled(kFooterHeight), kFullScreenSeconds);
+    readDetailView_->updateFullScreenLayout(isFullScreen_);
+}
+
+void DetailViewController::applyReadingMode(const QString& mode) {
+    readDetailView_->applyReadingMode(mode);
+    screenHeaderDetail()->applyReadingMode(mode);
+    adjustBottomView_->applyReadingMode(mode);
+    progressView_->applyReadingMode(mode);
+    auto m = readingModeNamed(mode);
+    if (!m) return;
+    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
+    paintViewBackground(view(), background_);
+    static_cast<RoundedView*>(topView_)->setBackgroundColor(background_);
+    static_cast<RoundedView*>(progressFrame_)->setBackgroundColor(background_);
+    setTextColor(progressPercentLabel_, *m == ReadingMode::dark ? colorAsh() : colorTextGray());
 }
 
 void DetailViewController::closeDetail() {
-    auto opener = updateDelegate.lock();
-    if (opener && bookModel) opener->detailDidClose(bookModel->chapters);
+    if (userDefault_.isShowGuide() || !bookModel) return;
+    if (auto opener = updateDelegate.lock()) opener->detailDidClose(bookModel->chapters);
     dismiss(true);
 }
 
+void DetailViewController::selectChapter(std::int64_t index) {
+    if (index < 0 || index >= static_cast<std::int64_t>(chapterArr_.size())) return;
+    if (!chapterArr_[static_cast<std::size_t>(index)].isDoneSummarise) return showChapterUnsummarizedPopup();
+    currentIndex = index;
+    readDetailView_->scrollToChapter(index, false);
+    showListenChapter();
+}
+
+void DetailViewController::scheduleRatingPopup() {
+    const RatingPopConfigModel config = userDefault_.ratingConfig();
+    if (!config.didShow && config.canShow && !isCover) {
+        QPointer<DetailViewController> self(this);
+        sharedSchedulers().main->scheduleAfter(1.5, [self] {
+            if (self) self->showRatingPopup();
+        });
+    }
+}
+
+void DetailViewController::showRatingPopup() {
+    // The rating popup itself is plugged in here; its state is this screen's to keep.
+    Console::log("rating popup: show");
+    RatingPopConfigModel config = userDefault_.ratingConfig();
+    config.didShow = true;
+    userDefault_.setRatingConfig(config);
+}
+
+void DetailViewController::openStoreReview() { Console::log("rating popup: open the store's review page"); }
+
+void DetailViewController::springIn(QWidget* card) { ScaleEffect::animateIn(card, 0.8, 0.6, AnimationCurve::spring); }
+
+void DetailViewController::showChapterUnsummarizedPopup() {
+    notiSumPopup_->raise();
+    notiSumPopup_->show();
+    springIn(notiSumPopup_->frameView());
+}
+
+void DetailViewController::continueSummarizingAll() {
+    if (!bookModel) return;
+    auto me = std::dynamic_pointer_cast<SummarizingDelegate>(shared_from_this());
+    auto screen = SummarizingViewController::make(*bookModel, false, me);
+    hideMiniPlayer();
+    present(screen, true);
+}
+
+void DetailViewController::hideMiniPlayer() { Console::log("mini player: hide"); }
+
+void DetailViewController::showSaveAndSharePopup(const QString& title, const QString& author, const QString& idea) {
+    saveAndSharePopup_->configureShareCard(title, author, idea);
+    saveAndSharePopup_->show();
+}
+
+void DetailViewController::saveKeyIdeaImage(const QImage& image) { saveImageToPhotoAlbum(image); }
+
+void DetailViewController::shareKeyIdeaImage(const QImage& image) { presentShareSheet(image); }
+
+void DetailViewController::openChapterList() {
+    auto modal = std::make_shared<ChapterModal>();
+    modal->seleteDelegate = std::dynamic_pointer_cast<SelectChapterDelegate>(shared_from_this());
+    modal->chaptersArr = chapterArr_;
+    modal->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    present(modal, true);
+}
+
+void DetailViewController::openDisplaySettings() {
+    auto modal = std::make_shared<SizeTextModal>();
+    modal->adjustDelegate = std::dynamic_pointer_cast<AdjustTextDelegate>(shared_from_this());
+    modal->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    present(modal, true);
+}
+
+void DetailViewController::adjustText(int textSize, int fontStyle) {
+    readDetailView_->textSize = textSize;
+    readDetailView_->stateFontText = fontStyle;
+    readDetailView_->reloadPages();
+}
+
 void DetailViewController::summarizingDidFinish() {
-    if (isViewLoaded()) reloadBookFromLibrary();
+    if (!bookModel || !isViewLoaded()) return;
+    auto stored = viewModel_->libraryBook(bookModel->id);
+    if (!stored) return;
+    bookModel = *stored;
+    refreshDetail();
+    setViewAlpha(readDetailView_->pageControlView()->nextButton(), 1.0);
 }
 
 void DetailViewController::openSupportMail(const QString& description, const QString& code) {
     QPointer<DetailViewController> self(this);
     sharedSchedulers().main->schedule([self, description, code] {
         if (self) self->sendSupportMail(description, code);
+    });
+}
+
+// Listen mode's speech.
+
+void DetailViewController::requestChapterAudio() {
+    if (!bookModel) return;
+    showAudioLoading();
+    QPointer<DetailViewController> self(this);
+    auto keep = shared_from_this();  // the outcome still reaches the screen
+    const bool sent = DetailViewModel::requestChapterSpeech(
+        viewModel_, *bookModel, chapterArr_, currentIndex,
+        [self, keep] {
+            if (self) self->hideAudioLoading();
+        },
+        [self, keep] {
+            if (self) self->showAudioReady();
+        },
+        [self, keep] {
+            if (self) self->showAudioFailure();
+        });
+    if (!sent) hideAudioLoading();
+}
+
+void DetailViewController::showAudioLoading() {
+    loadingView_->raise();
+    loadingView_->show();
+    loadingIndicator_->startAnimating();
+}
+
+void DetailViewController::hideAudioLoading() {
+    loadingView_->hide();
+    loadingIndicator_->stopAnimating();
+}
+
+void DetailViewController::showAudioReady() {
+    listenViewShowGenerateBar(false);
+    reloadBookFromLibrary();
+}
+
+void DetailViewController::showAudioFailure() {
+    if (requestCancelledByUser) return;
+    listenViewShowGenerateBar(true);
+    showErrorPopup();
+}
+
+void DetailViewController::listenViewShowGenerateBar(bool showGenerate) {
+    Console::log(showGenerate ? "listen view: generate bar" : "listen view: player controls");
+}
+
+QWidget* DetailViewController::listenGenerateAudioButton() const { return nullptr; }
+
+// First-run guide.
+
+void DetailViewController::showDetailGuide() {
+    if (guideBgView_) return;
+    adjustBottomView_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    QWidget* root = view();
+    guideBgView_ = makePlainView(root, withAlpha(colorNearBlack(), 0.8));
+    Anchors(guideBgView_).edges(root);
+    guideBgView_->raise();
+    guideBgView_->show();
+
+    ToggleModeView* real = adjustBottomView_->toggleModeView();
+    guideToggle_ = new ToggleModeView(guideBgView_);
+    Anchors(guideToggle_).edges(real);
+    auto* hint = new ImageView(guideBgView_);
+    hint->setImageNamed("image_guide_toggle");
+    hint->setContentMode(ImageView::ContentMode::aspectFit);
+    Anchors(hint).left(leftOf(real), 35);
+    Anchors(hint).bottom(topOf(real), 9);
+    Anchors(hint).size(206, 40);
+    guideHint_ = hint;
+    guideToggle_->show();
+    hint->show();
+    QPointer<DetailViewController> self(this);
+    guideToggle_->changeMode = [self](bool read) {
+        if (self) self->guideToggleTapped(read);
+    };
+}
+
+void DetailViewController::guideToggleTapped(bool read) {
+    setReadMode(read);
+    showGenerateAudioGuide();
+}
+
+void DetailViewController::showGenerateAudioGuide() {
+    ToggleModeView* real = adjustBottomView_->toggleModeView();
+    real->moveSelectionToListen();
+    if (adjustBottomView_->changeMode) adjustBottomView_->changeMode(false);
+    for (QWidget* step : {static_cast<QWidget*>(guideToggle_.data()), guideHint_.data()}) {
+        if (!step) continue;
+        step->hide();
+        step->deleteLater();
+    }
+    if (!guideBgView_ || guideAudioButton_) return;
+
+    auto* button = new MainButton(guideBgView_);
+    button->setTextWithIcon("Generate Audio", colorOffWhite(), AppImage::named("ic_listen"), colorInk(), -8);
+    button->textLeftLabel()->setFont(appFont(18, FontStyle::Bold));
+    setCornerRadius(button, 30);
+    if (QWidget* target = listenGenerateAudioButton()) {
+        Anchors(button).edges(target);
+    } else {
+        // Where the listen view's generate button sits, until the listen view is plugged in.
+        Anchors(button).horizontalEdges(listenDetailView_, scaled(24));
+        Anchors(button).bottom(bottomOf(listenDetailView_), -scaled(24));
+        Anchors(button).height(60);
+    }
+    auto* hand = new ImageView(guideBgView_);
+    hand->setImageNamed("ic_hand");
+    Anchors(hand).size(40, 40);
+    Anchors(hand).right(rightOf(button), -10);
+    Anchors(hand).top(bottomOf(button), 15);
+    button->show();
+    hand->show();
+    guideAudioButton_ = button;
+    QPointer<DetailViewController> self(this);
+    throttledTaps(tapStream(button))
+        .subscribe([self](const Unit&) {
+            if (self) self->finishDetailGuide();
+        })
+        .disposed(disposeBag_);
+}
+
+void DetailViewController::finishDetailGuide() {
+    if (!guideBgView_ || !guideBgView_->isVisible()) return;
+    guideBgView_->hide();
+    guideBgView_->deleteLater();
+    userDefault_.setIsShowGuide(false);
+    showAudioLoading();
+    QPointer<DetailViewController> self(this);
+    sharedSchedulers().main->scheduleAfter(3.0, [self] {
+        if (self) self->hideAudioLoading();
     });
 }
 

@@ -1,0 +1,115 @@
+#include "DetailViewModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "Models/BookModel.h"
+#include "Network/APIClient.h"
+#include "Network/ChatTransport.h"
+#include "Services/AnalyticService.h"
+#include "Services/AudioFileService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+
+namespace vireloom {
+
+std::shared_ptr<DetailViewModel> DetailViewModel::shared() {
+    static std::mutex mutex;
+    static std::shared_ptr<DetailViewModel> instance;
+    std::lock_guard lock(mutex);
+    // Follows the shared state store when tests replace it.
+    if (!instance || &instance->modelManager != &ModelManagerImpl::shared() ||
+        &instance->remoteConfigManager != &RemoteConfigManagerImpl::shared())
+        instance = std::make_shared<DetailViewModel>();
+    return instance;
+}
+
+DetailViewModel::DetailViewModel()
+    : modelManager(ModelManagerImpl::shared()), remoteConfigManager(RemoteConfigManagerImpl::shared()) {}
+
+bool DetailViewModel::requestChapterSpeech(const std::weak_ptr<DetailViewModel>& viewModel, const BookModel& book,
+                                           const std::vector<ChapterModel>& chapters, std::int64_t index,
+                                           Step hideAudioLoading, Step showAudioReady, Step showAudioFailure) {
+    if (index < 0 || index >= static_cast<std::int64_t>(chapters.size())) return false;
+    const ChapterModel& chapter = chapters[static_cast<std::size_t>(index)];
+    const std::string bookId = book.id;
+    const std::string chapterId = chapter.id;
+    // The prompt always starts with "Chapter n,", so a request is always sent; an endpoint or key
+    // that cannot be used ends in the completion's failure.
+    return APIClient::requestChapterSpeech(
+        static_cast<int>(index), chapter.title, chapter.content, book.language,
+        [viewModel, bookId, chapterId, hideAudioLoading = std::move(hideAudioLoading),
+         showAudioReady = std::move(showAudioReady),
+         showAudioFailure = std::move(showAudioFailure)](Audio audio, std::optional<AppError> error) {
+            handleSpeechResult(viewModel, audio, error, bookId, chapterId, hideAudioLoading, showAudioReady,
+                               showAudioFailure);
+        });
+}
+
+void DetailViewModel::handleSpeechResult(const std::weak_ptr<DetailViewModel>& viewModel, const Audio& audio,
+                                         const std::optional<AppError>& error, const std::string& bookId,
+                                         const std::string& chapterId, const Step& hideAudioLoading,
+                                         const Step& showAudioReady, const Step& showAudioFailure) {
+    auto vm = viewModel.lock();
+    if (!vm) return;
+    if (error || !audio) {
+        const AppError failure = error.value_or(APIClient::speechError(-1));
+        lastApiError = ErrorModel{"-1", failure.localizedDescription()};
+        AnalyticService::logEvent("api_request_text2speech", {{"value", "fail"}});
+        if (hideAudioLoading) hideAudioLoading();
+        if (showAudioFailure) showAudioFailure();
+        return;
+    }
+    const std::string fileName = speechFileName(bookId, chapterId);
+    AudioFileService::shared().saveAudio(*audio, fileName);
+    vm->modelManager.setChapterAudio(fileName, bookId, chapterId);
+    AnalyticService::logEvent("api_request_text2speech", {{"value", "success"}});
+    if (hideAudioLoading) hideAudioLoading();
+    if (showAudioReady) showAudioReady();
+}
+
+std::optional<BookModel> DetailViewModel::libraryBook(const std::string& bookId) const {
+    const auto library = modelManager.libraryPublisher.value();
+    auto it = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
+    if (it == library.end()) return std::nullopt;
+    return *it;
+}
+
+void DetailViewModel::storeTextSize(std::int64_t size) {
+    ReadOptionModel options = userDefault.readOption();
+    options.textSize = size;
+    userDefault.setReadOption(options);
+}
+
+void DetailViewModel::storeTextFont(std::int64_t font) {
+    ReadOptionModel options = userDefault.readOption();
+    options.textFont = font;
+    userDefault.setReadOption(options);
+}
+
+void DetailViewModel::storeBrightness(float brightness) {
+    ReadOptionModel options = userDefault.readOption();
+    options.brightness = brightness;
+    userDefault.setReadOption(options);
+}
+
+float DetailViewModel::snapFontSize(float value, const std::vector<float>& points) {
+    if (points.empty()) return value;
+    float best = points.front();
+    for (float point : points)
+        if (std::fabs(point - value) < std::fabs(best - value)) best = point;
+    return best;
+}
+
+float DetailViewModel::readingPercent(double index, std::size_t count) {
+    if (count == 0) return 0;
+    return (static_cast<float>(index) + 1.0f) / static_cast<float>(count) * 100.0f;
+}
+
+std::string DetailViewModel::progressText(float percent) {
+    return std::to_string(static_cast<long long>(percent)) + "% completed";
+}
+
+}  // namespace vireloom

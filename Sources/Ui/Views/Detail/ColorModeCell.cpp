@@ -1,0 +1,36 @@
+#include "ColorModeCell.h"
+
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/LayoutHelpers.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Detail/ReadingMode.h"
+
+namespace vireloom {
+
+ColorModeCell::ColorModeCell(QWidget* parent)
+    : CollectionViewCell(parent), colorView_(new RoundedView(this)), selectView_(new RoundedView(this)) {
+    setCornerRadius(colorView_, 25);
+    colorView_->setBorder(1, colorAsh());
+    setCornerRadius(selectView_, 2.5);
+    selectView_->setBackgroundColor(colorInk());
+    selectView_->hide();
+    Anchors(colorView_).top(topOf(this));
+    Anchors(colorView_).centerX(centerXOf(this));
+    Anchors(colorView_).size(50, 50);
+    Anchors(selectView_).top(bottomOf(colorView_), 4);
+    Anchors(selectView_).centerX(centerXOf(this));
+    Anchors(selectView_).size(5, 5);
+}
+
+void ColorModeCell::configure(const QString& mode) {
+    auto m = readingModeOrLog(mode);
+    if (!m) return;
+    colorView_->setBackgroundColor(*m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
+    selectView_->setBackgroundColor(*m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
+}
+
+void ColorModeCell::selectionChanged(bool selected) { selectView_->setVisible(selected); }
+
+}  // namespace vireloom

@@ -1,0 +1,263 @@
+#include "ReadDetailView.h"
+
+#include <QAbstractButton>
+#include <QChildEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <memory>
+
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/LayoutHelpers.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/TapStream.h"
+#include "Services/UserDefaultService.h"
+#include "ViewModels/ReaderPaging.h"
+#include "Views/Components/Others/LineProgressView.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadingMode.h"
+
+namespace vireloom {
+
+namespace {
+const QString kCellId = "ChapterDetailCell";
+constexpr double kLayoutSeconds = 0.4;
+}  // namespace
+
+ReadDetailView::ReadDetailView(QWidget* parent)
+    : QWidget(parent),
+      detailCollectionView_(nullptr),
+      bottomView_(new RoundedView(this)),
+      lineView_(new RoundedView(bottomView_)),
+      frameProgressView_(new QWidget(bottomView_)),
+      progressLabel_(new QLabel(frameProgressView_)),
+      lineProgressView_(new LineProgressView(frameProgressView_)),
+      pageControlView_(new PageControlView(bottomView_)),
+      tapLabel_(new QLabel(bottomView_)) {
+    const ReadOptionModel options = UserDefaultService::shared().readOption();
+    textSize = static_cast<int>(options.textSize);
+    stateFontText = static_cast<int>(options.textFont);
+    colorMode = QString::fromStdString(options.bgColor);
+
+    auto layout = std::make_shared<FlowLayout>();
+    layout->setScrollDirection(ScrollDirection::horizontal);
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    QPointer<ReadDetailView> self(this);
+    layout->setItemSizeProvider([self](int, QSizeF available) {
+        return self ? QSizeF(self->width(), available.height()) : available;
+    });
+    detailCollectionView_ = new CollectionView(layout, this);
+    detailCollectionView_->registerCell<ChapterDetailCell>(kCellId);
+    detailCollectionView_->setScrollEnabled(false);
+    detailCollectionView_->setPagingEnabled(true);
+    detailCollectionView_->setContentInset({});
+    detailCollectionView_->setDataSource(this);
+    detailCollectionView_->setDelegate(this);
+    setupViews();
+    bindActions();
+    watchTaps(this);
+}
+
+void ReadDetailView::watchTaps(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType()) watchTaps(child);
+}
+
+bool ReadDetailView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) watchTaps(child);
+    } else if (event->type() == QEvent::MouseButtonRelease && !qobject_cast<QAbstractButton*>(watched) &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A release the child ignores goes on to its parents: act once per release.
+        const auto stamp = static_cast<QMouseEvent*>(event)->timestamp();
+        if (stamp != lastTapStamp_ || stamp == 0) {
+            lastTapStamp_ = stamp;
+            if (tapAction) tapAction();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReadDetailView::setupViews() {
+    lineView_->setBackgroundColor(colorLightGray());
+    bottomView_->setBackgroundColor(colorCream());
+    tapLabel_->setTextFormat(Qt::PlainText);
+    tapLabel_->setText("tap to enter reading mode");
+    tapLabel_->setFont(appFont(14, FontStyle::Italic));
+    setTextColor(tapLabel_, colorDimGray());
+    progressLabel_->setTextFormat(Qt::PlainText);
+    progressLabel_->setFont(appFont(16, FontStyle::Regular));
+    setTextColor(progressLabel_, colorDimGray());
+    frameProgressView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Anchors(detailCollectionView_).top(topOf(this));
+    Anchors(detailCollectionView_).horizontalEdges(this);
+    Anchors(detailCollectionView_).bottom(topOf(bottomView_));
+    Anchors(bottomView_).horizontalEdges(this);
+    Anchors(bottomView_).bottom(bottomOf(this));
+    bottomHeight_ = Anchors(bottomView_).height(80);
+    Anchors(lineView_).top(topOf(bottomView_));
+    Anchors(lineView_).horizontalEdges(bottomView_);
+    Anchors(lineView_).height(1);
+    frameTop_ = Anchors(frameProgressView_).top(topOf(bottomView_));
+    Anchors(frameProgressView_).horizontalEdges(bottomView_);
+    frameHeight_ = Anchors(frameProgressView_).height(0);
+    Anchors(progressLabel_).top(topOf(frameProgressView_));
+    Anchors(progressLabel_).left(leftOf(frameProgressView_), 16);
+    Anchors(progressLabel_).right(rightOf(frameProgressView_), -16);
+    labelHeight_ = Anchors(progressLabel_).height(0);
+    Anchors(lineProgressView_).top(bottomOf(progressLabel_), 5);
+    Anchors(lineProgressView_).horizontalEdges(frameProgressView_, scaled(16));
+    lineHeight_ = Anchors(lineProgressView_).height(0);
+    Anchors(pageControlView_).centerX(centerXOf(bottomView_));
+    Anchors(pageControlView_).top(bottomOf(frameProgressView_), 16);
+    Anchors(tapLabel_).centerX(centerXOf(bottomView_));
+    tapTop_ = Anchors(tapLabel_).top(bottomOf(pageControlView_), 8);
+    tapHeight_ = Anchors(tapLabel_).height(17);
+    lineView_->raise();
+}
+
+void ReadDetailView::bindActions() {
+    QPointer<ReadDetailView> self(this);
+    throttledTaps(tapStream(pageControlView_->backButton()))
+        .subscribe([self](const Unit&) {
+            if (self) self->goToPreviousChapter();
+        })
+        .disposed(disposeBag_);
+    throttledTaps(tapStream(pageControlView_->nextButton()))
+        .subscribe([self](const Unit&) {
+            if (self) self->goToNextChapter();
+        })
+        .disposed(disposeBag_);
+}
+
+void ReadDetailView::reloadPages() { detailCollectionView_->reloadData(); }
+
+void ReadDetailView::scrollToChapter(std::int64_t index, bool animated) {
+    currentIndex = index;
+    if (onChangeIndexAction) onChangeIndexAction(currentIndex);
+    if (onChangeProgressAction) onChangeProgressAction(static_cast<float>(currentIndex));
+    // Programmatic scrolls land on the item, not on a drag's page.
+    detailCollectionView_->setPagingEnabled(false);
+    if (currentIndex >= 0 && currentIndex < detailCollectionView_->numberOfItems())
+        detailCollectionView_->scrollToItem(static_cast<int>(currentIndex), ScrollPosition::centeredHorizontally, animated);
+    detailCollectionView_->setPagingEnabled(true);
+    pageControlView_->countLabel()->setText(QString::fromStdString(ReaderPaging::pageText(currentIndex, chapterArr.size())));
+    setViewAlpha(pageControlView_->backButton(), ReaderPaging::backAlpha(currentIndex));
+    setViewAlpha(pageControlView_->nextButton(), ReaderPaging::nextAlpha(currentIndex, chapterArr));
+}
+
+void ReadDetailView::goToPreviousChapter() {
+    if (currentIndex <= 0) return;
+    currentIndex -= 1;
+    scrollToChapter(currentIndex, true);
+}
+
+void ReadDetailView::goToNextChapter() {
+    switch (ReaderPaging::nextStep(currentIndex, chapterArr)) {
+        case ReaderPaging::NextStep::none:
+            return;
+        case ReaderPaging::NextStep::advance:
+            currentIndex += 1;
+            scrollToChapter(currentIndex, true);
+            return;
+        case ReaderPaging::NextStep::askToSummarise:
+            if (openSumPopupAction) openSumPopupAction();
+            return;
+    }
+}
+
+void ReadDetailView::syncIndexAfterScroll() {
+    const double pageWidth = detailCollectionView_->width();
+    if (pageWidth <= 0) return;
+    currentIndex = static_cast<std::int64_t>(detailCollectionView_->contentOffset().x() / pageWidth);
+    scrollToChapter(currentIndex, true);
+}
+
+void ReadDetailView::applyReadingMode(const QString& mode) {
+    pageControlView_->applyReadingMode(mode);
+    lineProgressView_->applyReadingMode(mode);
+    if (auto m = readingModeOrLog(mode)) {
+        // Only a real mode is kept: the reloaded pages make new key-idea boxes, which a name that
+        // is no mode would leave in their first colours.
+        colorMode = mode;
+        const QColor text = *m == ReadingMode::dark ? colorAsh() : colorDimGray();
+        setTextColor(tapLabel_, text);
+        setTextColor(progressLabel_, text);
+        lineView_->setBackgroundColor(*m == ReadingMode::dark    ? colorTextGray()
+                                      : *m == ReadingMode::light ? colorBone()
+                                                                 : colorParchment());
+        bottomView_->setBackgroundColor(*m == ReadingMode::dark    ? colorCharcoal()
+                                        : *m == ReadingMode::light ? colorCream()
+                                                                   : colorOldPaper());
+    }
+    reloadPages();
+}
+
+void ReadDetailView::updateFullScreenLayout(bool fullScreen) {
+    for (auto [constraint, value] : {std::pair{lineHeight_, fullScreen ? 5.0 : 0.0},
+                                     {bottomHeight_, fullScreen ? 150.0 : 80.0},
+                                     {frameHeight_, fullScreen ? 31.0 : 0.0},
+                                     {frameTop_, fullScreen ? 16.0 : 0.0},
+                                     {labelHeight_, fullScreen ? 21.0 : 0.0},
+                                     {tapTop_, fullScreen ? 0.0 : 8.0},
+                                     {tapHeight_, fullScreen ? 0.0 : 17.0}})
+        constraint->animateConstant(value, kLayoutSeconds);
+    QPointer<ReadDetailView> self(this);
+    // The pages take their new size once the strip has moved.
+    sharedSchedulers().main->scheduleAfter(kLayoutSeconds, [self] {
+        if (!self) return;
+        self->detailCollectionView_->collectionLayout()->invalidate();
+        self->reloadPages();
+    });
+}
+
+ChapterDetailCell* ReadDetailView::pageAt(std::int64_t index) const {
+    return qobject_cast<ChapterDetailCell*>(detailCollectionView_->cellForItem(static_cast<int>(index)));
+}
+
+int ReadDetailView::numberOfItems(CollectionView&) { return static_cast<int>(chapterArr.size()); }
+
+CollectionViewCell* ReadDetailView::cellForItem(CollectionView& view, int index) {
+    CollectionViewCell* dequeued = view.dequeueReusableCell(kCellId, index);
+    auto* page = qobject_cast<ChapterDetailCell*>(dequeued);
+    if (!page) return dequeued;
+    std::optional<std::string> bookId;
+    if (bookModel) bookId = bookModel->id;
+    page->configureChapterCell(chapterArr[static_cast<std::size_t>(index)], index + 1, bookId);
+    page->applyChapterFonts(textSize, stateFontText);
+    page->delegate = this;
+    page->scrollToTop();
+    page->applyReaderColorMode(colorMode);
+    return page;
+}
+
+void ReadDetailView::didEndScrolling(CollectionView&) {
+    // Pages are not dragged, and the rest of a programmatic scroll must not report the page again.
+}
+
+void ReadDetailView::copyText(const QString& text) {
+    if (copyAction) copyAction(text);
+}
+
+void ReadDetailView::shareText(const QString& text) {
+    if (shareTextAction) shareTextAction(text);
+}
+
+void ReadDetailView::saveAndShareIdea(const QString& idea) {
+    if (!bookModel) return;
+    if (saveAndShareAction)
+        saveAndShareAction(QString::fromStdString(bookModel->title), QString::fromStdString(bookModel->author), idea);
+}
+
+}  // namespace vireloom

@@ -1,0 +1,174 @@
+#include "SaveAndSharePopup.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Extensions/AppFonts.h"
+#include "Extensions/AppImage.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/LayoutHelpers.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/TapStream.h"
+#include "Services/ModelManagerImpl.h"
+#include "ViewModels/DetailViewModel.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Detail/LabelFitting.h"
+#include "Views/Detail/ReadingMode.h"
+
+namespace vireloom {
+
+namespace {
+int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
+
+QLabel* makeLabel(QWidget* parent, int size, FontStyle style, const QColor& color) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(appFont(size, style));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    setTextColor(label, color);
+    return label;
+}
+
+}  // namespace
+
+SaveAndSharePopup::SaveAndSharePopup(QWidget* parent)
+    : QWidget(parent),
+      opacityButton_(new SymbolButton(this)),
+      frameView_(new RoundedView(this)),
+      exportView_(new RoundedView(frameView_)),
+      mainView_(new RoundedView(exportView_)),
+      nameBookLabel_(makeLabel(mainView_, 30, FontStyle::Bold, colorNearBlack())),
+      authorLabel_(makeLabel(mainView_, 16, FontStyle::Regular, colorDimGray())),
+      keyIdeaLabel_(makeLabel(mainView_, 18, FontStyle::Regular, colorNearBlack())),
+      fromLabel_(makeLabel(mainView_, 15, FontStyle::Regular, colorDimGray())),
+      spacingView_(new QWidget(frameView_)),
+      shareButton_(new MainButton(frameView_)),
+      saveButton_(new MainButton(frameView_)),
+      detailViewModel_(DetailViewModel::shared()) {
+    setupViews();
+    bindActions();
+}
+
+void SaveAndSharePopup::setupViews() {
+    opacityButton_->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    frameView_->setBackgroundColor(colorLightGray());
+    setCornerRadius(frameView_, scaled(25));
+    setCornerRadius(exportView_, scaled(22));
+    exportView_->setBorder(1, colorOffWhite());
+    mainView_->setBackgroundColor(colorCream());
+    fromLabel_->setWordWrap(false);
+    fromLabel_->setText("made by Quenbury");
+    shareButton_->setIconWithText("Share", colorOffWhite(), AppImage::named("icon_share"), colorInk());
+    saveButton_->setIconWithText("Save", colorOffWhite(), AppImage::named("ic_save"), colorInk());
+    for (MainButton* button : {shareButton_, saveButton_}) {
+        button->textLeftLabel()->setFont(appFont(18, FontStyle::Bold));
+        setCornerRadius(button, 30);
+        button->setFixedHeight(60);
+    }
+
+    Anchors(opacityButton_).edges(this);
+    Anchors(frameView_).horizontalEdges(this, scaled(26));
+    Anchors(frameView_).centerY(centerYOf(this));
+    auto* content = new QVBoxLayout(mainView_);
+    content->setContentsMargins(px(16), px(16), px(16), px(16));
+    content->setSpacing(0);
+    content->addWidget(nameBookLabel_);
+    content->addSpacing(px(10));
+    content->addWidget(authorLabel_);
+    content->addSpacing(px(40));
+    content->addWidget(keyIdeaLabel_);
+    content->addSpacing(px(40));
+    content->addWidget(fromLabel_, 0, Qt::AlignHCenter);
+    auto* holder = new QVBoxLayout(exportView_);
+    // The frame's border shows around the content, whose corners follow the frame's on screen.
+    holder->setContentsMargins(1, 1, 1, 1);
+    setCornerRadius(mainView_, scaled(22) - 1);
+    holder->addWidget(mainView_);
+    auto* column = new QVBoxLayout(frameView_);
+    column->setContentsMargins(px(12), px(12), px(12), px(16));
+    column->setSpacing(0);
+    column->addWidget(exportView_);
+    column->addSpacing(px(20));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(px(16) - px(12), 0, px(16) - px(12), 0);
+    row->setSpacing(0);
+    spacingView_->setFixedWidth(px(5));
+    row->addWidget(shareButton_, 1);
+    row->addWidget(spacingView_);
+    row->addWidget(saveButton_, 1);
+    column->addLayout(row);
+}
+
+void SaveAndSharePopup::bindActions() {
+    QPointer<SaveAndSharePopup> self(this);
+    throttledTaps(tapStream(opacityButton_))
+        .subscribe([self](const Unit&) {
+            if (self && self->hidePopupAction) self->hidePopupAction();
+        })
+        .disposed(disposeBag_);
+    throttledTaps(tapStream(saveButton_))
+        .subscribe([self](const Unit&) {
+            if (!self) return;
+            const QImage image = self->renderCard();
+            if (self->actionSave) self->actionSave(image);
+        })
+        .disposed(disposeBag_);
+    throttledTaps(tapStream(shareButton_))
+        .subscribe([self](const Unit&) {
+            if (!self) return;
+            const QImage image = self->renderCard();
+            if (self->actionShare) self->actionShare(image);
+        })
+        .disposed(disposeBag_);
+    observeReadingMode(detailViewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
+        .disposed(disposeBag_);
+}
+
+QImage SaveAndSharePopup::renderCard() {
+    // The picture is the content area alone: square corners, no frame.
+    const double radius = cornerRadius(mainView_);
+    setCornerRadius(mainView_, 0);
+    const QImage image = asImage(mainView_);
+    setCornerRadius(mainView_, radius);
+    return image;
+}
+
+void SaveAndSharePopup::configureShareCard(const QString& title, const QString& author, const QString& idea) {
+    nameBookLabel_->setText(title);
+    authorLabel_->setText(author);
+    keyIdeaLabel_->setText("\"" + idea + "\"");
+    // The card's text width: the screen less the card's, the frame's and the content's insets.
+    const int width = static_cast<int>(scaled(393) - 2 * (scaled(26) + scaled(12) + scaled(16)));
+    fitLabelLines(nameBookLabel_, 30, FontStyle::Bold, 2, true, width);
+    fitLabelLines(authorLabel_, 16, FontStyle::Regular, 2, false, width);
+    fitLabelLines(keyIdeaLabel_, 18, FontStyle::Regular, 3, true, width);
+    if (QLayout* layout = frameView_->layout()) layout->activate();
+    frameView_->setFixedHeight(frameView_->layout()->sizeHint().height());
+}
+
+void SaveAndSharePopup::applyReadingMode(const QString& mode) {
+    auto m = readingModeOrLog(mode);
+    if (!m) return;
+    const bool dark = *m == ReadingMode::dark;
+    frameView_->setBackgroundColor(dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
+    const QColor card = dark ? colorGraphite() : *m == ReadingMode::light ? colorBone() : colorLinen();
+    exportView_->setBackgroundColor(card);
+    mainView_->setBackgroundColor(card);
+    exportView_->setBorder(1, dark ? colorOffWhite() : colorNearBlack());
+    for (QLabel* label : {nameBookLabel_, keyIdeaLabel_}) setTextColor(label, dark ? colorOffWhite() : colorNearBlack());
+    for (QLabel* label : {authorLabel_, fromLabel_}) setTextColor(label, dark ? colorAsh() : colorTextGray());
+    for (MainButton* button : {shareButton_, saveButton_}) {
+        button->setBackgroundColor(dark ? colorOffWhite() : colorInk());
+        setTextColor(button->textCenterLabel(), dark ? colorInk() : colorOffWhite());
+        setTextColor(button->textLeftLabel(), dark ? colorInk() : colorOffWhite());
+    }
+}
+
+}  // namespace vireloom

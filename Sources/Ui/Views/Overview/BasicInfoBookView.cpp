@@ -1,0 +1,63 @@
+#include "BasicInfoBookView.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/LayoutHelpers.h"
+#include "Views/Components/Others/LineProgressView.h"
+
+namespace vireloom {
+
+namespace {
+int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
+
+QLabel* makeLabel(int size, FontStyle style, const QColor& color, bool wraps) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(appFont(size, style));
+    label->setWordWrap(wraps);
+    label->setContentsMargins(16, 0, 16, 0);
+    setTextColor(label, color);
+    return label;
+}
+}  // namespace
+
+BasicInfoBookView::BasicInfoBookView(QWidget* parent)
+    : QWidget(parent),
+      countChapLabel_(makeLabel(15, FontStyle::Bold, colorDimGray(), false)),
+      titleBookLabel_(makeLabel(20, FontStyle::Bold, colorNearBlack(), true)),
+      authorBookLabel_(makeLabel(15, FontStyle::Bold, colorDimGray(), true)),
+      subtitleBookLabel_(makeLabel(16, FontStyle::Regular, colorTextGray(), true)),
+      frameProgressView_(new QWidget),
+      progressView_(new LineProgressView(frameProgressView_)),
+      progressLabel_(new QLabel(frameProgressView_)) {
+    progressLabel_->setTextFormat(Qt::PlainText);
+    progressLabel_->setFont(appFont(14, FontStyle::Regular));
+    setTextColor(progressLabel_, colorNearBlack());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(countChapLabel_);
+    column->addSpacing(px(12));
+    column->addWidget(titleBookLabel_);
+    column->addSpacing(px(5));
+    column->addWidget(authorBookLabel_);
+    column->addSpacing(px(10));
+    column->addWidget(subtitleBookLabel_);
+    column->addSpacing(px(20));
+    frameProgressView_->setFixedHeight(28);
+    column->addWidget(frameProgressView_);
+    Anchors(progressLabel_).top(topOf(frameProgressView_));
+    Anchors(progressLabel_).left(leftOf(frameProgressView_), 16);
+    Anchors(progressLabel_).height(28 - 5 - scaled(5) - scaled(5));
+    Anchors(progressView_).top(bottomOf(progressLabel_), scaled(5));
+    Anchors(progressView_).horizontalEdges(frameProgressView_, 16);
+    Anchors(progressView_).height(scaled(5));
+}
+
+}  // namespace vireloom

@@ -1,0 +1,40 @@
+#include "CoverBookCell.h"
+
+#include <QLabel>
+
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/Anchors.h"
+#include "Platform/LayoutHelpers.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Views/Detail/LabelFitting.h"
+
+namespace vireloom {
+
+CoverBookCell::CoverBookCell(QWidget* parent)
+    : BaseCollectionViewCell(parent), imageView_(new ImageView(this)), titleLabel_(new QLabel(this)), authorLabel_(new QLabel(this)) {
+    imageView_->setContentMode(ImageView::ContentMode::aspectFit);
+    for (QLabel* label : {titleLabel_, authorLabel_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        setTextColor(label, colorOffWhite());
+    }
+    titleLabel_->setWordWrap(true);
+    authorLabel_->setFont(appFont(10, FontStyle::Regular));
+    Anchors(imageView_).edges(this);
+    Anchors(titleLabel_).top(topOf(this), 27);
+    Anchors(titleLabel_).horizontalEdges(this, 14);
+    Anchors(authorLabel_).bottom(bottomOf(this), -12);
+    Anchors(authorLabel_).horizontalEdges(this, 14);
+}
+
+void CoverBookCell::configure(const QString& cover, const QString& title, const QString& author) {
+    imageView_->setImageNamed(cover);
+    titleLabel_->setText(title);
+    authorLabel_->setText(author);
+    // Up to four lines, then cut.
+    fitLabelLines(titleLabel_, 13, FontStyle::Bold, 4, false, std::max(1, width() - 28));
+}
+
+}  // namespace vireloom

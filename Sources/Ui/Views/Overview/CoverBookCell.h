@@ -1,0 +1,26 @@
+#pragma once
+#include "Bases/BaseCollectionViewCell.h"
+
+class QLabel;
+
+namespace vireloom {
+
+class ImageView;
+
+// A cover of the picker, drawn as the book would look with it: the title and author over it.
+class CoverBookCell : public BaseCollectionViewCell {
+    Q_OBJECT
+public:
+    explicit CoverBookCell(QWidget* parent = nullptr);
+    ImageView* imageView() const { return imageView_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QLabel* authorLabel() const { return authorLabel_; }
+    void configure(const QString& cover, const QString& title, const QString& author);
+
+private:
+    ImageView* imageView_;
+    QLabel* titleLabel_;
+    QLabel* authorLabel_;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+namespace vireloom {
+
+class ImageView;
+class RoundedView;
+
+// The overview page's cover: the book's thumbnail with its title and author written on it.
+class ThumbBookSumarizeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThumbBookSumarizeView(QWidget* parent = nullptr);
+
+    ImageView* thumbBookImageView() const { return thumbBookImageView_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QLabel* authorLabel() const { return authorLabel_; }
+
+    void configureThumb(const QString& thumb, const QString& title, const QString& author);
+
+private:
+    RoundedView* bgView_;
+    ImageView* thumbBookImageView_;
+    QWidget* frameTitleView_;
+    QLabel* titleLabel_;
+    QLabel* authorLabel_;
+};
+
+}  // namespace vireloom

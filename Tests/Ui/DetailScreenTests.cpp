@@ -1,0 +1,509 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <set>
+
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Network/ChatTransport.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/NavigationController.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Components/Header/ScreenHeaderDetail.h"
+#include "Views/Components/Others/LineProgressView.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Detail/AdjustBottomView.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/ImageView.h"
+#include "Platform/ListView.h"
+#include "Views/Detail/ChapterDetailCell.h"
+#include "Views/Detail/ChapterModal.h"
+#include "Views/Detail/ChapterModalCell.h"
+#include "Platform/BrightnessProvider.h"
+#include "Platform/CollectionView.h"
+#include "Views/Detail/AdjustTextDelegate.h"
+#include "Views/Detail/BrightnessSliderView.h"
+#include "Views/Detail/FontSizeView.h"
+#include "Views/Detail/FontTextButton.h"
+#include "Views/Detail/ReaderSlider.h"
+#include "Views/Detail/ReadingModeView.h"
+#include "Views/Detail/SaveAndSharePopup.h"
+#include "Views/Detail/SizeTextModal.h"
+#include <QFontMetrics>
+#include <QImage>
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/KeyIdeaView.h"
+#include "Views/Detail/NotificationSumPopup.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/ReadingMode.h"
+#include "Views/Detail/ToggleModeView.h"
+#include "Views/Summarize/SummarizingViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+ChapterModel chapter(const std::string& id, const std::string& title, bool done, std::vector<std::string> ideas = {}) {
+    ChapterModel c;
+    c.id = id;
+    c.title = title;
+    c.content = done ? "The summary of " + title + ". It runs over a few lines so that the page shows how text wraps." : "";
+    c.ideas = std::move(ideas);
+    c.isDoneSummarise = done;
+    return c;
+}
+
+BookModel book() {
+    BookModel b;
+    b.id = "b";
+    b.title = "Small Habits";
+    b.author = "A. Writer";
+    b.language = "en";
+    b.lastReadChapter = 2;
+    b.chapters = {chapter("b-intro", "About", true), chapter("c1", "Beginnings", true, {"Start small.", "Keep going."}),
+                  chapter("c2", "Habits", true, {"Make it obvious."}), chapter("c3", "Later", false)};
+    return b;
+}
+
+struct DetailFixture : ::testing::Test {
+    test::ScreenWidth width{393};
+    test::TestEnvironment env;
+    Window window;
+    std::shared_ptr<BaseViewController> opener = std::make_shared<BaseViewController>();
+    std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(opener);
+
+    void SetUp() override {
+        AnimatedValue::setFramesEnabled(false);
+        UserDefaultService::resetSharedForTesting();
+        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book());
+        lastApiError.reset();
+        requestCancelledByUser = false;
+        env.advance(0);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        env.advance(1);
+    }
+
+    DetailViewController* open(bool guide = false, bool isCover = false, bool readMode = true, std::int64_t index = 2) {
+        UserDefaultService::shared().setIsShowGuide(guide);
+        auto detail = std::make_shared<DetailViewController>();
+        detail->isCover = isCover;
+        detail->bookModel = book();
+        detail->currentIndex = index;
+        detail->isReadMode = readMode;
+        auto detailNav = std::make_shared<NavigationController>(detail);
+        detailNav->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+        opener->present(detailNav, true);
+        env.advance(1);
+        return detail.get();
+    }
+    BookModel stored() const { return ModelManagerImpl::shared().libraryPublisher.value().front(); }
+};
+
+}  // namespace
+
+TEST_F(DetailFixture, PagesReportProgressAndStopBeforeAnUnsummarisedChapter) {
+    DetailViewController* detail = open();
+    ReadDetailView* reader = detail->readDetailView();
+    PageControlView* control = reader->pageControlView();
+    EXPECT_TRUE(reader->isVisible());
+    EXPECT_FALSE(detail->listenDetailView()->isVisible());
+    EXPECT_EQ(detail->progressPercentLabel()->text(), "75% completed");
+    EXPECT_EQ(reader->progressLabel()->text(), "75% completed");
+    EXPECT_EQ(control->countLabel()->text(), "Page 3 of 4");
+    EXPECT_EQ(viewAlpha(control->backButton()), 1.0);
+    EXPECT_EQ(viewAlpha(control->nextButton()), 0.4);
+    EXPECT_FLOAT_EQ(stored().lastReadPercent, 75.0f);
+    EXPECT_EQ(stored().lastReadChapter, 2);
+
+    // Next before an unsummarised chapter offers to summarise and stays.
+    control->nextButton()->click();
+    env.advance(0.01);
+    EXPECT_TRUE(detail->notiSumPopup()->isVisible());
+    EXPECT_EQ(detail->currentIndex, 2);
+    test::saveGalleryShot(&window, "Detail-unsummarised", colorCream());
+    detail->notiSumPopup()->cancelButton()->click();
+    env.advance(0.01);
+    EXPECT_FALSE(detail->notiSumPopup()->isVisible());
+
+    control->backButton()->click();
+    env.advance(0.5);
+    EXPECT_EQ(detail->currentIndex, 1);
+    EXPECT_EQ(control->countLabel()->text(), "Page 2 of 4");
+    EXPECT_EQ(detail->progressPercentLabel()->text(), "50% completed");
+    EXPECT_EQ(stored().lastReadChapter, 1);
+
+    // The page: heading, title, text and key ideas, whose menus reach the screen.
+    ChapterDetailCell* page = reader->pageAt(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chapterNoLabel()->text(), "Chapter 1");
+    EXPECT_EQ(page->chapterTitleLabel()->text(), "Beginnings");
+    ASSERT_EQ(page->keyIdeaViews().size(), 2u);
+    EXPECT_EQ(page->keyIdeaViews()[1]->ideaLabel()->text(), "Keep going.");
+    page->keyIdeaViews()[1]->menuItems().at(0).action();
+    EXPECT_EQ(Pasteboard::general().string(), "Keep going.");
+    page->textMenuItems().at(0).action();
+    EXPECT_EQ(Pasteboard::general().string(), page->chapterContentLabel()->text()) << "the whole text";
+
+    control->backButton()->click();
+    env.advance(0.5);
+    ChapterDetailCell* intro = reader->pageAt(0);
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->chapterNoLabel()->text(), "Intro");
+    EXPECT_EQ(intro->chapterTitleLabel()->text(), "Small Habits");
+    EXPECT_FALSE(intro->keyIdeaLabel()->isVisible());
+    EXPECT_EQ(viewAlpha(control->backButton()), 0.4);
+    control->backButton()->click();
+    env.advance(0.5);
+    EXPECT_EQ(detail->currentIndex, 0) << "nothing before the first page";
+}
+
+TEST_F(DetailFixture, ContinueSummarisingOpensTheSummarisingScreenAndItsEndReloadsTheBook) {
+    DetailViewController* detail = open();
+    detail->selectChapter(3);
+    env.advance(0.01);
+    EXPECT_TRUE(detail->notiSumPopup()->isVisible()) << "an unsummarised chapter from the list";
+    EXPECT_EQ(detail->currentIndex, 2);
+    detail->notiSumPopup()->acceptButton()->click();
+    env.advance(0.01);
+    EXPECT_FALSE(detail->notiSumPopup()->isVisible());
+    EXPECT_NE(dynamic_cast<SummarizingViewController*>(detail->presentedViewController()), nullptr);
+    detail->dismiss(false);
+    env.advance(1);
+
+    ModelManagerImpl::shared().saveChapterSummary("b", "c3", "Now written.", {});
+    detail->summarizingDidFinish();
+    env.advance(1);
+    EXPECT_TRUE(detail->bookModel->chapters[3].isDoneSummarise);
+    EXPECT_EQ(viewAlpha(detail->readDetailView()->pageControlView()->nextButton()), 1.0);
+    detail->selectChapter(3);
+    env.advance(0.5);
+    EXPECT_EQ(detail->currentIndex, 3);
+    EXPECT_EQ(detail->progressPercentLabel()->text(), "100% completed");
+}
+
+TEST_F(DetailFixture, ColourModesRestyleTheScreenAndOtherNamesChangeNothing) {
+    DetailViewController* detail = open();
+    struct Case {
+        const char* mode;
+        QColor background, box, pill, marker;
+    } cases[] = {{"light", colorCream(), colorBone(), colorInk(), colorOffWhite()},
+                 {"dark", colorCharcoal(), colorGraphite(), colorOffWhite(), colorCharcoal()},
+                 {"old", colorOldPaper(), colorSand(), colorInk(), colorLinen()}};
+    for (const auto& c : cases) {
+        ModelManagerImpl::shared().setReadingMode(c.mode);
+        env.advance(0.5);
+        EXPECT_EQ(detail->backgroundColor(), c.background) << c.mode;
+        EXPECT_EQ(detail->screenHeaderDetail()->backgroundColor(), c.background) << c.mode;
+        ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->keyIdeaViews().at(0)->backgroundColor(), c.box) << c.mode;
+        ToggleModeView* toggle = detail->adjustBottomView()->toggleModeView();
+        EXPECT_EQ(toggle->frameView()->backgroundColor(), c.pill) << c.mode;
+        EXPECT_EQ(toggle->selectView()->backgroundColor(), c.marker) << c.mode;
+        EXPECT_EQ(detail->notiSumPopup()->acceptButton()->backgroundColor(),
+                  QString(c.mode) == "dark" ? colorOffWhite() : colorInk())
+            << c.mode;
+        test::saveGalleryShot(&window, QString("Detail-reader-%1").arg(c.mode), c.background);
+    }
+    EXPECT_EQ(UserDefaultService::shared().readOption().bgColor, "old");
+    for (const char* notAMode : {"Dark", ""}) {
+        ModelManagerImpl::shared().readingModePublisher.accept(notAMode);
+        env.advance(0.5);
+        EXPECT_EQ(detail->backgroundColor(), colorOldPaper()) << notAMode;
+        EXPECT_EQ(detail->readDetailView()->pageAt(2)->keyIdeaViews().at(0)->backgroundColor(), colorSand());
+    }
+}
+
+TEST_F(DetailFixture, FullScreenHidesHeaderAndBarAndScalesTheBarBack) {
+    test::ScreenWidth wide{430};
+    DetailViewController* detail = open();
+    EXPECT_EQ(detail->adjustBottomView()->height(), 114) << "the first layout is unscaled";
+    detail->readDetailView()->pageAt(2)->chapterContentLabel()->setFocus();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    release.setTimestamp(42);
+    QCoreApplication::sendEvent(detail->readDetailView()->pageAt(2)->chapterContentLabel(), &press);
+    QCoreApplication::sendEvent(detail->readDetailView()->pageAt(2)->chapterContentLabel(), &release);
+    env.advance(0.5);
+    EXPECT_TRUE(detail->isFullScreen()) << "a tap on the page";
+    EXPECT_EQ(detail->topView()->height(), 0);
+    EXPECT_EQ(detail->adjustBottomView()->height(), 0);
+    EXPECT_EQ(detail->readDetailView()->bottomView()->height(), 150);
+    EXPECT_EQ(detail->readDetailView()->tapLabel()->height(), 0);
+    EXPECT_EQ(detail->readDetailView()->progressLabel()->height(), 21);
+    test::saveGalleryShot(&window, "Detail-fullscreen", colorCream());
+    detail->toggleFullscreen();
+    env.advance(0.5);
+    EXPECT_NEAR(detail->adjustBottomView()->height(), 114.0 * 430 / 393, 1.0);
+    EXPECT_EQ(detail->topView()->height(), 126);
+    EXPECT_EQ(detail->readDetailView()->bottomView()->height(), 80);
+}
+
+TEST_F(DetailFixture, ListenModeHidesTheTextSettingsAndTheToggleSwitchesBack) {
+    DetailViewController* detail = open(false, true, false);
+    AdjustBottomView* bar = detail->adjustBottomView();
+    EXPECT_FALSE(detail->isReadMode);
+    EXPECT_TRUE(detail->listenDetailView()->isVisible());
+    EXPECT_FALSE(detail->readDetailView()->isVisible());
+    EXPECT_FALSE(bar->modeTextBtn()->isVisibleTo(bar));
+    EXPECT_FALSE(bar->toggleModeView()->markerOnRead());
+
+    // Taps 100 ms apart: the first at once, the last when 300 ms have passed.
+    std::vector<bool> reports;
+    auto forward = bar->changeMode;
+    bar->changeMode = [&](bool read) {
+        reports.push_back(read);
+        forward(read);
+    };
+    for (int i = 0; i < 3; ++i) {
+        bar->toggleModeView()->readIconBtn()->click();
+        env.advance(0.1);
+    }
+    env.advance(0.5);
+    EXPECT_EQ(reports, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(detail->isReadMode);
+    EXPECT_TRUE(bar->modeTextBtn()->isVisibleTo(bar));
+    EXPECT_TRUE(detail->readDetailView()->isVisible());
+}
+
+TEST_F(DetailFixture, TheRatingPopupComesOnceAndOnlyOnAScreenOpenedBySummarising) {
+    for (bool isCover : {true, false}) {
+        RatingPopConfigModel config = UserDefaultService::shared().ratingConfig();
+        config.canShow = true;
+        UserDefaultService::shared().setRatingConfig(config);
+        DetailViewController* detail = open(false, isCover);
+        env.advance(1.5);
+        EXPECT_EQ(UserDefaultService::shared().ratingConfig().didShow, !isCover) << isCover;
+        detail->closeDetail();
+        env.advance(1);
+    }
+}
+
+TEST_F(DetailFixture, TheGuideLeadsFromTheToggleToGenerateAudioAndEndsForGood) {
+    DetailViewController* detail = open(true);
+    detail->screenHeaderDetail()->closeButton()->click();
+    detail->toggleFullscreen();
+    env.advance(0.5);
+    EXPECT_FALSE(detail->isBeingDismissed()) << "close waits for the guide";
+    EXPECT_FALSE(detail->isFullScreen());
+    EXPECT_TRUE(detail->adjustBottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(detail->guideBgView(), nullptr);
+    env.advance(1.5);
+    ASSERT_NE(detail->guideBgView(), nullptr);
+    ASSERT_NE(detail->guideToggle(), nullptr);
+    EXPECT_FALSE(detail->adjustBottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(detail->guideToggle()->geometry().size(), detail->adjustBottomView()->toggleModeView()->size());
+    test::saveGalleryShot(&window, "Detail-guide-toggle", colorCream());
+
+    // Whichever side is tapped, the guide goes on in listen mode.
+    detail->guideToggle()->readIconBtn()->click();
+    env.advance(0.5);
+    EXPECT_FALSE(detail->isReadMode);
+    EXPECT_TRUE(detail->listenDetailView()->isVisible());
+    ASSERT_NE(detail->guideAudioButton(), nullptr);
+    EXPECT_TRUE(detail->guideToggle() == nullptr || !detail->guideToggle()->isVisible()) << "the first step is gone";
+    EXPECT_FALSE(detail->adjustBottomView()->toggleModeView()->markerOnRead());
+    test::saveGalleryShot(&window, "Detail-guide-audio", colorCream());
+
+    detail->guideAudioButton()->click();
+    env.advance(0.01);
+    EXPECT_FALSE(UserDefaultService::shared().isShowGuide());
+    EXPECT_TRUE(detail->loadingView()->isVisible());
+    env.advance(3);
+    EXPECT_FALSE(detail->loadingView()->isVisible());
+    detail->screenHeaderDetail()->closeButton()->click();
+    env.advance(1);
+    EXPECT_EQ(opener->presentedViewController(), nullptr);
+
+    DetailViewController* again = open(false);
+    env.advance(3);
+    EXPECT_EQ(again->guideBgView(), nullptr);
+}
+
+TEST_F(DetailFixture, AFailedSpeechRequestShowsTheErrorUnlessARequestWasCancelled) {
+    // No endpoint has arrived: the request fails without leaving the machine.
+    for (bool cancelled : {false, true}) {
+        DetailViewController* detail = open(false, true, false);
+        requestCancelledByUser = cancelled;
+        detail->requestChapterAudio();
+        EXPECT_TRUE(detail->loadingView()->isVisible());
+        env.runUntil([&] { return !detail->loadingView()->isVisible(); });
+        env.advance(0.1);
+        EXPECT_FALSE(detail->loadingView()->isVisible());
+        EXPECT_EQ(detail->errorPopup()->isVisible(), !cancelled) << cancelled;
+        if (!cancelled) {
+            EXPECT_EQ(lastApiError->statusCode, "-1");
+            test::saveGalleryShot(&window, "Detail-speech-error", colorCream());
+        }
+        EXPECT_FALSE(stored().chapters[2].chapterAudio);
+        detail->dismiss(false);
+        env.advance(1);
+    }
+}
+
+TEST_F(DetailFixture, TheChapterListDimsUnsummarisedChaptersAndReportsTheTappedRow) {
+    DetailViewController* detail = open();
+    ModelManagerImpl::shared().setReadingMode("dark");
+    detail->adjustBottomView()->menuBtn()->click();
+    env.advance(1);
+    auto* list = dynamic_cast<ChapterModal*>(detail->presentedViewController());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->modeColor(), "dark");
+    EXPECT_EQ(list->backgroundColor(), colorCharcoal());
+    EXPECT_EQ(list->screenHeader()->titleLabel()->text(), "Chapters");
+    ASSERT_EQ(list->chapterTableView()->numberOfItems(), 4);
+    auto* summarised = dynamic_cast<ChapterModalCell*>(list->chapterTableView()->cellForItem(1));
+    auto* later = dynamic_cast<ChapterModalCell*>(list->chapterTableView()->cellForItem(3));
+    ASSERT_TRUE(summarised && later);
+    EXPECT_EQ(summarised->chapterLabel()->text(), "Beginnings");
+    EXPECT_EQ(viewAlpha(summarised->chapterLabel()), 1.0);
+    EXPECT_EQ(viewAlpha(later->chapterLabel()), 0.4);
+    EXPECT_EQ(viewAlpha(later->iconImageView()), 0.4);
+    EXPECT_EQ(summarised->backgroundColor(), colorCharcoal());
+    test::saveGalleryShot(&window, "Detail-chapter-list-dark", colorCharcoal());
+    EXPECT_GT(ChapterModalCell::heightFor(QString(200, 'w').replace("wwwww", "word "), 360),
+              ChapterModalCell::heightFor("Short", 360))
+        << "a long title wraps and the row grows";
+
+    list->chapterTableView()->tapItem(1);
+    env.advance(1);
+    EXPECT_EQ(detail->presentedViewController(), nullptr);
+    EXPECT_EQ(detail->currentIndex, 1);
+    EXPECT_EQ(detail->readDetailView()->pageControlView()->countLabel()->text(), "Page 2 of 4");
+
+    detail->adjustBottomView()->menuBtn()->click();
+    env.advance(1);
+    dynamic_cast<ChapterModal*>(detail->presentedViewController())->chapterTableView()->tapItem(3);
+    env.advance(1);
+    EXPECT_EQ(detail->presentedViewController(), nullptr);
+    EXPECT_TRUE(detail->notiSumPopup()->isVisible());
+    EXPECT_EQ(detail->currentIndex, 1);
+}
+
+namespace {
+struct RecordingReader : AdjustTextDelegate {
+    std::vector<std::pair<int, int>> calls;
+    void adjustText(int size, int font) override { calls.emplace_back(size, font); }
+};
+}  // namespace
+
+TEST_F(DetailFixture, DisplaySettingsStoreEachChangeAtOnceAndTellTheReader) {
+    ReadOptionModel stored = UserDefaultService::shared().readOption();
+    stored.textSize = 14;
+    stored.brightness = 0.8f;
+    UserDefaultService::shared().setReadOption(stored);
+    brightnessProvider().setBrightness(0.3f);
+    auto reader = std::make_shared<RecordingReader>();
+    auto sheet = std::make_shared<SizeTextModal>();
+    sheet->adjustDelegate = reader;
+    sheet->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    opener->present(sheet, true);
+    env.advance(1);
+    EXPECT_EQ(sheet->fontSizeView()->sizeSlider()->value(), 14.0f);
+    EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.8f) << "the stored brightness comes back";
+    EXPECT_EQ(reader->calls.size(), 2u) << "both sliders' current values apply once";
+
+    // A slow drag shows only the snap points and tells the reader three times.
+    reader->calls.clear();
+    std::set<float> shown;
+    for (float v = 14; v <= 20.001f; v += 0.1f) {
+        sheet->sizeSliderMoved(v);
+        shown.insert(sheet->fontSizeView()->sizeSlider()->value());
+    }
+    EXPECT_EQ(shown, (std::set<float>{14, 16, 18, 20}));
+    EXPECT_EQ(reader->calls, (std::vector<std::pair<int, int>>{{16, 1}, {18, 1}, {20, 1}}));
+
+    reader->calls.clear();
+    sheet->applyBrightness(0.5f);
+    EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.5f);
+    EXPECT_EQ(reader->calls.size(), 1u);
+
+    FontTextButton* times = sheet->fontButtons().at(2);
+    times->click();
+    EXPECT_EQ(reader->calls.back(), (std::pair<int, int>{20, 2}));
+    EXPECT_EQ(times->backgroundColor(), colorNearBlack());
+    EXPECT_EQ(sheet->fontButtons().at(1)->backgroundColor(), QColor(Qt::transparent));
+
+    // A swatch publishes the mode; the sheet restyles and rebuilds its buttons in that look.
+    sheet->readingModeView()->colorModeCollectionView()->tapItem(0);
+    env.advance(0.1);
+    EXPECT_EQ(ModelManagerImpl::shared().readingModePublisher.value(), "dark");
+    EXPECT_EQ(sheet->backgroundColor(), colorCharcoal());
+    EXPECT_EQ(sheet->fontButtons().at(2)->backgroundColor(), colorOffWhite()) << "the current style stays selected";
+    EXPECT_EQ(sheet->fontSizeView()->sizeSlider()->unfilledColor(), colorTextGray());
+    test::saveGalleryShot(&window, "Detail-display-settings-dark", colorCharcoal());
+    sheet->readingModeView()->selectColorMode("Dark");
+    EXPECT_EQ(sheet->readingModeView()->colorModeCollectionView()->selectedIndex(), 0);
+
+    EXPECT_EQ(UserDefaultService::shared().readOption(), (ReadOptionModel{20, 2, 0.5f, "dark"}));
+}
+
+TEST_F(DetailFixture, TheReaderTakesSizeAndFontFromTheDisplaySettings) {
+    DetailViewController* detail = open();
+    detail->adjustBottomView()->modeTextBtn()->click();
+    env.advance(1);
+    ASSERT_NE(dynamic_cast<SizeTextModal*>(detail->presentedViewController()), nullptr);
+    detail->adjustText(20, 0);
+    env.advance(0.1);
+    ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chapterContentLabel()->font().pixelSize(), 20) << "the system font is not scaled";
+    EXPECT_EQ(page->chapterTitleLabel()->font().pixelSize(), 25);
+    EXPECT_EQ(page->keyIdeaViews().at(0)->ideaLabel()->font().pixelSize(), 20);
+}
+
+TEST_F(DetailFixture, AKeyIdeaBecomesACardWhosePictureIsItsSquareContent) {
+    DetailViewController* detail = open();
+    ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+    ASSERT_NE(page, nullptr);
+    page->keyIdeaViews().at(0)->menuItems().at(1).action();
+    SaveAndSharePopup* card = detail->saveAndSharePopup();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->nameBookLabel()->text(), "Small Habits");
+    EXPECT_EQ(card->authorLabel()->text(), "A. Writer");
+    EXPECT_EQ(card->keyIdeaLabel()->text(), "\"Make it obvious.\"");
+    EXPECT_EQ(card->fromLabel()->text(), "made by Quenbury");
+    ModelManagerImpl::shared().setReadingMode("dark");
+    env.advance(0.5);
+    test::saveGalleryShot(&window, "Detail-key-idea-card-dark", colorCharcoal());
+
+    std::vector<QImage> saved, shared;
+    card->actionSave = [&](const QImage& image) { saved.push_back(image); };
+    card->actionShare = [&](const QImage& image) { shared.push_back(image); };
+    card->saveButton()->click();
+    env.advance(0.5);
+    card->shareButton()->click();
+    env.advance(0.5);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(shared.size(), 1u);
+    const QImage& image = saved.front();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), card->mainView()->size());
+    EXPECT_EQ(image.pixelColor(0, 0), colorGraphite()) << "square corners, no border: the content area only";
+    EXPECT_TRUE(card->isVisible()) << "save and share leave the card open";
+
+    // An empty idea keeps its quotes; a long title shrinks to two lines.
+    const int titleSize = card->nameBookLabel()->font().pixelSize();
+    card->configureShareCard(QString("A very long title of a book ").repeated(4), "Someone", "");
+    EXPECT_EQ(card->keyIdeaLabel()->text(), "\"\"");
+    EXPECT_LT(card->nameBookLabel()->font().pixelSize(), titleSize);
+    EXPECT_LE(card->nameBookLabel()->height(), 2 * QFontMetrics(card->nameBookLabel()->font()).lineSpacing());
+
+    card->opacityButton()->click();
+    env.advance(0.5);
+    EXPECT_FALSE(card->isVisible());
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/CollectionView.h"
+#include "Platform/FlowLayout.h"
+#include "Platform/NavigationController.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/NotificationPopup.h"
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/ReadingMode.h"
+#include "Views/Overview/BasicInfoBookView.h"
+#include "Views/Overview/ChapterBookSum.h"
+#include "Views/Overview/ChapterSummarizeView.h"
+#include "Views/Overview/CoverBookViewController.h"
+#include "Views/Overview/CoverViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+BookModel book(bool done) {
+    BookModel b;
+    b.id = "o";
+    b.title = "Deep Work";
+    b.subtitle = "Rules for focused success";
+    b.author = "C. Author";
+    b.introduction = "A book about attention.";
+    b.thumb = "book_sample_3";
+    b.lastReadChapter = 1;
+    b.lastReadPercent = 99.9f;
+    b.isDoneSummarise = done;
+    for (int i = 0; i < 3; ++i) {
+        ChapterModel c;
+        c.id = i == 0 ? "o-intro" : "c" + std::to_string(i);
+        c.title = "Part " + std::to_string(i);
+        c.content = "Text";
+        c.isDoneSummarise = done || i < 2;
+        b.chapters.push_back(c);
+    }
+    return b;
+}
+
+struct OverviewFixture : ::testing::Test {
+    test::ScreenWidth width{393};
+    test::TestEnvironment env;
+    Window window;
+    std::shared_ptr<BaseViewController> home = std::make_shared<BaseViewController>();
+    std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(home);
+    std::shared_ptr<CoverViewController> page;
+
+    void SetUp() override {
+        AnimatedValue::setFramesEnabled(false);
+        UserDefaultService::resetSharedForTesting().setIsShowGuide(false);
+        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::resetSharedForTesting();
+        env.advance(0);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        env.advance(1);
+    }
+    void openPage(const BookModel& b) {
+        ModelManagerImpl::shared().addBookToLibrary(b);
+        page = std::make_shared<CoverViewController>();
+        page->bookModel = b;
+        nav->pushViewController(page, true);
+        env.advance(1);
+    }
+    DetailViewController* detail() {
+        auto* detailNav = dynamic_cast<NavigationController*>(page->presentedViewController());
+        return detailNav ? dynamic_cast<DetailViewController*>(detailNav->topViewController()) : nullptr;
+    }
+    BookModel stored() const { return ModelManagerImpl::shared().libraryPublisher.value().front(); }
+};
+
+}  // namespace
+
+TEST_F(OverviewFixture, ThePageShowsTheBookAndFollowsTheLibrarysProgress) {
+    openPage(book(false));
+    BasicInfoBookView* info = page->basicInfoBookView();
+    EXPECT_EQ(info->countChapLabel()->text(), "3 chapters");
+    EXPECT_EQ(info->titleBookLabel()->text(), "Deep Work");
+    EXPECT_EQ(info->progressLabel()->text(), "99% completed");
+    EXPECT_TRUE(page->continueSumButton()->isVisible());
+    EXPECT_NEAR(page->contentBottomView()->height(), 160, 1);
+    ASSERT_EQ(page->chapterBookSum()->rows().size(), 3u);
+    EXPECT_EQ(viewAlpha(page->chapterBookSum()->rows()[2]->chapterButton()), 0.35);
+    test::saveGalleryShot(&window, "Overview", colorCream());
+
+    ModelManagerImpl::shared().setLibraryBookProgress("o", 100);
+    env.advance(0.5);
+    EXPECT_EQ(info->progressLabel()->text(), "100% completed") << "the relay's new value shows at once";
+
+    page->chapterBookSum()->reloadChapterRows(page->chapterArr(), book(false));
+    page->chapterBookSum()->reloadChapterRows(page->chapterArr(), book(false));
+    env.advance(0.1);
+    EXPECT_EQ(page->chapterBookSum()->rows().size(), 3u) << "one row per chapter after two rebuilds";
+}
+
+TEST_F(OverviewFixture, AFullySummarisedBookHasNoContinueButtonAndAShortBar) {
+    openPage(book(true));
+    EXPECT_FALSE(page->continueSumButton()->isVisible());
+    EXPECT_NEAR(page->contentBottomView()->height(), 90, 1);
+    EXPECT_EQ(page->continueSumButton()->height(), 0);
+}
+
+TEST_F(OverviewFixture, ReadListenAndRowsOpenTheReaderWhereTheyShould) {
+    openPage(book(false));
+    struct Case {
+        std::function<void()> tap;
+        bool readMode;
+        std::int64_t index;
+    } cases[] = {{[&] { page->readButton()->click(); }, true, 1},
+                 {[&] { page->listenButton()->click(); }, false, 1},
+                 {[&] { page->chapterBookSum()->rows()[0]->chapterButton()->click(); }, true, 0}};
+    for (auto& c : cases) {
+        c.tap();
+        env.advance(1);
+        DetailViewController* reader = detail();
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->isReadMode, c.readMode);
+        EXPECT_EQ(reader->currentIndex, c.index);
+        EXPECT_TRUE(reader->isCover);
+        reader->closeDetail();
+        env.advance(1);
+        EXPECT_EQ(page->presentedViewController(), nullptr);
+    }
+    page->chapterBookSum()->rows()[2]->chapterButton()->click();
+    env.advance(1);
+    EXPECT_EQ(page->presentedViewController(), nullptr) << "an unsummarised row ignores taps";
+
+    // The library lost the book: Read does nothing, a row puts the book back first.
+    ModelManagerImpl::shared().removeBookFromLibrary("o");
+    page->readButton()->click();
+    env.advance(1);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    page->chapterBookSum()->rows()[1]->chapterButton()->click();
+    env.advance(1);
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 1u);
+    EXPECT_NE(detail(), nullptr);
+}
+
+TEST_F(OverviewFixture, DeleteAsksFirstThenRemovesTheBookAndLeaves) {
+    openPage(book(false));
+    page->deleteButton()->click();
+    env.advance(1);
+    EXPECT_TRUE(page->notiPopup()->isVisible());
+    EXPECT_EQ(page->notiPopup()->titleLabel()->text(), "Confirm Delete");
+    page->notiPopup()->cancelButton()->click();
+    env.advance(1);
+    EXPECT_FALSE(page->notiPopup()->isVisible());
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 1u);
+    page->deleteButton()->click();
+    env.advance(1);
+    page->notiPopup()->acceptButton()->click();
+    env.advance(1);
+    EXPECT_TRUE(ModelManagerImpl::shared().libraryPublisher.value().empty());
+    EXPECT_EQ(nav->topViewController(), home.get());
+}
+
+TEST_F(OverviewFixture, APickedCoverShowsAtOnceIsStoredAndClosesThePicker) {
+    openPage(book(false));
+    page->coverBookButton()->click();
+    env.advance(1);
+    auto* picker = dynamic_cast<CoverBookViewController*>(page->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    auto* grid = picker->coverBookCollectionView();
+    EXPECT_EQ(grid->numberOfItems(), 13);
+    EXPECT_NEAR(grid->frameForItem(0).width(), 111, 0.01);
+    EXPECT_EQ(grid->frameForItem(0).height(), 156);
+    test::saveGalleryShot(&window, "Overview-cover-picker", colorCream());
+    picker->screenHeader()->closeButton()->click();
+    env.advance(1);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_EQ(stored().thumb, "book_sample_3") << "closing changes nothing";
+
+    for (auto [row, name] : {std::pair{12, "book_sample_13"}, {0, "book_sample_1"}}) {
+        page->coverBookButton()->click();
+        env.advance(1);
+        dynamic_cast<CoverBookViewController*>(page->presentedViewController())->coverBookCollectionView()->tapItem(row);
+        env.advance(1);
+        EXPECT_EQ(page->presentedViewController(), nullptr);
+        EXPECT_EQ(stored().thumb, name);
+    }
+    EXPECT_EQ(page->bookModel->thumb, "book_sample_3") << "the page's own record is not replaced";
+}
