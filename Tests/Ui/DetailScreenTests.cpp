@@ -42,6 +42,7 @@
 #include "Views/Detail/SizeTextModal.h"
 #include <QFontMetrics>
 #include <QImage>
+#include "Views/Audio/ListenDetailView.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/KeyIdeaView.h"
 #include "Views/Detail/NotificationSumPopup.h"

@@ -1,5 +1,13 @@
 #include "DetailViewController.h"
 
+#include "Managers/MiniPlayerManager.h"
+#include "Views/Audio/AudioChapterDetailView.h"
+#include "Views/Audio/AudioControlView.h"
+#include "Views/Audio/AudioPlayerView.h"
+#include "Views/Audio/GenAudioView.h"
+#include "Views/Audio/ListenDetailView.h"
+#include "Views/Rating/RatingPopupController.h"
+
 #include <QLabel>
 #include <QPointer>
 
@@ -86,7 +94,7 @@ void DetailViewController::buildViews() {
     progressPercentLabel_ = new QLabel(progressFrame_);
     progressView_ = new LineProgressView(progressFrame_);
     readDetailView_ = new ReadDetailView(root);
-    listenDetailView_ = new QWidget(root);
+    listenDetailView_ = new ListenDetailView(root);
     adjustBottomView_ = new AdjustBottomView(root);
     saveAndSharePopup_ = new SaveAndSharePopup(root);
     loadingView_ = makePlainView(root, withAlpha(Qt::black, 0.8));
@@ -134,7 +142,7 @@ void DetailViewController::buildViews() {
     Anchors(progressView_).top(bottomOf(progressPercentLabel_), scaled(5));
     Anchors(progressView_).height(scaled(5));
     progressFrame_->raise();
-    for (QWidget* page : {static_cast<QWidget*>(readDetailView_), listenDetailView_}) {
+    for (QWidget* page : {static_cast<QWidget*>(readDetailView_), static_cast<QWidget*>(listenDetailView_)}) {
         Anchors(page).top(bottomOf(topView_));
         Anchors(page).horizontalEdges(root);
         Anchors(page).bottom(topOf(adjustBottomView_));
@@ -186,6 +194,10 @@ void DetailViewController::bindViews() {
         });
     readDetailView_->onChangeIndexAction = guarded([](DetailViewController* s, std::int64_t i) { s->currentIndex = i; });
     readDetailView_->openSumPopupAction = guarded([](DetailViewController* s) { s->showChapterUnsummarizedPopup(); });
+    listenDetailView_->onChangeProgressAction = guarded([](DetailViewController* s, float i) { s->updateReadingProgress(i); });
+    listenDetailView_->onChangeIndexAction = guarded([](DetailViewController* s, int i) { s->currentIndex = i; });
+    listenDetailView_->openSumPopupAction = guarded([](DetailViewController* s) { s->showChapterUnsummarizedPopup(); });
+    listenDetailView_->genAudioAction = guarded([](DetailViewController* s) { s->requestChapterAudio(); });
 
     adjustBottomView_->changeMode = guarded([](DetailViewController* s, bool read) { s->setReadMode(read); });
     adjustBottomView_->openMenuChapter = guarded([](DetailViewController* s) { s->openChapterList(); });
@@ -259,9 +271,16 @@ void DetailViewController::setReadMode(bool isRead) {
 }
 
 void DetailViewController::showListenChapter() {
-    // The listen view takes the book, the chapters and the index, and changes to the chapter 0.1 s
-    // later without playing, once it is plugged into this container.
-    Console::log("listen view: chapter " + std::to_string(currentIndex));
+    if (!bookModel) return;
+    listenDetailView_->bookModel = bookModel;
+    listenDetailView_->chapterArr = chapterArr_;
+    listenDetailView_->currentIndex = static_cast<int>(currentIndex);
+    listenDetailView_->audioChapterDetailView()->configureBookHeader(*bookModel);
+    QPointer<DetailViewController> self(this);
+    const int index = static_cast<int>(currentIndex);
+    sharedSchedulers().main->scheduleAfter(0.1, [self, index] {
+        if (self) self->listenDetailView_->changeChapterWithoutAutoPlay(index);
+    });
 }
 
 void DetailViewController::updateReadingProgress(float index) {
@@ -312,25 +331,16 @@ void DetailViewController::selectChapter(std::int64_t index) {
     showListenChapter();
 }
 
-void DetailViewController::scheduleRatingPopup() {
-    const RatingPopConfigModel config = userDefault_.ratingConfig();
-    if (!config.didShow && config.canShow && !isCover) {
-        QPointer<DetailViewController> self(this);
-        sharedSchedulers().main->scheduleAfter(1.5, [self] {
-            if (self) self->showRatingPopup();
-        });
-    }
+RatingPopupController& DetailViewController::rating() {
+    if (!rating_) rating_ = std::make_unique<RatingPopupController>(this);
+    return *rating_;
 }
 
-void DetailViewController::showRatingPopup() {
-    // The rating popup itself is plugged in here; its state is this screen's to keep.
-    Console::log("rating popup: show");
-    RatingPopConfigModel config = userDefault_.ratingConfig();
-    config.didShow = true;
-    userDefault_.setRatingConfig(config);
-}
+void DetailViewController::scheduleRatingPopup() { rating().scheduleRatingPopup(isCover); }
 
-void DetailViewController::openStoreReview() { Console::log("rating popup: open the store's review page"); }
+void DetailViewController::showRatingPopup() { rating().showRatingPopup(); }
+
+void DetailViewController::openStoreReview() { rating().openStoreReview(); }
 
 void DetailViewController::springIn(QWidget* card) { ScaleEffect::animateIn(card, 0.8, 0.6, AnimationCurve::spring); }
 
@@ -348,7 +358,7 @@ void DetailViewController::continueSummarizingAll() {
     present(screen, true);
 }
 
-void DetailViewController::hideMiniPlayer() { Console::log("mini player: hide"); }
+void DetailViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 
 void DetailViewController::showSaveAndSharePopup(const QString& title, const QString& author, const QString& idea) {
     saveAndSharePopup_->configureShareCard(title, author, idea);
@@ -440,10 +450,14 @@ void DetailViewController::showAudioFailure() {
 }
 
 void DetailViewController::listenViewShowGenerateBar(bool showGenerate) {
-    Console::log(showGenerate ? "listen view: generate bar" : "listen view: player controls");
+    AudioPlayerView* panel = listenDetailView_->audioPlayerView();
+    panel->genAudioView()->setVisible(showGenerate);
+    panel->audioControlView()->setVisible(!showGenerate);
 }
 
-QWidget* DetailViewController::listenGenerateAudioButton() const { return nullptr; }
+QWidget* DetailViewController::listenGenerateAudioButton() const {
+    return listenDetailView_->audioPlayerView()->genAudioView()->genAudioButton();
+}
 
 // First-run guide.
 

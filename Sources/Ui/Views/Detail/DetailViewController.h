@@ -25,6 +25,8 @@ class DetailViewModel;
 class LineProgressView;
 class MainButton;
 class NotificationSumPopup;
+class ListenDetailView;
+class RatingPopupController;
 class ReadDetailView;
 class SaveAndSharePopup;
 class ToggleModeView;
@@ -58,7 +60,7 @@ public:
     LineProgressView* progressView() const { return progressView_; }
     ReadDetailView* readDetailView() const { return readDetailView_; }
     // The listen mode's container; the listen view sits inside it.
-    QWidget* listenDetailView() const { return listenDetailView_; }
+    ListenDetailView* listenDetailView() const { return listenDetailView_; }
     AdjustBottomView* adjustBottomView() const { return adjustBottomView_; }
     QWidget* loadingView() const { return loadingView_; }
     NotificationSumPopup* notiSumPopup() const { return notiSumPopup_; }
@@ -78,6 +80,8 @@ public:
     void applyReadingMode(const QString& mode);
     void closeDetail();
     void selectChapter(std::int64_t index) override;
+    // The rating popup over this screen, made on first use.
+    RatingPopupController& rating();
     void scheduleRatingPopup();
     void showRatingPopup();
     void openStoreReview();
@@ -139,7 +143,8 @@ private:
     QLabel* progressPercentLabel_ = nullptr;
     LineProgressView* progressView_ = nullptr;
     ReadDetailView* readDetailView_ = nullptr;
-    QWidget* listenDetailView_ = nullptr;
+    ListenDetailView* listenDetailView_ = nullptr;
+    std::unique_ptr<RatingPopupController> rating_;
     AdjustBottomView* adjustBottomView_ = nullptr;
     QWidget* loadingView_ = nullptr;
     ActivityIndicator* loadingIndicator_ = nullptr;

@@ -26,6 +26,7 @@
 #include "Managers/MiniPlayerManager.h"
 #include "Views/Audio/SetupSoundViewController.h"
 #include "Views/Guide/GuideViewController.h"
+#include "Views/Overview/CoverViewController.h"
 #include "Views/Rating/HomeReviewRequest.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Summarize/SummarizingViewController.h"
@@ -351,9 +352,9 @@ std::shared_ptr<ViewController> HomeViewController::makeSoundScreen() { return S
 std::shared_ptr<ViewController> HomeViewController::makeGuideScreen() { return std::make_shared<GuideViewController>(); }
 
 std::shared_ptr<ViewController> HomeViewController::makeCoverScreen(const BookModel& book) {
-    // The overview page (CoverViewController with bookModel = book) is wired in here.
-    Console::log("Overview page not wired: " + book.id);
-    return nullptr;
+    auto cover = std::make_shared<CoverViewController>();
+    cover->bookModel = book;
+    return cover;
 }
 
 std::shared_ptr<ViewController> HomeViewController::makeSettingScreen() {

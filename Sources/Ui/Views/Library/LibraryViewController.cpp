@@ -1,5 +1,7 @@
 #include "LibraryViewController.h"
 
+#include "Views/Overview/CoverViewController.h"
+
 #include <QPointer>
 
 #include "Platform/Anchors.h"
@@ -71,9 +73,9 @@ void LibraryViewController::openBook(const BookModel& book) {
 }
 
 std::shared_ptr<ViewController> LibraryViewController::makeCoverScreen(const BookModel& book) {
-    // The overview page (CoverViewController with bookModel = book) is wired in here.
-    Console::log("Overview page not wired: " + book.id);
-    return nullptr;
+    auto cover = std::make_shared<CoverViewController>();
+    cover->bookModel = book;
+    return cover;
 }
 
 }  // namespace vireloom

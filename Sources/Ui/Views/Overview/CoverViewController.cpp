@@ -1,5 +1,7 @@
 #include "CoverViewController.h"
 
+#include "Managers/MiniPlayerManager.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -192,7 +194,7 @@ void CoverViewController::viewWillAppear(bool animated) {
     hideMiniPlayer();
 }
 
-void CoverViewController::hideMiniPlayer() { Console::log("mini player: hide"); }
+void CoverViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 
 void CoverViewController::refreshCoverProgress() {
     if (!bookModel) return;
