@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -11,8 +12,14 @@
 namespace vireloom {
 
 namespace {
+constexpr int kRequestedFrequency = 44100;
+constexpr int kRequestedChannels = 2;
+
 std::mutex deviceLock;
 bool opened = false;
+// Read on the audio thread too.
+std::atomic<int> grantedFrequency{kRequestedFrequency};
+std::atomic<int> grantedChannels{kRequestedChannels};
 
 // The audio thread must stop before the process tears down what it reads.
 void closeAtExit() {
@@ -33,10 +40,17 @@ bool AudioDevice::activate(std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(frequency(), AUDIO_S16SYS, channels(), 1024) != 0) {
+    if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
         if (error) *error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
+    }
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
+        grantedFrequency = frequency;
+        grantedChannels = channels;
     }
     Mix_AllocateChannels(32);
     AudioTrack::installOutputHook();
@@ -44,6 +58,10 @@ bool AudioDevice::activate(std::string* error) {
     std::atexit(closeAtExit);
     return true;
 }
+
+int AudioDevice::frequency() { return grantedFrequency; }
+
+int AudioDevice::channels() { return grantedChannels; }
 
 bool AudioDevice::isActive() {
     std::lock_guard lock(deviceLock);
