@@ -31,7 +31,9 @@ std::vector<unsigned char> wavBytes(double seconds) {
     const std::uint32_t rate = 8000;
     const auto dataSize = static_cast<std::uint32_t>(seconds * rate) * 2;
     std::vector<unsigned char> out;
-    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(t[i]));
+    };
     auto le = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };

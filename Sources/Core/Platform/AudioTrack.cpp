@@ -11,6 +11,7 @@
 
 #include "AudioDevice.h"
 #include "SharedSchedulers.h"
+#include "TimeStretcher.h"
 
 namespace vireloom {
 
@@ -19,6 +20,7 @@ struct AudioTrack::State {
     std::size_t frames = 0;
     double position = 0;  // in frames; fractional while the rate is not 1
     float rate = 1.0f;
+    TimeStretcher stretcher{AudioDevice::channels()};  // other rates keep the voice's pitch
     bool playing = false;
     std::function<void()> onFinish;  // main thread only
 };
@@ -53,7 +55,9 @@ void feed(void*, Uint8* stream, int len) {
         auto st = current;
         if (!st || !st->playing) return;
         const double step = st->rate;
-        for (std::size_t i = 0; i < outFrames; ++i) {
+        if (step != 1.0) {
+            st->stretcher.render(st->samples.data(), st->frames, st->position, step, out, outFrames);
+        } else for (std::size_t i = 0; i < outFrames; ++i) {
             if (st->position >= static_cast<double>(st->frames)) break;
             const auto a = static_cast<std::size_t>(st->position);
             const std::size_t b = std::min(a + 1, st->frames - 1);
@@ -120,6 +124,7 @@ void AudioTrack::setCurrentTime(double seconds) {
     std::lock_guard lock(outputLock);
     const double frame = std::clamp(seconds, 0.0, duration()) * AudioDevice::frequency();
     state_->position = std::min(frame, static_cast<double>(state_->frames));
+    state_->stretcher.reset();
 }
 
 float AudioTrack::rate() const {
@@ -129,14 +134,19 @@ float AudioTrack::rate() const {
 
 void AudioTrack::setRate(float rate) {
     std::lock_guard lock(outputLock);
-    if (std::isfinite(rate) && rate > 0) state_->rate = rate;
+    if (!std::isfinite(rate) || rate <= 0 || rate == state_->rate) return;
+    state_->rate = rate;
+    state_->stretcher.reset();
 }
 
 void AudioTrack::play() {
     std::lock_guard lock(outputLock);
     if (current && current != state_) current->playing = false;
     // A track at its end starts again from the beginning.
-    if (state_->position >= static_cast<double>(state_->frames)) state_->position = 0;
+    if (state_->position >= static_cast<double>(state_->frames)) {
+        state_->position = 0;
+        state_->stretcher.reset();
+    }
     state_->playing = true;
     current = state_;
 }
@@ -150,6 +160,7 @@ void AudioTrack::stop() {
     std::lock_guard lock(outputLock);
     state_->playing = false;
     state_->position = 0;
+    state_->stretcher.reset();
     if (current == state_) current.reset();
 }
 

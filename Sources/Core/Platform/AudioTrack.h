@@ -7,7 +7,7 @@
 namespace vireloom {
 
 // One decoded audio file that plays through the shared output: position, seek, pause and playback
-// rate (the rate resamples, so the pitch moves with it). One track plays at a time; starting a
+// rate (other rates keep the pitch). One track plays at a time; starting a
 // track takes the output from the one before. The end of the file is reported on the main
 // scheduler, never on the audio thread.
 class AudioTrack : public std::enable_shared_from_this<AudioTrack> {

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Platform/TimeStretcher.h"
+
+using namespace vireloom;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A 441 Hz stereo tone.
+std::vector<std::int16_t> tone(double seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    std::vector<std::int16_t> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * 441.0 * static_cast<double>(i) / kRate));
+        out[i * 2] = v;
+        out[i * 2 + 1] = v;
+    }
+    return out;
+}
+
+// Upward zero crossings per second over the middle of the left channel.
+double pitch(const std::vector<std::int16_t>& stereo) {
+    const std::size_t frames = stereo.size() / 2;
+    const std::size_t from = frames / 4, to = frames * 3 / 4;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (stereo[(i - 1) * 2] < 0 && stereo[i * 2] >= 0) ++crossings;
+    return crossings / (static_cast<double>(to - from) / kRate);
+}
+
+// Quietest over loudest 10 ms stretch in the middle: near 1 when grains join without cancelling.
+double steadiness(const std::vector<std::int16_t>& stereo) {
+    const std::size_t frames = stereo.size() / 2, block = kRate / 100;
+    double lo = 1e300, hi = 0;
+    for (std::size_t at = frames / 4; at + block < frames * 3 / 4; at += block) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + block; ++i) sum += double(stereo[i * 2]) * stereo[i * 2];
+        lo = std::min(lo, sum);
+        hi = std::max(hi, sum);
+    }
+    return std::sqrt(lo / hi);
+}
+
+}  // namespace
+
+TEST(TimeStretcher, ChangesTheLengthButNotThePitch) {
+    const auto input = tone(4.0);
+    const std::size_t inFrames = input.size() / 2;
+    for (double rate : {0.5, 0.75, 1.5, 2.0}) {
+        SCOPED_TRACE(rate);
+        TimeStretcher stretcher(2);
+        double position = 0;
+        std::vector<std::int16_t> output;
+        std::vector<std::int16_t> block(1024 * 2);
+        for (;;) {
+            const std::size_t n = stretcher.render(input.data(), inFrames, position, rate, block.data(), 1024);
+            output.insert(output.end(), block.begin(), block.begin() + static_cast<long>(n * 2));
+            if (n < 1024) break;
+        }
+        EXPECT_GE(position, static_cast<double>(inFrames));
+        EXPECT_NEAR(output.size() / 2 / (inFrames / rate), 1.0, 0.03);
+        EXPECT_NEAR(pitch(output), 441.0, 441.0 * 0.03);
+        EXPECT_GT(steadiness(output), 0.9);
+    }
+}
+
+TEST(TimeStretcher, AfterAResetItStartsWhereThePositionSays) {
+    const auto input = tone(2.0);
+    TimeStretcher stretcher(2);
+    std::vector<std::int16_t> block(4096 * 2);
+    double position = 0;
+    stretcher.render(input.data(), input.size() / 2, position, 1.5, block.data(), 4096);
+    stretcher.reset();
+    position = static_cast<double>(input.size() / 2);  // sought to the end: nothing left
+    EXPECT_EQ(stretcher.render(input.data(), input.size() / 2, position, 1.5, block.data(), 4096), 0u);
+}
