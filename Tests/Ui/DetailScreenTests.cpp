@@ -311,9 +311,14 @@ TEST_F(DetailFixture, TheGuideLeadsFromTheToggleToGenerateAudioAndEndsForGood) {
     EXPECT_EQ(detail->guideToggle()->geometry().size(), detail->adjustBottomView()->toggleModeView()->size());
     test::saveGalleryShot(&window, "Detail-guide-toggle", colorCream());
 
-    // Whichever side is tapped, the guide goes on in listen mode.
+    // Whichever side is tapped, the guide goes on in listen mode; the real switch slides there in 0.3 s.
+    RoundedView* marker = detail->adjustBottomView()->toggleModeView()->selectView();
+    EXPECT_EQ(marker->x(), 4);
     detail->guideToggle()->readIconBtn()->click();
-    env.advance(0.5);
+    env.advance(0.1);
+    EXPECT_EQ(marker->x(), 4) << "still sliding";
+    env.advance(0.4);
+    EXPECT_EQ(marker->x(), 66);
     EXPECT_FALSE(detail->isReadMode);
     EXPECT_TRUE(detail->listenDetailView()->isVisible());
     ASSERT_NE(detail->guideAudioButton(), nullptr);

@@ -102,7 +102,7 @@ TEST(RatingPrompts, PopupShows1_5SecondsAfterTheRefreshAndCountsAsShownAtOnce) {
     EXPECT_FALSE(popup->isVisible());
 }
 
-TEST(RatingPrompts, OkSureOpensTheWriteReviewPageAndHidesOnlyWhenItOpened) {
+TEST(RatingPrompts, OkSureOpensTheWriteReviewPageAndHidesWhetherOrNotItOpened) {
     ::setenv("VIRELOOM_STORE_HOST", "store.example", 1);
     ::setenv("VIRELOOM_APP_STORE_ID", "42", 1);
     for (bool opened : {true, false}) {
@@ -116,10 +116,18 @@ TEST(RatingPrompts, OkSureOpensTheWriteReviewPageAndHidesOnlyWhenItOpened) {
         EXPECT_EQ(store.links[0], "itms-apps://store.example/app/42?action=write-review");
         EXPECT_TRUE(popup->isVisible());
         f.env.advance(0.1);
-        EXPECT_EQ(popup->isVisible(), !opened);
+        EXPECT_FALSE(popup->isVisible()) << "opened " << opened;
     }
     ::unsetenv("VIRELOOM_STORE_HOST");
     ::unsetenv("VIRELOOM_APP_STORE_ID");
+    // Without a configured store there is no link to open; the popup still goes.
+    RatingFixture f;
+    StoreReview::Recorder store(true);
+    f.screen->rating.showRatingPopup();
+    f.screen->rating.ratingPopup()->confirmButton()->click();
+    f.env.advance(0.55);
+    EXPECT_TRUE(store.links.empty());
+    EXPECT_FALSE(f.screen->rating.ratingPopup()->isVisible());
 }
 
 TEST(RatingPrompts, OverviewOpeningsNeverShowAndAClosedScreenStillSpendsThePopup) {

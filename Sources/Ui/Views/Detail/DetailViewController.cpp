@@ -494,9 +494,8 @@ void DetailViewController::guideToggleTapped(bool read) {
 }
 
 void DetailViewController::showGenerateAudioGuide() {
-    ToggleModeView* real = adjustBottomView_->toggleModeView();
-    real->moveSelectionToListen();
-    if (adjustBottomView_->changeMode) adjustBottomView_->changeMode(false);
+    // The real switch slides to listen over 0.3 s and reports it, so the screen turns to listen mode.
+    adjustBottomView_->toggleModeView()->setMode(false);
     for (QWidget* step : {static_cast<QWidget*>(guideToggle_.data()), guideHint_.data()}) {
         if (!step) continue;
         step->hide();

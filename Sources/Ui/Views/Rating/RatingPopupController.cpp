@@ -56,9 +56,9 @@ void RatingPopupController::showRatingPopup() {
 }
 
 void RatingPopupController::openStoreReview() {
-    const auto link = RatingPromptRules::writeReviewLink();
-    if (!link) return;
-    if (!StoreReview::openWriteReviewLink(QString::fromStdString(*link))) return;
+    // The popup goes away whether or not the store opened: a missing store must not leave it stuck.
+    if (const auto link = RatingPromptRules::writeReviewLink())
+        StoreReview::openWriteReviewLink(QString::fromStdString(*link));
     QPointer<RatingPopupController> self(this);
     sharedSchedulers().main->scheduleAfter(0.5, [self] {
         if (self && self->ratingPopup_) self->ratingPopup_->hide();
