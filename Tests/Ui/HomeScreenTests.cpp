@@ -30,6 +30,7 @@
 #include "Views/Home/HomeViewController.h"
 #include "Views/Home/SuggestHomeView.h"
 #include "Views/Library/LibraryViewController.h"
+#include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
@@ -168,6 +169,28 @@ TEST(HomeScreen, TheGuideOverlayIsBuiltOncePerHomeAndOpensTheTourSearch) {
     auto* next = dynamic_cast<HomeViewController*>(f.nav->topViewController());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->guideBgView(), nullptr);
+}
+
+TEST(HomeScreen, TheTourLeadsFromTheHighlightedSearchThroughTheReplayToTheExampleBookOptions) {
+    Fixture f(true);
+    UserDefaultService::shared().setSuggestionBook(suggestions(3));
+    f.tap(f.home->guideSearchButton());
+    auto* search = dynamic_cast<SearchMainViewController*>(f.home->presentedViewController());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->modalPresentationStyle(), ModalPresentationStyle::fullScreen);
+    EXPECT_EQ(search->selectIndex, (CategoryIndexPath{0, 0}));
+    EXPECT_EQ(search->cateSearch, "Personal Development");
+    EXPECT_EQ(search->delegate.get(), static_cast<SearchMainDelegate*>(f.home.get()));
+
+    f.env.advance(2.1);
+    EXPECT_EQ(Fixture::store().searchResultPublisher.value(), suggestions(3));
+    ASSERT_NE(search->guideBgView(), nullptr);
+    EXPECT_TRUE(search->guideBgView()->isVisible());
+    f.tap(search->guideCardButton());
+    auto* modal = dynamic_cast<OptionsModal*>(search->presentedViewController());
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->bookSearch->title, "Atomic Habits");
+    EXPECT_EQ(modal->cover, "book_sample_7");
 }
 
 TEST(HomeScreen, TheShelfShowsTheLibraryBehindTheAddBookItemAndReportsTaps) {
