@@ -12,6 +12,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/SpeechToTextService.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/BookCoverTable.h"
 #include "ViewModels/CategoryRows.h"
@@ -52,7 +53,7 @@ struct SearchFlowTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        std::ofstream(env.home / "remote.json") << R"JSON({
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env, R"JSON({
           "model_configs": {"main":"m","search":"m-search","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
           "limit_configs": {"load_more":10,"input_search":50,"book_recently_count":5,"update_suggestion_request_count":3},
           "prompt_configs": {
@@ -63,13 +64,8 @@ struct SearchFlowTest : ::testing::Test {
             "sum_key_idea_chapter": {"system":"SK","user":"K"},
             "sum_detail_chapter": {"system":"SD","user":"D"},
             "get_book": {"system":"SG","user":"G"}}
-        })JSON";
-        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
-            std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
-        remote = &RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
-        ASSERT_TRUE(env.runUntil([&] { return remote->didGetConfigValue(); }));
-        env.advance(0);
+        })JSON"));
+        remote = &RemoteConfigManagerImpl::shared();
         backend.setRequireToken(false);
         // A fresh token: only forced checks ask for another.
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(1'700'000'000)});

@@ -12,6 +12,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/SearchViewModel.h"
 
@@ -46,7 +47,7 @@ struct SearchFixture : ::testing::Test {
         ASSERT_TRUE(backend.start());
         backend.setRequireToken(false);
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        std::ofstream(env.home / "remote.json") << R"JSON({
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env, R"JSON({
           "model_configs": {"main":"m-main","search":"m-search","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
           "limit_configs": {"load_more":10,"input_search":50,"book_recently_count":5,"update_suggestion_request_count":3},
           "country_configs": [{"id":"en","language":"English"},{"id":"vi","language":"Vietnamese"}],
@@ -61,13 +62,8 @@ struct SearchFixture : ::testing::Test {
             "sum_key_idea_chapter": {"system":"SK","user":"replace_chapter_title|replace_book_title|replace_book_author|replace_language|replace_tone|replace_length"},
             "sum_detail_chapter": {"system":"SD","user":"D replace_chapter_title"},
             "get_book": {"system":"SG","user":"replace_book_title by replace_book_author in replace_language"}}
-        })JSON";
-        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
-            std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
-        remote = &RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
-        ASSERT_TRUE(env.runUntil([&] { return remote->didGetConfigValue(); }));
-        env.advance(0);
+        })JSON"));
+        remote = &RemoteConfigManagerImpl::shared();
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});
         searchHistory.clear();
         service = std::make_shared<SearchViewModel>();

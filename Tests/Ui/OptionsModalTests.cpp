@@ -17,6 +17,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "ViewModels/LibraryViewModel.h"
@@ -55,7 +56,7 @@ struct Fixture {
         AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        std::ofstream(env.home / "remote.json") << R"({
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env, R"({
           "model_configs": {"main":"m","search":"s","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
           "country_configs": [{"id":"en","language":"English"}],
           "options_summarize": {"format":[{"id":"f1","title":"Detailed","value":"detail"}],
@@ -65,12 +66,7 @@ struct Fixture {
             "suggestion_book":{"system":"","user":""},"load_more":{"system":"","user":""},
             "sum_key_idea_chapter":{"system":"","user":""},"sum_detail_chapter":{"system":"","user":""},
             "get_book":{"system":"Book details as JSON","user":"replace_book_title by replace_book_author in replace_language"}}
-        })";
-        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
-            std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
-        EXPECT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
-        env.advance(0);
+        })"));
         UserDefaultService::shared().setOptionsSum({"f1", "l1", "t1", "en"});
         UserDefaultService::shared().setIsShowGuide(showGuide);
 

@@ -18,6 +18,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Components/Header/ScreenHeader.h"
@@ -98,7 +99,8 @@ struct SummarizingFixture : ::testing::Test {
         ASSERT_TRUE(backend.start());
         backend.setRequireToken(false);
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        std::ofstream(env.home / "remote.json") << R"JSON({
+        UserDefaultService::resetSharedForTesting();
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env, R"JSON({
           "model_configs": {"main":"m-main","search":"m-search","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
           "country_configs": [{"id":"en","language":"English"}],
           "prompt_configs": {
@@ -109,14 +111,7 @@ struct SummarizingFixture : ::testing::Test {
             "sum_key_idea_chapter": {"system":"SK","user":"K replace_chapter_title"},
             "sum_detail_chapter": {"system":"SD","user":"Summarize \"replace_chapter_title\" in detail"},
             "get_book": {"system":"SG","user":"replace_book_title"}}
-        })JSON";
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
-            std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
-        ASSERT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
-        env.advance(0);
+        })JSON"));
         UserDefaultService::shared().setIsShowGuide(false);
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 1'700'000'000});
         lastApiError.reset();

@@ -1,13 +1,6 @@
 #pragma once
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "Ads/InterstitialAdService.h"
-#include "Platform/RemoteConfigFileSource.h"
-#include "Services/ModelManagerImpl.h"
-#include "Services/RemoteConfigManagerImpl.h"
-#include "Support/Core/TestEnvironment.h"
+#include "Support/Core/StoreFixtures.h"
 
 namespace vireloom::test {
 
@@ -20,17 +13,5 @@ public:
         return Observable<bool>::just(false);
     }
 };
-
-// Fresh shared remote configuration (from `document`) and state store, the configuration received.
-inline bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& document = "{}") {
-    const std::filesystem::path file = env.home / "remote.json";
-    std::ofstream(file) << document;
-    RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(file)));
-    auto& config = RemoteConfigManagerImpl::resetSharedForTesting();
-    ModelManagerImpl::resetSharedForTesting();
-    const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
-    env.advance(0);
-    return received;
-}
 
 }  // namespace vireloom::test
