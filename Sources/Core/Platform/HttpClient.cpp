@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <map>
@@ -106,12 +107,19 @@ void initCurlOnce() {
 
 }  // namespace
 
+namespace {
+// Requests of every client whose outcome has not reached the caller yet.
+std::atomic<int> unfinishedTransfers{0};
+}  // namespace
+
 // One request from send() to delivery. `finished` decides, under the mutex, which outcome the
 // caller gets: the first of cancel() and the delivery step on the caller's scheduler.
 struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<HttpTransfer> {
     HttpTransfer(std::weak_ptr<HttpClient::Impl> c, SchedulerPtr s, HttpRequest r, HttpClient::Completion done)
         : client(std::move(c)), deliverOn(std::move(s)), originalUrl(r.url), request(std::move(r)),
-          completion(std::move(done)) {}
+          completion(std::move(done)) {
+        ++unfinishedTransfers;
+    }
 
     const std::weak_ptr<HttpClient::Impl> client;
     const SchedulerPtr deliverOn;
@@ -131,12 +139,16 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
     curl_off_t lastUp = 0, lastDown = 0;
     int redirects = 0;
 
-    ~HttpTransfer() override { releaseEasy(); }
+    ~HttpTransfer() override {
+        releaseEasy();
+        if (!finished) --unfinishedTransfers;
+    }
 
     bool claim(HttpClient::Completion& out) {
         std::lock_guard lock(mutex);
         if (finished) return false;
         finished = true;
+        --unfinishedTransfers;
         out = std::move(completion);
         completion = nullptr;
         return true;
@@ -397,6 +409,8 @@ HttpClient& HttpClient::shared() {
     static HttpClient* client = new HttpClient();
     return *client;
 }
+
+int HttpClient::unfinishedRequests() { return unfinishedTransfers; }
 
 bool HttpClient::isAllowedUrl(const std::string& url) {
     initCurlOnce();

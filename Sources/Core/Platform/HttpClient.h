@@ -32,6 +32,9 @@ public:
     // (the main scheduler when null), never inside send() itself.
     HttpTask send(HttpRequest request, SchedulerPtr deliverOn, Completion completion);
 
+    // Requests sent through any client whose completion has neither run nor been cancelled (tests
+    // wait for it to reach 0 rather than for a fixed time).
+    static int unfinishedRequests();
     // https, or http to a loopback host, with a host.
     static bool isAllowedUrl(const std::string& url);
 

@@ -12,6 +12,7 @@
 #include "Platform/BrightnessProvider.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Platform/HttpClient.h"
 #include "Platform/LaunchPause.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/SharedInstanceRegistry.h"
@@ -145,6 +146,17 @@ void TestEnvironment::drainQueues(double realTimeout) {
     drain(set.background, realTimeout);
     drain(set.utility, realTimeout);
     drain(set.userInteractive, realTimeout);
+}
+
+bool TestEnvironment::settle(double realTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
+    auto left = [&] { return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count(); };
+    while (left() > 0) {
+        if (!runUntil([] { return HttpClient::unfinishedRequests() == 0; }, left())) return false;
+        drainQueues(left());
+        if (HttpClient::unfinishedRequests() == 0 && !scheduler->hasWorkDue()) return true;
+    }
+    return false;
 }
 
 TestEnvironment::~TestEnvironment() {

@@ -1,6 +1,7 @@
 #include "Support/Ui/ScreenWorld.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Platform/AppIcons.h"
 #include "Platform/ConsentForm.h"
 #include "Platform/MailComposer.h"
+#include "Platform/MprisNowPlaying.h"
 #include "Platform/ShareSheet.h"
 #include "Platform/StoreReview.h"
 #include "Support/Core/TestEnvironment.h"
@@ -27,6 +29,10 @@ void resetScreenValues() {
     setCurrentPopupType(NotificationPopupType::deleteBook);
 }
 
+// The lock-screen service talks to no bus unless a test gives it one of its own: never to the
+// session bus of the person running the tests.
+void keepNowPlayingOffTheSessionBus() { MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus")); }
+
 void closeLeftoverWindows() {
     std::vector<QPointer<QWidget>> leftovers;
     for (QWidget* widget : QApplication::topLevelWidgets()) leftovers.emplace_back(widget);
@@ -39,7 +45,10 @@ void closeLeftoverWindows() {
 }  // namespace
 
 void installScreenWorldHooks() {
-    TestEnvironment::addHooks(resetScreenValues, [] {
+    TestEnvironment::addHooks([] {
+        resetScreenValues();
+        keepNowPlayingOffTheSessionBus();
+    }, [] {
         closeLeftoverWindows();
         resetScreenValues();
     });
