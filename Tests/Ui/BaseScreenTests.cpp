@@ -302,8 +302,8 @@ TEST(ModalBaseScreen, BuildsItsViewsOneMainTurnAfterLoadingAndOpensAt650Scaled) 
         void setupViews() override { journal->push_back("setupViews"); }
         void setupRx() override { journal->push_back("setupRx"); }
     };
-    test::ScreenWidth width(430);
     Fixture f;
+    test::ScreenWidth width(430);
     auto sheet = std::make_shared<Sheet>();
     f.nav->topViewController()->present(sheet, false);
     EXPECT_EQ(*sheet->journal, (Journal{"after base load"}));
