@@ -9,6 +9,7 @@
 #include "Platform/AnimatedValue.h"
 #include "Platform/AppIcons.h"
 #include "Platform/ConsentForm.h"
+#include "Platform/IdleTimer.h"
 #include "Platform/MailComposer.h"
 #include "Platform/MprisNowPlaying.h"
 #include "Platform/ShareSheet.h"
@@ -29,9 +30,12 @@ void resetScreenValues() {
     setCurrentPopupType(NotificationPopupType::deleteBook);
 }
 
-// The lock-screen service talks to no bus unless a test gives it one of its own: never to the
+// The lock-screen service and the screensaver switch talk to no bus unless a test gives it one of its own: never to the
 // session bus of the person running the tests.
-void keepNowPlayingOffTheSessionBus() { MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus")); }
+void keepOffTheSessionBus() {
+    MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));
+    IdleTimer::shared().setConnection(QDBusConnection("no-bus"));
+}
 
 void closeLeftoverWindows() {
     std::vector<QPointer<QWidget>> leftovers;
@@ -47,7 +51,7 @@ void closeLeftoverWindows() {
 void installScreenWorldHooks() {
     TestEnvironment::addHooks([] {
         resetScreenValues();
-        keepNowPlayingOffTheSessionBus();
+        keepOffTheSessionBus();
     }, [] {
         closeLeftoverWindows();
         resetScreenValues();
