@@ -74,11 +74,14 @@ void MiniPlayerView::setupViews() {
     setCornerRadius(frameButtonView_, 25);
     setPlayPauseImage("ic_play");
     button_->setSymbol(std::nullopt, 0);
+    nameIconButton(nextButton_, "Next chapter");
+    button_->setAccessibleName("Open player");
 }
 
 void MiniPlayerView::setPlayPauseImage(const QString& name) {
     playPauseImageName_ = name;
     playPauseButton_->setSymbol(AppImage::named(name), px(35 * s() * 0.6));
+    nameIconButton(playPauseButton_, name == "ic_pause" ? "Pause" : "Play");
 }
 
 void MiniPlayerView::layoutViews() {

@@ -48,6 +48,7 @@ void MainButton::setBorder(double width, const QColor& color) {
 void MainButton::setCenterText(const QString& text, const QColor& textColor, const QColor& background, int fontSize) {
     arrangement_ = Arrangement::centerText;
     setTextAndColor(textCenterLabel_, text, textColor);
+    setAccessibleName(text);  // the title is drawn by a label, not as the button's text
     textCenterLabel_->setFont(appFont(fontSize, FontStyle::Bold));
     frameCenterView_->hide();
     textCenterLabel_->show();
@@ -61,6 +62,7 @@ void MainButton::applyIconText(const QString& text, const QColor& textColor, std
     textCenterLabel_->hide();
     frameCenterView_->show();
     setTextAndColor(textLeftLabel_, text, textColor);
+    setAccessibleName(text);
     textLeftLabel_->setFont(appFont(18, FontStyle::Bold));
     iconImageView_->setImage(std::move(icon));
     setBackgroundColor(background);
