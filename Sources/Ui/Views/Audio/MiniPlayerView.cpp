@@ -16,6 +16,7 @@
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -176,6 +177,8 @@ void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index,
     authorBookLabel_->setText(author);
     infoBookLabel_->setText(title + " • " + author);
     thumbBookView_->setImageNamed(QString::fromStdString(book.thumb));
+    for (QLabel* label : {nameBookLabel_, authorBookLabel_})
+        setTextColor(label, coverTextColor(QString::fromStdString(book.thumb), colorOffWhite()));
     layoutViews();
 
     const int count = static_cast<int>(book.chapters.size());
