@@ -39,6 +39,7 @@
 #include "Views/Home/HomeViewController.h"
 #include "Views/Home/SuggestHomeView.h"
 #include "Views/Library/LibraryViewController.h"
+#include "Views/Components/Others/ShrinkingTitleLabel.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/LogoViewController.h"
@@ -254,6 +255,38 @@ TEST(DesktopHabits, EscapeDoesWhatTheTopmostCloseOrBackButtonDoes) {
     delete plain;
     w.escape();
     EXPECT_EQ(w.nav->topViewController(), w.home.get());
+}
+
+TEST(DesktopHabits, TheOnboardingHeadlineKeepsToTwoLinesAboveThePageDots) {
+    HomeWorld w(false);
+    auto onboarding = std::make_shared<OnboardingV1ViewController>();
+    w.nav->pushViewController(onboarding, false);
+    w.env.advance(1);
+    w.shot("Desktop-Onboarding");
+    auto* title = dynamic_cast<ShrinkingTitleLabel*>(onboarding->mainTitleLabel());
+    ASSERT_NE(title, nullptr);
+    const int base = title->font().pixelSize();
+    const auto bottomOf = [&](const QWidget* v) { return v->mapTo(&w.window, QPoint(0, v->height())).y(); };
+    const auto topOf = [&](const QWidget* v) { return v->mapTo(&w.window, QPoint()).y(); };
+    EXPECT_LE(bottomOf(onboarding->mainSubtitleLabel()), topOf(onboarding->pageControl()));
+
+    struct Case {
+        const char* headline;
+        bool shrinks;
+    };
+    for (const Case& c : {Case{"Short headline", false},
+                          Case{"Summaries of every book you can think of, written by AI in a minute, chapter by chapter, "
+                               "with the key ideas of each",
+                               true}}) {
+        title->setText(c.headline);
+        title->fitToWidth(title->width());
+        layoutIfNeeded(onboarding->frameBottomView());
+        const double line = QFontMetricsF(title->font()).lineSpacing();
+        EXPECT_LE(title->height(), std::ceil(2 * line)) << c.headline;
+        EXPECT_EQ(title->font().pixelSize() < base, c.shrinks) << c.headline;
+        EXPECT_LE(bottomOf(onboarding->mainSubtitleLabel()), topOf(onboarding->pageControl())) << c.headline;
+    }
+    w.shot("Desktop-Onboarding-long-headline");
 }
 
 TEST(DesktopHabits, HomeKeepsItsTopRowsBelowTheStatusBarAndScrollsClearOfTheMiniPlayer) {

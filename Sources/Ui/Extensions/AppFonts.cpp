@@ -78,6 +78,23 @@ QFont fontForFace(const QString& faceName, double pixelSize) {
     return font;
 }
 
+QFont systemSansFont(double pixelSize, bool bold) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QStringList installed = QFontDatabase::families();
+    const bool named = !font.family().isEmpty() && installed.contains(font.family(), Qt::CaseInsensitive);
+    // Our own faces are serif stand-ins; they are never the system's sans face.
+    bool ours = false;
+    for (const auto& entry : standIns())
+        ours = ours || font.family().compare(entry.second.family, Qt::CaseInsensitive) == 0;
+    if (!named || ours) {
+        font = QFont(installed.contains("Liberation Sans") ? QString("Liberation Sans") : QString());
+        font.setStyleHint(QFont::SansSerif);
+    }
+    font.setBold(bold);
+    font.setPixelSize(roundedPixels(pixelSize));
+    return font;
+}
+
 QFont appFont(int size, FontStyle style) { return fontForFace(appFontFaceName(style), scaledFontSize(size)); }
 
 QFont timesNewRomanFont(int size, FontStyle style) {
