@@ -81,7 +81,10 @@ QFont fontForFace(const QString& faceName, double pixelSize) {
 QFont systemSansFont(double pixelSize, bool bold) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     const QStringList installed = QFontDatabase::families();
-    const bool named = !font.family().isEmpty() && installed.contains(font.family(), Qt::CaseInsensitive);
+    // Qt's own defaults ("Sans Serif") are no choice of the desktop: fontconfig may map them to any face.
+    static const QStringList generic{"", "sans serif", "sans", "sans-serif", "serif", "system-ui"};
+    const bool named = !generic.contains(font.family(), Qt::CaseInsensitive) &&
+                       installed.contains(font.family(), Qt::CaseInsensitive);
     // Our own faces are serif stand-ins; they are never the system's sans face.
     bool ours = false;
     for (const auto& entry : standIns())
