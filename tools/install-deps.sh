@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libsdl2-mixer-dev libmpg123-dev
   googletest libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus-daemon dbus fonts-sil-charis fonts-liberation2
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do
