@@ -45,6 +45,7 @@ void resetProcessValues() {
     requestCancelledByUser = false;
     searchHistory.clear();
     setChatRequestTimeoutForTesting(0);
+    HttpClient::setDeadlineCapForTesting(0);
     setBrightnessProvider(nullptr);
     ScreenMetrics::setSize(ScreenSize{});
     LaunchPause::setEnabled(false);
