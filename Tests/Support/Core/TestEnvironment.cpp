@@ -28,6 +28,7 @@ namespace {
 struct Hooks {
     std::vector<std::function<void()>> start;
     std::vector<std::function<void()>> end;
+    std::vector<std::function<void()>> finish;
 };
 
 Hooks& hooks() {
@@ -76,9 +77,10 @@ fs::path makeTempFolder(const std::string& prefix) {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-void TestEnvironment::addHooks(std::function<void()> start, std::function<void()> end) {
+void TestEnvironment::addHooks(std::function<void()> start, std::function<void()> end, std::function<void()> finish) {
     if (start) hooks().start.push_back(std::move(start));
     if (end) hooks().end.push_back(std::move(end));
+    if (finish) hooks().finish.push_back(std::move(finish));
 }
 
 namespace {
@@ -175,6 +177,7 @@ TestEnvironment::~TestEnvironment() {
         for (auto& instance : instances) instance.reset();
         drainQueues();
     }
+    for (auto& hook : hooks().finish) hook();
     AudioDevice::deactivate();
     AudioDevice::setRequestedFrequency(0);
     releaseRetiredSchedulersForTesting();

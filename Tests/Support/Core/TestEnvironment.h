@@ -48,8 +48,9 @@ public:
     bool settle(double realTimeout = 20.0);
 
     // Extra steps for every world: `start` runs when a world starts, `end` first thing when one
-    // ends (the screen tests close windows and flush deferred deletes there).
-    static void addHooks(std::function<void()> start, std::function<void()> end);
+    // ends (the screen tests close windows and flush deferred deletes there), `finish` once its
+    // shared instances are gone (the screen tests drop events still posted for them).
+    static void addHooks(std::function<void()> start, std::function<void()> end, std::function<void()> finish = {});
 };
 
 // Collects console lines while alive.

@@ -49,13 +49,21 @@ void closeLeftoverWindows() {
 }  // namespace
 
 void installScreenWorldHooks() {
-    TestEnvironment::addHooks([] {
-        resetScreenValues();
-        keepOffTheSessionBus();
-    }, [] {
-        closeLeftoverWindows();
-        resetScreenValues();
-    });
+    TestEnvironment::addHooks(
+        [] {
+            resetScreenValues();
+            keepOffTheSessionBus();
+        },
+        [] {
+            closeLeftoverWindows();
+            resetScreenValues();
+        },
+        [] {
+            // What the instances handed to deleteLater goes now; nothing else posted for this test
+            // reaches the next one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::removePostedEvents(nullptr);
+        });
 }
 
 }  // namespace vireloom::test
