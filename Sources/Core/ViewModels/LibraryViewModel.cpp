@@ -10,7 +10,8 @@ std::shared_ptr<LibraryViewModel> LibraryViewModel::shared() {
     static std::mutex mutex;
     static std::shared_ptr<LibraryViewModel> instance;
     std::lock_guard lock(mutex);
-    if (!instance) instance = std::make_shared<LibraryViewModel>();
+    // Follows the shared state store when tests replace it.
+    if (!instance || &instance->modelManager != &ModelManagerImpl::shared()) instance = std::make_shared<LibraryViewModel>();
     return instance;
 }
 

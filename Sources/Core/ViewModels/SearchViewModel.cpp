@@ -48,14 +48,18 @@ std::shared_ptr<SearchViewModel> SearchViewModel::shared() {
     static std::mutex mutex;
     static std::shared_ptr<SearchViewModel> instance;
     std::lock_guard lock(mutex);
-    if (!instance) instance = std::make_shared<SearchViewModel>();
+    // Follows the shared state store when tests replace it.
+    if (!instance || &instance->modelManager != &ModelManagerImpl::shared() ||
+        &instance->libraryViewModel.modelManager != &ModelManagerImpl::shared())
+        instance = std::make_shared<SearchViewModel>();
     return instance;
 }
 
 SearchViewModel::SearchViewModel()
     : libraryViewModel(*LibraryViewModel::shared()),
       remoteConfigManager(RemoteConfigManagerImpl::shared()),
-      modelManager(ModelManagerImpl::shared()) {}
+      modelManager(ModelManagerImpl::shared()),
+      libraryHold_(LibraryViewModel::shared()) {}
 
 std::string SearchViewModel::fillPlaceholders(std::string text,
                                               const std::vector<std::pair<std::string, std::string>>& values) {
@@ -81,9 +85,11 @@ std::vector<MessageModel> SearchViewModel::categoryMessages(const std::string& c
             {"user", fillPlaceholders(role.user, {{"replace_category", category}, {"replace_loadmore", loadMoreCountText()}})}};
 }
 
-Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std::string& text, const std::string& category) {
+Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std::string& text, const std::string& category,
+                                                                      std::shared_ptr<ChatCancelToken> cancelToken) {
     using List = std::vector<BookSearchModel>;
-    return withService<List>(weak_from_this(), [text, category](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
+    return withService<List>(weak_from_this(), [text, category, cancelToken](const std::shared_ptr<SearchViewModel>& self,
+                                                                             Emitter<List> e) {
         std::vector<MessageModel> messages;
         if (!text.empty()) {
             auto role = self->remoteConfigManager.promptConfigValue().searchText;
@@ -109,7 +115,8 @@ Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std:
                 }
                 searchHistory = {messages[0], messages[1], {"system", *pageText}};
                 e.success(reply->data);
-            });
+            },
+            cancelToken);
     });
 }
 
