@@ -130,7 +130,7 @@ void APIClient::pollUntil(const std::string& id, const std::string& key, SpeechC
 
 void APIClient::handlePredictionStatus(const HttpResponse& response, const std::string& id, const std::string& key,
                                        SpeechCompletion completion, double deadline) {
-    if (!response.hasBody()) return completion(std::nullopt, speechError(-1));
+    if (!response.hasBody()) return completion(std::nullopt, speechError(-1, response.error));
     auto json = nlohmann::json::parse(response.body, nullptr, false);
     if (!json.is_object()) return completion(std::nullopt, speechError(-2));
     auto status = json.find("status");
@@ -160,7 +160,7 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
 
 void APIClient::handleOutputDownload(const HttpResponse& response, const SpeechCompletion& completion) {
     if (response.error || response.status < 200 || response.status >= 300 || !response.hasBody())
-        return completion(std::nullopt, speechError(-3));
+        return completion(std::nullopt, speechError(-3, response.error));
     completion(std::vector<unsigned char>(response.body.begin(), response.body.end()), std::nullopt);
 }
 

@@ -60,8 +60,10 @@ public:
     // The audio: a 2xx reply with a body, else -3.
     static void handleOutputDownload(const HttpResponse& response, const SpeechCompletion& completion);
 
-    // The speech errors: empty domain, codes -1 to -4, no text of their own.
-    static AppError speechError(int code) { return AppError{"", code, ""}; }
+    // The speech errors: empty domain, codes -1 to -4; a failed transfer lends its text.
+    static AppError speechError(int code, const std::optional<AppError>& transport = std::nullopt) {
+        return AppError{"", code, transport ? transport->localizedDescription() : ""};
+    }
 
 private:
     static void pollUntil(const std::string& id, const std::string& key, SpeechCompletion completion, double deadline);
