@@ -119,6 +119,21 @@ TEST(RemoteConfigManager, AnUnreadableSourceStillEndsOverTheLastActivatedValues)
     EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v2");
 }
 
+TEST(RemoteConfigManager, AnOfflineFirstLaunchRunsOnTheBundledDefaultsUntilAFetchSucceeds) {
+    Fixture f;  // no source file and nothing activated before
+    auto& manager = f.start();
+    f.waitForPasses(1);
+    EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v1");
+    EXPECT_FALSE(manager.countryListValue().empty());
+    EXPECT_FALSE(manager.categoryConfigPublisher.value().empty());
+    // The source answers later: its values replace the defaults.
+    f.write({{"onboarding_configs", "onboarding_v2"}, {"country_configs", json::array()}});
+    manager.retryFetchIfNeeded();
+    f.waitForPasses(2);
+    EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v2");
+    EXPECT_TRUE(manager.countryListValue().empty());
+}
+
 TEST(RemoteConfigManager, RealtimeUpdatesRunAPassOnlyAfterTheFirstLaunch) {
     for (bool firstLaunch : {true, false}) {
         Fixture f;

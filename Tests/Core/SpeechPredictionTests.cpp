@@ -189,7 +189,8 @@ TEST_F(SpeechFixture, EachWayAPredictionEndsGivesOneCompletionWithItsError) {
         APIClient::pollPrediction(c.id, "KEY", done);
         runToEnd(out);
         ASSERT_TRUE(out->error);
-        EXPECT_EQ(*out->error, APIClient::speechError(c.code));
+        EXPECT_EQ(out->error->domain, "");
+        EXPECT_EQ(out->error->code, c.code);
         EXPECT_EQ(polls(c.id), c.polls);
     }
     EXPECT_TRUE(backend.requests("/v1/predictions/../x").empty());
@@ -204,6 +205,20 @@ TEST_F(SpeechFixture, EachWayAPredictionEndsGivesOneCompletionWithItsError) {
     runToEnd(out);
     EXPECT_EQ(out->error, HttpError::cannotDecode());
     EXPECT_EQ(backend.requests().size(), 1u);
+}
+
+TEST_F(SpeechFixture, AFailedTransferReadsAsThePhoneSaysItNotAsABareCode) {
+    DevBackend gone;
+    ASSERT_TRUE(gone.start());
+    ::setenv("VIRELOOM_SPEECH_BASE_URL", gone.baseURL().c_str(), 1);
+    gone.stop();
+    APIClient::SpeechCompletion done;
+    auto out = completion(done);
+    APIClient::pollPrediction("p1", "KEY", done);
+    ASSERT_TRUE(env.runUntil([&] { return out->calls == 1; }));
+    ASSERT_TRUE(out->error);
+    EXPECT_EQ(out->error->code, -1);
+    EXPECT_EQ(out->error->localizedDescription(), "Could not connect to the server.");
 }
 
 TEST_F(SpeechFixture, APredictionStillRunningAfterTenMinutesFails) {

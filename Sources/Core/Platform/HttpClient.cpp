@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "CurlErrorTable.h"
 #include "HttpError.h"
 #include "SharedSchedulers.h"
 
@@ -96,10 +97,8 @@ HttpResponse failure(AppError error) {
     return r;
 }
 
-AppError curlError(CURLcode code, const char* detail) {
-    if (code == CURLE_OPERATION_TIMEDOUT) return HttpError::timedOut();
-    if (code == CURLE_COULDNT_CONNECT) return HttpError::cannotConnect();
-    return HttpError::transport(detail && *detail ? detail : curl_easy_strerror(code));
+AppError curlError(CURLcode code, const char* detail, const std::string& url) {
+    return CurlErrorTable::errorForTransfer(code, detail && *detail ? detail : curl_easy_strerror(code), url);
 }
 
 std::atomic<double> deadlineCap{0};
@@ -395,7 +394,7 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result) {
     if (char* loc = nullptr; curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) location = loc;
     if (char* url = nullptr; curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         t->response.url = url;
-    AppError error = t->tooLarge ? HttpError::tooLarge() : curlError(result, t->errorText);
+    AppError error = t->tooLarge ? HttpError::tooLarge() : curlError(result, t->errorText, t->request.url);
     drop(t);
     if (t->isFinished()) {
         t->discardBodyFile();
