@@ -25,6 +25,7 @@
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
 #include "Views/Search/LineLimitedLabel.h"
+#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
 
@@ -147,8 +148,10 @@ const std::vector<Surface>& surfaces() {
 
 }  // namespace
 
-TEST(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
-    test::TestEnvironment env;
+// A fresh world per test (the screen tests' fixture).
+class CoverContrast : public test::ScreenTest {};
+
+TEST_F(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
     AnimatedValue::setFramesEnabled(false);
     test::freshStores(env);
     std::vector<QString> covers;
@@ -180,8 +183,7 @@ TEST(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
     }
 }
 
-TEST(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
-    test::TestEnvironment env;
+TEST_F(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
     AddBookCell cell;
     cell.resize(64, 88);
     cell.show();
