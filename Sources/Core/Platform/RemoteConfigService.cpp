@@ -15,6 +15,7 @@
 #include "RemoteConfigFileSource.h"
 #include "RemoteConfigHttpSource.h"
 #include "SharedSchedulers.h"
+#include "SharedServices.h"
 
 namespace vireloom {
 
@@ -123,7 +124,10 @@ std::shared_ptr<RemoteConfigSource> RemoteConfigService::defaultSource() {
 
 RemoteConfigService& RemoteConfigService::shared() {
     std::lock_guard lock(sharedMutex);
-    if (!sharedSlot()) sharedSlot() = std::make_shared<RemoteConfigService>(defaultSource());
+    if (!sharedSlot()) {
+        sharedSlot() = std::make_shared<RemoteConfigService>(defaultSource());
+        SharedServices::add([] { setShared(nullptr); });
+    }
     return *sharedSlot();
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/SharedServices.h"
 #include "Platform/ViewController.h"
 
 namespace vireloom {
@@ -17,7 +18,11 @@ AppOpenAdService* gReplacement = nullptr;
 class SharedAppOpenAdService : public AppOpenAdService {};
 
 std::unique_ptr<AppOpenAdService>& instance() {
-    static std::unique_ptr<AppOpenAdService> service = std::make_unique<SharedAppOpenAdService>();
+    static std::unique_ptr<AppOpenAdService> service;
+    if (!service) {
+        service = std::make_unique<SharedAppOpenAdService>();
+        SharedServices::add([] { instance().reset(); });
+    }
     return service;
 }
 }  // namespace
@@ -28,7 +33,7 @@ void AppOpenAdService::setSharedForTesting(AppOpenAdService* service) { gReplace
 
 void AppOpenAdService::resetSharedForTesting() { instance() = std::make_unique<SharedAppOpenAdService>(); }
 
-AppOpenAdService::~AppOpenAdService() { AdNetwork::shared().forgetDelegate(this); }
+AppOpenAdService::~AppOpenAdService() = default;
 
 AppError AppOpenAdService::refusalError() { return AppError{"OpenAdService", -1, "Ad is already loading or available"}; }
 

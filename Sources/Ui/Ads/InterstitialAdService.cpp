@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/SharedServices.h"
 #include "Platform/ViewController.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -19,7 +20,11 @@ InterstitialAdService* gReplacement = nullptr;
 class SharedInterstitialAdService : public InterstitialAdService {};
 
 std::unique_ptr<InterstitialAdService>& instance() {
-    static std::unique_ptr<InterstitialAdService> service = std::make_unique<SharedInterstitialAdService>();
+    static std::unique_ptr<InterstitialAdService> service;
+    if (!service) {
+        service = std::make_unique<SharedInterstitialAdService>();
+        SharedServices::add([] { instance().reset(); });
+    }
     return service;
 }
 }  // namespace
@@ -30,7 +35,7 @@ void InterstitialAdService::setSharedForTesting(InterstitialAdService* service) 
 
 void InterstitialAdService::resetSharedForTesting() { instance() = std::make_unique<SharedInterstitialAdService>(); }
 
-InterstitialAdService::~InterstitialAdService() { AdNetwork::shared().forgetDelegate(this); }
+InterstitialAdService::~InterstitialAdService() = default;
 
 std::int64_t InterstitialAdService::nowSeconds() { return static_cast<std::int64_t>(std::llround(appClock().now())); }
 
