@@ -9,15 +9,12 @@
 #include "Platform/LaunchPause.h"
 #include "Platform/QtMainScheduler.h"
 #include "Platform/ScreenBrightness.h"
-#include "Platform/SharedServices.h"
 #include "Platform/UnixSignalQuit.h"
 #include "Platform/Window.h"
 #include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The shared services go when the app quits, after its screens and before Qt itself.
-    vireloom::SharedServices::Lifetime sharedServices;
     QApplication::setQuitOnLastWindowClosed(true);
     vireloom::installQtSchedulers();
     vireloom::UnixSignalQuit signalQuit;

@@ -5,26 +5,9 @@
 #include <vector>
 
 #include "Platform/AdNetwork.h"
-#include "Platform/SharedServices.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
-
-TEST(SharedServices, QuitTearsDownTheNewestFirstAndAlsoWhatTheTeardownMade) {
-    std::vector<std::string> order;
-    {
-        SharedServices::Lifetime app;
-        SharedServices::add([&] { order.push_back("store"); });
-        SharedServices::add([&] {
-            order.push_back("ads");
-            // Destroying one service may bring up another one; it goes too, before the older ones.
-            SharedServices::add([&] { order.push_back("made while quitting"); });
-        });
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"ads", "made while quitting", "store"}));
-    SharedServices::tearDown();
-    EXPECT_EQ(order.size(), 3u) << "each step runs once";
-}
 
 namespace {
 struct CountingDelegate : FullScreenContentDelegate {
