@@ -260,8 +260,9 @@ TEST(HomeScreen, SuggestionsSpinUntilAListArrivesAndHandTheirCoverToTheOptionsMo
     EXPECT_EQ(modal->bookSearch->title, "Idea 2");
     EXPECT_EQ(modal->cover, "book_sample_3");
     EXPECT_EQ(modal->delegate.get(), static_cast<OptionsModalDelegate*>(f.home.get()));
-    modal->dismiss(false);
+    // The modal is gone once dismissed: nothing of it is touched after that.
     modal->delegate.reset();
+    modal->dismiss(false);
     f.env.advance(1);
 
     f.home->optionsModalDidCreateBook(book(1), true);
