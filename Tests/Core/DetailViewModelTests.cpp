@@ -11,6 +11,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/FileFaults.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/DetailViewModel.h"
 #include "ViewModels/ReaderPaging.h"
@@ -119,6 +120,31 @@ TEST_F(SpeechResultFixture, AFailureRecordsMinusOneWritesNoFileAndAGoneViewModel
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(AnalyticsClient::shared().events().empty());
     EXPECT_FALSE(request(vm, 4)) << "no chapter at that index: nothing is asked";
+}
+
+TEST_F(SpeechResultFixture, SpeechThatCannotBeStoredEndsAsAFailureAndRecordsNothing) {
+    auto& files = AudioFileService::shared();
+    ASSERT_TRUE(files.saveAudio({'o', 'l', 'd'}, "b1_c2"));
+    const std::vector<unsigned char> old{'o', 'l', 'd'};
+    for (const std::string fault : {"unwritable folder", "short write"}) {
+        SCOPED_TRACE(fault);
+        steps.clear();
+        AnalyticsClient::shared().clearEvents();
+        auto vm = std::make_shared<DetailViewModel>();
+        ASSERT_TRUE(request(vm, 2));
+        {
+            // The reply is stored on this thread when it arrives.
+            std::optional<test::UnwritableFolder> readOnly;
+            std::optional<test::FileSizeLimit> limit;
+            if (fault == "short write") limit.emplace(100);
+            else readOnly.emplace(*files.audioFolderURL());
+            runToOutcome();
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{"hide", "failure"}));
+        EXPECT_EQ(lastEventValue(), "fail");
+        EXPECT_EQ(files.readAudio("b1_c2"), old);
+        EXPECT_FALSE(vm->libraryBook("b1")->chapters[2].chapterAudio);
+    }
 }
 
 TEST(DetailViewModel, ReadingPercentIsTruncatedInItsText) {

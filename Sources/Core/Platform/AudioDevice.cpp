@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "AudioTrack.h"
+#include "Disposable.h"
+#include "SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -17,46 +19,82 @@ constexpr int kRequestedChannels = 2;
 
 std::mutex deviceLock;
 bool opened = false;
+bool exitHookInstalled = false;
 // Read on the audio thread too.
 std::atomic<int> grantedFrequency{kRequestedFrequency};
 std::atomic<int> grantedChannels{kRequestedChannels};
+// The pending idle check; main thread only.
+Disposable idleCheck;
 
-// The audio thread must stop before the process tears down what it reads.
-void closeAtExit() {
-    std::lock_guard lock(deviceLock);
+void closeLocked() {
     if (!opened) return;
+    Mix_ChannelFinished(nullptr);
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     opened = false;
 }
+
+// The audio thread must stop before the process tears down what it reads.
+void closeAtExit() {
+    std::lock_guard lock(deviceLock);
+    closeLocked();
+}
+
+// A one-shot sound came to its end (audio thread): the output may be silent now.
+void channelFinished(int) {
+    sharedSchedulers().main->schedule([] { AudioDevice::releaseWhenSilent(); });
+}
+
+bool somethingPlays() { return AudioTrack::isOutputBusy() || Mix_Playing(-1) > 0; }
 }  // namespace
 
 bool AudioDevice::activate(std::string* error) {
-    std::lock_guard lock(deviceLock);
-    if (opened) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = SDL_GetError();
-        return false;
+    {
+        std::lock_guard lock(deviceLock);
+        if (opened) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (error) *error = SDL_GetError();
+            return false;
+        }
+        // A test may have opened the mixer itself, at a rate of its own choosing.
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (!Mix_QuerySpec(&frequency, &format, &channels) &&
+            Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
+            if (error) *error = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
+            grantedFrequency = frequency;
+            grantedChannels = channels;
+        }
+        Mix_AllocateChannels(32);
+        Mix_ChannelFinished(channelFinished);
+        AudioTrack::installOutputHook();
+        opened = true;
+        if (!exitHookInstalled) std::atexit(closeAtExit);
+        exitHookInstalled = true;
     }
-    if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
-        if (error) *error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
-        grantedFrequency = frequency;
-        grantedChannels = channels;
-    }
-    Mix_AllocateChannels(32);
-    AudioTrack::installOutputHook();
-    opened = true;
-    std::atexit(closeAtExit);
+    releaseWhenSilent();
     return true;
+}
+
+void AudioDevice::releaseWhenSilent() {
+    idleCheck.dispose();
+    idleCheck = sharedSchedulers().main->scheduleAfter(kIdleSeconds, [] {
+        idleCheck = Disposable();
+        if (!isActive() || somethingPlays()) return;
+        close();
+    });
+}
+
+void AudioDevice::close() {
+    std::lock_guard lock(deviceLock);
+    closeLocked();
 }
 
 int AudioDevice::frequency() { return grantedFrequency; }

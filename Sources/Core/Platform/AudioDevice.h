@@ -4,17 +4,26 @@
 namespace vireloom {
 
 // The one audio output of the process (SDL2_mixer): 16-bit, asked for at 44.1 kHz stereo. Chapter
-// audio is fed through the music hook, looping sounds play on mixer channels. Opened on first use
-// and kept open.
+// audio is fed through the music hook, looping sounds play on mixer channels. Opened when something
+// is about to play and closed a few seconds after the last sound stops, so a silent app keeps no
+// audio thread (nor the sound server) awake.
 class AudioDevice {
 public:
-    // Opens the output once; false with the reason when there is no usable device.
+    // Opens the output if it is closed; false with the reason when there is no usable device.
     static bool activate(std::string* error = nullptr);
     static bool isActive();
+    // Closes the output `kIdleSeconds` from now (on the main scheduler) unless something plays then.
+    // Called whenever a sound stops; opening arms it too, for an output opened but never used.
+    static void releaseWhenSilent();
+    // Closes the output now, stopping whatever plays on it.
+    static void close();
     // What the output really runs at: a device may grant another rate or channel count than asked
-    // for, and decoded audio comes in that form. 44100 and 2 until it is open.
+    // for, and decoded audio comes in that form. The last granted ones while it is closed; 44100 and 2
+    // until it has first opened.
     static int frequency();
     static int channels();
+
+    static constexpr double kIdleSeconds = 3.0;
 };
 
 }  // namespace vireloom

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Clock.h"
@@ -31,6 +32,8 @@ public:
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 5.0);
     // Seconds of virtual time passed since construction.
     double elapsed() const;
+    // When the earliest work still waiting is due; none when nothing waits (nothing can fire).
+    std::optional<double> nextDue();
 
 private:
     const double start_;
