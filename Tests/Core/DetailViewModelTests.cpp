@@ -5,13 +5,12 @@
 #include "DevBackend.h"
 #include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
-#include "Platform/RemoteConfigHttpSource.h"
-#include "Platform/RemoteConfigService.h"
 #include "Services/AudioFileService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileFaults.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/DetailViewModel.h"
 #include "ViewModels/ReaderPaging.h"
@@ -51,13 +50,8 @@ struct SpeechResultFixture : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(backend.start());
-        ::setenv("VIRELOOM_SPEECH_BASE_URL", backend.baseURL().c_str(), 1);
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
-            std::make_shared<RemoteConfigHttpSource>(backend.baseURL() + "/remote-config")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
-        ASSERT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
-        ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book());
+        ASSERT_TRUE(test::startStoresOverBackend(env, backend.baseURL()));
+        ModelManagerImpl::shared().addBookToLibrary(book());
         AnalyticsClient::shared().clearEvents();
         lastApiError.reset();
         requestCancelledByUser = false;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <set>
@@ -477,7 +483,20 @@ TEST_F(DetailFixture, AKeyIdeaBecomesACardWhosePictureIsItsSquareContent) {
     DetailViewController* detail = open();
     ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
     ASSERT_NE(page, nullptr);
-    page->keyIdeaViews().at(0)->menuItems().at(1).action();
+    // The long press (a right click here) offers the two entries as written; the second opens the card.
+    KeyIdeaView* idea = page->keyIdeaViews().at(0);
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) entries << action->iconText();
+        menu->setActiveAction(menu->actions().value(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent press(QContextMenuEvent::Mouse, idea->rect().center(), idea->mapToGlobal(idea->rect().center()));
+    QCoreApplication::sendEvent(idea, &press);
+    env.advance(0.1);
+    EXPECT_EQ(entries, (QStringList{"Copy", "Share & save"}));
     SaveAndSharePopup* card = detail->saveAndSharePopup();
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->nameBookLabel()->text(), "Small Habits");

@@ -1,10 +1,13 @@
 #include "StoreFixtures.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "Platform/RemoteConfigFileSource.h"
+#include "Platform/RemoteConfigHttpSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
 
 namespace vireloom::test {
 
@@ -16,6 +19,17 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
     ModelManagerImpl::resetSharedForTesting();
     const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
     env.advance(0);
+    return received;
+}
+
+bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL) {
+    ::setenv("VIRELOOM_SPEECH_BASE_URL", backendURL.c_str(), 1);
+    UserDefaultService::resetSharedForTesting();
+    RemoteConfigService::setShared(
+        std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(backendURL + "/remote-config")));
+    auto& config = RemoteConfigManagerImpl::resetSharedForTesting();
+    const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
+    ModelManagerImpl::resetSharedForTesting();
     return received;
 }
 

@@ -10,7 +10,10 @@ void showContextMenu(QWidget* owner, const QPoint& globalPos, const std::vector<
     QMenu menu(owner);
     for (const auto& item : items) {
         auto action = item.action;
-        QObject::connect(menu.addAction(item.title), &QAction::triggered, [action] {
+        // Titles are shown as written: an "&" is a character, not a shortcut marker.
+        QString label = item.title;
+        label.replace('&', "&&");
+        QObject::connect(menu.addAction(label), &QAction::triggered, [action] {
             if (action) action();
         });
     }
