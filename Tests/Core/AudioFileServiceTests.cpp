@@ -61,7 +61,9 @@ TEST(AudioFileService, AWriteThatFailsKeepsTheOldAudioAndLeavesNoTemporaryFile) 
         auto& store = AudioFileService::shared();
         store.createAudioFolderIfNeeded();
         const fs::path folder = *store.audioFolderURL();
-        if (c.oldAudio) ASSERT_TRUE(store.saveAudio(bytes("old"), "b_c"));
+        if (c.oldAudio) {
+            ASSERT_TRUE(store.saveAudio(bytes("old"), "b_c"));
+        }
         const std::vector<unsigned char> fresh(64 * 1024, 7);
         test::ConsoleCapture console;
         bool saved = true;

@@ -25,7 +25,7 @@ struct IdleFixture {
     IdleFixture() {
         player.stopAudio();
         noises.stopAllNoises();
-        AudioDevice::close();
+        AudioDevice::deactivate();
         auto path = Bundle::main().path("chapter_0", "mp3");
         std::ifstream in(*path, std::ios::binary);
         AudioFileService::shared().saveAudio({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()},

@@ -8,13 +8,15 @@
 #include "Platform/DecodedStream.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
+#include "Support/Core/CoreTest.h"
 #include "Support/Core/LongMp3.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
 
-TEST(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
-    test::TestEnvironment env;
+class ChapterStreaming : public test::CoreTest {};
+
+TEST_F(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
     auto& files = AudioFileService::shared();
     files.createAudioFolderIfNeeded();
     const double seconds = test::writeLongMp3(*files.audioFolderURL() / "b_long", 20);
@@ -42,8 +44,7 @@ TEST(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
     EXPECT_FALSE(player.isLoaded());
 }
 
-TEST(ChapterStreaming, TheBufferStaysBoundedWhileNothingReadsIt) {
-    test::TestEnvironment env;
+TEST_F(ChapterStreaming, TheBufferStaysBoundedWhileNothingReadsIt) {
     const auto file = env.home / "long.mp3";
     ASSERT_GT(test::writeLongMp3(file, 5), 0);
     auto stream = DecodedStream::open(file, 44100, 2);
@@ -65,8 +66,7 @@ TEST(ChapterStreaming, TheBufferStaysBoundedWhileNothingReadsIt) {
     EXPECT_EQ(stream->read([](const DecodedStream::Window& w) { return w.first; }), 44100 * 200);
 }
 
-TEST(ChapterStreaming, ANonMp3FileIsRefusedWithAReason) {
-    test::TestEnvironment env;
+TEST_F(ChapterStreaming, ANonMp3FileIsRefusedWithAReason) {
     const auto file = env.home / "not.mp3";
     std::ofstream(file) << "not audio at all";
     std::string error;

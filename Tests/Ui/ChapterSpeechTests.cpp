@@ -19,6 +19,7 @@
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTest.h"
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ListenDetailView.h"
@@ -52,8 +53,7 @@ BookModel book() {
 }
 
 // The detail screen in listen mode on a chapter without audio, the speech service on this machine.
-struct SpeechScreen : ::testing::Test {
-    test::TestEnvironment env;
+struct SpeechScreen : test::ScreenTest {
     DevBackend backend;
     Window window;
     std::shared_ptr<ViewController> opener = std::make_shared<ViewController>();

@@ -465,10 +465,14 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         monitor.start("gdbus", QStringList{"monitor", "--session", "--dest", MprisNowPlaying::kServiceName});
         ASSERT_TRUE(monitor.waitForStarted(5000));
         QByteArray seen;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("Monitoring"); }, 5000));
-        player.seek(1.0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("Seeked"); }, 5000))
-            << seen.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("is owned by"); }, 10000));
+        // The monitor's subscription lands on the bus a moment after it says so: seek until it hears.
+        bool heard = false;
+        for (int i = 0; i < 20 && !heard; ++i) {
+            player.seek(1.0);
+            heard = QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("Seeked"); }, 1000);
+        }
+        EXPECT_TRUE(heard) << seen.toStdString();
         EXPECT_TRUE(seen.contains("1000000")) << seen.toStdString();
         EXPECT_EQ(property("Position"), "(<int64 1000000>,)");
         monitor.terminate();

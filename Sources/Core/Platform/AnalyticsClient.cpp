@@ -4,12 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "AppPaths.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 AnalyticsClient& AnalyticsClient::shared() {
-    static AnalyticsClient client;
-    return client;
+    static auto& client = *new SharedInstance<AnalyticsClient>();
+    return *client;
 }
 
 void AnalyticsClient::configure() {

@@ -20,6 +20,7 @@ constexpr int kRequestedChannels = 2;
 std::mutex deviceLock;
 bool opened = false;
 bool exitHookInstalled = false;
+int requestedFrequency = kRequestedFrequency;
 // Read on the audio thread too.
 std::atomic<int> grantedFrequency{kRequestedFrequency};
 std::atomic<int> grantedChannels{kRequestedChannels};
@@ -58,16 +59,14 @@ bool AudioDevice::activate(std::string* error) {
             if (error) *error = SDL_GetError();
             return false;
         }
-        // A test may have opened the mixer itself, at a rate of its own choosing.
-        int frequency = 0;
-        Uint16 format = 0;
-        int channels = 0;
-        if (!Mix_QuerySpec(&frequency, &format, &channels) &&
-            Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
+        if (Mix_OpenAudio(requestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
             if (error) *error = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
         if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
             grantedFrequency = frequency;
             grantedChannels = channels;
@@ -88,13 +87,22 @@ void AudioDevice::releaseWhenSilent() {
     idleCheck = sharedSchedulers().main->scheduleAfter(kIdleSeconds, [] {
         idleCheck = Disposable();
         if (!isActive() || somethingPlays()) return;
-        close();
+        deactivate();
     });
 }
 
-void AudioDevice::close() {
+void AudioDevice::deactivate() {
     std::lock_guard lock(deviceLock);
     closeLocked();
+}
+
+void AudioDevice::setRequestedFrequency(int hertz) {
+    std::lock_guard lock(deviceLock);
+    const int rate = hertz > 0 ? hertz : kRequestedFrequency;
+    if (rate == requestedFrequency) return;
+    requestedFrequency = rate;
+    // Until it opens at the new rate, that is the rate to expect.
+    if (!opened) grantedFrequency = rate;
 }
 
 int AudioDevice::frequency() { return grantedFrequency; }

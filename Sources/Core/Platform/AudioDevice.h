@@ -15,11 +15,14 @@ public:
     // Closes the output `kIdleSeconds` from now (on the main scheduler) unless something plays then.
     // Called whenever a sound stops; opening arms it too, for an output opened but never used.
     static void releaseWhenSilent();
-    // Closes the output now, stopping whatever plays on it.
-    static void close();
+    // Stops every sound and closes the output now; the next activate() opens it again.
+    static void deactivate();
+    // The rate asked for at the next opening (0: the usual 44.1 kHz). A device may grant another:
+    // tests ask for one to see that lengths stay true whatever the output runs at.
+    static void setRequestedFrequency(int hertz);
     // What the output really runs at: a device may grant another rate or channel count than asked
-    // for, and decoded audio comes in that form. The last granted ones while it is closed; 44100 and 2
-    // until it has first opened.
+    // for, and decoded audio comes in that form. While it is closed, what it last granted for the
+    // rate asked for now (44100 and 2 before it has opened).
     static int frequency();
     static int channels();
 

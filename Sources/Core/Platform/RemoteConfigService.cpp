@@ -14,6 +14,7 @@
 #include "RemoteConfigFileSource.h"
 #include "RemoteConfigHttpSource.h"
 #include "SharedSchedulers.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -102,9 +103,9 @@ RemoteConfigService::RemoteConfigService(std::shared_ptr<RemoteConfigSource> sou
 RemoteConfigService::~RemoteConfigService() { state_->lifetime.dispose(); }
 
 namespace {
-std::mutex sharedMutex;
-std::shared_ptr<RemoteConfigService>& sharedSlot() {
-    static std::shared_ptr<RemoteConfigService> slot;
+SharedInstance<RemoteConfigService>& sharedSlot() {
+    static auto& slot =
+        *new SharedInstance<RemoteConfigService>([] { return std::make_shared<RemoteConfigService>(RemoteConfigService::defaultSource()); });
     return slot;
 }
 }  // namespace
@@ -118,15 +119,12 @@ std::shared_ptr<RemoteConfigSource> RemoteConfigService::defaultSource() {
     return std::make_shared<RemoteConfigFileSource>(bundle.resourcesDir() / "RemoteConfigDefaults.json");
 }
 
-RemoteConfigService& RemoteConfigService::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedSlot()) sharedSlot() = std::make_shared<RemoteConfigService>(defaultSource());
-    return *sharedSlot();
-}
+RemoteConfigService& RemoteConfigService::shared() { return *sharedSlot(); }
 
 void RemoteConfigService::setShared(std::shared_ptr<RemoteConfigService> service) {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::move(service);
+    // The previous one stays alive until the world is reset: managers may still hold it.
+    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
+    sharedSlot().set(std::move(service));
 }
 
 void RemoteConfigService::setConfigSettings(const RemoteConfigSettings& settings) {

@@ -10,6 +10,7 @@
 #include "MprisRootAdaptor.h"
 #include "Platform/Clock.h"
 #include "Platform/NowPlayingInfoCenter.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -20,7 +21,7 @@ qlonglong micros(double seconds) { return static_cast<qlonglong>(seconds * 1e6);
 }  // namespace
 
 MprisNowPlaying& MprisNowPlaying::shared() {
-    static MprisNowPlaying* instance = new MprisNowPlaying();  // lives as long as the process
+    static auto& instance = *new SharedInstance<MprisNowPlaying>([] { return std::shared_ptr<MprisNowPlaying>(new MprisNowPlaying()); });
     return *instance;
 }
 

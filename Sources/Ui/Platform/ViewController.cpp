@@ -16,6 +16,8 @@ ViewController::~ViewController() {
     if (view_) delete view_.data();
 }
 
+bool ViewController::isViewLoaded() const { return view_ != nullptr; }
+
 QWidget* ViewController::view() {
     if (!view_) {
         view_ = loadView();

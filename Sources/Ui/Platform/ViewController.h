@@ -28,7 +28,7 @@ public:
 
     // The root view, built on first access (loadView, then viewDidLoad).
     QWidget* view();
-    bool isViewLoaded() const { return view_ != nullptr; }
+    bool isViewLoaded() const;
 
     QString title() const { return title_; }
     void setTitle(const QString& title) { title_ = title; }
