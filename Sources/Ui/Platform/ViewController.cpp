@@ -62,6 +62,19 @@ Window* ViewController::window() const {
     return nullptr;
 }
 
+int ViewController::bottomOverlayInset() const {
+    const Window* w = window();
+    return w ? w->bottomOverlayInset() : 0;
+}
+
+void ViewController::followBottomOverlays(std::function<void()> relayout) {
+    Window* w = window();
+    if (!w || w == followedWindow_) return;
+    if (followedWindow_) followedWindow_->disconnect(view());
+    followedWindow_ = w;
+    QObject::connect(w, &Window::overlaysChanged, view(), std::move(relayout));
+}
+
 QWidget* ViewController::surface() const {
     const auto* h = host();
     if (h->window_) return h->view_;
