@@ -24,21 +24,13 @@ std::vector<unsigned char> resourceBytes(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A shared player back at rest and two chapter files in the store.
+// The shared player of a fresh world and two chapter files in the store.
 struct PlayerFixture {
     test::TestEnvironment env;
     AudioPlayerService& player = AudioPlayerService::shared();
     PlayerFixture() {
-        player.stopAudio();
-        player.loadAudio(std::nullopt);
-        player.speedAudio = 1.0f;
-        NowPlayingInfoCenter::shared().nowPlayingInfo.accept(std::nullopt);
         AudioFileService::shared().saveAudio(resourceBytes("chapter_0"), "b_c0");
         AudioFileService::shared().saveAudio(resourceBytes("chapter_1"), "b_c1");
-    }
-    ~PlayerFixture() {
-        player.stopAudio();
-        MiniPlayerControl::setShared(nullptr);
     }
     double rate() const { return NowPlayingInfoCenter::shared().nowPlayingInfo.value().value().playbackRate.value(); }
 };
@@ -175,7 +167,9 @@ TEST(AudioPlayerService, TheEndOfAFileAdvancesThePlaylistBeforeSignalling) {
     log.clear();
     f.player.seek(f.player.duration.value() - 0.15);
     f.player.pauseAudio();
-    f.env.runUntil([] { return false; }, 0.4);
+    // The output asks for 1024 frames a block: 20 blocks run well past the 0.15 s left.
+    const std::uint64_t blocks = AudioTrack::outputBlocks();
+    ASSERT_TRUE(f.env.runUntil([&] { return AudioTrack::outputBlocks() >= blocks + 20; }));
     EXPECT_TRUE(log.empty());
 }
 

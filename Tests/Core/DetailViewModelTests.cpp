@@ -52,11 +52,7 @@ struct SpeechResultFixture : ::testing::Test {
         ASSERT_TRUE(backend.start());
         ASSERT_TRUE(test::startStoresOverBackend(env, backend.baseURL()));
         ModelManagerImpl::shared().addBookToLibrary(book());
-        AnalyticsClient::shared().clearEvents();
-        lastApiError.reset();
-        requestCancelledByUser = false;
     }
-    void TearDown() override { ::unsetenv("VIRELOOM_SPEECH_BASE_URL"); }
 
     DetailViewModel::Step step(const std::string& name) {
         return [this, name] { steps.push_back(name); };
@@ -180,9 +176,6 @@ TEST(ReaderPaging, ChevronsAndHeadingsFollowPositionAndSummaries) {
 }
 
 TEST(DetailViewModel, FontSizesSnapToTheNearestPointAndEachSettingKeepsTheOthers) {
-    test::TestEnvironment env;
-    UserDefaultService::resetSharedForTesting();
-    ModelManagerImpl::resetSharedForTesting();
     const std::vector<float> points{14, 16, 18, 20};
     for (auto [value, snapped] : std::vector<std::pair<float, float>>{
              {14, 14}, {15, 14}, {15.1f, 16}, {17, 16}, {19, 18}, {19.5f, 20}, {20, 20}})

@@ -6,9 +6,7 @@
 
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
-#include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
-#include "Platform/AnimatedValue.h"
 #include "Platform/NavigationController.h"
 #include "Platform/Window.h"
 #include "Services/AudioFileService.h"
@@ -60,14 +58,10 @@ struct SpeechScreen : test::ScreenTest {
     DetailViewController* detail = nullptr;
 
     void SetUp() override {
-        AnimatedValue::setFramesEnabled(false);
         ASSERT_TRUE(backend.start());
         ASSERT_TRUE(test::startStoresOverBackend(env, backend.baseURL()));
         UserDefaultService::shared().setIsShowGuide(false);
         ModelManagerImpl::shared().addBookToLibrary(book());
-        AnalyticsClient::shared().clearEvents();
-        lastApiError.reset();
-        requestCancelledByUser = false;
         window.setRootViewController(opener);
         window.makeKeyAndVisible();
         auto screen = std::make_shared<DetailViewController>();
@@ -80,10 +74,7 @@ struct SpeechScreen : test::ScreenTest {
         env.advance(1);
         detail = screen.get();
     }
-    void TearDown() override {
-        window.setRootViewController(nullptr);
-        ::unsetenv("VIRELOOM_SPEECH_BASE_URL");
-    }
+    void TearDown() override { window.setRootViewController(nullptr); }
 
     MainButton* generateButton() const {
         return detail->listenDetailView()->audioPlayerView()->genAudioView()->genAudioButton();

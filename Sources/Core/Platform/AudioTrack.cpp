@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -63,7 +64,10 @@ bool render(AudioTrack::State& st, std::int16_t* out, std::size_t frames, int ch
     });
 }
 
+std::atomic<std::uint64_t> blocksFed{0};
+
 void feed(void*, Uint8* stream, int len) {
+    ++blocksFed;
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const int channels = AudioDevice::channels();
     const std::size_t outFrames = static_cast<std::size_t>(len) / sizeof(std::int16_t) / channels;
@@ -91,6 +95,8 @@ void feed(void*, Uint8* stream, int len) {
 }  // namespace
 
 void AudioTrack::installOutputHook() { Mix_HookMusic(feed, nullptr); }
+
+std::uint64_t AudioTrack::outputBlocks() { return blocksFed; }
 
 std::shared_ptr<AudioTrack> AudioTrack::open(const std::filesystem::path& file, std::string* error) {
     auto stream = DecodedStream::open(file, AudioDevice::frequency(), AudioDevice::channels(), error);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     static void installOutputHook();
     // Whether a track is playing now.
     static bool isOutputBusy();
+    // Blocks of sound the output has asked for so far, playing or not: a test that checks that
+    // nothing happens while paused waits for the output to have moved on, not for a fixed time.
+    static std::uint64_t outputBlocks();
 
     struct State;
 

@@ -35,6 +35,11 @@ MprisNowPlaying::MprisNowPlaying() {
     });
 }
 
+MprisNowPlaying::~MprisNowPlaying() {
+    subscription_.dispose();
+    unpublish();
+}
+
 QDBusConnection MprisNowPlaying::bus() {
     if (!connection_) connection_ = QDBusConnection::sessionBus();
     return *connection_;

@@ -7,7 +7,6 @@
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
-#include "Services/UserDefaultService.h"
 
 namespace vireloom::test {
 
@@ -24,13 +23,10 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
 
 bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL) {
     ::setenv("VIRELOOM_SPEECH_BASE_URL", backendURL.c_str(), 1);
-    UserDefaultService::resetSharedForTesting();
     RemoteConfigService::setShared(
         std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(backendURL + "/remote-config")));
-    auto& config = RemoteConfigManagerImpl::resetSharedForTesting();
-    const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
-    ModelManagerImpl::resetSharedForTesting();
-    return received;
+    auto& config = RemoteConfigManagerImpl::shared();
+    return env.runUntil([&] { return config.didGetConfigValue(); });
 }
 
 }  // namespace vireloom::test

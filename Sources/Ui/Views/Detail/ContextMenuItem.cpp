@@ -7,17 +7,19 @@
 namespace vireloom {
 
 void showContextMenu(QWidget* owner, const QPoint& globalPos, const std::vector<ContextMenuItem>& items) {
-    QMenu menu(owner);
+    // Shown without a nested event loop; it deletes itself once closed.
+    auto* menu = new QMenu(owner);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto& item : items) {
         auto action = item.action;
         // Titles are shown as written: an "&" is a character, not a shortcut marker.
         QString label = item.title;
         label.replace('&', "&&");
-        QObject::connect(menu.addAction(label), &QAction::triggered, [action] {
+        QObject::connect(menu->addAction(label), &QAction::triggered, menu, [action] {
             if (action) action();
         });
     }
-    menu.exec(globalPos);
+    menu->popup(globalPos);
 }
 
 }  // namespace vireloom
