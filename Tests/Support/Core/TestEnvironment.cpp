@@ -93,6 +93,7 @@ struct WorldStack {
     std::vector<std::shared_ptr<void>> retired;  // instances, in the order they may die
     std::vector<fs::path> homes;
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;  // VIRELOOM_* at the start
+    std::optional<std::string> tmpdir;                                              // TMPDIR at the start
 };
 
 WorldStack& worlds() {
@@ -129,7 +130,11 @@ void retireInstances() {
 
 TestEnvironment::TestEnvironment(double start) {
     WorldStack& w = worlds();
-    if (w.depth++ == 0) w.environment = appEnvironment();
+    if (w.depth++ == 0) {
+        w.environment = appEnvironment();
+        const char* tmp = std::getenv("TMPDIR");
+        w.tmpdir = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+    }
     // Whatever an enclosing world made belongs to its folder: start from nothing.
     retireInstances();
     AudioDevice::deactivate();
@@ -137,6 +142,9 @@ TestEnvironment::TestEnvironment(double start) {
     home = makeTempFolder("vireloom-test");
     w.homes.push_back(home);
     ::setenv("VIRELOOM_HOME", home.c_str(), 1);
+    // Temporary files too stay within the test: tests that look for leftovers see only their own.
+    fs::create_directory(home / "tmp");
+    ::setenv("TMPDIR", (home / "tmp").c_str(), 1);
     scheduler = std::make_shared<VirtualTimeScheduler>(start);
     setAppClock(scheduler);
     setSharedSchedulers(makeSharedSchedulers(scheduler));
@@ -183,6 +191,8 @@ TestEnvironment::~TestEnvironment() {
     releaseRetiredSchedulersForTesting();
     resetProcessValues();
     restoreEnvironment(w.environment);
+    if (w.tmpdir) ::setenv("TMPDIR", w.tmpdir->c_str(), 1);
+    else ::unsetenv("TMPDIR");
     for (auto& folder : w.homes) {
         std::error_code ec;
         fs::remove_all(folder, ec);

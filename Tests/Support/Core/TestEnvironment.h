@@ -10,7 +10,8 @@
 
 namespace vireloom::test {
 
-// A fresh world for one test: a new data folder (VIRELOOM_HOME); no shared instance made yet
+// A fresh world for one test: a new data folder (VIRELOOM_HOME) with its own temporary folder
+// (TMPDIR); no shared instance made yet
 // (settings store, remote configuration, state store, analytics, view models, audio services, ad
 // stand-ins...: each is made anew, inside this data folder, on first use); the audio device closed;
 // the launch pause off; process-wide values as on a fresh launch; and virtual time: the virtual
