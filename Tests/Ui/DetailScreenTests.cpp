@@ -90,12 +90,8 @@ struct DetailFixture : ::testing::Test {
     std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(opener);
 
     void SetUp() override {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
-        ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book());
-        lastApiError.reset();
-        requestCancelledByUser = false;
+        RemoteConfigManagerImpl::shared().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::shared().addBookToLibrary(book());
         env.advance(0);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();

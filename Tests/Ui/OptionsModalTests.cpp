@@ -53,7 +53,6 @@ struct Fixture {
     std::shared_ptr<OptionsModal> modal;
 
     explicit Fixture(bool showGuide = false) {
-        AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, R"({

@@ -52,9 +52,6 @@ struct Fixture {
     std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(screen);
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        lastApiError.reset();
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         env.advance(1);

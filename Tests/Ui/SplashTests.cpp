@@ -25,18 +25,9 @@ struct SplashFixture {
     std::shared_ptr<SplashViewController> splash = std::make_shared<SplashViewController>();
 
     explicit SplashFixture(ConsentForm::Script script) {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        AdNetwork::resetForTesting();
-        AppOpenAdService::resetSharedForTesting();
         ConsentForm::setScriptForTesting(script);
         window.setRootViewController(splash);
         window.makeKeyAndVisible();
-    }
-    ~SplashFixture() {
-        ConsentForm::setScriptForTesting(std::nullopt);
-        AppOpenAdService::resetSharedForTesting();
-        AdNetwork::resetForTesting();
     }
     bool homeIsRoot() const { return dynamic_cast<HomeViewController*>(window.rootViewController()) != nullptr; }
     std::size_t appOpenPreloads() { return AdNetwork::shared().loadRequests(AdNetwork::Format::appOpen).size(); }

@@ -48,13 +48,12 @@ struct Road {
     std::shared_ptr<HomeStandIn> home = std::make_shared<HomeStandIn>();
 
     explicit Road(bool showGuide) {
-        AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(
             Bundle::main().resourcesDir() / "RemoteConfigDefaults.json")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
+        auto& remote = RemoteConfigManagerImpl::shared();
+        ModelManagerImpl::shared();
         EXPECT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
         env.advance(0);
         UserDefaultService::shared().setIsShowGuide(showGuide);

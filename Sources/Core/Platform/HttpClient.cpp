@@ -110,12 +110,19 @@ void initCurlOnce() {
 
 }  // namespace
 
+namespace {
+// Requests of every client whose outcome has not reached the caller yet.
+std::atomic<int> unfinishedTransfers{0};
+}  // namespace
+
 // One request from send() to delivery. `finished` decides, under the mutex, which outcome the
 // caller gets: the first of cancel() and the delivery step on the caller's scheduler.
 struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<HttpTransfer> {
     HttpTransfer(std::weak_ptr<HttpClient::Impl> c, SchedulerPtr s, HttpRequest r, HttpClient::Completion done)
         : client(std::move(c)), deliverOn(std::move(s)), originalUrl(r.url), request(std::move(r)),
-          completion(std::move(done)) {}
+          completion(std::move(done)) {
+        ++unfinishedTransfers;
+    }
 
     const std::weak_ptr<HttpClient::Impl> client;
     const SchedulerPtr deliverOn;
@@ -140,6 +147,7 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
 
     ~HttpTransfer() override {
         releaseEasy();
+        if (!finished) --unfinishedTransfers;
         closeBodyFile();
     }
 
@@ -147,6 +155,7 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
         std::lock_guard lock(mutex);
         if (finished) return false;
         finished = true;
+        --unfinishedTransfers;
         out = std::move(completion);
         completion = nullptr;
         return true;
@@ -489,6 +498,8 @@ HttpClient& HttpClient::shared() {
     static HttpClient* client = new HttpClient();
     return *client;
 }
+
+int HttpClient::unfinishedRequests() { return unfinishedTransfers; }
 
 void HttpClient::setDeadlineCapForTesting(double seconds) { deadlineCap = seconds; }
 

@@ -57,6 +57,8 @@ auto findId(const List& list, const std::string& id) {
 
 }  // namespace
 
+QWidget* OptionsModal::guideBgView() const { return guideBgView_; }
+
 OptionsModal::OptionsModal()
     : viewModel_(SearchViewModel::shared()),
       libraryViewModel_(LibraryViewModel::shared()),

@@ -53,7 +53,7 @@ public:
     SelectButton* languageButton() const { return languageButton_; }
     MainButton* nextButton() const { return nextButton_; }
     LoadingView* loadingOpenSearchBookView() const { return loadingOpenSearchBookView_; }
-    QWidget* guideBgView() const { return guideBgView_; }
+    QWidget* guideBgView() const;
     MainButton* guideButton() const { return guideButton_; }
 
     SelectButton* toneSelectButton() override;
