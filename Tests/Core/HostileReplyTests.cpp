@@ -294,9 +294,10 @@ TEST_F(HostileFixture, ADrippingReplyEndsAsATimeOutByItsTotalDeadline) {
         Outcome out = run(kind);
         const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
         ASSERT_TRUE(out.error);
-        // The speech flow reports a poll or a download that did not finish as its own -1 and -3.
-        const AppError expected = kind == Kind::audio          ? APIClient::speechError(-3)
-                                  : kind == Kind::speechStatus ? APIClient::speechError(-1)
+        // The speech flow reports a poll or a download that did not finish as its own -1 and -3,
+        // with the transfer's text.
+        const AppError expected = kind == Kind::audio          ? APIClient::speechError(-3, HttpError::timedOut())
+                                  : kind == Kind::speechStatus ? APIClient::speechError(-1, HttpError::timedOut())
                                                                : HttpError::timedOut();
         EXPECT_EQ(*out.error, expected);
         const int attempts = kind == Kind::chat ? 2 : 1;
@@ -316,7 +317,7 @@ TEST_F(HostileFixture, AHundredMegabyteReplyOfEachKindEndsAsAnErrorWithinLittleM
         {Kind::chat, HttpError::tooLarge()},
         {Kind::config, HttpError::tooLarge()},
         {Kind::speechCreation, HttpError::tooLarge()},
-        {Kind::speechStatus, APIClient::speechError(-1)},
+        {Kind::speechStatus, APIClient::speechError(-1, HttpError::tooLarge())},
         {Kind::audio, APIClient::speechError(-3)},  // under the audio limit, but not audio
     };
     for (const auto& c : cases) {
@@ -335,7 +336,7 @@ TEST_F(HostileFixture, AHundredMegabyteReplyOfEachKindEndsAsAnErrorWithinLittleM
     announced.chunked = false;
     script(Kind::audio, announced);
     const auto start = Steady::now();
-    EXPECT_EQ(run(Kind::audio).error, APIClient::speechError(-3));
+    EXPECT_EQ(run(Kind::audio).error, APIClient::speechError(-3, HttpError::tooLarge()));
     EXPECT_LT(std::chrono::duration<double>(Steady::now() - start).count(), 20);
     EXPECT_TRUE(leftoverDownloads().empty());
 }
