@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libsdl2-mixer-dev
   googletest libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus-daemon dbus fonts-sil-charis fonts-liberation2
+  desktop-file-utils  # desktop-file-validate checks the installed desktop entry
 )
 missing=()
 for p in "${packages[@]}"; do
