@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures build/ and builds the given targets (all of them when none is
-# given).
+# given). Extra CMake options may be given in VIRELOOM_CMAKE_ARGS (CI passes -DVIRELOOM_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# shellcheck disable=SC2086
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VIRELOOM_CMAKE_ARGS:-} >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build build --target "$@"
 else

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@ namespace vireloom {
 // and "304 Not Modified" gives the document of that reply again: unchanged, without a download.
 class RemoteConfigHttpSource : public RemoteConfigSource {
 public:
+    // A longer document is refused while it arrives.
+    static constexpr std::size_t kDocumentLimit = 1 << 20;
+
     explicit RemoteConfigHttpSource(std::string url, double pollInterval = 30.0, double requestTimeout = 15.0);
     std::optional<std::string> load(AppError& error) override;
     double pollInterval() const override { return pollInterval_; }

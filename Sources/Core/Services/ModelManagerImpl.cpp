@@ -13,14 +13,15 @@
 #include "Platform/SharedSchedulers.h"
 #include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 namespace {
 
-std::mutex sharedMutex;
-ModelManagerImpl*& sharedSlot() {
-    static ModelManagerImpl* slot = nullptr;
+SharedInstance<ModelManagerImpl>& sharedSlot() {
+    static auto& slot = *new SharedInstance<ModelManagerImpl>(
+        [] { return std::make_shared<ModelManagerImpl>(UserDefaultService::shared(), RemoteConfigManagerImpl::shared()); });
     return slot;
 }
 
@@ -38,16 +39,11 @@ std::vector<ChapterModel>::iterator findChapter(BookModel& book, const std::stri
 
 }  // namespace
 
-ModelManagerImpl& ModelManagerImpl::shared() {
-    std::lock_guard lock(sharedMutex);
-    // Kept for the life of the process.
-    if (!sharedSlot()) sharedSlot() = new ModelManagerImpl(UserDefaultService::shared(), RemoteConfigManagerImpl::shared());
-    return *sharedSlot();
-}
+ModelManagerImpl& ModelManagerImpl::shared() { return *sharedSlot(); }
 
 ModelManagerImpl& ModelManagerImpl::resetSharedForTesting() {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = new ModelManagerImpl(UserDefaultService::shared(), RemoteConfigManagerImpl::shared());
+    // The previous one stays alive until the world is reset: screens may still hold it.
+    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
     return *sharedSlot();
 }
 
