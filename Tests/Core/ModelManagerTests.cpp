@@ -24,9 +24,8 @@ struct Fixture {
         std::ofstream(configFile) << "{}";
         RemoteConfigService::setShared(
             std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(configFile)));
-        RemoteConfigManagerImpl::resetSharedForTesting();
     }
-    ModelManagerImpl& store() { return ModelManagerImpl::resetSharedForTesting(); }
+    ModelManagerImpl& store() { return ModelManagerImpl::shared(); }
     UserDefaultService& settings() { return UserDefaultService::shared(); }
     std::optional<std::string> storedLibraryText() { return settings().keyValueStore().text("library"); }
 };
@@ -137,7 +136,6 @@ TEST(ModelManager, RemovingThePlayingBookStopsThePlayerBeforeItsAudioIsDeleted) 
     EXPECT_EQ(events, (std::vector<std::string>{"stop", "delete", "delete"}));
     EXPECT_TRUE(f.settings().library().empty());
     EXPECT_TRUE(std::filesystem::is_empty(*AudioFileService::shared().audioFolderURL()));
-    MiniPlayerControl::setShared(nullptr);
 }
 
 TEST(ModelManager, FirstConfigurationLoadsDefaultsOnceAndLaterOnesDoNotReload) {
