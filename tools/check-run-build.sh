@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 log=build/.ninja_log
 [ -f "$log" ] || { echo "no $log: build with tools/run-app.sh --build-only first" >&2; exit 1; }
 outputs=$(grep -v '^#' "$log" | cut -f4 | sort -u)
-strays=$(grep -E '(^|/)(Tests|Benchmarks)/|_tests$|benchmark|test_support|gtest|gmock' <<<"$outputs" || true)
+strays=$(grep -E '(^|/)(Tests|Benchmarks)/|_tests$|benchmark|test_support|gtest|gmock|fuzz|header_check' <<<"$outputs" || true)
 if [ -n "$strays" ]; then
   echo "The run command built test or benchmark targets:" >&2
   echo "$strays" >&2
