@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Services/AudioFileService.h"
+#include "Support/Core/FileFaults.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -49,14 +50,38 @@ TEST(AudioFileService, NamesThatLeaveTheFolderTouchNothing) {
     EXPECT_FALSE(fs::exists(env.home / "Documents" / ".HideAudio" / "a"));
 }
 
-TEST(AudioFileService, AFailedWriteKeepsTheOldAudio) {
-    test::TestEnvironment env;
-    auto& store = AudioFileService::shared();
-    store.saveAudio(bytes("old"), "b_c");
-    // A folder where the temporary file would go makes the write fail.
-    fs::create_directory(env.home / "Documents" / ".HideAudio" / "b_c.partial");
-    test::ConsoleCapture console;
-    store.saveAudio(bytes("new"), "b_c");
-    EXPECT_TRUE(console.contains("❌ Failed to save audio: "));
-    EXPECT_EQ(store.readAudio("b_c"), bytes("old"));
+TEST(AudioFileService, AWriteThatFailsKeepsTheOldAudioAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* fault;
+        bool oldAudio;
+    } cases[] = {{"unwritable folder", false}, {"unwritable folder", true}, {"short write", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + (c.oldAudio ? ", old audio" : ", no audio"));
+        test::TestEnvironment env;
+        auto& store = AudioFileService::shared();
+        store.createAudioFolderIfNeeded();
+        const fs::path folder = *store.audioFolderURL();
+        if (c.oldAudio) {
+            ASSERT_TRUE(store.saveAudio(bytes("old"), "b_c"));
+        }
+        const std::vector<unsigned char> fresh(64 * 1024, 7);
+        test::ConsoleCapture console;
+        bool saved = true;
+        if (std::string(c.fault) == "short write") {
+            test::FileSizeLimit limit(1000);
+            saved = store.saveAudio(fresh, "b_c");
+        } else {
+            test::UnwritableFolder readOnly(folder);
+            saved = store.saveAudio(fresh, "b_c");
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(console.contains("❌ Failed to save audio: ")) << console.text();
+        EXPECT_FALSE(console.contains("✅ Audio saved")) << console.text();
+        if (c.oldAudio) {
+            EXPECT_EQ(store.readAudio("b_c"), bytes("old"));
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "b_c"));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.oldAudio ? 1 : 0);
+    }
 }

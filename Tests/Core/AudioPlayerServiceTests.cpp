@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 
 #include "Platform/AudioDevice.h"
 #include "Platform/AudioTrack.h"
 #include "Platform/Bundle.h"
+#include "Platform/Mp3Decoder.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
@@ -22,34 +22,6 @@ std::vector<unsigned char> resourceBytes(const std::string& name) {
     EXPECT_TRUE(path) << name;
     std::ifstream in(*path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A silent 16-bit mono WAV of the given length at 8 kHz.
-std::vector<unsigned char> wavBytes(double seconds) {
-    const std::uint32_t rate = 8000;
-    const auto dataSize = static_cast<std::uint32_t>(seconds * rate) * 2;
-    std::vector<unsigned char> out;
-    auto text = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(t[i]));
-    };
-    auto le = [&](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    text("RIFF");
-    le(36 + dataSize, 4);
-    text("WAVE");
-    text("fmt ");
-    le(16, 4);
-    le(1, 2);  // PCM
-    le(1, 2);  // mono
-    le(rate, 4);
-    le(rate * 2, 4);
-    le(2, 2);
-    le(16, 2);
-    text("data");
-    le(dataSize, 4);
-    out.resize(out.size() + dataSize, 0);
-    return out;
 }
 
 // The shared player of a fresh world and two chapter files in the store.
@@ -201,17 +173,26 @@ TEST(AudioPlayerService, TheEndOfAFileAdvancesThePlaylistBeforeSignalling) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(AudioPlayerService, LengthsAreTrueWhateverRateTheOutputRuns) {
+TEST(AudioPlayerService, LengthsAndPositionsAreTrueWhateverRateTheOutputRuns) {
     test::TestEnvironment env;
-    // The output was granted 48 kHz rather than the 44.1 kHz asked for.
+    // The output runs at 48 kHz rather than the usual 44.1 kHz.
     AudioDevice::setRequestedFrequency(48000);
     ASSERT_TRUE(AudioDevice::activate());
     ASSERT_EQ(AudioDevice::frequency(), 48000);
-    AudioFileService::shared().saveAudio(wavBytes(3.0), "b_wav");
+    AudioFileService::shared().saveAudio(resourceBytes("chapter_0"), "b_c0");
+    // The file's own length, decoded at its own rate (16 kHz mono).
+    auto native = Mp3Decoder::open(*Bundle::main().path("chapter_0", "mp3"), 16000, 1);
+    ASSERT_TRUE(native);
+    native->scan();
+    const double seconds = static_cast<double>(native->length()) / 16000;
 
     auto& player = AudioPlayerService::shared();
-    player.loadAudio(std::string("b_wav"));
+    player.loadAudio(std::string("b_c0"));
     ASSERT_TRUE(player.isLoaded());
-    EXPECT_NEAR(player.duration.value(), 3.0, 0.01);
+    EXPECT_NEAR(player.duration.value(), seconds, 0.05);
+    player.seek(seconds / 2);
+    EXPECT_NEAR(player.currentTime.value(), seconds / 2, 0.01);
+    player.playAudio();
+    ASSERT_TRUE(env.runUntil([&] { return player.player->currentTime() > seconds / 2 + 0.1; }));
     player.stopAudio();
 }

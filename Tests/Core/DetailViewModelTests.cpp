@@ -5,12 +5,12 @@
 #include "DevBackend.h"
 #include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
-#include "Platform/RemoteConfigHttpSource.h"
-#include "Platform/RemoteConfigService.h"
 #include "Services/AudioFileService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/DetailViewModel.h"
 #include "ViewModels/ReaderPaging.h"
@@ -50,11 +50,7 @@ struct SpeechResultFixture : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(backend.start());
-        ::setenv("VIRELOOM_SPEECH_BASE_URL", backend.baseURL().c_str(), 1);
-        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
-            std::make_shared<RemoteConfigHttpSource>(backend.baseURL() + "/remote-config")));
-        auto& remote = RemoteConfigManagerImpl::shared();
-        ASSERT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
+        ASSERT_TRUE(test::startStoresOverBackend(env, backend.baseURL()));
         ModelManagerImpl::shared().addBookToLibrary(book());
     }
 
@@ -114,6 +110,31 @@ TEST_F(SpeechResultFixture, AFailureRecordsMinusOneWritesNoFileAndAGoneViewModel
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(AnalyticsClient::shared().events().empty());
     EXPECT_FALSE(request(vm, 4)) << "no chapter at that index: nothing is asked";
+}
+
+TEST_F(SpeechResultFixture, SpeechThatCannotBeStoredEndsAsAFailureAndRecordsNothing) {
+    auto& files = AudioFileService::shared();
+    ASSERT_TRUE(files.saveAudio({'o', 'l', 'd'}, "b1_c2"));
+    const std::vector<unsigned char> old{'o', 'l', 'd'};
+    for (const std::string fault : {"unwritable folder", "short write"}) {
+        SCOPED_TRACE(fault);
+        steps.clear();
+        AnalyticsClient::shared().clearEvents();
+        auto vm = std::make_shared<DetailViewModel>();
+        ASSERT_TRUE(request(vm, 2));
+        {
+            // The reply is stored on this thread when it arrives.
+            std::optional<test::UnwritableFolder> readOnly;
+            std::optional<test::FileSizeLimit> limit;
+            if (fault == "short write") limit.emplace(100);
+            else readOnly.emplace(*files.audioFolderURL());
+            runToOutcome();
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{"hide", "failure"}));
+        EXPECT_EQ(lastEventValue(), "fail");
+        EXPECT_EQ(files.readAudio("b1_c2"), old);
+        EXPECT_FALSE(vm->libraryBook("b1")->chapters[2].chapterAudio);
+    }
 }
 
 TEST(DetailViewModel, ReadingPercentIsTruncatedInItsText) {

@@ -60,7 +60,7 @@ TEST(TimeStretcher, ChangesTheLengthButNotThePitch) {
         std::vector<std::int16_t> output;
         std::vector<std::int16_t> block(1024 * 2);
         for (;;) {
-            const std::size_t n = stretcher.render(input.data(), inFrames, position, rate, block.data(), 1024);
+            const std::size_t n = stretcher.render({input.data(), 0, static_cast<long>(inFrames)}, position, rate, block.data(), 1024);
             output.insert(output.end(), block.begin(), block.begin() + static_cast<long>(n * 2));
             if (n < 1024) break;
         }
@@ -76,8 +76,29 @@ TEST(TimeStretcher, AfterAResetItStartsWhereThePositionSays) {
     TimeStretcher stretcher(2);
     std::vector<std::int16_t> block(4096 * 2);
     double position = 0;
-    stretcher.render(input.data(), input.size() / 2, position, 1.5, block.data(), 4096);
+    stretcher.render({input.data(), 0, static_cast<long>(input.size() / 2)}, position, 1.5, block.data(), 4096);
     stretcher.reset();
     position = static_cast<double>(input.size() / 2);  // sought to the end: nothing left
-    EXPECT_EQ(stretcher.render(input.data(), input.size() / 2, position, 1.5, block.data(), 4096), 0u);
+    EXPECT_EQ(stretcher.render({input.data(), 0, static_cast<long>(input.size() / 2)}, position, 1.5, block.data(), 4096), 0u);
+}
+
+TEST(TimeStretcher, ReadingAStreamThroughAMovingWindowSoundsAsReadingItWhole) {
+    const auto input = tone(3.0);
+    const long total = static_cast<long>(input.size() / 2);
+    for (double rate : {0.75, 1.5, 2.0}) {
+        SCOPED_TRACE(rate);
+        TimeStretcher whole(2), windowed(2);
+        double wholeAt = 0, windowAt = 0;
+        std::vector<std::int16_t> a(512 * 2), b(512 * 2);
+        for (int block = 0; block < 100; ++block) {
+            const std::size_t n = whole.render({input.data(), 0, total}, wholeAt, rate, a.data(), 512);
+            // Only what a bounded buffer would hold: a little behind the position, enough ahead.
+            const long first = std::max(0L, static_cast<long>(windowAt) - 4096);
+            const long end = std::min(total, static_cast<long>(windowAt) + TimeStretcher::lookahead(512, rate));
+            const std::size_t m = windowed.render({input.data() + first * 2, first, end - first}, windowAt, rate, b.data(), 512);
+            ASSERT_EQ(n, m);
+            ASSERT_EQ(a, b) << "block " << block;
+            if (n < 512) break;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -552,7 +553,18 @@ TEST_F(DetailFixture, AKeyIdeaBecomesACardWhosePictureIsItsSquareContent) {
     DetailViewController* detail = open();
     ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
     ASSERT_NE(page, nullptr);
-    page->keyIdeaViews().at(0)->menuItems().at(1).action();
+    // The long press (a right click here) offers the two entries as written; the second opens the card.
+    KeyIdeaView* idea = page->keyIdeaViews().at(0);
+    QContextMenuEvent press(QContextMenuEvent::Mouse, idea->rect().center(), idea->mapToGlobal(idea->rect().center()));
+    QCoreApplication::sendEvent(idea, &press);
+    env.advance(0.1);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;  // as shown: a shortcut marker would vanish from the shown text
+    for (QAction* action : menu->actions()) entries << action->iconText();
+    EXPECT_EQ(entries, (QStringList{"Copy", "Share & save"}));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().value(1)).center());
+    env.advance(0.5);
     SaveAndSharePopup* card = detail->saveAndSharePopup();
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->nameBookLabel()->text(), "Small Habits");

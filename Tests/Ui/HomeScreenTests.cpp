@@ -4,10 +4,14 @@
 #include <QScrollArea>
 #include <QTest>
 #include <fstream>
+#include <map>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "Ads/InterstitialAdService.h"
 #include "Extensions/Palette.h"
 #include "Platform/ActivityIndicator.h"
+#include "Platform/Bundle.h"
 #include "Platform/AnimatedValue.h"
 #include "Platform/CollectionView.h"
 #include "Platform/NavigationController.h"
@@ -36,6 +40,7 @@
 #include "Views/Summarize/SummarizingViewController.h"
 
 using namespace vireloom;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -350,4 +355,56 @@ TEST(HomeScreen, TheRadioCyclesItsThreeFramesEveryOneAndAHalfSeconds) {
     EXPECT_NE(frame(), first);
     f.env.advance(1.0);
     EXPECT_EQ(frame(), first) << "back to the first frame after 1.5 s";
+}
+
+TEST(HomeScreen, TheRadioRestsWhileHomeIsCoveredAndThenNothingWaits) {
+    Fixture f;
+    const auto frame = [&] { return f.home->radioImageView()->image()->toImage(QSize(28, 26)); };
+    auto cover = std::make_shared<ViewController>();
+    cover->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(cover, false);
+    f.env.advance(5);
+    const QImage still = frame();
+    f.env.advance(0.5);
+    EXPECT_EQ(frame(), still) << "the radio rests under a full screen";
+    EXPECT_FALSE(f.env.scheduler->nextDue()) << "no timer waits while nothing plays or animates";
+
+    cover->dismiss(false);
+    f.env.advance(0.1);
+    const QImage first = frame();
+    f.env.advance(0.5);
+    EXPECT_NE(frame(), first) << "back on screen, the radio plays again";
+}
+
+TEST(HomeScreen, NoImageFileIsReadTwice) {
+    const fs::path resources = fs::canonical(Bundle::main().resourcesDir());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, resources.c_str(), IN_OPEN), 0);
+    {
+        Fixture f;
+        f.env.advance(4.5);  // three turns of the radio
+        f.appearAgain();
+        f.env.advance(3);
+        f.tap(f.home->viewAllButton());
+        f.env.advance(1);
+        if (auto* shown = f.home->presentedViewController()) shown->dismiss(false);
+        f.env.advance(3);
+    }
+    std::map<std::string, int> opened;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(p);
+            if (event->len > 0) ++opened[event->name];
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    for (const auto& [name, count] : opened) {
+        const std::string ext = fs::path(name).extension().string();
+        if (ext == ".svg" || ext == ".png" || ext == ".jpg") {
+            EXPECT_LE(count, 1) << name;
+        }
+    }
 }

@@ -32,6 +32,9 @@
 #include "Views/Audio/MiniPlayerView.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/DetailViewController.h"
+#include "Views/Overview/CoverViewController.h"
+#include "Views/Search/SearchMainViewController.h"
+#include "Views/Settings/SettingViewController.h"
 
 using namespace vireloom;
 
@@ -343,6 +346,139 @@ TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
     }
     QDBusConnection::disconnectFromBus("mpris-app");
     QDBusConnection::disconnectFromBus("mpris-desktop");
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+}
+
+namespace {
+
+// Whether a person sees the card: the widget at its centre is the card or part of it.
+bool cardSeen(Window& window, QWidget* card) {
+    if (!card || !card->isVisible()) return false;
+    QWidget* at = window.childAt(card->geometry().center());
+    return at && (at == card || card->isAncestorOf(at));
+}
+
+}  // namespace
+
+TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt) {
+    Fixture f;
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+    f.listen(f.stored("b"), 0, true);
+    f.manager.setMiniPlayerHidden(false);  // as Home does each time it appears
+    MiniPlayerView* card = f.manager.miniMusicPlayerView();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(cardSeen(f.window, card));
+
+    auto search = std::make_shared<SearchMainViewController>();
+    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(search, true);
+    f.env.advance(1);
+    EXPECT_TRUE(cardSeen(f.window, card)) << "Search shows the card over itself";
+    test::saveGalleryShot(&f.window, "MiniPlayer-over-search", colorCream());
+
+    // A sheet over Search covers the card until it goes.
+    auto sheet = test::RecordingScreen::make("sheet", f.journal, colorCream());
+    search->present(sheet, true);
+    f.env.advance(1);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_FALSE(cardSeen(f.window, card));
+    sheet->dismiss(true);
+    f.env.advance(1);
+    EXPECT_TRUE(cardSeen(f.window, card));
+
+    // Settings and the overview page hide it; back on Search it shows again.
+    auto settings = std::make_shared<SettingViewController>();
+    settings->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    search->present(settings, true);
+    f.env.advance(1);
+    EXPECT_FALSE(card->isVisible());
+    settings->dismiss(true);
+    f.env.advance(1);
+    EXPECT_TRUE(cardSeen(f.window, card));
+    auto overview = std::make_shared<CoverViewController>();
+    overview->bookModel = f.stored("b");
+    overview->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    search->present(overview, true);
+    f.env.advance(1);
+    EXPECT_FALSE(card->isVisible());
+    overview->dismiss(true);
+    f.env.advance(1);
+    EXPECT_TRUE(cardSeen(f.window, card));
+
+}
+
+TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
+    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+    busEnv.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    // A desktop tool run against the private bus, the app answering meanwhile.
+    auto gdbus = [&](const QStringList& args) {
+        QProcess tool;
+        tool.setProcessEnvironment(busEnv);
+        tool.start("gdbus", args);
+        if (!tool.waitForStarted(5000)) return QString("(gdbus missing)");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+        return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    };
+    const QStringList target = {"--session", "--dest", MprisNowPlaying::kServiceName, "--object-path",
+                                MprisNowPlaying::kObjectPath};
+    {
+        Fixture f;
+        auto server = QDBusConnection::connectToBus(address, "mpris-app-2");
+        ASSERT_TRUE(server.isConnected());
+        MprisNowPlaying::shared().setConnection(server);
+        ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+        f.listen(f.stored("b"), 0, true);
+        ASSERT_TRUE(MprisNowPlaying::shared().isPublished());
+        f.env.advance(1.0);  // the refresh brings in the file's length
+        auto& player = AudioPlayerService::shared();
+        player.setSpeed(1.5f);
+
+        const QString shape = gdbus(QStringList{"introspect"} + target);
+        EXPECT_TRUE(shape.contains("interface org.mpris.MediaPlayer2.Player {")) << shape.toStdString();
+        EXPECT_TRUE(shape.contains("interface org.mpris.MediaPlayer2 {")) << shape.toStdString();
+        EXPECT_TRUE(shape.contains("readonly d Rate")) << shape.toStdString();
+        EXPECT_TRUE(shape.contains("Seeked(")) << shape.toStdString();
+
+        auto property = [&](const QString& name) {
+            return gdbus(QStringList{"call"} + target +
+                         QStringList{"--method", "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", name})
+                .trimmed();
+        };
+        EXPECT_EQ(property("Rate"), "(<1.5>,)");
+        EXPECT_EQ(property("PlaybackStatus"), "(<'Playing'>,)");
+        player.pauseAudio();
+        EXPECT_EQ(property("PlaybackStatus"), "(<'Paused'>,)");
+        EXPECT_EQ(property("Rate"), "(<1.5>,)") << "paused, the rate is still the speed, never 0";
+        player.setSpeed(1.0f);
+        EXPECT_EQ(property("Rate"), "(<1.0>,)");
+
+        // A seek inside the app is announced with the new position.
+        QProcess monitor;
+        monitor.setProcessEnvironment(busEnv);
+        monitor.start("gdbus", QStringList{"monitor", "--session", "--dest", MprisNowPlaying::kServiceName});
+        ASSERT_TRUE(monitor.waitForStarted(5000));
+        QByteArray seen;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("is owned by"); }, 10000));
+        // The monitor's subscription lands on the bus a moment after it says so: seek until it hears.
+        bool heard = false;
+        for (int i = 0; i < 20 && !heard; ++i) {
+            player.seek(1.0);
+            heard = QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("Seeked"); }, 1000);
+        }
+        EXPECT_TRUE(heard) << seen.toStdString();
+        EXPECT_TRUE(seen.contains("1000000")) << seen.toStdString();
+        EXPECT_EQ(property("Position"), "(<int64 1000000>,)");
+        monitor.terminate();
+        monitor.waitForFinished(5000);
+        player.stopAudio();
+    }
+    QDBusConnection::disconnectFromBus("mpris-app-2");
     daemon.terminate();
     daemon.waitForFinished(5000);
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "Extensions/Palette.h"
 #include "Platform/AnimatedValue.h"
@@ -27,10 +28,28 @@ struct Chooser : TimerPopupDelegate {
     void didChooseTime(double seconds) override { chosen.push_back(seconds); }
 };
 
+// The values of a picker column (its empty end rows left out).
 QStringList rows(QListWidget* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->item(i)->text().isEmpty()) out << list->item(i)->text();
     return out;
+}
+
+// The text in the middle band of a picker column, as a person reads it.
+QString middleBand(PickView* column) {
+    QListWidget* list = column->pickerView();
+    const QPoint band = list->viewport()->mapFrom(column, QPoint(list->mapTo(column, QPoint(0, 0)).x() + list->width() / 2,
+                                                                  column->height() / 2));
+    const QModelIndex index = list->indexAt(band);
+    return index.isValid() ? index.data().toString() : QString();
+}
+
+void pick(QListWidget* list, const QString& value) {
+    const auto items = list->findItems(value, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << value.toStdString();
+    list->scrollToItem(items.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.front()).center());
 }
 
 struct Fixture {
@@ -120,6 +139,9 @@ TEST(SleepTimer, ThePopupPreselectsTheDurationAndClosingAppliesTheChoice) {
         auto popup = f.openPopup(chooser);
         EXPECT_EQ(popup->hourPickView()->selectedValue(), c.hours);
         EXPECT_EQ(popup->minPickView()->selectedValue(), c.minutes);
+        // The chosen values sit in the middle band, the first and the last too.
+        EXPECT_EQ(middleBand(popup->hourPickView()), QString::asprintf("%02d", c.hours));
+        EXPECT_EQ(middleBand(popup->minPickView()), QString::asprintf("%02d", c.minutes));
         EXPECT_EQ(popup->frameView()->size(), QSize(250, 292));
         popup->opaticyButton()->click();
         f.env.advance(0.5);
@@ -133,8 +155,10 @@ TEST(SleepTimer, ThePopupPreselectsTheDurationAndClosingAppliesTheChoice) {
               QStringList({"00", "05", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"}));
     EXPECT_EQ(rows(popup->hourPickView()->pickerView()).join(","), "00,01,02,03,04,05,06,07,08,09,10");
     EXPECT_EQ(popup->containerView()->geometry(), QRect(370 - 5 - 250, 445, 250, 292));
-    popup->hourPickView()->pickerView()->setCurrentRow(2);
-    popup->minPickView()->pickerView()->setCurrentRow(3);
+    pick(popup->hourPickView()->pickerView(), "02");
+    pick(popup->minPickView()->pickerView(), "15");
+    EXPECT_EQ(middleBand(popup->hourPickView()), "02");
+    EXPECT_EQ(middleBand(popup->minPickView()), "15");
     test::saveGalleryShot(&f.window, "SleepTimer-popup", colorCream());
     popup->opaticyButton()->click();
     f.env.advance(0.5);

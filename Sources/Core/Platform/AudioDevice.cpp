@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "AudioTrack.h"
+#include "Disposable.h"
+#include "SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -22,16 +24,17 @@ int requestedFrequency = kRequestedFrequency;
 // Read on the audio thread too.
 std::atomic<int> grantedFrequency{kRequestedFrequency};
 std::atomic<int> grantedChannels{kRequestedChannels};
+// The pending idle check; main thread only.
+Disposable idleCheck;
 
 void closeLocked() {
     if (!opened) return;
+    Mix_ChannelFinished(nullptr);
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     opened = false;
-    grantedFrequency = kRequestedFrequency;
-    grantedChannels = kRequestedChannels;
 }
 
 // The audio thread must stop before the process tears down what it reads.
@@ -39,33 +42,53 @@ void closeAtExit() {
     std::lock_guard lock(deviceLock);
     closeLocked();
 }
+
+// A one-shot sound came to its end (audio thread): the output may be silent now.
+void channelFinished(int) {
+    sharedSchedulers().main->schedule([] { AudioDevice::releaseWhenSilent(); });
+}
+
+bool somethingPlays() { return AudioTrack::isOutputBusy() || Mix_Playing(-1) > 0; }
 }  // namespace
 
 bool AudioDevice::activate(std::string* error) {
-    std::lock_guard lock(deviceLock);
-    if (opened) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = SDL_GetError();
-        return false;
+    {
+        std::lock_guard lock(deviceLock);
+        if (opened) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (error) *error = SDL_GetError();
+            return false;
+        }
+        if (Mix_OpenAudio(requestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
+            if (error) *error = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
+            grantedFrequency = frequency;
+            grantedChannels = channels;
+        }
+        Mix_AllocateChannels(32);
+        Mix_ChannelFinished(channelFinished);
+        AudioTrack::installOutputHook();
+        opened = true;
+        if (!exitHookInstalled) std::atexit(closeAtExit);
+        exitHookInstalled = true;
     }
-    if (Mix_OpenAudio(requestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
-        if (error) *error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
-        grantedFrequency = frequency;
-        grantedChannels = channels;
-    }
-    Mix_AllocateChannels(32);
-    AudioTrack::installOutputHook();
-    opened = true;
-    if (!exitHookInstalled) std::atexit(closeAtExit);
-    exitHookInstalled = true;
+    releaseWhenSilent();
     return true;
+}
+
+void AudioDevice::releaseWhenSilent() {
+    idleCheck.dispose();
+    idleCheck = sharedSchedulers().main->scheduleAfter(kIdleSeconds, [] {
+        idleCheck = Disposable();
+        if (!isActive() || somethingPlays()) return;
+        deactivate();
+    });
 }
 
 void AudioDevice::deactivate() {
@@ -75,7 +98,11 @@ void AudioDevice::deactivate() {
 
 void AudioDevice::setRequestedFrequency(int hertz) {
     std::lock_guard lock(deviceLock);
-    requestedFrequency = hertz > 0 ? hertz : kRequestedFrequency;
+    const int rate = hertz > 0 ? hertz : kRequestedFrequency;
+    if (rate == requestedFrequency) return;
+    requestedFrequency = rate;
+    // Until it opens at the new rate, that is the rate to expect.
+    if (!opened) grantedFrequency = rate;
 }
 
 int AudioDevice::frequency() { return grantedFrequency; }

@@ -11,15 +11,15 @@
 #include <mutex>
 
 #include "AudioDevice.h"
+#include "DecodedStream.h"
 #include "SharedSchedulers.h"
 #include "TimeStretcher.h"
 
 namespace vireloom {
 
 struct AudioTrack::State {
-    std::vector<std::int16_t> samples;  // interleaved, device format
-    std::size_t frames = 0;
-    double position = 0;  // in frames; fractional while the rate is not 1
+    std::shared_ptr<DecodedStream> stream;
+    double position = 0;  // in stream frames; fractional while the rate is not 1
     float rate = 1.0f;
     TimeStretcher stretcher{AudioDevice::channels()};  // other rates keep the voice's pitch
     bool playing = false;
@@ -45,6 +45,25 @@ void finishOnMain(std::weak_ptr<AudioTrack::State> weak) {
     });
 }
 
+// Writes `frames` frames of `st` into `out` from what its stream holds; true once the stream has
+// played out. While the decoder is behind (just after a seek) it plays silence and keeps its place.
+bool render(AudioTrack::State& st, std::int16_t* out, std::size_t frames, int channels) {
+    return st.stream->read([&](const DecodedStream::Window& w) {
+        const double step = st.rate;
+        const long needed = static_cast<long>(st.position) + TimeStretcher::lookahead(frames, step);
+        if (!w.ended && (needed > w.end() || st.position < static_cast<double>(w.first))) return false;
+        if (step != 1.0) {
+            st.stretcher.render({w.data, w.first, w.count}, st.position, step, out, frames);
+        } else {
+            const long at = std::max(0L, static_cast<long>(st.position) - w.first);
+            const long n = std::clamp(w.count - at, 0L, static_cast<long>(frames));
+            std::memcpy(out, w.data + at * channels, static_cast<std::size_t>(n * channels) * sizeof(std::int16_t));
+            st.position = static_cast<double>(w.first + at + n);
+        }
+        return w.ended && st.position >= static_cast<double>(w.end());
+    });
+}
+
 std::atomic<std::uint64_t> blocksFed{0};
 
 void feed(void*, Uint8* stream, int len) {
@@ -54,32 +73,22 @@ void feed(void*, Uint8* stream, int len) {
     const std::size_t outFrames = static_cast<std::size_t>(len) / sizeof(std::int16_t) / channels;
     std::memset(stream, 0, static_cast<std::size_t>(len));
     std::weak_ptr<AudioTrack::State> finished;
+    std::shared_ptr<DecodedStream> source;
+    long consumed = 0;
     {
         std::lock_guard lock(outputLock);
         auto st = current;
-        if (!st || !st->playing) return;
-        const double step = st->rate;
-        if (step != 1.0) {
-            st->stretcher.render(st->samples.data(), st->frames, st->position, step, out, outFrames);
-        } else for (std::size_t i = 0; i < outFrames; ++i) {
-            if (st->position >= static_cast<double>(st->frames)) break;
-            const auto a = static_cast<std::size_t>(st->position);
-            const std::size_t b = std::min(a + 1, st->frames - 1);
-            const double t = st->position - static_cast<double>(a);
-            for (int c = 0; c < channels; ++c) {
-                const double va = st->samples[a * channels + c];
-                const double vb = st->samples[b * channels + c];
-                out[i * channels + c] = static_cast<std::int16_t>(va + (vb - va) * t);
-            }
-            st->position += step;
-        }
-        if (st->position >= static_cast<double>(st->frames)) {
-            st->position = static_cast<double>(st->frames);
+        if (!st || !st->playing || st->stream->channels() != channels) return;
+        const bool ended = render(*st, out, outFrames, channels);
+        source = st->stream;
+        consumed = static_cast<long>(st->position);
+        if (ended) {
             st->playing = false;
             current.reset();
             finished = st;
         }
     }
+    if (source) source->consumedUpTo(consumed);
     if (!finished.expired()) finishOnMain(finished);
 }
 
@@ -89,26 +98,15 @@ void AudioTrack::installOutputHook() { Mix_HookMusic(feed, nullptr); }
 
 std::uint64_t AudioTrack::outputBlocks() { return blocksFed; }
 
-std::shared_ptr<AudioTrack> AudioTrack::create(const std::vector<unsigned char>& data, std::string* error) {
-    if (!AudioDevice::isActive()) {
-        if (error) *error = "The audio output is not open.";
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) {
-        if (error) *error = Mix_GetError();
-        return nullptr;
-    }
-    auto st = std::make_shared<State>();
-    st->samples.resize(chunk->alen / sizeof(std::int16_t));
-    std::memcpy(st->samples.data(), chunk->abuf, st->samples.size() * sizeof(std::int16_t));
-    Mix_FreeChunk(chunk);
-    st->frames = st->samples.size() / AudioDevice::channels();
-    if (st->frames == 0) {
+std::shared_ptr<AudioTrack> AudioTrack::open(const std::filesystem::path& file, std::string* error) {
+    auto stream = DecodedStream::open(file, AudioDevice::frequency(), AudioDevice::channels(), error);
+    if (!stream) return nullptr;
+    if (stream->length() <= 0) {
         if (error) *error = "The audio data holds no sound.";
         return nullptr;
     }
+    auto st = std::make_shared<State>();
+    st->stream = std::move(stream);
     return std::shared_ptr<AudioTrack>(new AudioTrack(std::move(st)));
 }
 
@@ -119,18 +117,40 @@ AudioTrack::~AudioTrack() {
     if (current == state_) current.reset();
 }
 
-double AudioTrack::duration() const { return static_cast<double>(state_->frames) / AudioDevice::frequency(); }
+double AudioTrack::duration() const {
+    return static_cast<double>(state_->stream->length()) / state_->stream->rate();
+}
+
+void AudioTrack::setDurationHandler(std::function<void(double)> handler) {
+    std::weak_ptr<State> weak = state_;
+    const int rate = state_->stream->rate();
+    state_->stream->setLengthHandler([weak, rate, handler = std::move(handler)](long frames) {
+        sharedSchedulers().main->schedule([weak, rate, frames, handler] {
+            if (weak.lock()) handler(static_cast<double>(frames) / rate);
+        });
+    });
+}
 
 double AudioTrack::currentTime() const {
     std::lock_guard lock(outputLock);
-    return state_->position / AudioDevice::frequency();
+    return state_->position / state_->stream->rate();
 }
 
 void AudioTrack::setCurrentTime(double seconds) {
     std::lock_guard lock(outputLock);
-    const double frame = std::clamp(seconds, 0.0, duration()) * AudioDevice::frequency();
-    state_->position = std::min(frame, static_cast<double>(state_->frames));
+    const long frame = std::lround(std::clamp(seconds, 0.0, duration()) * state_->stream->rate());
+    state_->position = static_cast<double>(frame);
     state_->stretcher.reset();
+    state_->stream->seek(frame);
+}
+
+bool AudioTrack::waitUntilReady(double timeout) const {
+    long frame = 0;
+    {
+        std::lock_guard lock(outputLock);
+        frame = static_cast<long>(state_->position);
+    }
+    return state_->stream->waitFor(frame, timeout);
 }
 
 float AudioTrack::rate() const {
@@ -145,14 +165,21 @@ void AudioTrack::setRate(float rate) {
     state_->stretcher.reset();
 }
 
+bool AudioTrack::isOutputBusy() {
+    std::lock_guard lock(outputLock);
+    return current && current->playing;
+}
+
 void AudioTrack::play() {
+    // Before taking the output lock: opening installs the hook, which waits for the audio thread.
+    AudioDevice::activate();
     std::lock_guard lock(outputLock);
     if (current && current != state_) current->playing = false;
     // A track at its end starts again from the beginning.
-    if (state_->position >= static_cast<double>(state_->frames)) {
-        state_->position = 0;
-        state_->stretcher.reset();
-    }
+    const bool atEnd = state_->stream->read([&](const DecodedStream::Window& w) {
+        return w.ended && state_->position >= static_cast<double>(w.end());
+    });
+    if (atEnd) rewind();
     state_->playing = true;
     current = state_;
 }
@@ -165,9 +192,15 @@ void AudioTrack::pause() {
 void AudioTrack::stop() {
     std::lock_guard lock(outputLock);
     state_->playing = false;
+    rewind();
+    if (current == state_) current.reset();
+}
+
+void AudioTrack::rewind() {
+    if (state_->position == 0) return;
     state_->position = 0;
     state_->stretcher.reset();
-    if (current == state_) current.reset();
+    state_->stream->seek(0);
 }
 
 bool AudioTrack::isPlaying() const {

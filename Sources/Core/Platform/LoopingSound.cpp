@@ -22,10 +22,8 @@ int mixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(vol
 }  // namespace
 
 std::unique_ptr<LoopingSound> LoopingSound::create(const std::filesystem::path& file, std::string* error) {
-    if (!AudioDevice::isActive()) {
-        if (error) *error = "The audio output is not open.";
-        return nullptr;
-    }
+    // Decoding converts to the output's format, so the output opens first.
+    if (!AudioDevice::activate(error)) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
     if (!chunk) {
         if (error) *error = Mix_GetError();
@@ -41,19 +39,21 @@ LoopingSound::LoopingSound(std::unique_ptr<Chunk> chunk) : chunk_(std::move(chun
 LoopingSound::~LoopingSound() { stop(); }
 
 void LoopingSound::play() {
-    if (isPlaying()) return;
+    if (isPlaying() || !AudioDevice::activate()) return;
     channel_ = Mix_PlayChannel(-1, chunk_->chunk, loops_);
     if (channel_ >= 0) Mix_Volume(channel_, mixVolume(volume_));
 }
 
 void LoopingSound::stop() {
     if (channel_ < 0) return;
-    if (Mix_GetChunk(channel_) == chunk_->chunk) Mix_HaltChannel(channel_);
+    if (AudioDevice::isActive() && Mix_GetChunk(channel_) == chunk_->chunk) Mix_HaltChannel(channel_);
     channel_ = -1;
 }
 
 bool LoopingSound::isPlaying() const {
-    return channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == chunk_->chunk;
+    // A closed output has no channels left to ask about.
+    return channel_ >= 0 && AudioDevice::isActive() && Mix_Playing(channel_) &&
+           Mix_GetChunk(channel_) == chunk_->chunk;
 }
 
 void LoopingSound::setVolume(float volume) {

@@ -14,7 +14,8 @@ struct NowPlayingInfo {
     std::optional<double> artworkHeight;
     std::optional<double> playbackDuration;
     std::optional<double> elapsedPlaybackTime;
-    std::optional<double> playbackRate;
+    std::optional<double> playbackRate;         // 0 paused, 1 playing
+    std::optional<double> defaultPlaybackRate;  // the speed it plays at when playing
 
     bool operator==(const NowPlayingInfo&) const = default;
 };

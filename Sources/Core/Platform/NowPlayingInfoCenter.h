@@ -14,6 +14,9 @@ public:
     static NowPlayingInfoCenter& shared();
 
     BehaviorRelay<std::optional<NowPlayingInfo>> nowPlayingInfo{std::nullopt};
+    // The player jumped to a new position (seconds) on its own: clients that follow the position by
+    // the clock are told.
+    PublishRelay<double> seeked;
 
     // Reads the current record (an empty one when there is none), lets `change` edit it, writes it back.
     void merge(const std::function<void(NowPlayingInfo&)>& change);

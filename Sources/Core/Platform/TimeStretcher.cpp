@@ -24,18 +24,23 @@ void TimeStretcher::reset() {
     lastGrainStart_ = -1;
 }
 
-double TimeStretcher::sample(const std::int16_t* input, std::size_t totalFrames, long frame, int channel) const {
-    if (frame < 0 || static_cast<std::size_t>(frame) >= totalFrames) return 0.0;
-    return input[static_cast<std::size_t>(frame) * channels_ + channel];
+double TimeStretcher::sample(const Input& input, long frame, int channel) const {
+    const long at = frame - input.first;
+    if (at < 0 || at >= input.count) return 0.0;
+    return input.data[static_cast<std::size_t>(at) * channels_ + channel];
 }
 
-double TimeStretcher::mono(const std::int16_t* input, std::size_t totalFrames, long frame) const {
+double TimeStretcher::mono(const Input& input, long frame) const {
     double sum = 0;
-    for (int c = 0; c < channels_; ++c) sum += sample(input, totalFrames, frame, c);
+    for (int c = 0; c < channels_; ++c) sum += sample(input, frame, c);
     return sum;
 }
 
-void TimeStretcher::makeGrain(const std::int16_t* input, std::size_t totalFrames, double& position, double rate) {
+long TimeStretcher::lookahead(std::size_t frames, double rate) {
+    return static_cast<long>(static_cast<double>(frames + kHop) * rate) + kGrain + kSearch + kHop;
+}
+
+void TimeStretcher::makeGrain(const Input& input, double& position, double rate) {
     long start = std::lround(position);
     if (lastGrainStart_ >= 0) {
         // Where the last grain would have gone on: pick the start near `start` that sounds most like it.
@@ -47,7 +52,7 @@ void TimeStretcher::makeGrain(const std::int16_t* input, std::size_t totalFrames
             if (candidate < 0) continue;
             double score = 0;
             for (long i = 0; i < kHop; i += 2)
-                score += mono(input, totalFrames, candidate + i) * mono(input, totalFrames, natural + i);
+                score += mono(input, candidate + i) * mono(input, natural + i);
             if (score > best) {
                 best = score;
                 bestStart = candidate;
@@ -59,7 +64,7 @@ void TimeStretcher::makeGrain(const std::int16_t* input, std::size_t totalFrames
     pendingAt_ = 0;
     for (long i = 0; i < kGrain; ++i) {
         for (int c = 0; c < channels_; ++c) {
-            const double v = sample(input, totalFrames, start + i, c) * window_[i];
+            const double v = sample(input, start + i, c) * window_[i];
             const std::size_t k = static_cast<std::size_t>((i % kHop) * channels_ + c);
             if (i < kHop) pending_[k] = tail_[k] + v;
             else tail_[k] = v;
@@ -69,14 +74,14 @@ void TimeStretcher::makeGrain(const std::int16_t* input, std::size_t totalFrames
     position += static_cast<double>(kHop) * rate;
 }
 
-std::size_t TimeStretcher::render(const std::int16_t* input, std::size_t totalFrames, double& position, double rate,
-                                  std::int16_t* out, std::size_t frames) {
+std::size_t TimeStretcher::render(const Input& input, double& position, double rate, std::int16_t* out,
+                                  std::size_t frames) {
     std::size_t written = 0;
     while (written < frames) {
         const std::size_t ready = (pending_.size() - pendingAt_) / channels_;
         if (ready == 0) {
-            if (position >= static_cast<double>(totalFrames)) break;
-            makeGrain(input, totalFrames, position, rate);
+            if (position >= static_cast<double>(input.first + input.count)) break;
+            makeGrain(input, position, rate);
             continue;
         }
         const std::size_t n = std::min(ready, frames - written);

@@ -14,6 +14,8 @@ double VirtualTimeScheduler::now() const {
 
 double VirtualTimeScheduler::elapsed() const { return now() - start_; }
 
+std::optional<double> VirtualTimeScheduler::nextDue() { return queue_.nextDue(); }
+
 Disposable VirtualTimeScheduler::schedule(std::function<void()> work) { return scheduleAfter(0, std::move(work)); }
 
 Disposable VirtualTimeScheduler::scheduleAfter(double seconds, std::function<void()> work) {

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Clock.h"
@@ -33,6 +34,8 @@ public:
     bool hasWorkDue();
     // Seconds of virtual time passed since construction.
     double elapsed() const;
+    // When the earliest work still waiting is due; none when nothing waits (nothing can fire).
+    std::optional<double> nextDue();
 
 private:
     const double start_;

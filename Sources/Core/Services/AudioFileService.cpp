@@ -1,5 +1,12 @@
 #include "AudioFileService.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -42,35 +49,68 @@ std::optional<fs::path> AudioFileService::fileURL(const std::string& name) const
     return *folder / name;
 }
 
-void AudioFileService::saveAudio(const std::vector<unsigned char>& data, const std::string& name) const {
+bool AudioFileService::saveAudio(const std::vector<unsigned char>& data, const std::string& name) const {
     createAudioFolderIfNeeded();
     auto file = fileURL(name);
-    if (!file) return;
-    // Write beside the old file and replace it only once the new one is complete, so a failed
-    // write keeps the old audio.
-    fs::path tmp = *file;
-    tmp += ".partial";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            Console::log("❌ Failed to save audio: The file couldn\u2019t be saved.");
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, *file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        Console::log("❌ Failed to save audio: " + ec.message());
-        return;
+    if (!file) return false;
+    std::string error;
+    if (!writeReplacing(*file, data, &error)) {
+        Console::log("❌ Failed to save audio: " + error);
+        return false;
     }
     Console::log("✅ Audio saved at: " + file->string());
+    return true;
 }
 
-std::optional<std::vector<unsigned char>> AudioFileService::readAudio(const std::string& name) const {
+bool AudioFileService::writeReplacing(const fs::path& file, const std::vector<unsigned char>& data,
+                                      std::string* error) {
+    // The new file is written beside the old one and takes its place only once it is whole and on
+    // disk: a failure at any step leaves the old file (or none) as it was.
+    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    const fs::path tmp = pattern;
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        *error = why;
+        return false;
+    };
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? std::strerror(errno) : "The disk took no more data.");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail(std::strerror(errno));
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) return fail(std::strerror(errno));
+    if (static_cast<std::uint64_t>(written.st_size) != data.size())
+        return fail("The saved file has " + std::to_string(written.st_size) + " bytes of " +
+                    std::to_string(data.size()) + ".");
+    ::fchmod(fd, 0644);
+    if (::close(fd) != 0) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        *error = std::strerror(errno);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        *error = ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::optional<fs::path> AudioFileService::storedAudioFile(const std::string& name) const {
     auto file = fileURL(name);
     if (!file) return std::nullopt;
     std::error_code ec;
@@ -78,6 +118,12 @@ std::optional<std::vector<unsigned char>> AudioFileService::readAudio(const std:
         Console::log("❌ No audio found at: " + file->string());
         return std::nullopt;
     }
+    return file;
+}
+
+std::optional<std::vector<unsigned char>> AudioFileService::readAudio(const std::string& name) const {
+    auto file = storedAudioFile(name);
+    if (!file) return std::nullopt;
     std::ifstream in(*file, std::ios::binary);
     if (!in) {
         Console::log("❌ Error reading audio: The file couldn\u2019t be opened.");

@@ -14,11 +14,17 @@ public:
 
     std::optional<std::filesystem::path> audioFolderURL() const;
     void createAudioFolderIfNeeded() const;
-    void saveAudio(const std::vector<unsigned char>& data, const std::string& name) const;
+    // Stores `data` as the file for `name`, replacing the old one only once the new one is complete and
+    // flushed to disk; false (and a console line) when it could not, the old file then kept.
+    bool saveAudio(const std::vector<unsigned char>& data, const std::string& name) const;
     std::optional<std::vector<unsigned char>> readAudio(const std::string& name) const;
+    // The stored file for `name`, for reading in place; else a console line and nothing.
+    std::optional<std::filesystem::path> storedAudioFile(const std::string& name) const;
     void deleteAudio(const std::string& name) const;
 
 private:
+    static bool writeReplacing(const std::filesystem::path& file, const std::vector<unsigned char>& data,
+                               std::string* error);
     // The file for `name` when it is a single plain name; else a console line and nothing.
     std::optional<std::filesystem::path> fileURL(const std::string& name) const;
 };

@@ -23,11 +23,12 @@ void AudioPlayerService::loadAudio(const std::optional<std::string>& name) {
     stopAudio();
     fileName = name;
     if (!name) return;
-    auto data = AudioFileService::shared().readAudio(*name);
-    if (!data) return;
+    auto file = AudioFileService::shared().storedAudioFile(*name);
+    if (!file) return;
     std::string error;
     std::shared_ptr<AudioTrack> track;
-    if (AudioDevice::activate(&error)) track = AudioTrack::create(*data, &error);
+    // Open before decoding: the decoder writes in the output's own rate.
+    if (AudioDevice::activate(&error)) track = AudioTrack::open(*file, &error);
     if (!track) {
         duration.accept(0);
         Console::log("Error load local audio: " + error);
@@ -41,6 +42,10 @@ void AudioPlayerService::loadAudio(const std::optional<std::string>& name) {
         // Only the file still loaded may end the chapter.
         if (alive.expired() || !weakTrack.lock() || weakTrack.lock() != player) return;
         audioPlayerDidFinishPlaying();
+    });
+    player->setDurationHandler([this, alive, weakTrack](double seconds) {
+        if (alive.expired() || !weakTrack.lock() || weakTrack.lock() != player) return;
+        duration.accept(seconds);
     });
     duration.accept(player->duration());
 }
@@ -58,6 +63,7 @@ void AudioPlayerService::pauseAudio() {
     player->pause();
     isPlaying.accept(false);
     clearTimer();
+    AudioDevice::releaseWhenSilent();
     mergeNowPlaying(0.0, currentTime.value());
 }
 
@@ -66,6 +72,7 @@ void AudioPlayerService::stopAudio() {
     player->stop();
     isPlaying.accept(false);
     clearTimer();
+    AudioDevice::releaseWhenSilent();
     currentTime.accept(0);
     duration.accept(0);
     fileName.reset();
@@ -92,12 +99,17 @@ void AudioPlayerService::audioPlayerDidFinishPlaying() {
 void AudioPlayerService::seek(double seconds) {
     if (!player) return;
     player->setCurrentTime(seconds);
-    currentTime.accept(seconds);
+    const double at = player->currentTime();
+    currentTime.accept(at);
+    mergeNowPlaying(player->isPlaying() ? 1.0 : 0.0, at);
+    NowPlayingInfoCenter::shared().seeked.accept(at);
 }
 
 void AudioPlayerService::setSpeed(float speed) {
-    if (player) player->setRate(speed);
     speedAudio = speed;
+    if (!player) return;
+    player->setRate(speed);
+    mergeNowPlaying(player->isPlaying() ? 1.0 : 0.0, player->currentTime());
 }
 
 void AudioPlayerService::clearTimer() {
@@ -108,6 +120,7 @@ void AudioPlayerService::clearTimer() {
 void AudioPlayerService::mergeNowPlaying(double rate, double elapsed) {
     NowPlayingInfoCenter::shared().merge([&](NowPlayingInfo& info) {
         info.playbackRate = rate;
+        info.defaultPlaybackRate = speedAudio;
         info.elapsedPlaybackTime = elapsed;
     });
 }

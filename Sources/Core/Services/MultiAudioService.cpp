@@ -13,10 +13,12 @@ MultiAudioService& MultiAudioService::shared() {
     return *service;
 }
 
-MultiAudioService::MultiAudioService() { configureNoiseAudioSession(); }
+MultiAudioService::MultiAudioService() = default;
 
 MultiAudioService::~MultiAudioService() = default;
 
+// The output opens here, just before the first noise plays, and closes by itself a few seconds after
+// the last sound stops.
 void MultiAudioService::configureNoiseAudioSession() {
     std::string error;
     if (!AudioDevice::activate(&error)) Console::log("Audio session error: " + error);
@@ -33,6 +35,7 @@ void MultiAudioService::playNoise(const NoiseModel& noise, const std::string& ex
     }
     auto url = Bundle::main().path(noise.audio, ext);
     if (!url) return;
+    configureNoiseAudioSession();
     std::string error;
     auto player = LoopingSound::create(*url, &error);
     if (!player) {
@@ -48,6 +51,7 @@ void MultiAudioService::playNoise(const NoiseModel& noise, const std::string& ex
 void MultiAudioService::stopAllNoises() {
     for (auto& [name, player] : players) player->stop();
     players.clear();
+    AudioDevice::releaseWhenSilent();
 }
 
 }  // namespace vireloom

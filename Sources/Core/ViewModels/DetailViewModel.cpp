@@ -52,7 +52,9 @@ void DetailViewModel::handleSpeechResult(const std::weak_ptr<DetailViewModel>& v
                                          const Step& showAudioReady, const Step& showAudioFailure) {
     auto vm = viewModel.lock();
     if (!vm) return;
-    if (error || !audio) {
+    const std::string fileName = speechFileName(bookId, chapterId);
+    // Audio that cannot be stored ends as a failed request: nothing is recorded on the chapter.
+    if (error || !audio || !AudioFileService::shared().saveAudio(*audio, fileName)) {
         const AppError failure = error.value_or(APIClient::speechError(-1));
         lastApiError = ErrorModel{"-1", failure.localizedDescription()};
         AnalyticService::logEvent("api_request_text2speech", {{"value", "fail"}});
@@ -60,8 +62,6 @@ void DetailViewModel::handleSpeechResult(const std::weak_ptr<DetailViewModel>& v
         if (showAudioFailure) showAudioFailure();
         return;
     }
-    const std::string fileName = speechFileName(bookId, chapterId);
-    AudioFileService::shared().saveAudio(*audio, fileName);
     vm->modelManager.setChapterAudio(fileName, bookId, chapterId);
     AnalyticService::logEvent("api_request_text2speech", {{"value", "success"}});
     if (hideAudioLoading) hideAudioLoading();

@@ -1,5 +1,6 @@
 #include "AppImage.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -8,12 +9,22 @@
 namespace vireloom {
 
 std::optional<AppImage> AppImage::named(const QString& name) {
+    // Each bundle image is read and parsed once; copies share the decoded picture. A name that found
+    // nothing is remembered too. Screens use images on the main thread only.
+    static QHash<QString, std::optional<AppImage>> cache;
+    if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
+    std::optional<AppImage> found;
     const std::string plain = name.toStdString();
-    if (!isPlainFileName(plain)) return std::nullopt;
-    for (const char* ext : {"svg", "png", "jpg"}) {
-        if (auto path = Bundle::main().path(plain, ext)) return fromFile(QString::fromStdString(path->string()));
+    if (isPlainFileName(plain)) {
+        for (const char* ext : {"svg", "png", "jpg"}) {
+            if (auto path = Bundle::main().path(plain, ext)) {
+                found = fromFile(QString::fromStdString(path->string()));
+                break;
+            }
+        }
     }
-    return std::nullopt;
+    cache.insert(name, found);
+    return found;
 }
 
 std::optional<AppImage> AppImage::fromFile(const QString& path) {

@@ -140,7 +140,15 @@ void MiniPlayerManager::showMiniPlayer() {
 }
 
 void MiniPlayerManager::setMiniPlayerHidden(bool hidden) {
-    if (miniMusicPlayerView_) miniMusicPlayerView_->setHidden(hidden);
+    if (!miniMusicPlayerView_) return;
+    miniMusicPlayerView_->setHidden(hidden);
+    // Shown by the screen that has just appeared (Home, or Search presented over it): the card lies
+    // over that screen; screens, sheets and popups presented after it cover it.
+    if (hidden) return;
+    if (auto* window = qobject_cast<Window*>(miniMusicPlayerView_->parentWidget())) {
+        miniMusicPlayerView_->raise();
+        for (QWidget* overlay : window->overlayViews()) overlay->raise();  // those stay on top
+    }
 }
 
 void MiniPlayerManager::setupRemoteCommands() {
@@ -155,12 +163,21 @@ void MiniPlayerManager::setupRemoteCommands() {
 
 void MiniPlayerManager::startNowPlayingTimer() {
     timer.dispose();
+    timer = Disposable();
     std::weak_ptr<bool> alive = alive_;
-    timer = scheduleRepeating(sharedSchedulers().main, 1.0, [this, alive] {
+    auto refresh = [this, alive] {
         sharedSchedulers().main->schedule([this, alive] {
             if (!alive.expired()) refreshNowPlaying();
         });
-    });
+    };
+    // Every second while the chapter plays; once more a second after it stops, then nothing runs.
+    auto ticking = std::make_shared<Disposable>();
+    timer.add([ticking] { ticking->dispose(); });
+    timer.add(AudioPlayerService::shared().isPlaying.asObservable().subscribe([ticking, refresh](bool playing) {
+        ticking->dispose();
+        *ticking = playing ? scheduleRepeating(sharedSchedulers().main, 1.0, refresh)
+                           : sharedSchedulers().main->scheduleAfter(1.0, refresh);
+    }));
 }
 
 void MiniPlayerManager::refreshNowPlaying() {

@@ -30,14 +30,28 @@ void ActivityIndicator::setColor(const QColor& color) {
 void ActivityIndicator::startAnimating() {
     if (animating_) return;
     animating_ = true;
+    timer_.dispose();
     show();
+    resume();
+}
+
+void ActivityIndicator::resume() {
+    if (!animating_ || !timer_.isDisposed()) return;
     timer_ = sharedSchedulers().main->scheduleAfter(secondsPerTurn / spokes, [this] { step(); });
 }
 
 void ActivityIndicator::step() {
+    timer_.dispose();
+    // Off screen (hidden, or its screen hidden) it rests; shown again, it turns on.
+    if (!animating_ || !isVisible()) return;
     phase_ = (phase_ + 1) % spokes;
     update();
-    if (animating_) timer_ = sharedSchedulers().main->scheduleAfter(secondsPerTurn / spokes, [this] { step(); });
+    resume();
+}
+
+void ActivityIndicator::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    resume();
 }
 
 void ActivityIndicator::stopAnimating() {

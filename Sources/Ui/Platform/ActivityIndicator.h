@@ -32,9 +32,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void step();
+    void resume();  // ticks on unless already ticking
     Style style_;
     QColor color_{0x8e, 0x8e, 0x93};
     bool animating_ = false;

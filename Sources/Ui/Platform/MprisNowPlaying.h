@@ -1,7 +1,8 @@
 #pragma once
 #include <QDBusConnection>
-#include <QDBusVirtualObject>
+#include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 #include "Platform/Disposable.h"
@@ -10,9 +11,10 @@
 namespace vireloom {
 
 // The lock screen of the desktop: the app's now-playing record published over MPRIS on the session
-// bus, and the desktop's play, pause, stop, next and previous commands passed to the remote command
-// center. The service is on the bus only while a record exists.
-class MprisNowPlaying : public QDBusVirtualObject {
+// bus (its two interfaces are Qt D-Bus adaptors, so the object introspects like any other), and the
+// desktop's play, pause, stop, next and previous commands passed to the remote command center. The
+// service is on the bus only while a record exists.
+class MprisNowPlaying : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.vireloom";
@@ -26,25 +28,33 @@ public:
     void setConnection(const QDBusConnection& connection);
     bool isPublished() const { return published_; }
 
-    QString introspect(const QString& path) const override;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    // What the adaptors read.
+    QString playbackStatus() const;
+    // The speed it plays at, paused or not (MPRIS has no rate 0).
+    double rate() const;
+    QVariantMap metadata() const;
+    // Microseconds; moves on by the clock while playing.
+    qlonglong position() const;
+
+signals:
+    // The player jumped (microseconds).
+    void seeked(qlonglong position);
 
 private:
     MprisNowPlaying();
     void apply(const std::optional<NowPlayingInfo>& info);
     void publish();
     void unpublish();
-    QVariantMap rootProperties() const;
-    QVariantMap playerProperties() const;
-    QVariantMap metadata() const;
-    QString playbackStatus() const;
-    void emitChanged(const QVariantMap& changed);
+    QVariantMap announced() const;
+    void emitPlayerChanged(const QVariantMap& changed);
 
     QDBusConnection bus();
     std::optional<QDBusConnection> connection_;
     bool published_ = false;
     std::optional<NowPlayingInfo> info_;
+    double infoTime_ = 0;  // app clock when the record last changed
     Disposable subscription_;
+    Disposable seekSubscription_;
 };
 
 }  // namespace vireloom

@@ -9,7 +9,8 @@ class QListWidget;
 
 namespace vireloom {
 
-// One labelled column of the time popup: the values as "%02d" rows with the unit beside them.
+// One labelled column of the time popup: the values as "%02d" rows with the unit beside them, the
+// selected one in the middle band (empty rows at each end let the first and last values get there).
 class PickView : public QWidget {
     Q_OBJECT
 public:
@@ -31,10 +32,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fillRows(std::optional<int> selected);
+    void selectValue(int value);
+
     QWidget* view_;
     QListWidget* pickerView_;
     QLabel* timeLabel_;
     std::vector<int> arrTime_;
+    int padRows_ = 0;  // empty rows at each end
 };
 
 }  // namespace vireloom

@@ -12,7 +12,10 @@ void showContextMenu(QWidget* owner, const QPoint& globalPos, const std::vector<
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto& item : items) {
         auto action = item.action;
-        QObject::connect(menu->addAction(item.title), &QAction::triggered, menu, [action] {
+        // Titles are shown as written: an "&" is a character, not a shortcut marker.
+        QString label = item.title;
+        label.replace('&', "&&");
+        QObject::connect(menu->addAction(label), &QAction::triggered, menu, [action] {
             if (action) action();
         });
     }

@@ -6,6 +6,7 @@
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ListenDetailView.h"
+#include "Views/Audio/LoadingAudioView.h"
 #include "Views/Rating/RatingPopupController.h"
 
 #include <QLabel>
@@ -97,9 +98,9 @@ void DetailViewController::buildViews() {
     listenDetailView_ = new ListenDetailView(root);
     adjustBottomView_ = new AdjustBottomView(root);
     saveAndSharePopup_ = new SaveAndSharePopup(root);
-    loadingView_ = makePlainView(root, withAlpha(Qt::black, 0.8));
-    loadingIndicator_ = new ActivityIndicator(ActivityIndicator::Style::large, loadingView_);
-    loadingIndicator_->setColor(Qt::white);
+    auto* generating = new LoadingAudioView(root);
+    loadingView_ = generating;
+    loadingIndicator_ = generating->loadingView();
     notiSumPopup_ = new NotificationSumPopup(root);
     placePopups();
 
@@ -152,7 +153,6 @@ void DetailViewController::buildViews() {
     footerHeightConstraint_ = Anchors(adjustBottomView_).height(kFooterHeight);
     Anchors(saveAndSharePopup_).edges(root);
     Anchors(loadingView_).edges(root);
-    Anchors(loadingIndicator_).center(loadingView_);
     Anchors(notiSumPopup_).edges(root);
 }
 

@@ -101,7 +101,7 @@ void HomeViewController::setupViews() {
         if (AppImage::named(name)) radioFrames_.push_back(name);
         else Console::log("Missing radio frame: " + name.toStdString());
     }
-    animateRadio(0);
+    if (!radioFrames_.empty()) radioImageView_->setImageNamed(radioFrames_.front());
 
     Anchors(headerView_).top(topOf(root));
     Anchors(headerView_).horizontalEdges(root);
@@ -139,6 +139,7 @@ void HomeViewController::layoutRoom() {
 }
 
 void HomeViewController::animateRadio(std::size_t frame) {
+    radioTimer_.dispose();
     if (radioFrames_.empty()) return;
     radioImageView_->setImageNamed(radioFrames_[frame % radioFrames_.size()]);
     QPointer<HomeViewController> self(this);
@@ -199,6 +200,17 @@ void HomeViewController::setupRx() {
             self->layoutRoom();
         })
         .disposed(disposeBag_);
+}
+
+void HomeViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    animateRadio(0);
+}
+
+void HomeViewController::viewDidDisappear(bool animated) {
+    BaseViewController::viewDidDisappear(animated);
+    // Covered by another screen: the radio rests, so nothing wakes the app for it.
+    radioTimer_.dispose();
 }
 
 void HomeViewController::viewDidAppear(bool animated) {

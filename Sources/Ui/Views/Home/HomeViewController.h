@@ -81,7 +81,9 @@ public:
 protected:
     void setupViews() override;
     void setupRx() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
 private:

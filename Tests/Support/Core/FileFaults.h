@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace vireloom::test {
+
+// While alive, `folder` takes no new files from this thread, even when the tests run as root (the
+// thread then works with an ordinary user's file-system identity).
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(std::filesystem::path folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::perms before_;
+    bool droppedRoot_ = false;
+};
+
+// While alive, no file of this process can grow past `bytes`: a longer write stops short, as on a
+// full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*handler_)(int) = nullptr;
+};
+
+}  // namespace vireloom::test

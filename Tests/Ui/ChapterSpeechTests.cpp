@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <optional>
+
+#include "DevBackend.h"
+#include "Extensions/Palette.h"
+#include "Platform/AnalyticsClient.h"
+#include "Platform/NavigationController.h"
+#include "Platform/Window.h"
+#include "Services/AudioFileService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/StoreFixtures.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTest.h"
+#include "Views/Audio/AudioPlayerView.h"
+#include "Views/Audio/GenAudioView.h"
+#include "Views/Audio/ListenDetailView.h"
+#include "Views/Audio/LoadingAudioView.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Detail/DetailViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+BookModel book() {
+    BookModel b;
+    b.id = "b1";
+    b.title = "Deep Work";
+    b.author = "Cal Newport";
+    b.thumb = "book_sample_3";
+    b.language = "en";
+    for (int i = 0; i < 3; ++i) {
+        ChapterModel c;
+        c.id = "c" + std::to_string(i);
+        c.title = "Rule " + std::to_string(i);
+        c.content = "Work deeply.";
+        c.ideas = {"Focus"};
+        c.isDoneSummarise = true;
+        b.chapters.push_back(c);
+    }
+    return b;
+}
+
+// The detail screen in listen mode on a chapter without audio, the speech service on this machine.
+struct SpeechScreen : test::ScreenTest {
+    DevBackend backend;
+    Window window;
+    std::shared_ptr<ViewController> opener = std::make_shared<ViewController>();
+    DetailViewController* detail = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(backend.start());
+        ASSERT_TRUE(test::startStoresOverBackend(env, backend.baseURL()));
+        UserDefaultService::shared().setIsShowGuide(false);
+        ModelManagerImpl::shared().addBookToLibrary(book());
+        window.setRootViewController(opener);
+        window.makeKeyAndVisible();
+        auto screen = std::make_shared<DetailViewController>();
+        screen->bookModel = book();
+        screen->currentIndex = 1;
+        screen->isReadMode = false;
+        auto nav = std::make_shared<NavigationController>(screen);
+        nav->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+        opener->present(nav, true);
+        env.advance(1);
+        detail = screen.get();
+    }
+    void TearDown() override { window.setRootViewController(nullptr); }
+
+    MainButton* generateButton() const {
+        return detail->listenDetailView()->audioPlayerView()->genAudioView()->genAudioButton();
+    }
+    LoadingAudioView* message() const { return dynamic_cast<LoadingAudioView*>(detail->loadingView()); }
+    // Taps "Generate Audio" and waits for the request to end; true when the message showed meanwhile.
+    bool generate(const char* shot = nullptr) {
+        QWidget* button = generateButton();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        env.advance(0.4);
+        const bool shown = message() && message()->isVisible() && message()->titleLabel()->isVisible();
+        if (shown && shot) test::saveGalleryShot(&window, shot, colorCream());
+        for (int i = 0; i < 20 && message()->isVisible(); ++i) {
+            env.runUntil([&] { return !message()->isVisible(); }, 0.2);
+            env.advance(1.5);
+        }
+        return shown;
+    }
+    std::optional<std::string> recordedAudio() const {
+        return ModelManagerImpl::shared().libraryPublisher.value().front().chapters[1].chapterAudio;
+    }
+    std::string lastSpeechEvent() const {
+        const auto events = AnalyticsClient::shared().events();
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->name == "api_request_text2speech" && it->params) return std::get<std::string>(it->params->at(0).second);
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(SpeechScreen, TheGeneratingMessageShowsWhileSpeechIsMadeAndTheChapterThenPlays) {
+    ASSERT_TRUE(generateButton()->isVisible());
+    ASSERT_TRUE(message());
+    EXPECT_FALSE(message()->isVisible());
+    EXPECT_TRUE(generate("Detail-generating-audio"));
+    EXPECT_EQ(message()->titleLabel()->text(), "Generating Audio…");
+    EXPECT_FALSE(message()->isVisible()) << "the message goes when the request ends";
+    EXPECT_EQ(recordedAudio(), "b1_c1");
+    EXPECT_EQ(lastSpeechEvent(), "success");
+    EXPECT_FALSE(generateButton()->isVisible());
+}
+
+TEST_F(SpeechScreen, AudioThatCannotBeSavedKeepsTheOldFileTheChapterAndGenerateAudio) {
+    auto& files = AudioFileService::shared();
+    ASSERT_TRUE(files.saveAudio({'o', 'l', 'd'}, "b1_c1"));  // left by an earlier attempt, not recorded
+    for (const std::string fault : {"unwritable folder", "short write"}) {
+        SCOPED_TRACE(fault);
+        AnalyticsClient::shared().clearEvents();
+        bool shown = false;
+        {
+            std::optional<test::UnwritableFolder> readOnly;
+            std::optional<test::FileSizeLimit> limit;
+            if (fault == "short write") limit.emplace(100);
+            else readOnly.emplace(*files.audioFolderURL());
+            shown = generate();
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(message()->isVisible());
+        EXPECT_TRUE(detail->errorPopup()->isVisible());
+        EXPECT_EQ(lastSpeechEvent(), "fail");
+        EXPECT_FALSE(recordedAudio());
+        EXPECT_EQ(files.readAudio("b1_c1"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+        EXPECT_TRUE(generateButton()->isVisible()) << "Generate Audio stays for another try";
+        test::saveGalleryShot(&window, "Detail-speech-save-failed", colorCream());
+        QWidget* close = detail->errorPopup()->opacityButton();
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        env.advance(1);
+    }
+}
