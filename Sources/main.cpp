@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,8 +10,11 @@
 #include "Platform/LaunchPause.h"
 #include "Platform/QtMainScheduler.h"
 #include "Platform/ScreenBrightness.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/UnixSignalQuit.h"
 #include "Platform/Window.h"
+#include "Platform/Bundle.h"
+#include "Platform/Console.h"
 #include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {
@@ -23,11 +27,19 @@ int main(int argc, char** argv) {
     if (const char* skip = std::getenv("VIRELOOM_SKIP_LAUNCH_PAUSE"); skip && std::strcmp(skip, "1") == 0)
         vireloom::LaunchPause::setEnabled(false);
 
-    // Before anything opens the settings store, which reads the brightness when it is made.
-    auto brightness = vireloom::ScreenBrightness::install();
-
     // A deep link is the first argument, taken as typed (Qt has removed its own options by now).
     const std::string deepLink = argc > 1 ? argv[1] : "";
+
+    // One app per data folder: when it already runs, it takes the link (and comes to the front).
+    vireloom::SingleInstance instance(qEnvironmentVariable("VIRELOOM_HOME"));
+    if (instance.start(QString::fromStdString(deepLink)) == vireloom::SingleInstance::Start::handedOver) return 0;
+
+    if (!vireloom::Bundle::main().path("AppInfo.json"))
+        std::fprintf(stderr, "vireloom: no resources in %s; set VIRELOOM_RESOURCES to the resources folder\n",
+                     vireloom::Bundle::main().resourcesDir().c_str());
+
+    // Before anything opens the settings store, which reads the brightness when it is made.
+    auto brightness = vireloom::ScreenBrightness::install();
 
     vireloom::AppDelegate delegate;
     delegate.didFinishLaunching();
@@ -39,6 +51,20 @@ int main(int argc, char** argv) {
     state.didBecomeActive = [&delegate] { delegate.applicationDidBecomeActive(); };
     state.didEnterBackground = [&delegate] { delegate.applicationDidEnterBackground(); };
 
-    if (!deepLink.empty()) delegate.openURL(deepLink);
+    // A link at launch and a link handed over by a later start are handled alike.
+    auto openLink = [&delegate](const std::string& link, const char* from) {
+        const bool handled = delegate.openURL(link);
+        vireloom::Console::log(std::string("===> Deep link ") + from + ": " + link + (handled ? " (handled)" : " (not handled)"));
+    };
+    if (!deepLink.empty()) openLink(deepLink, "at launch");
+    instance.setLinkHandler([&delegate, &openLink](const QString& link) {
+        if (!link.isEmpty()) openLink(link.toStdString(), "from another start");
+        QWidget* window = delegate.window.get();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        vireloom::Console::log("===> Window raised for another start");
+    });
     return QApplication::exec();
 }

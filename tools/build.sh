@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures and builds everything into build/.
-# Extra CMake options may be given in VIRELOOM_CMAKE_ARGS (CI passes -DVIRELOOM_WERROR=ON).
+# Installs what is missing, configures build/ and builds the given targets (all of them when none is
+# given). Extra CMake options may be given in VIRELOOM_CMAKE_ARGS (CI passes -DVIRELOOM_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 # shellcheck disable=SC2086
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VIRELOOM_CMAKE_ARGS:-} >/dev/null
-cmake --build build
+if [ $# -gt 0 ]; then
+  cmake --build build --target "$@"
+else
+  cmake --build build
+fi

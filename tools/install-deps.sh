@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus-daemon dbus fonts-sil-charis fonts-liberation2
   clang libclang-rt-dev
+  desktop-file-utils  # desktop-file-validate checks the installed desktop entry
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the app, starts the local backend on 127.0.0.1 beside it, and starts the app pointed at it.
-# Set VIRELOOM_API_BASE_URL (and VIRELOOM_REMOTE_CONFIG_URL / VIRELOOM_SPEECH_BASE_URL) yourself to
-# use another backend instead.
+# Builds the app and the local backend (nothing else), starts the local backend on 127.0.0.1 and the
+# app pointed at it. Set VIRELOOM_API_BASE_URL (and VIRELOOM_REMOTE_CONFIG_URL / VIRELOOM_SPEECH_BASE_URL)
+# yourself to use another backend instead. `--build-only` builds them and starts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
+bash tools/build.sh vireloom vireloom-devbackend
+if [ "${1:-}" = "--build-only" ]; then exit 0; fi
 if [ -z "${VIRELOOM_API_BASE_URL:-}" ]; then
   out=$(mktemp)
   build/vireloom-devbackend --port 0 >"$out" &

@@ -63,3 +63,29 @@ TEST(AppConfig, EnvironmentOverridesTheAppInfoKey) {
     EXPECT_EQ(AppConfig::supportEmail(bundle), "help@example.com");
     EXPECT_EQ(AppConfig::speechBaseURL(bundle), "");
 }
+
+TEST(AppConfig, WithNoBackendConfiguredAnEndpointIsAnErrorThatSaysHowToConfigureOne) {
+    ::unsetenv("VIRELOOM_API_BASE_URL");
+    for (const char* info : {"{}", R"({"apiBaseURL":""})"}) {
+        SCOPED_TRACE(info);
+        auto bundle = bundleWithInfo(info);
+        const BackendEndpoint endpoint = AppConfig::backendEndpoint(bundle, "/api/v1/chat");
+        EXPECT_EQ(endpoint.url, "");
+        ASSERT_TRUE(endpoint.error);
+        const std::string text = endpoint.error->localizedDescription();
+        EXPECT_NE(text.find("VIRELOOM_API_BASE_URL"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"apiBaseURL\" in " + (bundle.resourcesDir() / "AppInfo.json").string()),
+                  std::string::npos)
+            << text;
+    }
+    auto configured = bundleWithInfo(R"({"apiBaseURL":"https://api.example.com"})");
+    const BackendEndpoint endpoint = AppConfig::backendEndpoint(configured, "/api/v1/chat");
+    EXPECT_EQ(endpoint.url, "https://api.example.com/api/v1/chat");
+    EXPECT_FALSE(endpoint.error);
+}
+
+TEST(Bundle, ShippedAppInfoCarriesNoBackendAddress) {
+    EXPECT_EQ(Bundle::main().infoString("apiBaseURL"), "");
+    EXPECT_EQ(Bundle::main().infoString("speechBaseURL"), "");
+    EXPECT_EQ(Bundle::main().infoString("remoteConfigURL"), "");
+}

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <cmath>
 
 #include "Bases/BaseViewController.h"
@@ -22,6 +19,7 @@
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/TextPoints.h"
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
@@ -70,17 +68,6 @@ ErrorNotificationPopup* showError(Fixture& f, ErrorModel error) {
 }
 
 bool shown(QWidget* w) { return w->isVisibleTo(w->parentWidget()->parentWidget()); }
-
-// The middle of character `index` of the label, in the label's coordinates.
-QPointF pointOfCharacter(const AttributedLabel& label, int index) {
-    const QTextDocument& doc = label.document();
-    QTextBlock block = doc.findBlock(index);
-    const QPointF blockTop = doc.documentLayout()->blockBoundingRect(block).topLeft();
-    const int inBlock = index - block.position();
-    QTextLine line = block.layout()->lineForTextPosition(inBlock);
-    const double x0 = line.cursorToX(inBlock), x1 = line.cursorToX(inBlock + 1);
-    return label.textOrigin() + blockTop + QPointF((x0 + x1) / 2, line.y() + line.height() / 2);
-}
 
 }  // namespace
 
@@ -197,12 +184,12 @@ TEST(ErrorPopup, RevealsDetailsOnlyFromSeeDetailsAndOkClearsTheRecordedError) {
     AttributedLabel* message = popup->subtitleLabel();
     // The space before the link and the first line do nothing.
     for (int index : {39, 5}) {
-        QTest::mouseClick(message, Qt::LeftButton, {}, pointOfCharacter(*message, index).toPoint());
+        QTest::mouseClick(message, Qt::LeftButton, {}, test::pointOfCharacter(*message, index).toPoint());
         f.env.advance(1);
         EXPECT_EQ(popup->errorFrame()->height(), 0) << index;
     }
     test::saveGalleryShot(&f.window, "ErrorPopup", colorCream());
-    QTest::mouseClick(message, Qt::LeftButton, {}, pointOfCharacter(*message, 40).toPoint());
+    QTest::mouseClick(message, Qt::LeftButton, {}, test::pointOfCharacter(*message, 40).toPoint());
     EXPECT_EQ(popup->errorCodeLabel()->text(), "Error code: 401");
     EXPECT_EQ(popup->errorDetailLabel()->text(), "Could not validate credentials");
     f.env.advance(0.3);
@@ -225,7 +212,7 @@ TEST(ErrorPopup, RevealsDetailsOnlyFromSeeDetailsAndOkClearsTheRecordedError) {
     DesktopOpener::Recorder recorder;
     f.screen->showErrorPopup();
     f.env.advance(1);
-    QTest::mouseClick(message, Qt::LeftButton, {}, pointOfCharacter(*message, 45).toPoint());
+    QTest::mouseClick(message, Qt::LeftButton, {}, test::pointOfCharacter(*message, 45).toPoint());
     popup->contactUsButton()->click();
     f.env.advance(1);
     EXPECT_EQ(popup->errorFrame()->height(), 0);

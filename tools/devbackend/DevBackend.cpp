@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -116,7 +118,19 @@ std::optional<std::string> DevBackendRequest::header(const std::string& name) co
     return std::nullopt;
 }
 
-DevBackend::DevBackend() : speechFile_(VIRELOOM_DEVBACKEND_DIR "/sample_speech.mp3") {}
+namespace {
+// The time as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::string httpDate(std::time_t time) {
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[64];
+    std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+}  // namespace
+
+DevBackend::DevBackend()
+    : speechFile_(VIRELOOM_DEVBACKEND_DIR "/sample_speech.mp3"), startedAt_(httpDate(std::time(nullptr))) {}
 
 DevBackend::~DevBackend() { stop(); }
 
@@ -303,7 +317,7 @@ void DevBackend::serveBuiltIn(const DevBackendRequest& req, httplib::Response& r
         if (req.method != "POST") return sendDetail(res, 405, "Method Not Allowed");
         return serveChat(req, res);
     }
-    if (req.path == "/remote-config" && req.method == "GET") return serveRemoteConfig(res);
+    if (req.path == "/remote-config" && req.method == "GET") return serveRemoteConfig(req, res);
     const std::string predictions = "/v1/predictions";
     if (req.path == predictions && req.method == "POST") return serveCreatePrediction(req, res);
     if (req.path.rfind(predictions + "/", 0) == 0 && req.method == "GET")
@@ -355,13 +369,29 @@ void DevBackend::serveChat(const DevBackendRequest& req, httplib::Response& res)
     sendJson(res, 200, envelope);
 }
 
-void DevBackend::serveRemoteConfig(httplib::Response& res) {
+void DevBackend::serveRemoteConfig(const DevBackendRequest& req, httplib::Response& res) {
     auto doc = nlohmann::json::parse(Bundle::main().readText("RemoteConfigDefaults.json").value_or("{}"), nullptr, false);
     if (!doc.is_object()) doc = nlohmann::json::object();
     // Speech works in a local run: this backend's own endpoint and its dummy key.
     doc["api_endpoint_configs"] = {{"text2speech", predictionURL()}};
     doc["api_key_config"] = {{"text2speech", kSpeechKey}};
-    sendJson(res, 200, doc);
+    const std::string body = doc.dump();
+    // Validators, so that a client polling the document downloads it only when it changed.
+    std::ostringstream tag;
+    tag << '"' << std::hex << std::hash<std::string>{}(body) << '"';
+    const std::string etag = tag.str();
+    res.set_header("ETag", etag);
+    res.set_header("Last-Modified", startedAt_);
+    res.set_header("Cache-Control", "no-cache");
+    const auto ifNoneMatch = req.header("If-None-Match");
+    const bool unchanged = ifNoneMatch ? (ifNoneMatch->find(etag) != std::string::npos || *ifNoneMatch == "*")
+                                       : req.header("If-Modified-Since") == startedAt_;
+    if (unchanged) {
+        res.status = 304;
+        return;
+    }
+    res.status = 200;
+    res.set_content(body, "application/json");
 }
 
 void DevBackend::serveCreatePrediction(const DevBackendRequest& req, httplib::Response& res) {

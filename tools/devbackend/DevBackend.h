@@ -67,8 +67,9 @@ struct ScriptedReply {
 
 // The local backend on 127.0.0.1: the token endpoint, the chat endpoint, the speech prediction
 // endpoints (creation, polling, the audio file) and the remote configuration document, on a free
-// port (or a given one), served from background threads. Tests read back every request and can
-// script the next replies of any path.
+// port (or a given one), served from background threads. The configuration document carries an ETag
+// and a Last-Modified, and a conditional GET of the unchanged document gets 304. Tests read back
+// every request and can script the next replies of any path.
 class DevBackend {
 public:
     DevBackend();
@@ -110,7 +111,7 @@ private:
     void serveBuiltIn(const DevBackendRequest& req, httplib::Response& res);
     void serveToken(const DevBackendRequest& req, httplib::Response& res);
     void serveChat(const DevBackendRequest& req, httplib::Response& res);
-    void serveRemoteConfig(httplib::Response& res);
+    void serveRemoteConfig(const DevBackendRequest& req, httplib::Response& res);
     void serveCreatePrediction(const DevBackendRequest& req, httplib::Response& res);
     void servePrediction(const DevBackendRequest& req, const std::string& id, httplib::Response& res);
     void serveSpeechFile(httplib::Response& res);
@@ -133,6 +134,7 @@ private:
     std::map<std::string, std::size_t> polls_;  // prediction id → polls answered
     std::vector<std::string> predictionStatuses_{"starting", "processing", "succeeded"};
     std::string speechFile_;
+    std::string startedAt_;  // the configuration document's Last-Modified
 };
 
 }  // namespace vireloom

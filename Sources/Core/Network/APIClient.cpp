@@ -18,10 +18,11 @@
 namespace vireloom {
 
 void APIClient::fetchAccessToken(const std::string& clientId, TokenCompletion completion) {
-    const std::string url = AppConfig::apiBaseURL() + "/api/v1/auth/access-token";
-    if (!HttpClient::isAllowedUrl(url)) {
+    auto [url, noBackend] = AppConfig::backendEndpoint("/api/v1/auth/access-token");
+    if (noBackend || !HttpClient::isAllowedUrl(url)) {
+        AppError error = noBackend.value_or(AppError{"Invalid URL", 400, ""});
         sharedSchedulers().main->schedule(
-            [completion = std::move(completion)] { completion(std::nullopt, AppError{"Invalid URL", 400, ""}); });
+            [completion = std::move(completion), error] { completion(std::nullopt, error); });
         return;
     }
     HttpRequest request = HttpRequest::get(url);

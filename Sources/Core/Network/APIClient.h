@@ -33,8 +33,9 @@ public:
     // The audio download may run this much longer for each megabyte its server announces.
     static constexpr double kAudioSecondsPerMegabyte = 10;
 
-    // GET <apiBaseURL>/api/v1/auth/access-token with only "X-Device-Id". A base that does not
-    // form an allowed URL gives ("Invalid URL", 400) without a request.
+    // GET <apiBaseURL>/api/v1/auth/access-token with only "X-Device-Id". No base configured gives
+    // AppConfig's "no backend" error, a base that does not form an allowed URL ("Invalid URL", 400);
+    // neither sends a request.
     static void fetchAccessToken(const std::string& clientId, TokenCompletion completion);
     // The token of a reply object with a text "access_token" (whatever the status), the client's
     // failure unchanged, or ("Invalid response format", 500).

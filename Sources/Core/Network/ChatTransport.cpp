@@ -47,7 +47,8 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
     if (!body) return failLater(call, chatError(-1, "Invalid request"));
 
     // The token travels only over https, or plain http to this machine.
-    const std::string url = AppConfig::apiBaseURL() + "/api/v1/chat";
+    const auto [url, noBackend] = AppConfig::backendEndpoint("/api/v1/chat");
+    if (noBackend) return failLater(call, *noBackend);
     if (!HttpClient::isAllowedUrl(url)) return failLater(call, chatError(-1, "Invalid URL"));
 
     HttpRequest request = HttpRequest::post(url, std::move(*body));

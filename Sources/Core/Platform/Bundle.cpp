@@ -12,6 +12,11 @@ namespace vireloom {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Where an installed program (<prefix>/bin/vireloom) finds its resources.
+const char* const kInstalledResources = "../share/vireloom";
+}  // namespace
+
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
@@ -26,6 +31,10 @@ const Bundle& Bundle::main() {
         char buf[4096];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
         fs::path exeDir = n > 0 ? fs::path(std::string(buf, static_cast<size_t>(n))).parent_path() : fs::current_path();
+        // In the build folder the resources lie beside the program; installed, under <prefix>/share.
+        std::error_code ec;
+        if (!fs::is_directory(exeDir / "Resources", ec) && fs::is_directory(exeDir / kInstalledResources, ec))
+            return Bundle((exeDir / kInstalledResources).lexically_normal());
         return Bundle(exeDir / "Resources");
     }();
     return bundle;

@@ -10,7 +10,8 @@ namespace vireloom {
 class Bundle {
 public:
     explicit Bundle(std::filesystem::path resourcesDir);
-    // VIRELOOM_RESOURCES, else Resources/ next to the executable.
+    // VIRELOOM_RESOURCES, else Resources/ next to the executable, else ../share/vireloom from it
+    // (the installed layout).
     static const Bundle& main();
 
     const std::filesystem::path& resourcesDir() const { return dir_; }

@@ -30,6 +30,11 @@ std::optional<std::string> RemoteConfigHttpSource::load(AppError& error) {
     request.maxBodyBytes = kDocumentLimit;
     request.followRedirects = true;
     request.maxRedirects = 3;
+    {
+        std::lock_guard lock(mutex_);
+        if (document_ && etag_) request.header("If-None-Match", *etag_);
+        if (document_ && lastModified_) request.header("If-Modified-Since", *lastModified_);
+    }
     auto reply = std::make_shared<std::promise<HttpResponse>>();
     auto future = reply->get_future();
     HttpClient::shared().send(std::move(request), std::make_shared<InlineScheduler>(),
@@ -39,11 +44,16 @@ std::optional<std::string> RemoteConfigHttpSource::load(AppError& error) {
         error = *response.error;
         return std::nullopt;
     }
+    std::lock_guard lock(mutex_);
+    if (response.status == 304 && document_) return document_;
     if (response.status < 200 || response.status >= 300) {
         error = {"RemoteConfigErrorDomain", 8004,
                  "The configuration server answered with status " + std::to_string(response.status) + "."};
         return std::nullopt;
     }
+    document_ = response.body;
+    etag_ = response.header("etag");
+    lastModified_ = response.header("last-modified");
     return response.body;
 }
 

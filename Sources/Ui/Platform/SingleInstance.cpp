@@ -1,0 +1,80 @@
+#include "SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QMetaObject>
+#include <cstdio>
+#include <utility>
+
+namespace vireloom {
+
+namespace {
+// A later start waits this long for the running app to take its link (it may still be launching).
+constexpr int kHandOverTimeoutMs = 5000;
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& homeOverride, QDBusConnection bus)
+    : bus_(std::move(bus)), service_(serviceName(homeOverride)) {}
+
+SingleInstance::~SingleInstance() {
+    if (!owned_) return;
+    bus_.unregisterService(service_);
+    bus_.unregisterObject(kObjectPath);
+}
+
+QString SingleInstance::serviceName(const QString& homeOverride) {
+    if (homeOverride.isEmpty()) return kBaseServiceName;
+    // Another data folder is another app: its own name, from the folder's absolute path.
+    const QByteArray path = QDir::cleanPath(QDir(homeOverride).absolutePath()).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16);
+    return QString(kBaseServiceName) + ".home_" + QString::fromLatin1(digest);
+}
+
+SingleInstance::Start SingleInstance::start(const QString& link) {
+    if (!bus_.isConnected()) return Start::alone;
+    QDBusConnectionInterface* names = bus_.interface();
+    if (!names) return Start::alone;
+
+    // The object is in place before the name is, so a call that finds the name finds the object.
+    const bool registered = bus_.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots);
+    if (registered) {
+        auto reply = names->registerService(service_, QDBusConnectionInterface::DontQueueService,
+                                            QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            owned_ = true;
+            return Start::first;
+        }
+        bus_.unregisterObject(kObjectPath);
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(service_, kObjectPath, kInterface, "Open");
+    call << link;
+    const QDBusMessage answer = bus_.call(call, QDBus::Block, kHandOverTimeoutMs);
+    if (answer.type() == QDBusMessage::ReplyMessage) return Start::handedOver;
+    std::fprintf(stderr, "vireloom: the running app did not take the link (%s); starting on its own\n",
+                 qPrintable(answer.errorMessage()));
+    return Start::alone;
+}
+
+void SingleInstance::setLinkHandler(std::function<void(const QString& link)> handler) {
+    handler_ = std::move(handler);
+    const QStringList waiting = std::exchange(pending_, {});
+    for (const QString& link : waiting) handler_(link);
+}
+
+void SingleInstance::Open(const QString& link) {
+    // Answered at once; the link is handled right after, so the later start ends without waiting for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, link] {
+            if (handler_)
+                handler_(link);
+            else
+                pending_ << link;
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace vireloom

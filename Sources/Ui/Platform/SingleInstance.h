@@ -1,0 +1,54 @@
+#pragma once
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vireloom {
+
+// One running app per data folder. The first start owns a well-known name on the session bus; a
+// later start hands its link (or none: "come to the front") to that app and ends. Without a
+// session bus every start runs on its own.
+class SingleInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.vireloom.Vireloom")
+public:
+    static constexpr const char* kBaseServiceName = "app.vireloom.Vireloom";
+    static constexpr const char* kObjectPath = "/app/vireloom/Vireloom";
+    static constexpr const char* kInterface = "app.vireloom.Vireloom";
+
+    enum class Start {
+        first,       // this app owns the name and takes the links of later starts
+        handedOver,  // another app took the link: this start ends here
+        alone,       // no session bus, or the app owning the name did not answer: run on its own
+    };
+
+    // `homeOverride` is the data folder set for this start (VIRELOOM_HOME); empty for the default one.
+    explicit SingleInstance(const QString& homeOverride, QDBusConnection bus = QDBusConnection::sessionBus());
+    ~SingleInstance() override;
+
+    // The bus name of the app keeping its data in `homeOverride` (the default folder: the base name).
+    static QString serviceName(const QString& homeOverride);
+    const QString& serviceName() const { return service_; }
+
+    // Owns the name when it is free, else sends `link` to the app that owns it.
+    Start start(const QString& link);
+
+    // Receives the handed-over links on the main thread, in order; links that came before it was set
+    // are passed on when it is set.
+    void setLinkHandler(std::function<void(const QString& link)> handler);
+
+public slots:
+    // Called over the bus by a later start: its link, or an empty text when it had none.
+    Q_SCRIPTABLE void Open(const QString& link);
+
+private:
+    QDBusConnection bus_;
+    QString service_;
+    bool owned_ = false;
+    std::function<void(const QString&)> handler_;
+    QStringList pending_;
+};
+
+}  // namespace vireloom

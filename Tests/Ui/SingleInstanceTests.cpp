@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <csignal>
+#include <functional>
+
+#include "Platform/SingleInstance.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QThread::msleep(20);
+    return done();
+}
+
+// A private session bus for one test: its own dbus-daemon, ended with the test.
+struct PrivateBus {
+    QProcess daemon;
+    QString address;
+
+    PrivateBus() {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        if (!daemon.waitForStarted(10000)) return;
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        while (!out.contains('\n') && timer.elapsed() < 10000 && daemon.waitForReadyRead(100)) out += daemon.readAll();
+        out += daemon.readAll();
+        address = QString::fromUtf8(out).trimmed();
+    }
+    ~PrivateBus() {
+        daemon.terminate();
+        daemon.waitForFinished(10000);
+    }
+};
+
+// The app executable, headless, over `home` and on the bus at `busAddress`.
+struct App {
+    QProcess process;
+    QByteArray out;
+
+    App(const std::filesystem::path& home, const QString& busAddress, const QStringList& arguments) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        process.setProcessEnvironment(env);
+        process.start(VIRELOOM_APP_PATH, arguments);
+        process.waitForStarted(10000);
+    }
+    ~App() {
+        if (process.state() == QProcess::NotRunning) return;
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        process.waitForFinished(10000);
+    }
+    // Reads standard output until it holds `text`, the process ends or the time is up.
+    bool printed(const QByteArray& text, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!out.contains(text) && timer.elapsed() < ms && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        out += process.readAllStandardOutput();
+        return out.contains(text);
+    }
+    std::string log() { return out.toStdString() + process.readAllStandardError().toStdString(); }
+};
+
+const QByteArray kRootAppeared = "===> RootViewController did appear";
+
+}  // namespace
+
+TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    auto home = test::makeTempFolder("vireloom-app");
+
+    App first(home, bus.address, {});
+    ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+    // The running app owns its data folder's name on the bus.
+    QDBusConnection probe = QDBusConnection::connectToBus(bus.address, "single-instance-probe");
+    ASSERT_TRUE(probe.isConnected());
+    const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
+    ASSERT_TRUE(waitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, 10000));
+
+    QElapsedTimer handOver;
+    handOver.start();
+    App second(home, bus.address, {"vireloom://home"});
+    ASSERT_TRUE(second.process.waitForFinished(10000)) << second.log();
+    const qint64 elapsed = handOver.elapsed();
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0) << second.log();
+    EXPECT_LT(elapsed, 2000) << "the second start took " << elapsed << " ms";
+    EXPECT_FALSE(second.process.readAllStandardOutput().contains(kRootAppeared)) << "it built no window of its own";
+
+    // The running app handles the link as one given at launch, and comes to the front.
+    EXPECT_TRUE(first.printed("===> Deep link from another start: vireloom://home (handled)")) << first.log();
+    EXPECT_TRUE(first.printed("===> Window raised for another start")) << first.log();
+
+    // A link no handler takes is reported as such, and a start without a link only raises the window.
+    App third(home, bus.address, {"vireloom://elsewhere"});
+    ASSERT_TRUE(third.process.waitForFinished(10000));
+    EXPECT_EQ(third.process.exitCode(), 0);
+    EXPECT_TRUE(first.printed("===> Deep link from another start: vireloom://elsewhere (not handled)")) << first.log();
+    first.out.clear();
+    App fourth(home, bus.address, {});
+    ASSERT_TRUE(fourth.process.waitForFinished(10000));
+    EXPECT_EQ(fourth.process.exitCode(), 0);
+    EXPECT_TRUE(first.printed("===> Window raised for another start")) << first.log();
+    EXPECT_FALSE(first.out.contains("===> Deep link"));
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    probe = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus("single-instance-probe");
+    std::filesystem::remove_all(home);
+}
+
+// A start over another data folder, or one that reaches no session bus, runs on its own as before.
+TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    auto home = test::makeTempFolder("vireloom-app");
+    auto otherHome = test::makeTempFolder("vireloom-app");
+    App first(home, bus.address, {});
+    ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+
+    const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
+    struct Case {
+        const char* name;
+        std::filesystem::path home;
+        QString bus;
+    };
+    for (const Case& c : {Case{"other data folder", otherHome, bus.address}, Case{"no session bus", home, noBus}}) {
+        SCOPED_TRACE(c.name);
+        App second(c.home, c.bus, {"vireloom://home"});
+        EXPECT_TRUE(second.printed(kRootAppeared)) << second.log();
+        EXPECT_TRUE(second.printed("===> Deep link at launch: vireloom://home (handled)")) << second.log();
+        EXPECT_EQ(second.process.state(), QProcess::Running);
+    }
+    first.out += first.process.readAllStandardOutput();
+    EXPECT_FALSE(first.out.contains("from another start"));
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(otherHome);
+}
