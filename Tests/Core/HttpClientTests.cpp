@@ -103,10 +103,9 @@ TEST_F(HttpFixture, RepliesWaitForTheChosenScheduler) {
 }
 
 TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
-    // Real time on a busy machine: limits far above the gaps the server leaves.
     auto request = [&](const std::string& path) {
         auto r = HttpRequest::get(url(path));
-        r.timeout = 1.5;
+        r.timeout = 0.5;
         return r;
     };
     backend.enqueue("/hang", ScriptedReply::hang());
@@ -114,15 +113,15 @@ TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
     auto idle = fetch(request("/hang"));
     ASSERT_TRUE(idle.error);
     EXPECT_EQ(*idle.error, HttpError::timedOut());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << "ended by its idle limit";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
-    // Thirty pieces 0.1 s apart: three seconds in all, twice the limit, yet never 1.5 s without data.
-    auto slow = ScriptedReply::json(200, "012345678901234567890123456789");
+    // Ten pieces 0.1 s apart: a second in all, yet never 0.5 s without data.
+    auto slow = ScriptedReply::json(200, "0123456789");
     slow.pieceInterval = 0.1;
     backend.enqueue("/slow", slow);
     auto moving = fetch(request("/slow"));
     ASSERT_FALSE(moving.failed()) << moving.error->description;
-    EXPECT_EQ(moving.body, "012345678901234567890123456789");
+    EXPECT_EQ(moving.body, "0123456789");
 }
 
 TEST_F(HttpFixture, TransportFailuresCarryTheirOwnCodes) {
