@@ -40,5 +40,8 @@ int main(int argc, char** argv) {
     state.didEnterBackground = [&delegate] { delegate.applicationDidEnterBackground(); };
 
     if (!deepLink.empty()) delegate.openURL(deepLink);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A change that returned is on disk before the process ends.
+    vireloom::UserDefaultService::shared().flushLibraryWrites();
+    return status;
 }

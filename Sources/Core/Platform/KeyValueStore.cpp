@@ -30,11 +30,33 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// Runs the two-parameter statement once per pair; false at the first failure.
+bool stepEach(Statement& stmt, const KeyValueStore::Entries& pairs, const std::function<void()>& onError) {
+    for (const auto& [first, second] : pairs) {
+        stmt.bind(1, first);
+        stmt.bind(2, second);
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+            onError();
+            return false;
+        }
+        sqlite3_reset(stmt.get());
+    }
+    return true;
+}
+
+// Where every setting lived, the whole library included, before books had rows of their own.
+constexpr const char* legacyTable = "settings";
 }  // namespace
 
-KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
+KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move(file)) {
     std::lock_guard lock(mutex_);
-    if (!open()) {
+    if (!open(legacy)) {
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -50,7 +72,7 @@ bool KeyValueStore::isOpen() const {
     return db_ != nullptr;
 }
 
-bool KeyValueStore::open() {
+bool KeyValueStore::open(const LegacyList& legacy) {
     std::error_code ec;
     fs::path folder = file_.parent_path();
     if (!folder.empty()) {
@@ -73,10 +95,47 @@ bool KeyValueStore::open() {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
-        !exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID"))
+        !exec("CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") ||
+        !exec("CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)"))
         return false;
+    if (hasTable(legacyTable) && !migrate(legacy)) return false;
     restrictFiles();
     return true;
+}
+
+bool KeyValueStore::hasTable(const char* name) const {
+    Statement stmt(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!stmt) return false;
+    stmt.bind(1, name);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW;
+}
+
+bool KeyValueStore::migrate(const LegacyList& legacy) {
+    return transaction([&] {
+        Statement copy(db_, "INSERT OR REPLACE INTO settings_values (key, value) "
+                            "SELECT key, value FROM settings WHERE key <> ?1");
+        if (!copy) return false;
+        copy.bind(1, legacy.key);
+        if (sqlite3_step(copy.get()) != SQLITE_DONE) return false;
+
+        std::optional<std::string> text;
+        {
+            Statement read(db_, "SELECT value FROM settings WHERE key = ?1");
+            if (!read) return false;
+            read.bind(1, legacy.key);
+            if (sqlite3_step(read.get()) == SQLITE_ROW) text = columnText(read.get(), 0);
+        }
+        if (text) {
+            if (legacy.split) {
+                auto [records, entries] = legacy.split(*text);
+                if (!putRecordsLocked(records) || !writeLocked(entries)) return false;
+            } else if (!writeLocked({{legacy.key, *text}})) {
+                return false;
+            }
+        }
+        sqlite3_reset(copy.get());
+        return exec("DROP TABLE settings");
+    });
 }
 
 void KeyValueStore::restrictFiles() const {
@@ -96,28 +155,39 @@ bool KeyValueStore::exec(const char* sql) const {
 
 void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
 
+bool KeyValueStore::transaction(const std::function<bool()>& body) {
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    if (!body()) {
+        exec("ROLLBACK");
+        return false;
+    }
+    if (!exec("COMMIT")) {
+        exec("ROLLBACK");
+        return false;
+    }
+    restrictFiles();
+    return true;
+}
+
 std::optional<std::string> KeyValueStore::readLocked(const std::string& key) const {
-    Statement stmt(db_, "SELECT value FROM settings WHERE key = ?1");
+    Statement stmt(db_, "SELECT value FROM settings_values WHERE key = ?1");
     if (!stmt) return std::nullopt;
     stmt.bind(1, key);
     if (sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
-    auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-    return std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+    return columnText(stmt.get(), 0);
 }
 
 bool KeyValueStore::writeLocked(const Entries& entries) {
-    Statement stmt(db_, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    if (!stmt) return false;
-    for (const auto& [key, text] : entries) {
-        stmt.bind(1, key);
-        stmt.bind(2, text);
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-            report(sqlite3_errmsg(db_));
-            return false;
-        }
-        sqlite3_reset(stmt.get());
-    }
-    return true;
+    if (entries.empty()) return true;
+    Statement stmt(db_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
+                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    return stmt && stepEach(stmt, entries, [this] { report(sqlite3_errmsg(db_)); });
+}
+
+bool KeyValueStore::putRecordsLocked(const Entries& records) {
+    if (records.empty()) return true;
+    Statement stmt(db_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json");
+    return stmt && stepEach(stmt, records, [this] { report(sqlite3_errmsg(db_)); });
 }
 
 std::optional<std::string> KeyValueStore::text(const std::string& key) const {
@@ -130,9 +200,8 @@ std::vector<std::string> KeyValueStore::keys() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     if (!db_) return out;
-    Statement stmt(db_, "SELECT key FROM settings ORDER BY key");
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    Statement stmt(db_, "SELECT key FROM settings_values ORDER BY key");
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) out.push_back(columnText(stmt.get(), 0));
     return out;
 }
 
@@ -146,18 +215,41 @@ bool KeyValueStore::update(const std::string& key,
                            const std::function<Entries(const std::optional<std::string>& current)>& change) {
     std::lock_guard lock(mutex_);
     if (!db_) return false;
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    Entries entries = change(key.empty() ? std::nullopt : readLocked(key));
-    if (entries.empty() || !writeLocked(entries)) {
-        exec("ROLLBACK");
-        return false;
-    }
-    if (!exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
-    restrictFiles();
-    return true;
+    return transaction([&] {
+        Entries entries = change(key.empty() ? std::nullopt : readLocked(key));
+        return !entries.empty() && writeLocked(entries);
+    });
+}
+
+KeyValueStore::Entries KeyValueStore::records() const {
+    std::lock_guard lock(mutex_);
+    Entries out;
+    if (!db_) return out;
+    Statement stmt(db_, "SELECT id, json FROM books ORDER BY rowid");
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
+        out.emplace_back(columnText(stmt.get(), 0), columnText(stmt.get(), 1));
+    return out;
+}
+
+bool KeyValueStore::changeRecords(const RecordChange& change) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    return transaction([&] {
+        if (change.replaceAll && !exec("DELETE FROM books")) return false;
+        if (!change.remove.empty()) {
+            Statement remove(db_, "DELETE FROM books WHERE id = ?1");
+            if (!remove) return false;
+            for (const auto& id : change.remove) {
+                remove.bind(1, id);
+                if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+                    report(sqlite3_errmsg(db_));
+                    return false;
+                }
+                sqlite3_reset(remove.get());
+            }
+        }
+        return putRecordsLocked(change.put) && writeLocked(change.entries);
+    });
 }
 
 }  // namespace vireloom

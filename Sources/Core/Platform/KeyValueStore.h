@@ -11,16 +11,34 @@ struct sqlite3;
 
 namespace vireloom {
 
-// The settings database: key -> text in one SQLite file, every write one durable transaction
-// (WAL journal, synchronous=FULL). The file and its -wal/-shm companions are private to the user
-// (0600) inside a private folder (0700). Safe to use from several threads.
+// The settings database in one SQLite file: settings as key -> text, and records (the library's books)
+// as id -> text, one row each, in the order they were first written. Every write is one durable
+// transaction (WAL journal, synchronous=FULL). The file and its -wal/-shm companions are private to
+// the user (0600) inside a private folder (0700). Safe to use from several threads.
 class KeyValueStore {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
 
+    // One transaction over the records, with settings written alongside.
+    struct RecordChange {
+        Entries put;                      // (id, text): replaced in place, or added at the end
+        std::vector<std::string> remove;  // ids removed
+        Entries entries;                  // settings keys written in the same transaction
+        bool replaceAll = false;          // records not in `put` are removed first
+    };
+
+    // Files written before records existed kept every setting in one table, the record list included as
+    // a single text under `key`. Opening such a file moves it, once and in one transaction, to the
+    // current tables: `split` turns the old text into records and settings (e.g. backups of what it
+    // could not read). The old table goes in the transaction that commits the new rows.
+    struct LegacyList {
+        std::string key;
+        std::function<std::pair<Entries, Entries>(const std::string& text)> split;  // -> (records, settings)
+    };
+
     // Opens (creating when missing) the database file. A store that cannot be opened reads nothing
     // and refuses writes; the reason goes to the console once.
-    explicit KeyValueStore(std::filesystem::path file);
+    explicit KeyValueStore(std::filesystem::path file, LegacyList legacy = {});
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -39,11 +57,20 @@ public:
     // other write comes between the read and the write. An empty answer writes nothing.
     bool update(const std::string& key, const std::function<Entries(const std::optional<std::string>& current)>& change);
 
+    // Every record as (id, text), in stored order.
+    Entries records() const;
+    // Applies the change in one transaction; false (and nothing written) when any part fails.
+    bool changeRecords(const RecordChange& change);
+
 private:
-    bool open();
+    bool open(const LegacyList& legacy);
+    bool migrate(const LegacyList& legacy);
+    bool hasTable(const char* name) const;
     void restrictFiles() const;
     std::optional<std::string> readLocked(const std::string& key) const;
     bool writeLocked(const Entries& entries);
+    bool putRecordsLocked(const Entries& records);
+    bool transaction(const std::function<bool()>& body);
     bool exec(const char* sql) const;
     void report(const std::string& what) const;
 

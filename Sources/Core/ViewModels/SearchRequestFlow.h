@@ -9,6 +9,7 @@
 
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
+#include "Services/LibrarySnapshot.h"
 #include "Platform/AppError.h"
 #include "Platform/Disposable.h"
 #include "SearchRequestDisplay.h"
@@ -45,7 +46,7 @@ public:
     void dispatchPendingRequest();
     void retryPendingRequestAfterTokenRefresh(bool ok);
     void loadMoreResults();
-    void handleLibraryChange(const std::vector<BookModel>& library);
+    void handleLibraryChange(const LibrarySnapshot& library);
     // The guided tour's replay of the stored suggestions: no request, no token check.
     void searchDefaultCategory();
     // Cancels the running chat request and empties the results (the screen hides its popup and
