@@ -31,10 +31,13 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-std::string columnText(sqlite3_stmt* stmt, int column) {
+// The column's text, valid until the statement steps again.
+std::string_view columnView(sqlite3_stmt* stmt, int column) {
     auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    return std::string_view(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
 }
+
+std::string columnText(sqlite3_stmt* stmt, int column) { return std::string(columnView(stmt, column)); }
 
 // Runs the two-parameter statement once per pair; false at the first failure.
 bool stepEach(Statement& stmt, const KeyValueStore::Entries& pairs, const std::function<void()>& onError) {
@@ -222,13 +225,16 @@ bool KeyValueStore::update(const std::string& key,
 }
 
 KeyValueStore::Entries KeyValueStore::records() const {
-    std::lock_guard lock(mutex_);
     Entries out;
-    if (!db_) return out;
-    Statement stmt(db_, "SELECT id, json FROM books ORDER BY rowid");
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-        out.emplace_back(columnText(stmt.get(), 0), columnText(stmt.get(), 1));
+    forEachRecord([&](std::string_view id, std::string_view text) { out.emplace_back(id, text); });
     return out;
+}
+
+void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, std::string_view text)>& visit) const {
+    std::lock_guard lock(mutex_);
+    if (!db_) return;
+    Statement stmt(db_, "SELECT id, json FROM books ORDER BY rowid");
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) visit(columnView(stmt.get(), 0), columnView(stmt.get(), 1));
 }
 
 bool KeyValueStore::changeRecords(const RecordChange& change) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
 
     // Every record as (id, text), in stored order.
     Entries records() const;
+    // Hands each record to `visit` in stored order without copying its text.
+    void forEachRecord(const std::function<void(std::string_view id, std::string_view text)>& visit) const;
     // Applies the change in one transaction; false (and nothing written) when any part fails.
     bool changeRecords(const RecordChange& change);
 

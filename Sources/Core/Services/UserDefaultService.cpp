@@ -162,8 +162,9 @@ void UserDefaultService::setLogoApp(const std::string& value) { write(Key::logoA
 std::vector<BookModel> UserDefaultService::library() const {
     flushLibraryWrites();
     std::vector<BookModel> books;
-    for (const auto& [id, text] : store_.records())
+    store_.forEachRecord([&](std::string_view, std::string_view text) {
         if (auto book = decodeJsonText<BookModel>(text)) books.push_back(std::move(*book));
+    });
     return books;
 }
 
@@ -182,14 +183,14 @@ void UserDefaultService::setLibrary(const std::vector<BookModel>& value) {
 UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     LoadedLibrary loaded;
     KeyValueStore::RecordChange setAside;
-    for (auto& [id, text] : store_.records()) {
+    store_.forEachRecord([&](std::string_view id, std::string_view text) {
         if (auto book = decodeJsonText<BookModel>(text)) {
             loaded.books.push_back(std::move(*book));
         } else {
-            setAside.remove.push_back(id);
-            setAside.entries.emplace_back(backupKey(id), std::move(text));
+            setAside.remove.emplace_back(id);
+            setAside.entries.emplace_back(backupKey(std::string(id)), text);
         }
-    }
+    });
     loaded.setAside = setAside.remove.size();
     if (loaded.setAside && store_.changeRecords(setAside))
         for (const auto& [key, unused] : setAside.entries)
