@@ -200,12 +200,41 @@ def onboarding():
 
 
 # --- sample covers (200 × 300) ---
-def cover(n, bg, fg, art, band):
+# The app prints a book's title and author over its cover, at places that differ from screen to
+# screen, in a light text on dark covers and a dark text on light ones. So every colour of a cover
+# stays on its background's side: on a dark cover no colour is lighter than DARK_MAX, on a light one
+# none is darker than LIGHT_MIN (relative luminance), which keeps both texts at a contrast ratio of
+# 4.5 or more anywhere on the cover (off-white #FDFDFB over DARK_MAX, ink #212122 over LIGHT_MIN).
+DARK_MAX = 0.13
+LIGHT_MIN = 0.34
+
+
+def luminance(colour):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def toned(colour, dark):
+    """The colour moved towards black (dark cover) or white (light cover) until it keeps its side."""
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    target = 0 if dark else 255
+    step = 0
+    while (luminance(colour) > DARK_MAX) if dark else (luminance(colour) < LIGHT_MIN):
+        step += 1
+        mix = min(1.0, step * 0.04)
+        colour = "#" + "".join(f"{round(c + (target - c) * mix):02X}" for c in (r, g, b))
+    return colour
+
+
+def cover(n, bg, fg, art):
+    import re
+    dark = luminance(bg) < 0.25
     frame = f'<rect x="10" y="10" width="180" height="280" rx="2" stroke="{fg}" stroke-opacity=".55" stroke-width="1.2"/>'
-    # Two short rules where a title would sit.
-    rules = f'<path stroke="{band}" stroke-width="3" d="M60 248h80M78 260h44"/>'
-    body = f'<rect width="200" height="300" fill="{bg}" stroke="none"/>' + art + frame + rules
-    write(f"book_sample_{n}", 200, 300, body)
+    body = re.sub(r"#[0-9A-Fa-f]{6}", lambda m: toned(m.group(0).upper(), dark), art + frame)
+    write(f"book_sample_{n}", 200, 300, f'<rect width="200" height="300" fill="{bg}" stroke="none"/>' + body)
 
 
 def covers():
@@ -229,8 +258,9 @@ def covers():
     d.append(("#6B1E2E", "#F6E7D8", "".join(f'<circle cx="{40 + x * 24}" cy="{50 + y * 24}" r="{3 + ((x + y) % 3)}" fill="#F6E7D8" stroke="none"/>'
               for x in range(6) for y in range(7)), "#F6E7D8"))
     # 6 half disc
-    d.append(("#2B2B2B", "#D9A441", '<path fill="#D9A441" stroke="none" d="M30 190a70 70 0 01140 0z"/>'
-              '<path stroke="#D9A441" stroke-width="2" d="M30 205h140"/><circle cx="100" cy="80" r="10" fill="none" stroke="#D9A441" stroke-width="2"/>', "#D9A441"))
+    # (light: the shelf's "Add book" plank prints its ink label on this cover)
+    d.append(("#F2E8D5", "#B9852E", '<path fill="#E3C27A" stroke="none" d="M30 190a70 70 0 01140 0z"/>'
+              '<path stroke="#B9852E" stroke-width="2" d="M30 205h140"/><circle cx="100" cy="80" r="10" fill="none" stroke="#B9852E" stroke-width="2"/>', "#B9852E"))
     # 7 diagonal bands
     d.append(("#FBE3D6", "#B5483B", '<path fill="#F3A683" stroke="none" d="M10 170L190 60v50L10 220z"/>'
               '<path fill="#B5483B" stroke="none" d="M10 120L190 10v40L10 160z"/>', "#B5483B"))
@@ -249,13 +279,13 @@ def covers():
     d.append(("#F7F4EC", "#1E1E1E", '<circle cx="100" cy="125" r="55" fill="#E76F51" stroke="none"/>'
               '<path stroke="#1E1E1E" stroke-width="2" d="M30 125h140"/>', "#1E1E1E"))
     # 12 tiles
-    d.append(("#C8553D", "#F6E8D6", "".join(f'<path stroke="#F6E8D6" stroke-width="2" fill="none" d="M{30 + x * 35} {40 + y * 35}'
+    d.append(("#8E3A28", "#F6E8D6", "".join(f'<path stroke="#F6E8D6" stroke-width="2" fill="none" d="M{30 + x * 35} {40 + y * 35}'
               f'{"a17.5 17.5 0 0135 0" if (x + y) % 2 else "a17.5 17.5 0 0035 0"}"/>' for x in range(4) for y in range(5)), "#F6E8D6"))
     # 13 nested squares
     d.append(("#1D3557", "#F1FAEE", "".join(f'<rect x="{40 + i * 12}" y="{50 + i * 12}" width="{120 - i * 24}" height="{120 - i * 24}" '
               f'fill="none" stroke="{"#F1FAEE" if i % 2 == 0 else "#A8DADC"}" stroke-width="2" transform="rotate({i * 6} 100 110)"/>' for i in range(5)), "#F1FAEE"))
-    for i, (bg, fg, art, band) in enumerate(d, start=1):
-        cover(i, bg, fg, art, band)
+    for i, (bg, fg, art, _) in enumerate(d, start=1):
+        cover(i, bg, fg, art)
 
 
 def main():

@@ -58,7 +58,7 @@ TEST(MainButton, ArrangesTitleAndIconAndKeepsTheOtherArrangementHidden) {
     button.setIconWithText("Select", colorNearBlack(), AppImage::named("ic_select"), colorBone());
     button.setBorder(1, colorNearBlack());
     EXPECT_EQ(button.iconImageView()->x(), 0);
-    EXPECT_EQ(button.textLeftLabel()->x(), 35 - 8);
+    EXPECT_EQ(button.textLeftLabel()->x(), 35 + 8) << "8 after the icon";
     test::saveGalleryShot(&button, "MainButton-iconWithText", colorCream());
 
     button.setCenterText("Start", colorCream(), colorInk(), 20);

@@ -115,7 +115,8 @@ protected:
         languageButton->setGeometry(static_cast<int>(scaled(16)), toneView->geometry().bottom() + 1 + gap + 40,
                                     w - static_cast<int>(2 * scaled(16)), 54);
         probeButton = new SelectButton(root);
-        probeButton->setGeometry(200, 400, 150, 54);
+        // At (200, 400) of the window: the screen lies below the window's status bar.
+        probeButton->setGeometry(200, 400 - Window::statusBarHeight, 150, 54);
         probeButton->hide();
     }
 };

@@ -259,6 +259,28 @@ void DevBackend::play(const ScriptedReply& reply, httplib::Response& res) {
                                  [](size_t, size_t, httplib::DataSink&) { return false; });
         return;
     }
+    if (reply.repeatedBodyBytes > 0 && !reply.body.empty()) {
+        auto piece = std::make_shared<std::string>();
+        while (piece->size() < 64 * 1024) *piece += reply.body;
+        const std::size_t total = reply.repeatedBodyBytes, unit = reply.body.size();
+        auto write = [piece, total, unit](size_t offset, httplib::DataSink& sink) {
+            const std::size_t start = offset % unit;
+            const std::size_t n = std::min(piece->size() - start, total - offset);
+            return sink.write(piece->data() + start, n);
+        };
+        if (reply.chunked)
+            res.set_chunked_content_provider(reply.contentType, [write, total](size_t offset, httplib::DataSink& sink) {
+                if (offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                return write(offset, sink);
+            });
+        else
+            res.set_content_provider(total, reply.contentType,
+                                     [write](size_t offset, size_t, httplib::DataSink& sink) { return write(offset, sink); });
+        return;
+    }
     if (reply.pieceInterval > 0) {
         res.set_content_provider(
             reply.body.size(), reply.contentType,

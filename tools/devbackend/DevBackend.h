@@ -44,6 +44,11 @@ struct ScriptedReply {
     // Above 0: the body goes out in pieces of `pieceSize` bytes with this many seconds between them.
     double pieceInterval = 0;
     std::size_t pieceSize = 1;
+    // Above 0: the body is `body` repeated to this many bytes, made while it is sent (a huge reply
+    // costs the server no memory).
+    std::size_t repeatedBodyBytes = 0;
+    // Sent in chunks without announcing its length.
+    bool chunked = false;
     Action action = Action::Reply;
     std::vector<std::pair<std::string, std::string>> headers;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include "Platform/JsonText.h"
 
 namespace vireloom {
 
@@ -95,8 +96,8 @@ bool readArray(const json& in, std::size_t& count, const std::function<bool(cons
 }
 
 bool parseText(std::string_view text, const std::function<bool(const json& document)>& decode) {
-    // The parser refuses malformed UTF-8 inside strings and anything after the value.
-    json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    // The parser refuses malformed UTF-8 inside strings, anything after the value, and deep nesting.
+    json document = JsonText::parse(text);
     if (document.is_discarded()) return false;
     return decode(document);
 }

@@ -1,13 +1,18 @@
 #include "APIClient.h"
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "Platform/AppConfig.h"
+#include "Platform/AudioProbe.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 #include "Platform/HttpError.h"
+#include "Platform/JsonText.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/Uuid.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 namespace vireloom {
@@ -21,6 +26,7 @@ void APIClient::fetchAccessToken(const std::string& clientId, TokenCompletion co
     }
     HttpRequest request = HttpRequest::get(url);
     request.timeout = 60;
+    request.maxBodyBytes = kTokenReplyLimit;
     request.header("X-Device-Id", clientId);
     HttpClient::shared().send(std::move(request), sharedSchedulers().main,
                               [completion = std::move(completion)](const HttpResponse& response) {
@@ -86,6 +92,7 @@ bool APIClient::createPrediction(const ReplicateRequest& request, const std::str
     }
     HttpRequest http = HttpRequest::post(endpoint, std::move(*body));
     http.timeout = 60;
+    http.maxBodyBytes = kSpeechReplyLimit;
     http.header("Content-Type", "application/json").header("Authorization", "Bearer " + key);
     HttpClient::shared().send(std::move(http), sharedSchedulers().main,
                               [key, completion = std::move(completion)](const HttpResponse& response) {
@@ -121,6 +128,7 @@ void APIClient::pollUntil(const std::string& id, const std::string& key, SpeechC
     if (!isPlainId(id) || !HttpClient::isAllowedUrl(url)) return failOnMain(std::move(completion), speechError(-1));
     HttpRequest request = HttpRequest::get(url);
     request.timeout = 60;
+    request.maxBodyBytes = kSpeechReplyLimit;
     request.header("Authorization", "Token " + key);
     HttpClient::shared().send(std::move(request), sharedSchedulers().main,
                               [id, key, deadline, completion = std::move(completion)](const HttpResponse& response) {
@@ -131,7 +139,7 @@ void APIClient::pollUntil(const std::string& id, const std::string& key, SpeechC
 void APIClient::handlePredictionStatus(const HttpResponse& response, const std::string& id, const std::string& key,
                                        SpeechCompletion completion, double deadline) {
     if (!response.hasBody()) return completion(std::nullopt, speechError(-1));
-    auto json = nlohmann::json::parse(response.body, nullptr, false);
+    auto json = JsonText::parse(response.body);
     if (!json.is_object()) return completion(std::nullopt, speechError(-2));
     auto status = json.find("status");
     if (status == json.end() || !status->is_string()) return completion(std::nullopt, speechError(-2));
@@ -141,12 +149,21 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
         // The audio comes only from https (or this machine), without the key.
         if (output == json.end() || !output->is_string() || !HttpClient::isAllowedUrl(output->get<std::string>()))
             return completion(std::nullopt, speechError(-3));
+        // Streamed to a file of its own, checked and read back off the main thread.
         HttpRequest download = HttpRequest::get(output->get<std::string>());
         download.followRedirects = true;
         download.maxRedirects = 3;
-        HttpClient::shared().send(std::move(download), sharedSchedulers().main,
-                                  [completion = std::move(completion)](const HttpResponse& r) {
-                                      handleOutputDownload(r, completion);
+        download.maxBodyBytes = kAudioDownloadLimit;
+        download.deadlinePerMegabyte = kAudioSecondsPerMegabyte;
+        download.bodyFile = std::filesystem::temp_directory_path() / ("vireloom-speech-" + makeUuidString() + ".download");
+        auto file = download.bodyFile;
+        HttpClient::shared().send(std::move(download), sharedSchedulers().utility,
+                                  [file, completion = std::move(completion)](const HttpResponse& r) {
+                                      auto audio = takeOutputDownload(r, file);
+                                      sharedSchedulers().main->schedule([audio = std::move(audio), completion] {
+                                          if (audio) completion(std::move(audio), std::nullopt);
+                                          else completion(std::nullopt, speechError(-3));
+                                      });
                                   });
         return;
     }
@@ -158,10 +175,20 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
     });
 }
 
-void APIClient::handleOutputDownload(const HttpResponse& response, const SpeechCompletion& completion) {
-    if (response.error || response.status < 200 || response.status >= 300 || !response.hasBody())
-        return completion(std::nullopt, speechError(-3));
-    completion(std::vector<unsigned char>(response.body.begin(), response.body.end()), std::nullopt);
+std::optional<std::vector<unsigned char>> APIClient::takeOutputDownload(const HttpResponse& response,
+                                                                      const std::filesystem::path& file) {
+    std::optional<std::vector<unsigned char>> audio;
+    if (!response.error && response.status >= 200 && response.status < 300 && response.hasBody() &&
+        AudioProbe::acceptableContentType(response.header("content-type")) && AudioProbe::decodesAsAudio(file)) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<unsigned char> bytes(response.bodySize);
+        if (in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+            in.gcount() == static_cast<std::streamsize>(bytes.size()))
+            audio = std::move(bytes);
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return audio;
 }
 
 }  // namespace vireloom

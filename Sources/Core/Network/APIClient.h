@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +26,12 @@ public:
     // Polling gives up after this long with error -4.
     static constexpr double kPredictionTimeLimit = 600;
     static constexpr double kPollInterval = 1.5;
+    // The most a reply may carry: the token reply and each speech reply, and the chapter audio.
+    static constexpr std::size_t kTokenReplyLimit = 1 << 20;
+    static constexpr std::size_t kSpeechReplyLimit = 1 << 20;
+    static constexpr std::size_t kAudioDownloadLimit = 200u << 20;
+    // The audio download may run this much longer for each megabyte its server announces.
+    static constexpr double kAudioSecondsPerMegabyte = 10;
 
     // GET <apiBaseURL>/api/v1/auth/access-token with only "X-Device-Id". A base that does not
     // form an allowed URL gives ("Invalid URL", 400) without a request.
@@ -51,14 +59,16 @@ public:
                                         const std::optional<AppError>& error, const std::string& key,
                                         SpeechCompletion completion);
     // GET <speechBaseURL>/v1/predictions/<id> with "Token <key>", again 1.5 s after each reply until
-    // the prediction succeeds (its output is downloaded), fails (-4) or runs past the time limit
+    // the prediction succeeds (its output is downloaded to a file and checked), fails (-4) or runs past the time limit
     // (-4). An id that is not plain ([A-Za-z0-9_-]+) gives -1 without a request.
     static void pollPrediction(const std::string& id, const std::string& key, SpeechCompletion completion);
     // The reply to one poll; `deadline` is the app-clock time after which polling stops.
     static void handlePredictionStatus(const HttpResponse& response, const std::string& id, const std::string& key,
                                        SpeechCompletion completion, double deadline);
-    // The audio: a 2xx reply with a body, else -3.
-    static void handleOutputDownload(const HttpResponse& response, const SpeechCompletion& completion);
+    // The audio of a download whose body went to `file`: a 2xx reply whose type is not text or
+    // HTML and whose first frames decode; else nothing (-3 for the caller). Removes the file.
+    static std::optional<std::vector<unsigned char>> takeOutputDownload(const HttpResponse& response,
+                                                                        const std::filesystem::path& file);
 
     // The speech errors: empty domain, codes -1 to -4, no text of their own.
     static AppError speechError(int code) { return AppError{"", code, ""}; }

@@ -1,10 +1,11 @@
 #include "APIManager.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 std::shared_ptr<APIManager> APIManager::shared() {
-    static const std::shared_ptr<APIManager> instance = std::make_shared<APIManager>();
-    return instance;
+    static auto& instance = *new SharedInstance<APIManager>();
+    return instance.get();
 }
 
 }  // namespace vireloom

@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Platform/HttpClient.h"
 #include "Platform/HttpError.h"
+#include "Platform/JsonText.h"
 #include "Platform/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -50,6 +51,7 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
 
     HttpRequest request = HttpRequest::post(url, std::move(*body));
     request.timeout = timeoutSeconds;
+    request.maxBodyBytes = kChatReplyLimit;
     request.header("Content-Type", "application/json")
         .header("Authorization", "Bearer " + auth.token)
         .header("X-Device-Id", auth.clientId);
@@ -105,7 +107,7 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
         return sendNow(again, false);
     }
     if (response.hasBody()) {
-        auto json = nlohmann::json::parse(response.body, nullptr, false);
+        auto json = JsonText::parse(response.body);
         if (json.is_object()) {
             auto detail = json.find("detail");
             if (detail != json.end() && detail->is_string()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,8 @@ void sendChatRequest(std::vector<MessageModel> messages, bool isSearch, int retr
 void cancelCurrentChatRequest();
 
 // Seconds a chat attempt may wait to connect or between data (60); tests shorten it.
+// The longest chat reply taken; a longer one ends as HttpError::tooLarge().
+inline constexpr std::size_t kChatReplyLimit = 8u << 20;
 double chatRequestTimeout();
 void setChatRequestTimeoutForTesting(double seconds);
 

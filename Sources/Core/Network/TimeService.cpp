@@ -1,12 +1,13 @@
 #include "TimeService.h"
 
 #include "Platform/Clock.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 TimeService& TimeService::shared() {
-    static TimeService instance;
-    return instance;
+    static auto& instance = *new SharedInstance<TimeService>();
+    return *instance;
 }
 
 std::int64_t TimeService::now() const { return static_cast<std::int64_t>(appClock().now()); }

@@ -3,19 +3,20 @@
 #include <memory>
 
 #include "Platform/SharedSchedulers.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 namespace {
-std::unique_ptr<AdNetwork>& instance() {
-    static std::unique_ptr<AdNetwork> network = std::make_unique<AdNetwork>();
+SharedInstance<AdNetwork>& instance() {
+    static auto& network = *new SharedInstance<AdNetwork>();
     return network;
 }
 }  // namespace
 
 AdNetwork& AdNetwork::shared() { return *instance(); }
 
-void AdNetwork::resetForTesting() { instance() = std::make_unique<AdNetwork>(); }
+void AdNetwork::resetForTesting() { instance().take(); }
 
 AppError AdNetwork::noFillError() { return AppError{"MobileAds", 1, "No ad network is available."}; }
 

@@ -4,12 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "AppPaths.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 AnalyticsClient& AnalyticsClient::shared() {
-    static AnalyticsClient client;
-    return client;
+    static auto& client = *new SharedInstance<AnalyticsClient>();
+    return *client;
 }
 
 void AnalyticsClient::configure() {
@@ -27,8 +28,9 @@ std::string AnalyticsClient::jsonLine(const AnalyticsEvent& event) {
     line["name"] = event.name;
     if (event.params) {
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
-        for (const auto& [key, value] : *event.params) {
-            std::visit([&](const auto& v) { params[key] = v; }, value);
+        for (const auto& param : *event.params) {
+            const std::string& key = param.first;
+            std::visit([&](const auto& v) { params[key] = v; }, param.second);
         }
         line["parameters"] = params;
     }

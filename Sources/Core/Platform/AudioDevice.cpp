@@ -17,19 +17,27 @@ constexpr int kRequestedChannels = 2;
 
 std::mutex deviceLock;
 bool opened = false;
+bool exitHookInstalled = false;
+int requestedFrequency = kRequestedFrequency;
 // Read on the audio thread too.
 std::atomic<int> grantedFrequency{kRequestedFrequency};
 std::atomic<int> grantedChannels{kRequestedChannels};
 
-// The audio thread must stop before the process tears down what it reads.
-void closeAtExit() {
-    std::lock_guard lock(deviceLock);
+void closeLocked() {
     if (!opened) return;
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     opened = false;
+    grantedFrequency = kRequestedFrequency;
+    grantedChannels = kRequestedChannels;
+}
+
+// The audio thread must stop before the process tears down what it reads.
+void closeAtExit() {
+    std::lock_guard lock(deviceLock);
+    closeLocked();
 }
 }  // namespace
 
@@ -40,7 +48,7 @@ bool AudioDevice::activate(std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
+    if (Mix_OpenAudio(requestedFrequency, AUDIO_S16SYS, kRequestedChannels, 1024) != 0) {
         if (error) *error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -55,8 +63,19 @@ bool AudioDevice::activate(std::string* error) {
     Mix_AllocateChannels(32);
     AudioTrack::installOutputHook();
     opened = true;
-    std::atexit(closeAtExit);
+    if (!exitHookInstalled) std::atexit(closeAtExit);
+    exitHookInstalled = true;
     return true;
+}
+
+void AudioDevice::deactivate() {
+    std::lock_guard lock(deviceLock);
+    closeLocked();
+}
+
+void AudioDevice::setRequestedFrequency(int hertz) {
+    std::lock_guard lock(deviceLock);
+    requestedFrequency = hertz > 0 ? hertz : kRequestedFrequency;
 }
 
 int AudioDevice::frequency() { return grantedFrequency; }

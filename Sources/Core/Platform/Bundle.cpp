@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "JsonText.h"
+
 namespace vireloom {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,7 @@ std::optional<std::string> Bundle::readText(const std::string& name) const {
 std::optional<std::string> Bundle::infoString(const std::string& key) const {
     auto text = readText("AppInfo.json");
     if (!text) return std::nullopt;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto doc = JsonText::parse(*text);
     if (!doc.is_object()) return std::nullopt;
     auto it = doc.find(key);
     if (it == doc.end() || !it->is_string()) return std::nullopt;

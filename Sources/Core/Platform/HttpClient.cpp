@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -99,6 +102,8 @@ AppError curlError(CURLcode code, const char* detail) {
     return HttpError::transport(detail && *detail ? detail : curl_easy_strerror(code));
 }
 
+std::atomic<double> deadlineCap{0};
+
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -128,10 +133,16 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
     char errorText[CURL_ERROR_SIZE] = {};
     HttpResponse response;
     Steady::time_point lastActivity;
+    std::optional<Steady::time_point> deadline;  // from the first attempt on, across redirects
     curl_off_t lastUp = 0, lastDown = 0;
     int redirects = 0;
+    std::FILE* bodyFile = nullptr;
+    bool tooLarge = false;
 
-    ~HttpTransfer() override { releaseEasy(); }
+    ~HttpTransfer() override {
+        releaseEasy();
+        closeBodyFile();
+    }
 
     bool claim(HttpClient::Completion& out) {
         std::lock_guard lock(mutex);
@@ -150,6 +161,25 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
             HttpClient::Completion done;
             if (self->claim(done) && done) done(r);
         });
+    }
+    // The body so far goes: what a failed request wrote is of no use to anyone.
+    void discardBodyFile() {
+        closeBodyFile();
+        if (!request.bodyFile.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(request.bodyFile, ec);
+        }
+    }
+    bool closeBodyFile() {
+        if (!bodyFile) return true;
+        bool ok = std::fflush(bodyFile) == 0;
+        ok = std::fclose(bodyFile) == 0 && ok;
+        bodyFile = nullptr;
+        return ok;
+    }
+    void fail(AppError error) {
+        discardBodyFile();
+        deliver(failure(std::move(error)));
     }
     void releaseEasy() {
         if (easy) curl_easy_cleanup(easy);
@@ -201,9 +231,37 @@ namespace {
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpTransfer*>(user);
-    t->response.body.append(data, size * count);
+    const size_t n = size * count;
     t->lastActivity = Steady::now();
-    return size * count;
+    if (t->response.bodySize + n > t->request.maxBodyBytes) {
+        t->tooLarge = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (t->bodyFile) {
+        if (std::fwrite(data, 1, n, t->bodyFile) != n) return CURL_WRITEFUNC_ERROR;
+    } else {
+        t->response.body.append(data, n);
+    }
+    t->response.bodySize += n;
+    return n;
+}
+
+// An announced length: refused at once when over the cap, else it may lengthen the deadline.
+bool acceptAnnouncedLength(HttpTransfer* t, const std::string& value) {
+    std::uint64_t length = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return true;  // not a plain length: the body itself is counted
+        if (length > (UINT64_MAX - 9) / 10) return false;
+        length = length * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (length > t->request.maxBodyBytes) {
+        t->tooLarge = true;
+        return false;
+    }
+    if (t->deadline && t->request.deadlinePerMegabyte > 0)
+        *t->deadline += std::chrono::duration_cast<Steady::duration>(
+            std::chrono::duration<double>(t->request.deadlinePerMegabyte * static_cast<double>(length) / 1e6));
+    return true;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -216,7 +274,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         auto value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(" \t"));
-        t->response.headers.emplace_back(lowered(line.substr(0, colon)), value);
+        auto name = lowered(line.substr(0, colon));
+        if (name == "content-length" && !acceptAnnouncedLength(t, value)) return 0;
+        t->response.headers.emplace_back(std::move(name), value);
     }
     return size * count;
 }
@@ -240,9 +300,23 @@ void HttpClient::Impl::start(const std::shared_ptr<HttpTransfer>& t) {
     t->response = HttpResponse();
     t->lastUp = t->lastDown = 0;
     t->errorText[0] = '\0';
+    if (!t->deadline) {
+        double seconds = r.deadline > 0 ? r.deadline : 3 * r.timeout;
+        if (const double cap = deadlineCap.load(); cap > 0) seconds = seconds > 0 ? std::min(seconds, cap) : cap;
+        if (seconds > 0)
+            t->deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+    }
+    if (!r.bodyFile.empty()) {
+        t->closeBodyFile();
+        t->bodyFile = std::fopen(r.bodyFile.c_str(), "wb");  // a redirect starts the file over
+        if (!t->bodyFile) {
+            t->fail(HttpError::transport("The reply could not be written to a file."));
+            return;
+        }
+    }
     CURL* e = curl_easy_init();
     if (!e) {
-        t->deliver(failure(HttpError::transport("Out of memory")));
+        t->fail(HttpError::transport("Out of memory"));
         return;
     }
     t->easy = e;
@@ -254,7 +328,14 @@ void HttpClient::Impl::start(const std::shared_ptr<HttpTransfer>& t) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-    if (r.timeout > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeout * 1000));
+    if (r.timeout > 0) {
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeout * 1000));
+        // A reply that trickles in keeps the idle limit away; this cuts it when it stays too slow.
+        if (r.lowSpeedLimit > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedLimit);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(r.timeout)));
+        }
+    }
 
     if (r.method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -305,26 +386,33 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result) {
     if (char* loc = nullptr; curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) location = loc;
     if (char* url = nullptr; curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         t->response.url = url;
-    AppError error = curlError(result, t->errorText);
+    AppError error = t->tooLarge ? HttpError::tooLarge() : curlError(result, t->errorText);
     drop(t);
-    if (t->isFinished()) return;
+    if (t->isFinished()) {
+        t->discardBodyFile();
+        return;
+    }
 
     if (result != CURLE_OK) {
-        t->deliver(failure(error));
+        t->fail(error);
         return;
     }
     const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     if (t->request.followRedirects && redirect && location) {
         if (++t->redirects > t->request.maxRedirects) {
-            t->deliver(failure(HttpError::transport(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS))));
+            t->fail(HttpError::transport(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
             return;
         }
         applyRedirect(t->request, status, *location);
         if (auto refused = checkRequest(t->request)) {
-            t->deliver(failure(*refused));
+            t->fail(*refused);
             return;
         }
         start(t);
+        return;
+    }
+    if (!t->closeBodyFile()) {
+        t->fail(HttpError::transport("The reply could not be written to a file."));
         return;
     }
     t->response.status = static_cast<int>(status);
@@ -335,12 +423,13 @@ void HttpClient::Impl::checkIdle() {
     const auto now = Steady::now();
     std::vector<std::shared_ptr<HttpTransfer>> idle;
     for (auto& [easy, t] : active) {
-        if (t->request.timeout > 0 && now - t->lastActivity > std::chrono::duration<double>(t->request.timeout))
+        if ((t->request.timeout > 0 && now - t->lastActivity > std::chrono::duration<double>(t->request.timeout)) ||
+            (t->deadline && now > *t->deadline))
             idle.push_back(t);
     }
     for (auto& t : idle) {
         drop(t);
-        t->deliver(failure(HttpError::timedOut()));
+        t->fail(HttpError::timedOut());
     }
 }
 
@@ -353,7 +442,10 @@ void HttpClient::Impl::run() {
             adds.swap(toAdd);
             removes.swap(toRemove);
         }
-        for (auto& t : removes) drop(t);
+        for (auto& t : removes) {
+            drop(t);
+            t->discardBodyFile();
+        }
         for (auto& t : adds) start(t);
 
         int running = 0;
@@ -386,6 +478,7 @@ HttpClient::~HttpClient() {
     left.insert(left.end(), impl_->toAdd.begin(), impl_->toAdd.end());
     for (auto& t : left) {
         impl_->drop(t);
+        t->discardBodyFile();
         t->cancel();
     }
     impl_->toAdd.clear();
@@ -397,6 +490,8 @@ HttpClient& HttpClient::shared() {
     static HttpClient* client = new HttpClient();
     return *client;
 }
+
+void HttpClient::setDeadlineCapForTesting(double seconds) { deadlineCap = seconds; }
 
 bool HttpClient::isAllowedUrl(const std::string& url) {
     initCurlOnce();

@@ -15,6 +15,8 @@ namespace vireloom {
 // an HttpResponse (any HTTP status, or a failure with an HttpError). Only https is allowed, and
 // plain http to a loopback host (127.0.0.1, ::1, localhost); any other URL, also as a redirect
 // target, fails with HttpError::invalidUrl() without being sent. TLS certificates are checked.
+// A request that stays idle, crawls, or outlives its deadline ends with HttpError::timedOut(); a
+// reply longer than the request allows ends with HttpError::tooLarge() as soon as that is known.
 class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
@@ -31,6 +33,9 @@ public:
     // Sends off the caller's thread and returns at once; `completion` runs once on `deliverOn`
     // (the main scheduler when null), never inside send() itself.
     HttpTask send(HttpRequest request, SchedulerPtr deliverOn, Completion completion);
+
+    // Tests: above 0, no request sent from now on runs longer than this many seconds in all.
+    static void setDeadlineCapForTesting(double seconds);
 
     // https, or http to a loopback host, with a host.
     static bool isAllowedUrl(const std::string& url);

@@ -15,6 +15,7 @@ struct HttpError {
     static constexpr int kTimedOut = -1001;
     static constexpr int kCannotConnect = -1004;
     static constexpr int kCannotDecode = -1017;  // for callers whose body does not decode
+    static constexpr int kTooLarge = -1103;      // the reply is longer than the request allows
 
     static AppError timedOut() { return {kDomain, kTimedOut, "The request timed out."}; }
     static AppError cancelled() { return {kDomain, kCancelled, "cancelled"}; }
@@ -22,6 +23,7 @@ struct HttpError {
     static AppError cannotDecode() {
         return {kDomain, kCannotDecode, "The data couldn\u2019t be read because it isn\u2019t in the correct format."};
     }
+    static AppError tooLarge() { return {kDomain, kTooLarge, "The reply is larger than allowed."}; }
     // A URL that does not parse, or that the client refuses (plain http to a non-loopback host).
     static AppError invalidUrl() { return {kDomain, kUnknown, "Invalid URL"}; }
     static AppError transport(std::string text) { return {kDomain, kUnknown, std::move(text)}; }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,19 @@ struct HttpRequest {
     // Seconds allowed to connect, and then between two pieces of data in either direction; a long
     // transfer that keeps moving is never cut. Zero or less: no limit of our own.
     double timeout = 60;
+    // Seconds allowed for the whole exchange, redirects included, however steadily data arrives.
+    // Zero: three times `timeout` (none when `timeout` is unlimited).
+    double deadline = 0;
+    // Extra seconds of deadline for each announced megabyte (Content-Length), for large downloads.
+    double deadlinePerMegabyte = 0;
+    // A reply that moves slower than this many bytes a second for `timeout` seconds is cut.
+    long lowSpeedLimit = 64;
+    // The most body bytes taken from a reply; a longer one (announced or arriving) is cut and ends
+    // in HttpError::tooLarge().
+    std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    // Set: the body is written to this file (created or emptied; removed again when the request
+    // fails) instead of memory.
+    std::filesystem::path bodyFile;
     // Off: a 3xx reply is delivered as it is. On: up to `maxRedirects` redirects are followed, each
     // target checked like the first URL; Authorization is dropped when the origin changes, and a
     // 303 (or a 301/302 after POST) continues as GET without body.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HttpError.h"
+#include "JsonText.h"
 
 namespace vireloom {
 
@@ -20,7 +21,7 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 
 std::optional<AppError> HttpResponse::parseJson(nlohmann::json& out) const {
     if (error) return error;
-    auto doc = nlohmann::json::parse(body, nullptr, false);
+    auto doc = JsonText::parse(body);
     if (doc.is_discarded()) return HttpError::cannotDecode();
     out = std::move(doc);
     return std::nullopt;

@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "Platform/Clock.h"
 #include "Platform/Console.h"
 
 namespace vireloom {
@@ -53,21 +58,50 @@ bool stepEach(Statement& stmt, const KeyValueStore::Entries& pairs, const std::f
     return true;
 }
 
+// True for the errors of a file that is not a readable database.
+bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+// True when a file that is not empty is no whole SQLite database: another header, or fewer pages than
+// its own header counts (a copy cut short). Checked before SQLite opens it, which could change it.
+bool notADatabase(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size == 0) return false;
+    unsigned char header[100];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return true;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return true;
+    std::uint64_t pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint64_t pages = (std::uint64_t{header[28]} << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
+    return size < pageSize * pages;
+}
+
 // Where every setting lived, the whole library included, before books had rows of their own.
 constexpr const char* legacyTable = "settings";
 }  // namespace
 
 KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move(file)) {
     std::lock_guard lock(mutex_);
-    if (!open(legacy)) {
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
+    bool damaged = false;
+    if (open(legacy, damaged)) return;
+    close();
+    if (damaged && setAside() && open(legacy, damaged)) {
+        opening_ = Opening::setAside;
+        return;
     }
+    close();
+    opening_ = Opening::failed;
 }
 
 KeyValueStore::~KeyValueStore() {
     std::lock_guard lock(mutex_);
+    close();
+}
+
+void KeyValueStore::close() {
     if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 bool KeyValueStore::isOpen() const {
@@ -75,13 +109,20 @@ bool KeyValueStore::isOpen() const {
     return db_ != nullptr;
 }
 
-bool KeyValueStore::open(const LegacyList& legacy) {
+bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
     std::error_code ec;
     fs::path folder = file_.parent_path();
     if (!folder.empty()) {
         fs::create_directories(folder, ec);
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
+    if (fs::exists(file_, ec) && notADatabase(file_)) {
+        report(file_.string() + " is not a whole database");
+        damaged = true;
+        return false;
+    }
+    if (fs::exists(file_, ec) && ::access(file_.c_str(), W_OK) != 0 && ::access(file_.c_str(), R_OK) == 0)
+        return openReadOnly(damaged);
     // Made private before SQLite opens it; SQLite gives the -wal and -shm files the same mode.
     int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -97,12 +138,51 @@ bool KeyValueStore::open(const LegacyList& legacy) {
         return false;
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
-        !exec("CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") ||
-        !exec("CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)"))
+    const bool ready =
+        exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
+        exec("CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") &&
+        exec("CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)") &&
+        exec("SELECT count(*) FROM settings_values") && exec("SELECT count(*) FROM books");
+    if (!ready) {
+        damaged = unreadable(sqlite3_errcode(db_));
         return false;
+    }
     if (hasTable(legacyTable) && !migrate(legacy)) return false;
     restrictFiles();
+    return true;
+}
+
+bool KeyValueStore::openReadOnly(bool& damaged) {
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        report(db_ ? sqlite3_errmsg(db_) : "cannot open");
+        return false;
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    if (!exec("SELECT count(*) FROM settings_values") || !exec("SELECT count(*) FROM books")) {
+        damaged = unreadable(sqlite3_errcode(db_));
+        return false;
+    }
+    report(file_.string() + " cannot be written; it is opened read-only");
+    opening_ = Opening::readOnly;
+    return true;
+}
+
+bool KeyValueStore::setAside() {
+    const std::string stamp = std::to_string(static_cast<long long>(std::floor(appClock().now())));
+    const fs::path folder = file_.parent_path();
+    const std::string stem = file_.stem().string() + ".damaged-" + stamp, extension = file_.extension().string();
+    fs::path target = folder / (stem + extension);
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n) target = folder / (stem + "-" + std::to_string(n) + extension);
+    fs::rename(file_, target, ec);
+    if (ec) {
+        report("cannot move the damaged " + file_.string() + " aside: " + ec.message());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        if (fs::exists(file_.string() + suffix, ec)) fs::rename(file_.string() + suffix, target.string() + suffix, ec);
+    setAsideFile_ = target;
+    report("the damaged store was kept as " + target.string() + "; a new one is made");
     return true;
 }
 

@@ -37,8 +37,19 @@ public:
         std::function<std::pair<Entries, Entries>(const std::string& text)> split;  // -> (records, settings)
     };
 
-    // Opens (creating when missing) the database file. A store that cannot be opened reads nothing
-    // and refuses writes; the reason goes to the console once.
+    // How the file was opened.
+    enum class Opening {
+        opened,     // read and written as usual (made new when missing)
+        readOnly,   // the file can be read but not written: every write fails
+        setAside,   // the file could not be read: it was moved aside whole and a new one made
+        failed,     // no store: nothing is read, every write fails
+    };
+
+    // Opens (creating when missing) the database file. A file that cannot be written but can be read
+    // is opened read-only. A file that is not a readable database (a cut-short copy, a foreign header)
+    // is never overwritten: it is renamed with its -wal/-shm companions to
+    // "<name>.damaged-<seconds><extension>" beside it, and a new store is made. Problems go to the
+    // console once.
     explicit KeyValueStore(std::filesystem::path file, LegacyList legacy = {});
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -46,6 +57,9 @@ public:
 
     bool isOpen() const;
     const std::filesystem::path& file() const { return file_; }
+    Opening opening() const { return opening_; }
+    // Where a damaged file was moved (with Opening::setAside).
+    const std::filesystem::path& setAsideFile() const { return setAsideFile_; }
 
     std::optional<std::string> text(const std::string& key) const;
     std::vector<std::string> keys() const;
@@ -66,7 +80,10 @@ public:
     bool changeRecords(const RecordChange& change);
 
 private:
-    bool open(const LegacyList& legacy);
+    bool open(const LegacyList& legacy, bool& damaged);
+    bool openReadOnly(bool& damaged);
+    bool setAside();
+    void close();
     bool migrate(const LegacyList& legacy);
     bool hasTable(const char* name) const;
     void restrictFiles() const;
@@ -80,6 +97,8 @@ private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    Opening opening_ = Opening::opened;
+    std::filesystem::path setAsideFile_;
 };
 
 }  // namespace vireloom

@@ -1,10 +1,11 @@
 #include "KeyboardAvoidance.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 KeyboardAvoidanceSettings& KeyboardAvoidance::shared() {
-    static KeyboardAvoidanceSettings settings;
-    return settings;
+    static auto& settings = *new SharedInstance<KeyboardAvoidanceSettings>();
+    return *settings;
 }
 
 }  // namespace vireloom

@@ -1,10 +1,11 @@
 #include "NowPlayingInfoCenter.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 NowPlayingInfoCenter& NowPlayingInfoCenter::shared() {
-    static NowPlayingInfoCenter center;
-    return center;
+    static auto& center = *new SharedInstance<NowPlayingInfoCenter>();
+    return *center;
 }
 
 void NowPlayingInfoCenter::merge(const std::function<void(NowPlayingInfo&)>& change) {

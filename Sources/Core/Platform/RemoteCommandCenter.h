@@ -2,6 +2,8 @@
 #include <functional>
 #include <vector>
 
+#include "SharedInstance.h"
+
 namespace vireloom {
 
 // One lock-screen command: the handlers the app installed, run in order when the command arrives.
@@ -27,8 +29,8 @@ private:
 class RemoteCommandCenter {
 public:
     static RemoteCommandCenter& shared() {
-        static RemoteCommandCenter center;
-        return center;
+        static auto& center = *new SharedInstance<RemoteCommandCenter>();
+        return *center;
     }
     RemoteCommand playCommand;
     RemoteCommand pauseCommand;

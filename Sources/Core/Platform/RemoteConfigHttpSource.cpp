@@ -27,6 +27,7 @@ RemoteConfigHttpSource::RemoteConfigHttpSource(std::string url, double pollInter
 std::optional<std::string> RemoteConfigHttpSource::load(AppError& error) {
     HttpRequest request = HttpRequest::get(url_);
     request.timeout = requestTimeout_;
+    request.maxBodyBytes = kDocumentLimit;
     request.followRedirects = true;
     request.maxRedirects = 3;
     auto reply = std::make_shared<std::promise<HttpResponse>>();

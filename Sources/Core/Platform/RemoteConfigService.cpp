@@ -11,9 +11,11 @@
 #include "AppPaths.h"
 #include "Bundle.h"
 #include "Clock.h"
+#include "JsonText.h"
 #include "RemoteConfigFileSource.h"
 #include "RemoteConfigHttpSource.h"
 #include "SharedSchedulers.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -24,16 +26,18 @@ namespace {
 
 const char* kDomain = "RemoteConfigErrorDomain";
 
-// Strings are the value's text; anything else is kept as its compact JSON text.
+// Strings are the value's text; anything else is kept exactly as the document wrote it.
 std::optional<Values> parseDocument(const std::string& text, AppError& error) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (!doc.is_object()) {
+    auto members = JsonText::objectMembers(text);
+    if (!members) {
         error = {kDomain, 8002, "The configuration document is not a JSON object."};
         return std::nullopt;
     }
     Values values;
-    for (auto& [key, value] : doc.items())
-        values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    for (auto& [key, raw] : *members) {
+        auto text = raw.front() == '"' ? nlohmann::json::parse(raw, nullptr, false) : nlohmann::json();
+        values[key] = text.is_string() ? text.get<std::string>() : std::move(raw);
+    }
     return values;
 }
 
@@ -83,7 +87,7 @@ RemoteConfigService::RemoteConfigService(std::shared_ptr<RemoteConfigSource> sou
     if (!in) return;
     std::stringstream ss;
     ss << in.rdbuf();
-    auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    auto doc = JsonText::parse(ss.str());
     if (!doc.is_object()) return;
     try {
         if (doc.contains("active")) {
@@ -102,9 +106,9 @@ RemoteConfigService::RemoteConfigService(std::shared_ptr<RemoteConfigSource> sou
 RemoteConfigService::~RemoteConfigService() { state_->lifetime.dispose(); }
 
 namespace {
-std::mutex sharedMutex;
-std::shared_ptr<RemoteConfigService>& sharedSlot() {
-    static std::shared_ptr<RemoteConfigService> slot;
+SharedInstance<RemoteConfigService>& sharedSlot() {
+    static auto& slot =
+        *new SharedInstance<RemoteConfigService>([] { return std::make_shared<RemoteConfigService>(RemoteConfigService::defaultSource()); });
     return slot;
 }
 }  // namespace
@@ -118,15 +122,12 @@ std::shared_ptr<RemoteConfigSource> RemoteConfigService::defaultSource() {
     return std::make_shared<RemoteConfigFileSource>(bundle.resourcesDir() / "RemoteConfigDefaults.json");
 }
 
-RemoteConfigService& RemoteConfigService::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedSlot()) sharedSlot() = std::make_shared<RemoteConfigService>(defaultSource());
-    return *sharedSlot();
-}
+RemoteConfigService& RemoteConfigService::shared() { return *sharedSlot(); }
 
 void RemoteConfigService::setShared(std::shared_ptr<RemoteConfigService> service) {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::move(service);
+    // The previous one stays alive until the world is reset: managers may still hold it.
+    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
+    sharedSlot().set(std::move(service));
 }
 
 void RemoteConfigService::setConfigSettings(const RemoteConfigSettings& settings) {

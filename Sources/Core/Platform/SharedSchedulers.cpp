@@ -1,6 +1,7 @@
 #include "SharedSchedulers.h"
 
 #include <mutex>
+#include <vector>
 
 #include "RunLoopScheduler.h"
 #include "SerialQueueScheduler.h"
@@ -26,6 +27,11 @@ SharedSchedulers*& current() {
     static SharedSchedulers* set = nullptr;
     return set;
 }
+// Sets replaced by a later one: kept alive, streams made earlier may still hold their schedulers.
+std::vector<SharedSchedulers*>& retired() {
+    static auto* list = new std::vector<SharedSchedulers*>();
+    return *list;
+}
 }  // namespace
 
 const SharedSchedulers& sharedSchedulers() {
@@ -36,8 +42,17 @@ const SharedSchedulers& sharedSchedulers() {
 
 void setSharedSchedulers(SharedSchedulers set) {
     std::lock_guard lock(setMutex());
-    // Old sets are kept alive: streams made earlier may still hold their schedulers by reference.
+    if (current()) retired().push_back(current());
     current() = new SharedSchedulers(std::move(set));
+}
+
+void releaseRetiredSchedulersForTesting() {
+    std::vector<SharedSchedulers*> sets;
+    {
+        std::lock_guard lock(setMutex());
+        sets.swap(retired());
+    }
+    for (SharedSchedulers* set : sets) delete set;  // joins their worker threads
 }
 
 }  // namespace vireloom

@@ -19,5 +19,8 @@ SharedSchedulers makeSharedSchedulers(SchedulerPtr main);
 const SharedSchedulers& sharedSchedulers();
 // Installs the set the process uses (the app installs the Qt loop, tests the virtual one).
 void setSharedSchedulers(SharedSchedulers set);
+// Ends the sets that setSharedSchedulers replaced (their queues finish the item in hand and stop).
+// Tests call it between tests, once nothing holds those schedulers any more.
+void releaseRetiredSchedulersForTesting();
 
 }  // namespace vireloom

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Bundle.h"
+#include "JsonText.h"
 
 namespace vireloom {
 
@@ -13,7 +14,7 @@ std::atomic<int> requests{0};
 bool configuredAnswer() {
     auto text = Bundle::main().readText("AppInfo.json");
     if (!text) return false;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto doc = JsonText::parse(*text);
     return doc.is_object() && doc.value("trackingAuthorized", false) == true;
 }
 }  // namespace

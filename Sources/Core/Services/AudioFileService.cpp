@@ -6,14 +6,15 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Bundle.h"
 #include "Platform/Console.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 namespace fs = std::filesystem;
 
 AudioFileService& AudioFileService::shared() {
-    static AudioFileService service;
-    return service;
+    static auto& service = *new SharedInstance<AudioFileService>();
+    return *service;
 }
 
 std::optional<fs::path> AudioFileService::audioFolderURL() const {

@@ -8,12 +8,13 @@
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RepeatingTimer.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 AudioPlayerService& AudioPlayerService::shared() {
-    static AudioPlayerService service;
-    return service;
+    static auto& service = *new SharedInstance<AudioPlayerService>();
+    return *service;
 }
 
 AudioPlayerService::~AudioPlayerService() { clearTimer(); }

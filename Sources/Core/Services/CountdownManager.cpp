@@ -5,12 +5,13 @@
 #include "MultiAudioService.h"
 #include "Platform/RepeatingTimer.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 CountdownManager& CountdownManager::shared() {
-    static CountdownManager manager;
-    return manager;
+    static auto& manager = *new SharedInstance<CountdownManager>();
+    return *manager;
 }
 
 void CountdownManager::setCountdownTime(double seconds) {

@@ -2,19 +2,19 @@
 
 #include <atomic>
 
+#include "Platform/SharedInstance.h"
+
 namespace vireloom {
 
 namespace {
-std::shared_ptr<MiniPlayerControl>& slot() {
-    static std::shared_ptr<MiniPlayerControl> control = std::make_shared<MiniPlayerControl>();
+SharedInstance<MiniPlayerControl>& slot() {
+    static auto& control = *new SharedInstance<MiniPlayerControl>();
     return control;
 }
 }  // namespace
 
-MiniPlayerControl& MiniPlayerControl::shared() { return *std::atomic_load(&slot()); }
+MiniPlayerControl& MiniPlayerControl::shared() { return *slot(); }
 
-void MiniPlayerControl::setShared(std::shared_ptr<MiniPlayerControl> control) {
-    std::atomic_store(&slot(), control ? std::move(control) : std::make_shared<MiniPlayerControl>());
-}
+void MiniPlayerControl::setShared(std::shared_ptr<MiniPlayerControl> control) { slot().set(std::move(control)); }
 
 }  // namespace vireloom

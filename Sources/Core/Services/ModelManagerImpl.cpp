@@ -12,6 +12,7 @@
 #include "Models/JsonCoding.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/SharedSchedulers.h"
 #include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
@@ -20,9 +21,9 @@ namespace vireloom {
 
 namespace {
 
-std::mutex sharedMutex;
-ModelManagerImpl*& sharedSlot() {
-    static ModelManagerImpl* slot = nullptr;
+SharedInstance<ModelManagerImpl>& sharedSlot() {
+    static auto& slot = *new SharedInstance<ModelManagerImpl>(
+        [] { return std::make_shared<ModelManagerImpl>(UserDefaultService::shared(), RemoteConfigManagerImpl::shared()); });
     return slot;
 }
 
@@ -47,16 +48,11 @@ struct ModelManagerImpl::Load {
     UserDefaultService::LoadedLibrary library;
 };
 
-ModelManagerImpl& ModelManagerImpl::shared() {
-    std::lock_guard lock(sharedMutex);
-    // Kept for the life of the process.
-    if (!sharedSlot()) sharedSlot() = new ModelManagerImpl(UserDefaultService::shared(), RemoteConfigManagerImpl::shared());
-    return *sharedSlot();
-}
+ModelManagerImpl& ModelManagerImpl::shared() { return *sharedSlot(); }
 
 ModelManagerImpl& ModelManagerImpl::resetSharedForTesting() {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = new ModelManagerImpl(UserDefaultService::shared(), RemoteConfigManagerImpl::shared());
+    // The previous one stays alive until the world is reset: screens may still hold it.
+    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
     return *sharedSlot();
 }
 
@@ -143,10 +139,25 @@ std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {
 
 void ModelManagerImpl::reloadLibrary() {
     ensureLoaded();
-    std::vector<BookPtr> sorted = books_;
-    std::stable_sort(sorted.begin(), sorted.end(),
+    sorted_ = books_;
+    std::stable_sort(sorted_.begin(), sorted_.end(),
                      [](const BookPtr& a, const BookPtr& b) { return a->openTime > b->openTime; });
-    const LibrarySnapshot library(std::move(sorted));
+    publish();
+}
+
+void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
+    const BookPtr old = books_[at];
+    books_[at] = std::make_shared<const BookModel>(std::move(book));
+    userDefault.saveBook(*books_[at]);
+    // The same opening time keeps the order: the new book takes the old one's place, with no sort.
+    auto placed = std::find(sorted_.begin(), sorted_.end(), old);
+    if (old->openTime != books_[at]->openTime || placed == sorted_.end()) return reloadLibrary();
+    *placed = books_[at];
+    publish();
+}
+
+void ModelManagerImpl::publish() {
+    const LibrarySnapshot library(sorted_);
     libraryPublisher.accept(library);
 
     const auto count = std::max<std::int64_t>(0, remoteConfigManager.limitConfigPublisher.value().bookRecentlyCount);
@@ -164,9 +175,7 @@ bool ModelManagerImpl::updateBook(const std::string& bookId, const std::function
     if (!at) return false;
     BookModel book = *books_[*at];
     if (!change(book)) return false;
-    books_[*at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(*books_[*at]);
-    reloadLibrary();
+    replaceBook(*at, std::move(book));
     return true;
 }
 
@@ -258,9 +267,7 @@ void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::
     Console::log(std::string("===> IS DONE BOOK: ") + (done ? "true" : "false"));
     // The chapter and the book's done flag go to the store in one write: never one without the other.
     if (done) book.isDoneSummarise = true;
-    books_[*at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(*books_[*at]);
-    reloadLibrary();
+    replaceBook(*at, std::move(book));
 }
 
 void ModelManagerImpl::appendSearchResults(const std::vector<BookSearchModel>& page) {

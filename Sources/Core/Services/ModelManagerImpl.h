@@ -79,6 +79,10 @@ private:
     // its write and republishes; false (nothing written) when there is no such book.
     bool updateBook(const std::string& bookId, const std::function<bool(BookModel&)>& change);
     void reindex();
+    // Puts the changed book in place of the one at `at`, queues its write and republishes.
+    void replaceBook(std::size_t at, BookModel book);
+    // Publishes the sorted list and the recent books.
+    void publish();
 
     std::shared_ptr<Load> load_;
     bool loaded_ = false;
@@ -87,6 +91,8 @@ private:
     // Stored order, as the rows are; an index by id to the first book with each id.
     std::vector<BookPtr> books_;
     std::unordered_map<std::string, std::size_t> positions_;
+    // The books as published: newest opened first.
+    std::vector<BookPtr> sorted_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -4,12 +4,13 @@
 #include "Platform/Bundle.h"
 #include "Platform/Console.h"
 #include "Platform/LoopingSound.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 MultiAudioService& MultiAudioService::shared() {
-    static MultiAudioService service;
-    return service;
+    static auto& service = *new SharedInstance<MultiAudioService>();
+    return *service;
 }
 
 MultiAudioService::MultiAudioService() { configureNoiseAudioSession(); }

@@ -5,6 +5,7 @@
 #include "Models/JsonCoding.h"
 #include "Platform/Console.h"
 #include "UserDefaultService.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -28,9 +29,10 @@ std::optional<T> decodeKey(const RemoteConfigService& service, const char* key) 
     return value;
 }
 
-std::mutex sharedMutex;
-RemoteConfigManagerImpl*& sharedSlot() {
-    static RemoteConfigManagerImpl* slot = nullptr;
+SharedInstance<RemoteConfigManagerImpl>& sharedSlot() {
+    static auto& slot = *new SharedInstance<RemoteConfigManagerImpl>([] {
+        return std::make_shared<RemoteConfigManagerImpl>(UserDefaultService::shared(), RemoteConfigService::shared());
+    });
     return slot;
 }
 
@@ -40,16 +42,11 @@ struct RemoteConfigManagerImpl::Guard {
     RemoteConfigManagerImpl* owner;
 };
 
-RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared() {
-    std::lock_guard lock(sharedMutex);
-    // Kept for the life of the process.
-    if (!sharedSlot()) sharedSlot() = new RemoteConfigManagerImpl(UserDefaultService::shared(), RemoteConfigService::shared());
-    return *sharedSlot();
-}
+RemoteConfigManagerImpl& RemoteConfigManagerImpl::shared() { return *sharedSlot(); }
 
 RemoteConfigManagerImpl& RemoteConfigManagerImpl::resetSharedForTesting() {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = new RemoteConfigManagerImpl(UserDefaultService::shared(), RemoteConfigService::shared());
+    // The previous one stays alive until the world is reset: the state store may still hold it.
+    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
     return *sharedSlot();
 }
 

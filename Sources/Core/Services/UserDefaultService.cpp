@@ -11,6 +11,7 @@
 #include "Platform/BrightnessProvider.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/SharedSchedulers.h"
 
 namespace vireloom {
@@ -42,17 +43,6 @@ constexpr std::pair<Key, const char*> keyNames[] = {
 
 const char* settingsFileName = "settings.sqlite";
 const char* libraryBackupPrefix = "library_backup_";
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-// Every instance ever made stays alive, so a reference taken before a test reset never dangles.
-std::vector<std::unique_ptr<UserDefaultService>>& instances() {
-    static std::vector<std::unique_ptr<UserDefaultService>> list;
-    return list;
-}
 
 std::string backupKey(const std::string& suffix = {}) {
     std::string key = libraryBackupPrefix + std::to_string(static_cast<long long>(std::floor(appClock().now())));
@@ -88,9 +78,10 @@ std::pair<KeyValueStore::Entries, KeyValueStore::Entries> splitStoredLibrary(con
     return {records, backups};
 }
 
-UserDefaultService& makeShared() {
-    instances().push_back(std::make_unique<UserDefaultService>(AppPaths::dataFolder()));
-    return *instances().back();
+SharedInstance<UserDefaultService>& sharedSlot() {
+    static auto& slot =
+        *new SharedInstance<UserDefaultService>([] { return std::make_shared<UserDefaultService>(AppPaths::dataFolder()); });
+    return slot;
 }
 }  // namespace
 
@@ -106,14 +97,12 @@ std::optional<UserDefaultService::Key> UserDefaultService::keyFromRawValue(std::
     return std::nullopt;
 }
 
-UserDefaultService& UserDefaultService::shared() {
-    std::lock_guard lock(sharedMutex());
-    return instances().empty() ? makeShared() : *instances().back();
-}
+UserDefaultService& UserDefaultService::shared() { return *sharedSlot(); }
 
 UserDefaultService& UserDefaultService::resetSharedForTesting() {
-    std::lock_guard lock(sharedMutex());
-    return makeShared();
+    // The previous one stays alive until the world is reset: the stores may still hold it.
+    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
+    return *sharedSlot();
 }
 
 UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder)

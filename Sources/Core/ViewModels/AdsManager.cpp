@@ -1,10 +1,11 @@
 #include "AdsManager.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 std::shared_ptr<AdsManager> AdsManager::shared() {
-    static auto instance = std::make_shared<AdsManager>();
-    return instance;
+    static auto& instance = *new SharedInstance<AdsManager>();
+    return instance.get();
 }
 
 }  // namespace vireloom

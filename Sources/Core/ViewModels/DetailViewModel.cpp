@@ -12,18 +12,13 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 std::shared_ptr<DetailViewModel> DetailViewModel::shared() {
-    static std::mutex mutex;
-    static std::shared_ptr<DetailViewModel> instance;
-    std::lock_guard lock(mutex);
-    // Follows the shared state store when tests replace it.
-    if (!instance || &instance->modelManager != &ModelManagerImpl::shared() ||
-        &instance->remoteConfigManager != &RemoteConfigManagerImpl::shared())
-        instance = std::make_shared<DetailViewModel>();
-    return instance;
+    static auto& instance = *new SharedInstance<DetailViewModel>();
+    return instance.get();
 }
 
 DetailViewModel::DetailViewModel()

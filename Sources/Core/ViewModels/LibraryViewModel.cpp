@@ -3,15 +3,13 @@
 #include <mutex>
 
 #include "Services/ModelManagerImpl.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 std::shared_ptr<LibraryViewModel> LibraryViewModel::shared() {
-    static std::mutex mutex;
-    static std::shared_ptr<LibraryViewModel> instance;
-    std::lock_guard lock(mutex);
-    if (!instance) instance = std::make_shared<LibraryViewModel>();
-    return instance;
+    static auto& instance = *new SharedInstance<LibraryViewModel>();
+    return instance.get();
 }
 
 LibraryViewModel::LibraryViewModel() : modelManager(ModelManagerImpl::shared()) {}

@@ -1,10 +1,11 @@
 #include "OnboardingViewModel.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 std::shared_ptr<OnboardingViewModel> OnboardingViewModel::shared() {
-    static auto instance = std::make_shared<OnboardingViewModel>();
-    return instance;
+    static auto& instance = *new SharedInstance<OnboardingViewModel>();
+    return instance.get();
 }
 
 }  // namespace vireloom

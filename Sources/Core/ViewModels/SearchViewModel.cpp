@@ -15,6 +15,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -45,11 +46,8 @@ Observable<T> withService(const std::weak_ptr<SearchViewModel>& weak,
 }  // namespace
 
 std::shared_ptr<SearchViewModel> SearchViewModel::shared() {
-    static std::mutex mutex;
-    static std::shared_ptr<SearchViewModel> instance;
-    std::lock_guard lock(mutex);
-    if (!instance) instance = std::make_shared<SearchViewModel>();
-    return instance;
+    static auto& instance = *new SharedInstance<SearchViewModel>();
+    return instance.get();
 }
 
 SearchViewModel::SearchViewModel()

@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Platform/SharedSchedulers.h"
 #include "Platform/ViewController.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -16,17 +17,23 @@ AppOpenAdService* gReplacement = nullptr;
 
 class SharedAppOpenAdService : public AppOpenAdService {};
 
-std::unique_ptr<AppOpenAdService>& instance() {
-    static std::unique_ptr<AppOpenAdService> service = std::make_unique<SharedAppOpenAdService>();
+SharedInstance<AppOpenAdService>& instance() {
+    static auto& service = *new SharedInstance<AppOpenAdService>([] { return std::make_shared<SharedAppOpenAdService>(); });
     return service;
 }
 }  // namespace
 
 AppOpenAdService& AppOpenAdService::shared() { return gReplacement ? *gReplacement : *instance(); }
 
-void AppOpenAdService::setSharedForTesting(AppOpenAdService* service) { gReplacement = service; }
+void AppOpenAdService::setSharedForTesting(AppOpenAdService* service) {
+    gReplacement = service;
+    SharedInstanceRegistry::made([] {
+        gReplacement = nullptr;
+        return std::shared_ptr<void>();
+    });
+}
 
-void AppOpenAdService::resetSharedForTesting() { instance() = std::make_unique<SharedAppOpenAdService>(); }
+void AppOpenAdService::resetSharedForTesting() { instance().take(); }
 
 AppOpenAdService::~AppOpenAdService() { AdNetwork::shared().forgetDelegate(this); }
 

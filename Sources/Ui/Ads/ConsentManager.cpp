@@ -5,12 +5,13 @@
 
 #include "Platform/ConsentForm.h"
 #include "Platform/ViewController.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 ConsentManager& ConsentManager::shared() {
-    static ConsentManager instance;
-    return instance;
+    static auto& instance = *new SharedInstance<ConsentManager>([] { return std::shared_ptr<ConsentManager>(new ConsentManager()); });
+    return *instance;
 }
 
 bool ConsentManager::canRequestAds() const { return ConsentForm::canRequestAds(); }

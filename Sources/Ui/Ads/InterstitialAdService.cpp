@@ -10,6 +10,7 @@
 #include "Platform/ViewController.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -18,17 +19,23 @@ InterstitialAdService* gReplacement = nullptr;
 
 class SharedInterstitialAdService : public InterstitialAdService {};
 
-std::unique_ptr<InterstitialAdService>& instance() {
-    static std::unique_ptr<InterstitialAdService> service = std::make_unique<SharedInterstitialAdService>();
+SharedInstance<InterstitialAdService>& instance() {
+    static auto& service = *new SharedInstance<InterstitialAdService>([] { return std::make_shared<SharedInterstitialAdService>(); });
     return service;
 }
 }  // namespace
 
 InterstitialAdService& InterstitialAdService::shared() { return gReplacement ? *gReplacement : *instance(); }
 
-void InterstitialAdService::setSharedForTesting(InterstitialAdService* service) { gReplacement = service; }
+void InterstitialAdService::setSharedForTesting(InterstitialAdService* service) {
+    gReplacement = service;
+    SharedInstanceRegistry::made([] {
+        gReplacement = nullptr;
+        return std::shared_ptr<void>();
+    });
+}
 
-void InterstitialAdService::resetSharedForTesting() { instance() = std::make_unique<SharedInterstitialAdService>(); }
+void InterstitialAdService::resetSharedForTesting() { instance().take(); }
 
 InterstitialAdService::~InterstitialAdService() { AdNetwork::shared().forgetDelegate(this); }
 

@@ -78,6 +78,26 @@ QFont fontForFace(const QString& faceName, double pixelSize) {
     return font;
 }
 
+QFont systemSansFont(double pixelSize, bool bold) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QStringList installed = QFontDatabase::families();
+    // Qt's own defaults ("Sans Serif") are no choice of the desktop: fontconfig may map them to any face.
+    static const QStringList generic{"", "sans serif", "sans", "sans-serif", "serif", "system-ui"};
+    const bool named = !generic.contains(font.family(), Qt::CaseInsensitive) &&
+                       installed.contains(font.family(), Qt::CaseInsensitive);
+    // Our own faces are serif stand-ins; they are never the system's sans face.
+    bool ours = false;
+    for (const auto& entry : standIns())
+        ours = ours || font.family().compare(entry.second.family, Qt::CaseInsensitive) == 0;
+    if (!named || ours) {
+        font = QFont(installed.contains("Liberation Sans") ? QString("Liberation Sans") : QString());
+        font.setStyleHint(QFont::SansSerif);
+    }
+    font.setBold(bold);
+    font.setPixelSize(roundedPixels(pixelSize));
+    return font;
+}
+
 QFont appFont(int size, FontStyle style) { return fontForFace(appFontFaceName(style), scaledFontSize(size)); }
 
 QFont timesNewRomanFont(int size, FontStyle style) {

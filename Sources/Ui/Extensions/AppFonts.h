@@ -21,5 +21,9 @@ double scaledFontSize(int size);
 QFont fontForFace(const QString& faceName, double pixelSize);
 // Whether `fontForFace` finds an installed face for the name.
 bool isFaceAvailable(const QString& faceName);
+// The platform's system font (the desktop's general font), in a sans face: where the desktop names
+// none (Qt's generic default), or names one that is not installed, the installed Liberation Sans
+// stands in.
+QFont systemSansFont(double pixelSize, bool bold = false);
 
 }  // namespace vireloom

@@ -15,6 +15,11 @@
 
 namespace vireloom {
 
+void nameIconButton(QWidget* button, const QString& name) {
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+}
+
 void addShadow(QWidget* view) {
     auto* shadow = new QGraphicsDropShadowEffect(view);
     shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.05)));

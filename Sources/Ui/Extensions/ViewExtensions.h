@@ -13,6 +13,9 @@ namespace vireloom {
 
 // A soft shadow around the view: black at 5 % opacity, no offset, 10 px blur.
 void addShadow(QWidget* view);
+
+// What an icon-only button does, for screen readers and as its tooltip.
+void nameIconButton(QWidget* button, const QString& name);
 // The view (and its children) drawn into an image the size of its bounds, at the screen's scale.
 QImage asImage(QWidget* view);
 

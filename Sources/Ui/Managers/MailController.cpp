@@ -6,12 +6,13 @@
 #include "AppValues.h"
 #include "Platform/AppConfig.h"
 #include "Platform/DesktopOpener.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
 MailController& MailController::shared() {
-    static MailController instance;
-    return instance;
+    static auto& instance = *new SharedInstance<MailController>([] { return std::shared_ptr<MailController>(new MailController()); });
+    return *instance;
 }
 
 std::shared_ptr<MailComposer> MailController::makeMailComposer(CompletionHandler completion) {

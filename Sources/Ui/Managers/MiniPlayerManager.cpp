@@ -20,6 +20,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Views/Audio/MiniPlayerView.h"
 #include "Views/Detail/DetailViewController.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -47,7 +48,8 @@ private:
 }  // namespace
 
 MiniPlayerManager& MiniPlayerManager::shared() {
-    static std::shared_ptr<MiniPlayerManager> instance = std::make_shared<MiniPlayerManager>();
+    static auto& slot = *new SharedInstance<MiniPlayerManager>();
+    auto instance = slot.get();
     if (&MiniPlayerControl::shared() != instance.get()) MiniPlayerControl::setShared(instance);
     return *instance;
 }

@@ -1,7 +1,8 @@
 #include "CollectionView.h"
 
+#include "Platform/DesktopScrollInput.h"
+
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -9,11 +10,13 @@
 namespace vireloom {
 
 namespace {
-constexpr int kDragSlop = 8;
-}
+constexpr double kFlickSpeed = DesktopScrollInput::flickSpeed;
+constexpr double kGlideSeconds = DesktopScrollInput::glideSeconds;
+}  // namespace
 
 CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWidget* parent) : QWidget(parent) {
     setCollectionLayout(std::move(layout));
+    setupScrollInput();
     // In-between frames only; the end is applied by the completion, and a stop moves nothing.
     scroll_.onChange([this](double p) {
         if (scroll_.isAnimating()) applyOffset(scrollFrom_ + (scrollTo_ - scrollFrom_) * p);
@@ -219,10 +222,14 @@ void CollectionView::setContentOffset(QPointF offset, bool animated) {
         applyOffset(offset);
         return;
     }
+    animateOffset(offset, scrollAnimationSeconds, AnimationCurve::easeInOut);
+}
+
+void CollectionView::animateOffset(QPointF to, double seconds, AnimationCurve curve) {
     scrollFrom_ = offset_;
-    scrollTo_ = offset;
+    scrollTo_ = to;
     scroll_.setValue(0);
-    scroll_.animateTo(1, scrollAnimationSeconds, AnimationCurve::easeInOut, [this](bool finished) {
+    scroll_.animateTo(1, seconds, curve, [this](bool finished) {
         if (!finished) return;
         applyOffset(clamped(scrollTo_));
         if (delegate_) delegate_->didEndScrolling(*this);
@@ -254,66 +261,78 @@ void CollectionView::resizeEvent(QResizeEvent*) {
 
 void CollectionView::mousePressEvent(QMouseEvent* event) {
     pressed_ = true;
-    dragging_ = false;
-    pressPos_ = event->position().toPoint();
-    pressOffset_ = offset_;
     event->accept();
-}
-
-void CollectionView::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_) return event->ignore();
-    const QPoint delta = event->position().toPoint() - pressPos_;
-    if (!dragging_ && scrollEnabled_ && delta.manhattanLength() > kDragSlop) dragging_ = true;
-    if (!dragging_) return;
-    const bool horizontal = layout_ && layout_->scrollsHorizontally();
-    QPointF o = pressOffset_;
-    if (horizontal)
-        o.rx() -= delta.x();
-    else
-        o.ry() -= delta.y();
-    scroll_.setValue(0);
-    applyOffset(clamped(o));
 }
 
 void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed_) return event->ignore();
     pressed_ = false;
-    if (!dragging_) {
-        if (auto i = indexAt(event->position().toPoint())) tapItem(*i);
-        return;
-    }
-    dragging_ = false;
+    // A press that became a drag ends here far outside the view (the scroll input let it go).
+    if (auto i = indexAt(event->position().toPoint())) tapItem(*i);
+}
+
+bool CollectionView::scrollsHorizontally() const { return layout_ && layout_->scrollsHorizontally(); }
+
+void CollectionView::setupScrollInput() {
+    DesktopScrollInput::Target t;
+    t.offset = [this] { return offset_; };
+    t.minOffset = [this] { return minOffset(); };
+    t.maxOffset = [this] { return maxOffset(); };
+    t.setOffset = [this](QPointF o) {
+        scroll_.setValue(0);
+        applyOffset(clamped(o));
+    };
+    t.endDrag = [this](QPointF start, QPointF velocity) { endDrag(start, velocity); };
+    t.pages = [this] { return pagingEnabled_; };
+    t.wheelPage = [this](int direction) { scrollByPage(direction); };
+    t.enabled = [this] { return scrollEnabled_; };
+    t.horizontalOnly = [this] { return scrollsHorizontally(); };
+    t.stop = [this] { scroll_.setValue(0); };
+    scrollInput_ = new DesktopScrollInput(this, std::move(t));
+}
+
+double CollectionView::pageLength() const { return scrollsHorizontally() ? width() : height(); }
+
+void CollectionView::scrollByPage(int direction) {
+    const double page = pageLength();
+    if (page <= 0) return;
+    const bool horizontal = scrollsHorizontally();
+    // From the page an animation is heading to, so quick steps add up.
+    const QPointF from = scroll_.isAnimating() ? scrollTo_ : offset_;
+    QPointF o = from;
+    (horizontal ? o.rx() : o.ry()) = (std::round((horizontal ? from.x() : from.y()) / page) + direction) * page;
+    setContentOffset(o, true);
+}
+
+void CollectionView::endDrag(QPointF start, QPointF velocity) {
+    const bool horizontal = scrollsHorizontally();
     if (pagingEnabled_) {
-        const bool horizontal = layout_ && layout_->scrollsHorizontally();
-        const double page = horizontal ? width() : height();
+        const double page = pageLength();
         if (page > 0) {
-            const double start = horizontal ? pressOffset_.x() : pressOffset_.y();
+            const double from = horizontal ? start.x() : start.y();
             const double now = horizontal ? offset_.x() : offset_.y();
-            double target = std::round(start / page) * page;
-            if (now - start > page * 0.2) target += page;
-            if (start - now > page * 0.2) target -= page;
+            const double speed = horizontal ? velocity.x() : velocity.y();
+            double target = std::round(from / page) * page;
+            if (now - from > page * 0.2 || speed > kFlickSpeed) target += page;
+            if (from - now > page * 0.2 || speed < -kFlickSpeed) target -= page;
             QPointF o = offset_;
             (horizontal ? o.rx() : o.ry()) = target;
             setContentOffset(o, true);
             return;
         }
     }
+    const double speed = horizontal ? velocity.x() : velocity.y();
+    if (std::abs(speed) > kFlickSpeed) {
+        // A flick glides on and slows down, as a finger's would.
+        QPointF o = offset_;
+        (horizontal ? o.rx() : o.ry()) += speed * kGlideSeconds / 2;
+        o = clamped(o);
+        if (o != offset_) {
+            animateOffset(o, kGlideSeconds, AnimationCurve::easeOut);
+            return;
+        }
+    }
     if (delegate_) delegate_->didEndScrolling(*this);
-}
-
-void CollectionView::wheelEvent(QWheelEvent* event) {
-    if (!scrollEnabled_) return event->ignore();
-    const bool horizontal = layout_ && layout_->scrollsHorizontally();
-    const QPoint d = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
-    QPointF o = offset_;
-    if (horizontal)
-        o.rx() -= d.x() != 0 ? d.x() : d.y();
-    else
-        o.ry() -= d.y();
-    const QPointF c = clamped(o);
-    if (c == offset_) return event->ignore();  // let an outer scroll area take it
-    scroll_.setValue(0);
-    applyOffset(c);
 }
 
 }  // namespace vireloom

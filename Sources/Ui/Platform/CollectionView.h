@@ -17,6 +17,8 @@
 
 namespace vireloom {
 
+class DesktopScrollInput;
+
 enum class ScrollPosition { none, centeredHorizontally, centeredVertically };
 
 // A scrolling set of cells placed by a pluggable layout. Only the items in view have cells; cells
@@ -71,7 +73,7 @@ public:
     void scrollToItem(int index, ScrollPosition position, bool animated);
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
-    // Drags come to rest on whole pages (the view's width or height).
+    // Drags and wheel steps come to rest on whole pages (the view's width or height).
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
 
@@ -80,9 +82,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void prepareLayout();
@@ -92,6 +92,13 @@ private:
     QPointF minOffset() const;
     QPointF maxOffset() const;
     void applyOffset(QPointF offset);
+    bool scrollsHorizontally() const;
+    double pageLength() const;
+    void setupScrollInput();
+    void scrollByPage(int direction);
+    void endDrag(QPointF start, QPointF velocity);
+    // Moves there over `seconds`, then reports the end of the scroll.
+    void animateOffset(QPointF to, double seconds, AnimationCurve curve);
 
     std::shared_ptr<CollectionViewLayout> layout_;
     CollectionViewDataSource* dataSource_ = nullptr;
@@ -110,11 +117,8 @@ private:
     bool pagingEnabled_ = false;
     bool endReported_ = false;
     bool layingOut_ = false;
-    // Drag tracking.
     bool pressed_ = false;
-    bool dragging_ = false;
-    QPoint pressPos_;
-    QPointF pressOffset_;
+    DesktopScrollInput* scrollInput_ = nullptr;  // mouse drags and the wheel; a child QObject
 };
 
 }  // namespace vireloom

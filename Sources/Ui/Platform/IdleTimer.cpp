@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 
 #include "AppValues.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -25,8 +26,8 @@ std::optional<QDBusConnection> screenSaverBus() {
 }  // namespace
 
 IdleTimer& IdleTimer::shared() {
-    static IdleTimer instance;
-    return instance;
+    static auto& instance = *new SharedInstance<IdleTimer>([] { return std::shared_ptr<IdleTimer>(new IdleTimer()); });
+    return *instance;
 }
 
 void IdleTimer::setIdleTimerDisabled(bool disabled) {

@@ -7,6 +7,7 @@
 
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RemoteCommandCenter.h"
+#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -20,7 +21,7 @@ qlonglong micros(std::optional<double> seconds) { return static_cast<qlonglong>(
 }  // namespace
 
 MprisNowPlaying& MprisNowPlaying::shared() {
-    static MprisNowPlaying* instance = new MprisNowPlaying();  // lives as long as the process
+    static auto& instance = *new SharedInstance<MprisNowPlaying>([] { return std::shared_ptr<MprisNowPlaying>(new MprisNowPlaying()); });
     return *instance;
 }
 

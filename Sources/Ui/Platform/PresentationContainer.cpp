@@ -79,6 +79,12 @@ QRect PresentationContainer::restingSheetRect() const {
             const int ih = static_cast<int>(std::lround(sh));
             return QRect(0, h - ih, w, ih);
         }
+        case ModalPresentationStyle::fullScreen: {
+            // A screen that replaces the one below keeps the status bar above its top rows; the
+            // styles that lie over the presenter (popups, pickers) cover the whole window.
+            const auto* window = qobject_cast<const Window*>(parentWidget());
+            return window ? rect().marginsRemoved(window->safeAreaInsets()) : rect();
+        }
         default: return rect();
     }
 }

@@ -16,6 +16,8 @@ ViewController::~ViewController() {
     if (view_) delete view_.data();
 }
 
+bool ViewController::isViewLoaded() const { return view_ != nullptr; }
+
 QWidget* ViewController::view() {
     if (!view_) {
         view_ = loadView();
@@ -58,6 +60,19 @@ Window* ViewController::window() const {
     if (h->window_) return h->window_;
     if (h->container_) return qobject_cast<Window*>(h->container_->parentWidget());
     return nullptr;
+}
+
+int ViewController::bottomOverlayInset() const {
+    const Window* w = window();
+    return w ? w->bottomOverlayInset() : 0;
+}
+
+void ViewController::followBottomOverlays(std::function<void()> relayout) {
+    Window* w = window();
+    if (!w || w == followedWindow_) return;
+    if (followedWindow_) followedWindow_->disconnect(view());
+    followedWindow_ = w;
+    QObject::connect(w, &Window::overlaysChanged, view(), std::move(relayout));
 }
 
 QWidget* ViewController::surface() const {

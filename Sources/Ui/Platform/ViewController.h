@@ -28,7 +28,7 @@ public:
 
     // The root view, built on first access (loadView, then viewDidLoad).
     QWidget* view();
-    bool isViewLoaded() const { return view_ != nullptr; }
+    bool isViewLoaded() const;
 
     QString title() const { return title_; }
     void setTitle(const QString& title) { title_ = title; }
@@ -59,6 +59,12 @@ public:
 
     // The window this screen is shown in (through its top-level container), if any.
     Window* window() const;
+
+    // How much room scrolling content keeps below its last row for what floats over the window's
+    // bottom (the mini player); 0 outside a window.
+    int bottomOverlayInset() const;
+    // Calls `relayout` (while the view lives) whenever that room may have changed; once per window.
+    void followBottomOverlays(std::function<void()> relayout);
 
     // True between did-appear and will-disappear.
     bool isVisible() const { return appearance_ == Appearance::appeared; }
@@ -107,6 +113,7 @@ private:
     std::shared_ptr<ViewController> presented_;
     QPointer<PresentationContainer> container_;
     Window* window_ = nullptr;  // set while this is a window's root
+    QPointer<Window> followedWindow_;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::pageSheet;
     ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::coverVertical;
     bool modalInPresentation_ = false;

@@ -1,8 +1,13 @@
 #include "Window.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "Platform/EscapeKey.h"
+#include "Platform/KeyboardFocusPolicy.h"
+#include "Platform/NavigationController.h"
 #include "Platform/PresentationContainer.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/ViewController.h"
@@ -20,7 +25,10 @@ Window*& currentKey() {
 }
 }  // namespace
 
-Window::Window(QWidget* parent) : AppWindow(parent) { liveWindows().push_back(this); }
+Window::Window(QWidget* parent) : AppWindow(parent) {
+    liveWindows().push_back(this);
+    KeyboardFocusPolicy::install();
+}
 
 Window::~Window() {
     std::erase(liveWindows(), this);
@@ -54,7 +62,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
     root_->window_ = this;
     QWidget* v = root_->view();
     v->setParent(this);
-    v->setGeometry(rect());
+    v->setGeometry(safeAreaRect());
     v->lower();
     v->show();
     const int token = root_->beginAppearanceTransition(true, false);
@@ -71,15 +79,83 @@ void Window::addOverlayView(QWidget* view, OverlayLevel level) {
     view->setVisible(!hidden);
     view->raise();
     if (level == OverlayLevel::abovePresentedScreens) overlays_.emplace_back(view);
+    std::erase_if(allOverlays_, [view](const QPointer<QWidget>& p) { return !p || p == view; });
+    allOverlays_.emplace_back(view);
+    view->installEventFilter(this);
     raiseOverlays();
+    emit overlaysChanged();
 }
 
 void Window::removeOverlayView(QWidget* view) {
     std::erase_if(overlays_, [view](const QPointer<QWidget>& p) { return !p || p == view; });
+    std::erase_if(allOverlays_, [view](const QPointer<QWidget>& p) { return !p || p == view; });
+    if (view) view->removeEventFilter(this);
     if (view && view->parentWidget() == this) {
         view->hide();
         view->setParent(nullptr);
     }
+    emit overlaysChanged();
+}
+
+int Window::bottomOverlayInset() const {
+    int inset = 0;
+    for (const auto& p : allOverlays_) {
+        if (!p || p->parentWidget() != this || p->isHidden()) continue;
+        const QRect g = p->geometry();
+        // Only a bar along the bottom: a toast or a full-window layer is not one.
+        if (g.height() >= height() / 2 || g.width() < width() / 2 || g.bottom() < height() - height() / 4) continue;
+        inset = std::max(inset, height() - g.top());
+    }
+    return inset;
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched->parent() == this) emit overlaysChanged();
+        break;
+    default:
+        break;
+    }
+    return AppWindow::eventFilter(watched, event);
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        EscapeKey::press(this);
+        event->accept();
+        return;
+    }
+    AppWindow::keyPressEvent(event);
+}
+
+void Window::paintEvent(QPaintEvent*) {
+    // The status bar takes the colour of the screens below it, with what covers them laid over.
+    QPainter painter(this);
+    const QRect band(0, 0, width(), statusBarHeight);
+    const auto paintFrom = [&](QWidget* view) {
+        for (QWidget* w = view; w; w = w->parentWidget()) {
+            if (w == this) return;
+            if (w->autoFillBackground()) {
+                painter.fillRect(band, w->palette().color(w->backgroundRole()));
+                return;
+            }
+        }
+    };
+    painter.fillRect(band, palette().color(backgroundRole()));
+    const auto shown = [](ViewController* screen) -> QWidget* {
+        while (auto* nav = dynamic_cast<NavigationController*>(screen)) {
+            if (!nav->topViewController()) break;
+            screen = nav->topViewController();
+        }
+        return screen && screen->isViewLoaded() ? screen->view() : nullptr;
+    };
+    if (root_) paintFrom(shown(root_.get()));
+    for (auto* c : presentations())
+        if (c->screen()) paintFrom(shown(c->screen()));
 }
 
 std::vector<QWidget*> Window::overlayViews() const {
@@ -103,10 +179,12 @@ void Window::addPresentation(PresentationContainer* container) {
     std::erase_if(presentations_, [](const QPointer<PresentationContainer>& p) { return !p; });
     presentations_.emplace_back(container);
     raiseOverlays();
+    update(0, 0, width(), statusBarHeight);
 }
 
 void Window::removePresentation(PresentationContainer* container) {
     std::erase_if(presentations_, [container](const QPointer<PresentationContainer>& p) { return !p || p == container; });
+    update(0, 0, width(), statusBarHeight);
 }
 
 void Window::raiseOverlays() {
@@ -127,7 +205,7 @@ std::vector<Window*> Window::windows() { return liveWindows(); }
 
 void Window::resizeEvent(QResizeEvent* event) {
     AppWindow::resizeEvent(event);
-    if (root_ && root_->view_) root_->view_->setGeometry(rect());
+    if (root_ && root_->view_) root_->view_->setGeometry(safeAreaRect());
     for (auto* c : presentations()) c->setGeometry(rect());
 }
 

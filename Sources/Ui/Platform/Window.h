@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QMargins>
 #include <QRect>
 #include <memory>
 #include <vector>
@@ -40,6 +41,14 @@ public:
     std::vector<PresentationContainer*> presentations() const;
 
     QRect bounds() const { return rect(); }
+    // The phone's status bar: the root screen and full-screen presentations are laid out below it,
+    // as a phone lays out its screens' top rows inside the safe area.
+    static constexpr int statusBarHeight = 24;
+    QMargins safeAreaInsets() const { return QMargins(0, statusBarHeight, 0, 0); }
+    QRect safeAreaRect() const { return rect().marginsRemoved(safeAreaInsets()); }
+    // How far the overlay views shown at the window's bottom (the mini player) reach up over the
+    // screens: scrolling content leaves this much room below its last row.
+    int bottomOverlayInset() const;
     // The phone screen's bounds (what a new window is made with).
     static QRect screenBounds();
 
@@ -50,8 +59,16 @@ public:
     // Every live window, in creation order.
     static std::vector<Window*> windows();
 
+signals:
+    // An overlay view was shown, hidden, moved or resized.
+    void overlaysChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Escape presses the topmost close or back button.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ViewController;
@@ -63,6 +80,7 @@ private:
     std::shared_ptr<ViewController> root_;
     std::vector<QPointer<PresentationContainer>> presentations_;
     std::vector<QPointer<QWidget>> overlays_;  // kept above presented screens
+    std::vector<QPointer<QWidget>> allOverlays_;  // every level
 };
 
 }  // namespace vireloom

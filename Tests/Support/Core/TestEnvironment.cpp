@@ -1,16 +1,68 @@
 #include "TestEnvironment.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <optional>
+#include <unistd.h>
 #include <random>
 
+#include "Network/ChatTransport.h"
+#include "Platform/AudioDevice.h"
+#include "Platform/BrightnessProvider.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Platform/LaunchPause.h"
+#include "Platform/ScreenMetrics.h"
+#include "Platform/SharedInstanceRegistry.h"
 #include "Platform/SharedSchedulers.h"
-#include "Services/UserDefaultService.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "ViewModels/SearchViewModel.h"
 
 namespace vireloom::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+struct Hooks {
+    std::vector<std::function<void()>> start;
+    std::vector<std::function<void()>> end;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+// Process-wide values that are not instances: back to what a fresh launch has.
+void resetProcessValues() {
+    loadMoreCount = 0;
+    remoteConfigLoaded = false;
+    currentChatRequest.cancel();
+    currentChatRequest = HttpTask();
+    lastApiError.reset();
+    requestCancelledByUser = false;
+    searchHistory.clear();
+    setChatRequestTimeoutForTesting(0);
+    setBrightnessProvider(nullptr);
+    ScreenMetrics::setSize(ScreenSize{});
+    LaunchPause::setEnabled(false);
+}
+
+// Waits until `queue` has run everything given to it before this call.
+bool drain(const SchedulerPtr& queue, double realTimeout) {
+    if (!queue) return true;
+    auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto done = std::make_shared<bool>(false);
+    queue->schedule([state, done] {
+        std::lock_guard lock(state->first);
+        *done = true;
+        state->second.notify_all();
+    });
+    std::unique_lock lock(state->first);
+    return state->second.wait_for(lock, std::chrono::duration<double>(realTimeout), [&] { return *done; });
+}
+}  // namespace
 
 fs::path makeTempFolder(const std::string& prefix) {
     std::random_device rd;
@@ -22,18 +74,104 @@ fs::path makeTempFolder(const std::string& prefix) {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
+void TestEnvironment::addHooks(std::function<void()> start, std::function<void()> end) {
+    if (start) hooks().start.push_back(std::move(start));
+    if (end) hooks().end.push_back(std::move(end));
+}
+
+namespace {
+
+// Worlds nest: a test's own TestEnvironment starts a new world inside the one that the test main
+// gave it. What an inner world replaces stays alive until the outermost one ends, after the test's
+// own objects (screens, windows, fixtures) are gone.
+struct WorldStack {
+    int depth = 0;
+    std::vector<std::shared_ptr<void>> retired;  // instances, in the order they may die
+    std::vector<fs::path> homes;
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;  // VIRELOOM_* at the start
+};
+
+WorldStack& worlds() {
+    static WorldStack w;
+    return w;
+}
+
+std::vector<std::pair<std::string, std::optional<std::string>>> appEnvironment() {
+    std::vector<std::pair<std::string, std::optional<std::string>>> out;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        if (!entry.starts_with("VIRELOOM_")) continue;
+        auto eq = entry.find('=');
+        out.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return out;
+}
+
+// Puts the VIRELOOM_* variables back as they were: tests point the app at their own servers.
+void restoreEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& saved) {
+    for (auto& [name, value] : appEnvironment()) {
+        bool kept = false;
+        for (auto& [savedName, savedValue] : saved) kept = kept || savedName == name;
+        if (!kept) ::unsetenv(name.c_str());
+    }
+    for (auto& [name, value] : saved) ::setenv(name.c_str(), value->c_str(), 1);
+}
+
+void retireInstances() {
+    auto instances = SharedInstanceRegistry::detachAllForTesting();
+    for (auto& instance : instances) worlds().retired.push_back(std::move(instance));
+}
+}  // namespace
+
 TestEnvironment::TestEnvironment(double start) {
+    WorldStack& w = worlds();
+    if (w.depth++ == 0) w.environment = appEnvironment();
+    // Whatever an enclosing world made belongs to its folder: start from nothing.
+    retireInstances();
+    AudioDevice::deactivate();
+    AudioDevice::setRequestedFrequency(0);
     home = makeTempFolder("vireloom-test");
+    w.homes.push_back(home);
     ::setenv("VIRELOOM_HOME", home.c_str(), 1);
     scheduler = std::make_shared<VirtualTimeScheduler>(start);
     setAppClock(scheduler);
     setSharedSchedulers(makeSharedSchedulers(scheduler));
-    UserDefaultService::resetSharedForTesting();
+    resetProcessValues();
+    for (auto& hook : hooks().start) hook();
+}
+
+void TestEnvironment::drainQueues(double realTimeout) {
+    const SharedSchedulers set = sharedSchedulers();
+    drain(set.background, realTimeout);
+    drain(set.utility, realTimeout);
+    drain(set.userInteractive, realTimeout);
 }
 
 TestEnvironment::~TestEnvironment() {
-    std::error_code ec;
-    fs::remove_all(home, ec);
+    WorldStack& w = worlds();
+    if (--w.depth > 0) return;  // the outermost world ends it all
+    for (auto& hook : hooks().end) hook();
+    // Work in flight finishes before the instances it may reach go away; then they die, latest
+    // made first, and so do those that a destructor made again.
+    drainQueues();
+    for (;;) {
+        retireInstances();
+        if (w.retired.empty()) break;
+        auto instances = std::move(w.retired);
+        w.retired.clear();
+        for (auto& instance : instances) instance.reset();
+        drainQueues();
+    }
+    AudioDevice::deactivate();
+    AudioDevice::setRequestedFrequency(0);
+    releaseRetiredSchedulersForTesting();
+    resetProcessValues();
+    restoreEnvironment(w.environment);
+    for (auto& folder : w.homes) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    w.homes.clear();
 }
 
 ConsoleCapture::ConsoleCapture() {

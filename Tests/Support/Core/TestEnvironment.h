@@ -10,20 +10,42 @@
 
 namespace vireloom::test {
 
-// A fresh data folder (VIRELOOM_HOME) and virtual time for one test: the virtual scheduler is the
-// main scheduler and the clock; background, utility and userInteractive are real serial queues.
+// A fresh world for one test: a new data folder (VIRELOOM_HOME); no shared instance made yet
+// (settings store, remote configuration, state store, analytics, view models, audio services, ad
+// stand-ins...: each is made anew, inside this data folder, on first use); the audio device closed;
+// the launch pause off; process-wide values as on a fresh launch; and virtual time: the virtual
+// scheduler is the main scheduler and the clock, while background, utility and userInteractive are
+// real serial queues timed by it.
+//
+// The test mains give every test one (FreshWorldListener); the fixtures CoreTest and ScreenTest hold
+// one in `env` for tests that need the scheduler or the folder. Worlds nest: one made inside another
+// starts afresh, and what it replaced lives on until the outermost world ends, after the test's own
+// objects. The outermost one tears everything down (windows closed, queues drained, instances
+// destroyed latest made first, audio closed, VIRELOOM_* variables restored, folders removed), so the
+// next test in the same process starts clean.
 class TestEnvironment {
 public:
     explicit TestEnvironment(double start = 1'700'000'000.0);
     ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
 
     std::shared_ptr<VirtualTimeScheduler> scheduler;
     std::filesystem::path home;
 
     void advance(double seconds) { scheduler->advanceBy(seconds); }
-    bool runUntil(const std::function<bool()>& done, double realTimeout = 10.0) {
+    // Runs due work, waiting in real time for other threads (HTTP, file writes, audio), until `done`
+    // holds; false after `realTimeout` seconds. The deadline is generous on purpose: wait for the
+    // event, never for a fixed time.
+    bool runUntil(const std::function<bool()>& done, double realTimeout = 20.0) {
         return scheduler->runUntil(done, realTimeout);
     }
+    // Waits until the background, utility and userInteractive queues have finished what they hold.
+    void drainQueues(double realTimeout = 20.0);
+
+    // Extra steps for every world: `start` runs when a world starts, `end` first thing when one
+    // ends (the screen tests close windows and flush deferred deletes there).
+    static void addHooks(std::function<void()> start, std::function<void()> end);
 };
 
 // Collects console lines while alive.

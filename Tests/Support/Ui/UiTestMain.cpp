@@ -2,12 +2,16 @@
 
 #include <QApplication>
 
+#include "Support/Core/FreshWorldListener.h"
 #include "Support/TestDefaults.h"
+#include "Support/Ui/ScreenWorld.h"
 
-// UI tests run inside one QApplication (offscreen in CI).
+// UI tests run inside one QApplication (offscreen in CI), each in a fresh world.
 int main(int argc, char** argv) {
     applyTestDefaults();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    vireloom::test::installScreenWorldHooks();
+    vireloom::test::giveEveryTestAFreshWorld();
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -31,6 +32,8 @@ void AudioChapterDetailView::configureBookHeader(const BookModel& book) {
     titleBookLabel_->setText(QString::fromStdString(book.title));
     authorBookLabel_->setText(QString::fromStdString(book.author));
     bookImage_->setImageNamed(QString::fromStdString(book.thumb));
+    for (QLabel* label : {titleBookLabel_, authorBookLabel_})
+        setTextColor(label, coverTextColor(QString::fromStdString(book.thumb), colorOffWhite()));
     layoutViews();
 }
 

@@ -32,6 +32,10 @@ AudioControlView::AudioControlView(QWidget* parent)
     nextButton_->setSymbol(AppImage::named("ic_next"), scaled(35));
     back5sButton_->setSymbol(AppImage::named("ic_5s_back"), scaled(35));
     next5sButton_->setSymbol(AppImage::named("ic_5s_next"), scaled(35));
+    nameIconButton(backButton_, "Previous chapter");
+    nameIconButton(nextButton_, "Next chapter");
+    nameIconButton(back5sButton_, "Back 5 seconds");
+    nameIconButton(next5sButton_, "Forward 5 seconds");
 
     QPointer<AudioControlView> self(this);
     auto forward = [self](std::function<void()> AudioControlView::*action) {
@@ -49,6 +53,7 @@ AudioControlView::AudioControlView(QWidget* parent)
 void AudioControlView::updatePlayPauseIcon(bool playing) {
     playPauseImageName_ = playing ? "ic_pause" : "ic_play";
     playPauseButton_->setSymbol(AppImage::named(playPauseImageName_), 24);
+    nameIconButton(playPauseButton_, playing ? "Pause" : "Play");
 }
 
 QSize AudioControlView::sizeHint() const { return {scaled(361), 60}; }

@@ -11,6 +11,7 @@
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Extensions/ViewExtensions.h"
 
 namespace vireloom {
 
@@ -25,6 +26,8 @@ GenAudioView::GenAudioView(QWidget* parent)
       nextButton_(new SymbolButton(this)) {
     backButton_->setSymbol(AppImage::named("ic_back"), scaled(35));
     nextButton_->setSymbol(AppImage::named("ic_next"), scaled(35));
+    nameIconButton(backButton_, "Previous chapter");
+    nameIconButton(nextButton_, "Next chapter");
     // Title first, the icon 8 after its end.
     genAudioButton_->setTextWithIcon("Generate Audio", colorOffWhite(), AppImage::named("ic_listen"), colorInk(), -8);
     genAudioButton_->textLeftLabel()->setFont(appFont(18, FontStyle::Bold));

@@ -16,6 +16,7 @@
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -74,11 +75,14 @@ void MiniPlayerView::setupViews() {
     setCornerRadius(frameButtonView_, 25);
     setPlayPauseImage("ic_play");
     button_->setSymbol(std::nullopt, 0);
+    nameIconButton(nextButton_, "Next chapter");
+    button_->setAccessibleName("Open player");
 }
 
 void MiniPlayerView::setPlayPauseImage(const QString& name) {
     playPauseImageName_ = name;
     playPauseButton_->setSymbol(AppImage::named(name), px(35 * s() * 0.6));
+    nameIconButton(playPauseButton_, name == "ic_pause" ? "Pause" : "Play");
 }
 
 void MiniPlayerView::layoutViews() {
@@ -172,6 +176,8 @@ void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index,
     authorBookLabel_->setText(author);
     infoBookLabel_->setText(title + " • " + author);
     thumbBookView_->setImageNamed(QString::fromStdString(book.thumb));
+    for (QLabel* label : {nameBookLabel_, authorBookLabel_})
+        setTextColor(label, coverTextColor(QString::fromStdString(book.thumb), colorOffWhite()));
     layoutViews();
 
     const int count = static_cast<int>(book.chapters.size());

@@ -27,6 +27,7 @@ NoiseCell::NoiseCell(QWidget* parent)
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setTextFormat(Qt::PlainText);
     iconRemoveButton_->setSymbol(AppImage::named("ic_remove"), 24, 24);
+    nameIconButton(iconRemoveButton_, "Remove sound");
     setNoiseSelected(false);
     QPointer<NoiseCell> self(this);
     throttledTaps(tapStream(iconRemoveButton_))

@@ -34,6 +34,8 @@ AdjustBottomView::AdjustBottomView(QWidget* parent)
       menuBtn_(makeRoundButton(menuFrame_, "menu_ic")),
       modeTextBtn_(makeRoundButton(modeTextFrame_, "font_text_ic")),
       toggleModeView_(new ToggleModeView(this)) {
+      nameIconButton(menuBtn_, "Chapters");
+      nameIconButton(modeTextBtn_, "Display settings");
     modeTextFrame_->setBackgroundColor(colorLightGray());
 
     Anchors(toggleModeView_).top(topOf(this), 16);

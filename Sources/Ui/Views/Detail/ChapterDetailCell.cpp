@@ -42,12 +42,7 @@ void keepSpaceWhenHidden(QWidget* view) {
     view->setSizePolicy(policy);
 }
 
-QFont systemFont(int size, bool bold) {
-    QFont font;
-    font.setPixelSize(std::max(1, size));
-    font.setBold(bold);
-    return font;
-}
+QFont systemFont(int size, bool bold) { return systemSansFont(size, bold); }
 }  // namespace
 
 ChapterDetailCell::ChapterDetailCell(QWidget* parent)

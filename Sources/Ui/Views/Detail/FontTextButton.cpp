@@ -14,11 +14,7 @@
 namespace vireloom {
 
 namespace {
-QFont systemFont(int size) {
-    QFont font;
-    font.setPixelSize(size);
-    return font;
-}
+QFont systemFont(int size) { return systemSansFont(size); }
 }  // namespace
 
 FontTextButton::FontTextButton(QWidget* parent)

@@ -18,6 +18,7 @@
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/ReadingMode.h"
+#include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
 
@@ -40,6 +41,7 @@ NotificationSumPopup::NotificationSumPopup(QWidget* parent)
 
 void NotificationSumPopup::setupViews() {
     opacityButton_->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    markDimmedLayer(this, opacityButton_);
     frameView_->setBackgroundColor(colorCream());
     setCornerRadius(frameView_, 34);
     titleLabel_->setTextFormat(Qt::PlainText);

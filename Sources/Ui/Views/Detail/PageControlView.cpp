@@ -26,6 +26,8 @@ PageControlView::PageControlView(QWidget* parent)
     const int side = static_cast<int>(std::lround(scaled(35)));
     backButton_->setSymbol(AppImage::named("ic_chevron_left"), side);
     nextButton_->setSymbol(AppImage::named("ic_chevron_right"), side);
+    nameIconButton(backButton_, "Previous chapter");
+    nameIconButton(nextButton_, "Next chapter");
 
     setFixedSize(static_cast<int>(std::lround(200 + scaled(86))), side);
     Anchors(countLabel_).center(this);

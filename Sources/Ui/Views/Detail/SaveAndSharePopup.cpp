@@ -20,6 +20,7 @@
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/LabelFitting.h"
 #include "Views/Detail/ReadingMode.h"
+#include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
 
@@ -58,6 +59,7 @@ SaveAndSharePopup::SaveAndSharePopup(QWidget* parent)
 
 void SaveAndSharePopup::setupViews() {
     opacityButton_->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    markDimmedLayer(this, opacityButton_);
     frameView_->setBackgroundColor(colorLightGray());
     setCornerRadius(frameView_, scaled(25));
     setCornerRadius(exportView_, scaled(22));

@@ -32,6 +32,8 @@ ToggleModeView::ToggleModeView(QWidget* parent)
     setCornerRadius(selectView_, scaled(21));
     readIconBtn_->setSymbol(AppImage::named("ic_read"), px(scaled(35)));
     listenIconBtn_->setSymbol(AppImage::named("ic_listen"), px(scaled(35)));
+    nameIconButton(readIconBtn_, "Read");
+    nameIconButton(listenIconBtn_, "Listen");
 
     Anchors(frameView_).edges(this);
     setFixedSize(px(scaled(112)), px(scaled(50)));

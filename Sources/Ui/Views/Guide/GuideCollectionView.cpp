@@ -70,6 +70,7 @@ CollectionViewCell* GuideCollectionView::cellForItem(CollectionView& view, int i
 }
 
 void GuideCollectionView::didEndScrolling(CollectionView& view) {
+    // Each way the pager comes to rest (a drag, a flick, a wheel step's page turn) moves the dot.
     if (&view != imageCollectionView_ || view.width() <= 0) return;
     pageControlView_->setCurrentPage(static_cast<int>(std::lround(view.contentOffset().x() / view.width())));
 }

@@ -7,6 +7,7 @@
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
 #include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -53,6 +54,12 @@ void BookHomeCell::configure(const QString& title, const QString& author, const 
     authorLabel_->setText(author);
     // An unknown name leaves the cover blank rather than keeping the previous one.
     bgSeletedView_->setImageNamed(imageName);
+    const QColor text = coverTextColor(imageName, Qt::white);
+    for (QLabel* label : {titleLabel_, authorLabel_}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, text);
+        label->setPalette(p);
+    }
     resizeEvent(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Extensions/ViewExtensions.h"
 
 namespace vireloom {
 
@@ -14,7 +15,8 @@ HomeHeader::HomeHeader(QWidget* parent)
       moreButton_(new SymbolButton(this)),
       guideImage_(new ImageView(this)),
       guideButton_(new SymbolButton(this)),
-      settingButton_(new SymbolButton(this)) {
+      settingButton_(new SymbolButton(this)),
+      row_(new QWidget(this)) {
     setupHeaderViews();
     layoutHeaderViews();
     bindHeaderTaps();
@@ -31,12 +33,23 @@ void HomeHeader::setupHeaderViews() {
     moreButton_->setSymbol(AppImage::named("ic_magnifying_glass"), 40);
     settingButton_->setSymbol(AppImage::named("ic_setting"), 40);
     guideButton_->setSymbol(std::nullopt, 0);
+    nameIconButton(moreButton_, "Search");
+    nameIconButton(settingButton_, "Settings");
+    nameIconButton(guideButton_, "How it works");
 }
 
 void HomeHeader::layoutHeaderViews() {
+    // The row of the header; the info icon reaches above it into the room on top, which a widget
+    // must hold (children are drawn only inside their parent).
+    row_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row_->lower();
+    Anchors(row_).top(topOf(this), infoRoom);
+    Anchors(row_).horizontalEdges(this);
+    Anchors(row_).bottom(bottomOf(this));
+
     Anchors(nameAppImageView_).size(114, 50);
     Anchors(nameAppImageView_).left(leftOf(this), scaled(16));
-    Anchors(nameAppImageView_).centerY(centerYOf(this));
+    Anchors(nameAppImageView_).centerY(centerYOf(row_));
 
     Anchors(guideImage_).size(30, 30);
     Anchors(guideImage_).bottom(topOf(nameAppImageView_), 17);
@@ -46,10 +59,10 @@ void HomeHeader::layoutHeaderViews() {
 
     Anchors(settingButton_).size(40, 40);
     Anchors(settingButton_).right(rightOf(this), -scaled(16));
-    Anchors(settingButton_).centerY(centerYOf(this));
+    Anchors(settingButton_).centerY(centerYOf(row_));
 
     Anchors(moreButton_).size(40, 40);
-    Anchors(moreButton_).centerY(centerYOf(this));
+    Anchors(moreButton_).centerY(centerYOf(row_));
     Anchors(moreButton_).right(leftOf(settingButton_), -scaled(15));
 }
 

@@ -22,6 +22,9 @@ public:
     SymbolButton* guideButton() const { return guideButton_; }
     SymbolButton* settingButton() const { return settingButton_; }
 
+    // Above the 55-high row, the room the info icon reaches into (its top 12 of 30).
+    static constexpr int infoRoom = 12;
+
     std::function<void()> onOpenExploreAction;
     std::function<void()> onOpenSettingAction;
     std::function<void()> onOpenGuideAction;
@@ -36,6 +39,7 @@ private:
     ImageView* guideImage_;
     SymbolButton* guideButton_;
     SymbolButton* settingButton_;
+    QWidget* row_;
     DisposeBag disposeBag_;
 };
 

@@ -30,6 +30,8 @@
 #include "Views/Rating/HomeReviewRequest.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Summarize/SummarizingViewController.h"
+#include "Extensions/ViewExtensions.h"
+#include "Views/Components/Others/SpotlightOverlay.h"
 
 namespace vireloom {
 
@@ -89,6 +91,8 @@ void HomeViewController::setupViews() {
     buttonRadioBtn_->setSymbol(std::nullopt, 0);
     viewAllButton_ = new SymbolButton(contentView_);
     viewAllButton_->setSymbol(AppImage::named("button_shelf"), 84, 28);
+    nameIconButton(buttonRadioBtn_, "Sounds");
+    nameIconButton(viewAllButton_, "View all books");
 
     // The three radio frames are required; a missing one is left out of the cycle.
     for (const QString& name : {QString("radio"), QString("radio_2"), QString("radio_3")}) {
@@ -99,7 +103,7 @@ void HomeViewController::setupViews() {
 
     Anchors(headerView_).top(topOf(root));
     Anchors(headerView_).horizontalEdges(root);
-    Anchors(headerView_).height(kHeaderHeight);
+    Anchors(headerView_).height(kHeaderHeight + HomeHeader::infoRoom);
     Anchors(scrollView_).top(bottomOf(headerView_));
     Anchors(scrollView_).horizontalEdges(root);
     Anchors(scrollView_).bottom(bottomOf(root));
@@ -127,7 +131,8 @@ void HomeViewController::layoutRoom() {
     const int stripTop = shelf.y() + shelf.height() + 15;
     const int stripHeight = suggestBookView_->sizeHint().height();
     suggestBookView_->setGeometry(0, stripTop, width, stripHeight);
-    contentView_->resize(width, stripTop + stripHeight + 80);
+    // The strip's last line scrolls clear of the mini player.
+    contentView_->resize(width, stripTop + stripHeight + std::max(80, bottomOverlayInset() + 16));
     placeGuideButton();
 }
 
@@ -196,6 +201,10 @@ void HomeViewController::setupRx() {
 
 void HomeViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    QPointer<HomeViewController> self(this);
+    followBottomOverlays([self] {
+        if (self) self->layoutRoom();
+    });
     stampFirstInterstitialTime();
     showMiniPlayer();
     if (userDefault.isShowGuide()) showHomeGuideOverlay();
@@ -215,18 +224,19 @@ void HomeViewController::stampFirstInterstitialTime() {
 void HomeViewController::showHomeGuideOverlay() {
     if (guideBgView_) return;
     QWidget* root = view();
-    auto* overlay = new QWidget(root);
-    overlay->setAutoFillBackground(true);
-    QPalette p = overlay->palette();
-    p.setColor(QPalette::Window, withAlpha(colorNearBlack(), 0.8));
-    overlay->setPalette(p);
+    // The header's search button shows through a hole in the dim, in its own colours; the tour's
+    // button over the hole only takes the tap.
+    auto* overlay = new SpotlightOverlay(root, withAlpha(colorNearBlack(), 0.8));
+    overlay->spotlight(headerView_->moreButton(), 4, 24);
     Anchors(overlay).edges(root);
     guideBgView_ = overlay;
 
     guideSearchButton_ = new SymbolButton(overlay);
-    guideSearchButton_->setSymbol(AppImage::named("ic_magnifying_glass"), 40);
+    guideSearchButton_->setSymbol(std::nullopt, 0);
+    nameIconButton(guideSearchButton_, "Search");
     auto* hand = makePicture(overlay, "ic_hand");
     hand->setObjectName("guideHand");
+    hand->setTintColor(colorCream());  // the line drawing would vanish on the dark overlay
     hand->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     QPointer<HomeViewController> self(this);

@@ -1,6 +1,7 @@
 #include "OnboardingBaseViewController.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
@@ -18,6 +19,7 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Onboarding/OnboardingGradientView.h"
 #include "Views/Onboarding/OnboardingV1MainCell.h"
+#include "Views/Components/Others/ShrinkingTitleLabel.h"
 
 namespace vireloom {
 
@@ -73,9 +75,8 @@ void OnboardingBaseViewController::setupViews() {
     pageControl_->setCurrentPageIndicatorTintColor(colorInk());
     pageControl_->setPageIndicatorTintColor(colorSilver());
 
-    mainTitleLabel_ = new QLabel(frameBottomView_);
-    mainTitleLabel_->setWordWrap(true);
-    mainTitleLabel_->setFont(appFont(28, FontStyle::Bold));
+    // At most two lines, set smaller as needed: a longer headline never reaches the page dots.
+    mainTitleLabel_ = new ShrinkingTitleLabel(2, appFont(28, FontStyle::Bold), frameBottomView_);
     setTextColor(mainTitleLabel_, design_.titleColor);
 
     mainSubtitleLabel_ = new QLabel(frameBottomView_);
@@ -157,6 +158,8 @@ void OnboardingBaseViewController::showOnboardingPageTexts(int position) {
     mainTitleLabel_->setText(QString::fromStdString(page.title));
     mainSubtitleLabel_->setText(QString::fromStdString(page.subtitle));
     highlightTitleRange(mainTitleLabel_, QString::fromStdString(page.textHighlight), design_.highlightColor);
+    const int frameWidth = frameBottomView_->width() > 0 ? frameBottomView_->width() : view()->width();
+    mainTitleLabel_->fitToWidth(std::max(1, frameWidth - 32));
     layoutIfNeeded(frameBottomView_);
 }
 

@@ -17,6 +17,7 @@ namespace vireloom {
 class CollectionView;
 class FlowLayout;
 class MainButton;
+class ShrinkingTitleLabel;
 class OnboardingGradientView;
 class OnboardingViewModel;
 class PageControl;
@@ -87,7 +88,7 @@ private:
     std::shared_ptr<FlowLayout> pageLayout_;
     QPointer<CollectionView> obCollectionView_;
     QPointer<QWidget> frameBottomView_;
-    QPointer<QLabel> mainTitleLabel_;
+    QPointer<ShrinkingTitleLabel> mainTitleLabel_;
     QPointer<QLabel> mainSubtitleLabel_;
     QPointer<QWidget> pageControlView_;
     QPointer<PageControl> pageControl_;

@@ -8,6 +8,7 @@
 #include "Platform/Anchors.h"
 #include "Platform/LayoutHelpers.h"
 #include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -40,6 +41,8 @@ OnboardingThumbCell::OnboardingThumbCell(QWidget* parent)
 
 void OnboardingThumbCell::configureThumbCell(const thumbOnboardingModel& model) {
     thumbImageView_->setImageNamed(QString::fromStdString(model.thumb));
+    for (QLabel* label : {titleLabel_, authorLabel_})
+        setTextColor(label, coverTextColor(QString::fromStdString(model.thumb), colorOffWhite()));
     titleLabel_->setText(QString::fromStdString(model.title));
     authorLabel_->setText(QString::fromStdString(model.author));
 }

@@ -9,6 +9,7 @@
 #include "Platform/LayoutHelpers.h"
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Detail/LabelFitting.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -31,6 +32,7 @@ CoverBookCell::CoverBookCell(QWidget* parent)
 
 void CoverBookCell::configure(const QString& cover, const QString& title, const QString& author) {
     imageView_->setImageNamed(cover);
+    for (QLabel* label : {titleLabel_, authorLabel_}) setTextColor(label, coverTextColor(cover, colorOffWhite()));
     titleLabel_->setText(title);
     authorLabel_->setText(author);
     // Up to four lines, then cut.

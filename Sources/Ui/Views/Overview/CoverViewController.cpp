@@ -35,6 +35,7 @@
 #include "Views/Overview/CoverBookViewController.h"
 #include "Views/Overview/ThumbBookSumarizeView.h"
 #include "Views/Summarize/SummarizingViewController.h"
+#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
@@ -88,14 +89,18 @@ void CoverViewController::setupViews() {
     continueSumButton_->setCenterText("Continue summarizing", colorOffWhite(), colorInk(), 18);
     deleteButton_ = new SymbolButton(contentBottomView_);
     deleteButton_->setSymbol(AppImage::named("ic_trash"), 35, colorBone(), 30);
+    nameIconButton(deleteButton_, "Delete book");
     readButton_ = new MainButton(contentBottomView_);
     styleModeButton(readButton_, "Read", "ic_read");
     listenButton_ = new MainButton(contentBottomView_);
     styleModeButton(listenButton_, "Listen", "ic_listen");
     backButton_ = new SymbolButton(root);
     backButton_->setSymbol(AppImage::named("ic_chevron_left"), 24);
+    nameIconButton(backButton_, "Back");
+    EscapeKey::markCloseButton(backButton_);
     coverBookButton_ = new SymbolButton(root);
     coverBookButton_->setSymbol(AppImage::named("ic_cover_book"), 24);
+    nameIconButton(coverBookButton_, "Book cover");
     placePopups();
 
     Anchors(secondBgView_).top(topOf(root));

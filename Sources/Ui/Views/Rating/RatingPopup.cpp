@@ -16,6 +16,7 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
 
@@ -48,6 +49,7 @@ RatingPopup::RatingPopup(QWidget* parent)
 
 void RatingPopup::setupRatingViews() {
     opacityButton_->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    markDimmedLayer(this, opacityButton_);
     frameView_->setBackgroundColor(colorCream());
     setCornerRadius(frameView_, 34);
 

@@ -10,6 +10,7 @@
 #include "ViewModels/BookCoverTable.h"
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -38,6 +39,8 @@ void BookCell::fill(const QString& title, const QString& author, const QString& 
     thumbAuthorLabel_->setText(author);
     subtitleLabel_->setText(subtitle);
     bgThumbImageView_->setImageNamed(cover);
+    for (QLabel* label : {static_cast<QLabel*>(thumbTitleLabel_), static_cast<QLabel*>(thumbAuthorLabel_)})
+        setTextColor(label, coverTextColor(cover, colorCream()));
     layoutCard();
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/LayoutHelpers.h"
 #include "ViewModels/BookCoverTable.h"
 #include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 
@@ -30,7 +31,10 @@ void BookSearchCell::configureBookSearchCell(const BookSearchModel& book, int co
     authorThumbLabel_->setText(QString::fromStdString(book.author));
     nameBookLabel_->setText(QString::fromStdString(book.title));
     titleThumbLabel_->setText(QString::fromStdString(book.title));
-    coverThumbImageView_->setImageNamed(QString::fromStdString(BookCoverTable::entry(coverPosition)));
+    const QString cover = QString::fromStdString(BookCoverTable::entry(coverPosition));
+    coverThumbImageView_->setImageNamed(cover);
+    for (QLabel* label : {static_cast<QLabel*>(titleThumbLabel_), static_cast<QLabel*>(authorThumbLabel_)})
+        setTextColor(label, coverTextColor(cover, colorCream()));
     layoutCard();
 }
 

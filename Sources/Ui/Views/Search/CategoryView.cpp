@@ -13,6 +13,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/CollectionView.h"
+#include "Platform/DesktopScrollInput.h"
 #include "Platform/LayoutHelpers.h"
 #include "Platform/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -41,6 +42,8 @@ CategoryView::CategoryView(QWidget* parent)
     cateScrollView_->viewport()->setAutoFillBackground(false);
     cateContentView_->setAutoFillBackground(false);
     cateScrollView_->setWidget(cateContentView_);
+    // The tag rows scroll as a whole: the wheel and drags move the scroll area, never the rows.
+    DesktopScrollInput::attach(cateScrollView_);
     cateCollectionView_ = new CollectionView(layout_, cateContentView_);
     cateCollectionView_->setScrollEnabled(false);
     cateCollectionView_->setContentInset(QMarginsF(scaled(16), 0, scaled(16), 0));

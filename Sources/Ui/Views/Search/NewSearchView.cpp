@@ -43,6 +43,8 @@ void NewSearchView::setupStyle() {
     searchButton_->setSymbol(AppImage::named("ic_magnifying_glass"), 40, 40);
     searchButton_->setCursor(Qt::PointingHandCursor);
     clearButton_->setSymbol(AppImage::named("ic_close"), 24, 24);
+    nameIconButton(searchButton_, "Search");
+    nameIconButton(clearButton_, "Clear");
     clearButton_->setCursor(Qt::PointingHandCursor);
     clearButton_->hide();
 }

@@ -132,6 +132,8 @@ void SearchMainViewController::layoutPage() {
     y += stripVisible_ ? s(30) : 0;
     youMayWantToReadView_->setGeometry(0, y, w, youMayWantToReadView_->preferredHeight());
     y += youMayWantToReadView_->preferredHeight() + (stripVisible_ ? 80 : 0);
+    // The last row scrolls clear of the mini player.
+    y += std::max(0, bottomOverlayInset() + 16 - (stripVisible_ ? 80 : 0));
     contentView_->setGeometry(0, contentView_->y(), w, y);
     loadingView_->raise();
     placeGuideCard();
@@ -311,6 +313,7 @@ void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
     button->setFlat(true);
     button->setStyleSheet("QPushButton { background: transparent; border: none; }");
     button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(QString::fromStdString(book.title));
     guideCardButton_ = button;
     auto* hand = new ImageView(cover);
     hand->setImageNamed("ic_hand");
@@ -399,6 +402,10 @@ void SearchMainViewController::dismissSoon() {
 
 void SearchMainViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
+    QPointer<SearchMainViewController> self(this);
+    followBottomOverlays([self] {
+        if (self) self->layoutPage();
+    });
     if (focusFieldOnAppear_) searchView_->searchTextField()->setFocus();
     focusFieldOnAppear_ = false;
     showInterstitialAfterDelay();

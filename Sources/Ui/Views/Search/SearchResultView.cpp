@@ -134,6 +134,9 @@ void SearchResultView::resizeEvent(QResizeEvent* event) {
 }
 
 void SearchResultView::showOverlay(RoundedView* overlay, ActivityIndicator* indicator, bool show) {
+    // The spinner covers its button for the mouse; the button itself is off for the keys too.
+    QPushButton* button = overlay == loadingButtonView_ ? loadMoreButton_ : loadMoreExpertButton_;
+    button->setEnabled(!show);
     overlay->setVisible(show);
     if (show) indicator->startAnimating();
     else indicator->stopAnimating();

@@ -70,7 +70,7 @@ private:
     void revealMoreExpertBooks();
     void setGridHeight(int height);
     double contentHeight();
-    static void showOverlay(RoundedView* overlay, ActivityIndicator* indicator, bool show);
+    void showOverlay(RoundedView* overlay, ActivityIndicator* indicator, bool show);
 
     std::shared_ptr<SearchViewModel> viewModel_;
     std::shared_ptr<FlowLayout> layout_;

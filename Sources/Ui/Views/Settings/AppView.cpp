@@ -22,6 +22,7 @@ void AppView::setupAppViewStyle() {
     arrowImage_->setImageNamed("ic_chevron_right");
     arrowImage_->setContentMode(ImageView::ContentMode::aspectFit);
     changeIconLabel_->setText("Change app icon");
+    changeIconButton_->setAccessibleName(changeIconLabel_->text());
     SettingRowStyle::styleTitle(changeIconLabel_);
     SettingRowStyle::passTaps(iconStar_);
     SettingRowStyle::passTaps(arrowImage_);

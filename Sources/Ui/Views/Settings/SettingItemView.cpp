@@ -44,6 +44,7 @@ void SettingItemView::resizeEvent(QResizeEvent* event) {
 void SettingItemView::setIconAndTitle(const QString& imageName, const QString& title) {
     iconImageView_->setImageNamed(imageName);
     titleLabel_->setText(title);
+    button_->setAccessibleName(title);  // the row's button lies over its title
     layoutIfNeeded(this);
 }
 

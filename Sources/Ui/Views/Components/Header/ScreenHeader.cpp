@@ -13,6 +13,7 @@
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
@@ -44,6 +45,13 @@ void ScreenHeader::setupHeaderViews() {
     titleLabel_->setTextFormat(Qt::PlainText);
     closeButton_->setSymbol(AppImage::named("ic_close"), 24);
     closeWhenLoadingButton_->hide();
+    nameIconButton(backButton_, "Back");
+    nameIconButton(closeButton_, "Close");
+    nameIconButton(closeWhenLoadingButton_, "Close");
+    // Escape does what these do: the one in front (the busy screen's catcher) wins.
+    EscapeKey::markCloseButton(backButton_);
+    EscapeKey::markCloseButton(closeButton_);
+    EscapeKey::markCloseButton(closeWhenLoadingButton_);
     lineView_->setBackgroundColor(colorLightGray());
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Console.h"
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
@@ -31,6 +32,8 @@ void ScreenHeaderDetail::setupViews() {
 
     const int side = static_cast<int>(std::lround(scaled(40)));
     closeButton_->setSymbol(AppImage::named("ic_close"), 24);
+    nameIconButton(closeButton_, "Close");
+    EscapeKey::markCloseButton(closeButton_);
     Anchors(closeButton_).centerY(centerYOf(this));
     Anchors(closeButton_).right(rightOf(this), -scaled(16));
     Anchors(closeButton_).size(side, side);

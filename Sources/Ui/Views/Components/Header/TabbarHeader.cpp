@@ -11,6 +11,7 @@
 #include "Platform/ScreenMetrics.h"
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
@@ -22,6 +23,9 @@ TabbarHeader::TabbarHeader(QWidget* parent)
     : QWidget(parent), backButton_(new SymbolButton(this)), searchButton_(new SymbolButton(this)), titleLabel_(new QLabel(this)) {
     backButton_->setSymbol(AppImage::named("ic_chevron_left"), 24);
     searchButton_->setSymbol(AppImage::named("ic_magnifying_glass"), 24);
+    nameIconButton(backButton_, "Back");
+    nameIconButton(searchButton_, "Search");
+    EscapeKey::markCloseButton(backButton_);
     searchButton_->hide();
     setTextAndColor(titleLabel_, "Quenbury", colorNearBlack());
     titleLabel_->setFont(appFont(20, FontStyle::Bold));

@@ -12,6 +12,7 @@ namespace vireloom {
 
 namespace {
 constexpr int kIconSize = 35;
+constexpr int kIconTextGap = 8;  // between the leading icon and its title
 constexpr double kCornerRadius = 30;
 }  // namespace
 
@@ -48,6 +49,7 @@ void MainButton::setBorder(double width, const QColor& color) {
 void MainButton::setCenterText(const QString& text, const QColor& textColor, const QColor& background, int fontSize) {
     arrangement_ = Arrangement::centerText;
     setTextAndColor(textCenterLabel_, text, textColor);
+    setAccessibleName(text);  // the title is drawn by a label, not as the button's text
     textCenterLabel_->setFont(appFont(fontSize, FontStyle::Bold));
     frameCenterView_->hide();
     textCenterLabel_->show();
@@ -61,6 +63,7 @@ void MainButton::applyIconText(const QString& text, const QColor& textColor, std
     textCenterLabel_->hide();
     frameCenterView_->show();
     setTextAndColor(textLeftLabel_, text, textColor);
+    setAccessibleName(text);
     textLeftLabel_->setFont(appFont(18, FontStyle::Bold));
     iconImageView_->setImage(std::move(icon));
     setBackgroundColor(background);
@@ -90,10 +93,10 @@ void MainButton::layoutContent() {
     const int labelY = (kIconSize - label.height()) / 2;
     int frameWidth = 0;
     if (arrangement_ == Arrangement::iconThenText) {
-        // Icon at the leading edge, title starting 8 before the icon's trailing edge.
+        // Icon at the leading edge, title 8 after the icon's trailing edge.
         iconImageView_->setGeometry(0, 0, kIconSize, kIconSize);
-        textLeftLabel_->setGeometry(kIconSize - 8, labelY, label.width(), label.height());
-        frameWidth = kIconSize - 8 + label.width();
+        textLeftLabel_->setGeometry(kIconSize + kIconTextGap, labelY, label.width(), label.height());
+        frameWidth = kIconSize + kIconTextGap + label.width();
     } else {
         // Title at the leading edge, its trailing edge `overlap` past the icon's leading edge.
         textLeftLabel_->setGeometry(0, labelY, label.width(), label.height());

@@ -28,7 +28,7 @@ public:
     // Title first, icon after it; the title's trailing edge lies `overlap` past the icon's leading edge.
     void setTextWithIcon(const QString& text, const QColor& textColor, std::optional<AppImage> icon,
                          const QColor& background, int overlap = 8);
-    // Icon first, title after it; the title starts 8 before the icon's trailing edge.
+    // Icon first, title after it; the title starts 8 after the icon's trailing edge.
     void setIconWithText(const QString& text, const QColor& textColor, std::optional<AppImage> icon,
                          const QColor& background);
 

@@ -13,6 +13,7 @@
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Components/Popup/PopupLayout.h"
+#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
@@ -54,6 +55,7 @@ void NotificationPopup::setupPopupViews() {
     styleButton(centerButton_, "OK", colorOffWhite(), colorNearBlack());
     styleButton(cancelButton_, "Cancel", colorNearBlack(), colorBone());
     cancelButton_->setBorder(1, Qt::black);
+    EscapeKey::markCloseButton(cancelButton_);
     styleButton(acceptButton_, "OK", colorOffWhite(), colorInk());
 }
 

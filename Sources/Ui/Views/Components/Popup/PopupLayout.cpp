@@ -9,11 +9,20 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
+void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer) {
+    // A tap beside the card closes the popup, and so does Escape; nothing below it takes the key.
+    dimLayer->setAccessibleName("Close");
+    EscapeKey::markCloseButton(dimLayer);
+    EscapeKey::markLayer(popup);
+}
+
 void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius) {
     dimLayer->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    markDimmedLayer(popup, dimLayer);
     card->setBackgroundColor(colorCream());
     setCornerRadius(card, cornerRadius);
     Anchors(dimLayer).edges(popup);

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QWidget;
 
 namespace vireloom {
@@ -11,6 +12,9 @@ class SymbolButton;
 // What the notification and the error popup share: a dim layer over the whole popup and a cream
 // card 26 scaled from the sides, centred vertically, as tall as its content.
 void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius);
+// A popup over a screen whose dim layer closes it: Escape does what a tap on the dim does, and the
+// screen below does not take the key while the popup shows.
+void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer);
 // A card button in its row: on the row's top, 60 tall, 0.423 of the card's width.
 void placeRowButton(MainButton* button, QWidget* row);
 // Lays the card out again after its content changed.

@@ -1,0 +1,39 @@
+#include "DesktopInput.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace vireloom::test {
+
+QWidget* widgetAt(QWidget* top, QPoint pos) {
+    QWidget* hit = top->childAt(pos);
+    return hit ? hit : top;
+}
+
+void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta) {
+    QWidget* target = widgetAt(top, pos);
+    const QPoint local = target->mapFrom(top, pos);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+}
+
+void dragAt(QWidget* top, QPoint from, QPoint to, int steps, int msPerStep) {
+    QWidget* target = widgetAt(top, from);
+    const auto local = [&](QPoint p) { return target->mapFrom(top, p); };
+    QTest::mousePress(target, Qt::LeftButton, {}, local(from));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(target, local(from + (to - from) * i / steps), msPerStep);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, local(to), msPerStep);
+}
+
+void clickAt(QWidget* top, QPoint pos) {
+    QWidget* target = widgetAt(top, pos);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(top, pos));
+}
+
+}  // namespace vireloom::test

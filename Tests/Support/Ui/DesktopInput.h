@@ -1,0 +1,19 @@
+#pragma once
+#include <QPoint>
+
+class QWidget;
+
+namespace vireloom::test {
+
+// Real input as the window system delivers it: each event goes to the widget under the pointer
+// (the one that took the press keeps the drag) and travels up its parents when ignored.
+
+// The deepest visible widget at `pos` (in `top`'s coordinates), or `top` itself.
+QWidget* widgetAt(QWidget* top, QPoint pos);
+// One wheel notch (120 per step of the angle), spontaneous like a real one.
+void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta);
+// Left button down at `from`, moves in `steps` of `msPerStep`, up at `to`.
+void dragAt(QWidget* top, QPoint from, QPoint to, int steps = 8, int msPerStep = 16);
+void clickAt(QWidget* top, QPoint pos);
+
+}  // namespace vireloom::test

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "Extensions/Palette.h"
+#include "Models/BookModel.h"
+#include "Models/BookSearchModel.h"
+#include "Platform/AnimatedValue.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/FreshStores.h"
+#include "Support/Ui/Gallery.h"
+#include "ViewModels/BookCoverTable.h"
+#include "Views/Audio/AudioChapterDetailView.h"
+#include "Views/Components/Others/CoverTextColor.h"
+#include "Views/Home/AddBookCell.h"
+#include "Views/Home/BookHomeCell.h"
+#include "Views/Onboarding/OnboardingCoverTable.h"
+#include "Views/Onboarding/OnboardingThumbCell.h"
+#include "Views/Overview/CoverBookCell.h"
+#include "Views/Search/BookCell.h"
+#include "Views/Search/BookSearchCell.h"
+#include "Views/Search/LineLimitedLabel.h"
+
+using namespace vireloom;
+
+namespace {
+
+const std::string kTitle = "The Long Way Home Through the Quiet Hills";
+const std::string kAuthor = "Marguerite Okonkwo-Lindqvist";
+
+QImage render(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(colorCream());
+    QPainter painter(&image);
+    widget->render(&painter);
+    return image;
+}
+
+struct Measure {
+    double worst = 21;  // the lowest contrast found under a glyph
+    int glyphPixels = 0;
+};
+
+// The text's pixels are those that change when the labels are drawn; each is measured against the
+// cover pixel under it (the same place drawn without the labels).
+Measure measure(QWidget* surface, const std::vector<QLabel*>& labels) {
+    const QImage with = render(surface);
+    std::vector<bool> shown;
+    for (QLabel* label : labels) {
+        shown.push_back(label->isVisible());
+        label->setVisible(false);
+    }
+    const QImage without = render(surface);
+    for (size_t i = 0; i < labels.size(); ++i) labels[i]->setVisible(shown[i]);
+    Measure m;
+    for (QLabel* label : labels) {
+        if (!label->isVisibleTo(surface) || label->text().isEmpty()) continue;
+        const QColor text = label->palette().color(QPalette::WindowText);
+        const QRect area(label->mapTo(surface, QPoint()), label->size());
+        for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), with.height() - 1); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(area.right(), with.width() - 1); ++x) {
+                const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+                const int change = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                             std::abs(a.blue() - b.blue())});
+                if (change < 24) continue;
+                ++m.glyphPixels;
+                m.worst = std::min(m.worst, contrastRatio(text, b));
+            }
+    }
+    return m;
+}
+
+struct Surface {
+    const char* screen;
+    QSize size;
+    // Shows `cover` with the title and the author; returns the labels printed on the cover.
+    std::function<std::vector<QLabel*>(QWidget* parent, const QString& cover, std::unique_ptr<QWidget>& made)> make;
+};
+
+BookModel bookOn(const QString& cover) {
+    BookModel b;
+    b.id = "b";
+    b.title = kTitle;
+    b.author = kAuthor;
+    b.thumb = cover.toStdString();
+    return b;
+}
+
+const std::vector<Surface>& surfaces() {
+    static const std::vector<Surface> all{
+        {"home shelf", {64, 88}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto cell = std::make_unique<BookHomeCell>();
+             cell->resize(64, 88);
+             cell->configureBook(bookOn(cover), cover);
+             std::vector<QLabel*> labels{cell->titleLabel(), cell->authorLabel()};
+             made = std::move(cell);
+             return labels;
+         }},
+        {"home suggestions", {89, 122}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto cell = std::make_unique<BookHomeCell>();
+             cell->resize(89, 122);
+             cell->configureSuggestedBook({kTitle, "", kAuthor, {}}, cover);
+             std::vector<QLabel*> labels{cell->titleLabel(), cell->authorLabel()};
+             made = std::move(cell);
+             return labels;
+         }},
+        {"overview covers", {111, 156}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto cell = std::make_unique<CoverBookCell>();
+             cell->resize(111, 156);
+             cell->configure(cover, QString::fromStdString(kTitle), QString::fromStdString(kAuthor));
+             std::vector<QLabel*> labels{cell->titleLabel(), cell->authorLabel()};
+             made = std::move(cell);
+             return labels;
+         }},
+        {"onboarding strip", {120, 150}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto cell = std::make_unique<OnboardingThumbCell>();
+             cell->resize(120, 150);
+             cell->configureThumbCell({cover.toStdString(), kTitle, kAuthor});
+             std::vector<QLabel*> labels{cell->titleLabel(), cell->authorLabel()};
+             made = std::move(cell);
+             return labels;
+         }},
+        {"search results", {175, 293}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto cell = std::make_unique<BookCell>();
+             cell->resize(175, 293);
+             cell->fill(QString::fromStdString(kTitle), QString::fromStdString(kAuthor), "A subtitle", cover);
+             std::vector<QLabel*> labels{cell->thumbTitleLabel(), cell->thumbAuthorLabel()};
+             made = std::move(cell);
+             return labels;
+         }},
+        {"chapter player", {240, 160}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto view = std::make_unique<AudioChapterDetailView>();
+             view->resize(240, 160);
+             view->configureBookHeader(bookOn(cover));
+             std::vector<QLabel*> labels{view->titleBookLabel(), view->authorBookLabel()};
+             made = std::move(view);
+             return labels;
+         }},
+    };
+    return all;
+}
+
+}  // namespace
+
+TEST(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
+    test::TestEnvironment env;
+    AnimatedValue::setFramesEnabled(false);
+    test::freshStores(env);
+    std::vector<QString> covers;
+    for (int i = 1; i <= 13; ++i) covers.push_back(QString("book_sample_%1").arg(i));
+    for (const Surface& surface : surfaces()) {
+        for (const QString& cover : covers) {
+            std::unique_ptr<QWidget> made;
+            const auto labels = surface.make(nullptr, cover, made);
+            made->show();
+            env.advance(0);
+            const Measure m = measure(made.get(), labels);
+            EXPECT_GT(m.glyphPixels, 20) << surface.screen << " " << cover.toStdString() << ": no text drawn";
+            EXPECT_GE(m.worst, 4.5) << surface.screen << " " << cover.toStdString();
+            if (cover == "book_sample_7" || cover == "book_sample_6")
+                test::saveGalleryShot(made.get(), QString("Cover-%1-%2").arg(surface.screen).arg(cover).replace(' ', '-'),
+                                      colorCream());
+        }
+    }
+
+    // The search list's covers come from the cover table by position.
+    for (int position = 0; position < BookCoverTable::count; ++position) {
+        BookSearchCell cell;
+        cell.resize(142, 300);
+        cell.configureBookSearchCell({kTitle, "", kAuthor, {}}, position);
+        cell.show();
+        const Measure m = measure(&cell, {cell.titleThumbLabel(), cell.authorThumbLabel()});
+        EXPECT_GT(m.glyphPixels, 20) << "search list, position " << position;
+        EXPECT_GE(m.worst, 4.5) << "search list, position " << position;
+    }
+}
+
+TEST(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
+    test::TestEnvironment env;
+    AddBookCell cell;
+    cell.resize(64, 88);
+    cell.show();
+    env.advance(0);
+    const Measure m = measure(&cell, {cell.titleLabel()});
+    EXPECT_EQ(cell.titleLabel()->palette().color(QPalette::WindowText), colorNearBlack());
+    EXPECT_GT(m.glyphPixels, 20);
+    EXPECT_GE(m.worst, 4.5);
+    test::saveGalleryShot(&cell, "Cover-add-book", colorCream());
+}

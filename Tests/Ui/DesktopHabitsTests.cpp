@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "DevBackend.h"
+#include "Extensions/Palette.h"
+#include "Managers/MiniPlayerManager.h"
+#include "Platform/AnimatedValue.h"
+#include "Platform/Bundle.h"
+#include "Platform/EscapeKey.h"
+#include "Platform/LayoutHelpers.h"
+#include "Platform/PageControl.h"
+#include "Platform/NavigationController.h"
+#include "Platform/PresentationContainer.h"
+#include "Platform/StoreReview.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/BundledRemoteConfig.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTestSupport.h"
+#include "Views/Audio/MiniPlayerView.h"
+#include "Views/Components/Header/ScreenHeader.h"
+#include "Views/Components/Popup/NotificationPopup.h"
+#include "Views/Guide/GuideViewController.h"
+#include "Views/Home/HomeHeader.h"
+#include "Views/Home/HomeViewController.h"
+#include "Views/Home/SuggestHomeView.h"
+#include "Views/Library/LibraryViewController.h"
+#include "Views/Components/Others/ShrinkingTitleLabel.h"
+#include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Search/SearchMainViewController.h"
+#include "Views/Settings/LogoViewController.h"
+#include "Views/Settings/SettingViewController.h"
+
+using namespace vireloom;
+
+namespace {
+
+std::vector<BookModel> books(int n) {
+    std::vector<BookModel> out;
+    for (int i = 1; i <= n; ++i) {
+        BookModel b;
+        b.id = "b" + std::to_string(i);
+        b.title = "A book with a longer title number " + std::to_string(i);
+        b.author = "Author " + std::to_string(i);
+        b.thumb = "book_sample_" + std::to_string((i % 13) + 1);
+        b.chapters.push_back(ChapterModel{});
+        b.chapters.back().id = "c1";
+        b.chapters.back().title = "Chapter one";
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<BookSearchModel> suggestions(int n) {
+    std::vector<BookSearchModel> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({"Suggested idea " + std::to_string(i), "", "Writer " + std::to_string(i), {"One"}});
+    return out;
+}
+
+// Home in its navigation, in the app's window, with the bundled remote configuration.
+struct HomeWorld {
+    test::TestEnvironment env;
+    DevBackend backend;  // the search screen asks for its token here, never outside
+    test::CountingInterstitials interstitials;
+    Window window;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<HomeViewController> home;
+
+    explicit HomeWorld(bool tour) {
+        AnimatedValue::setFramesEnabled(false);
+        EXPECT_TRUE(backend.start());
+        backend.setRequireToken(false);
+        ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
+        StoreReview::resetForTesting();
+        InterstitialAdService::setSharedForTesting(&interstitials);
+        UserDefaultService::resetSharedForTesting().setIsShowGuide(tour);
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env, test::bundledRemoteConfig()));
+        ModelManagerImpl::shared().suggestionBookPublisher.accept({});
+        home = std::make_shared<HomeViewController>();
+        nav = std::make_shared<NavigationController>(home);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        QApplication::setActiveWindow(&window);
+        env.advance(1);
+    }
+    ~HomeWorld() {
+        MiniPlayerManager::shared().stopMiniPlayer();
+        window.setRootViewController(nullptr);
+        InterstitialAdService::setSharedForTesting(nullptr);
+    }
+    void escape() {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&window),
+                        Qt::Key_Escape);
+        env.advance(1);
+    }
+    // 25 books, five suggestions and the mini player of the first book.
+    void fillLibraryAndShowMiniPlayer() {
+        ModelManagerImpl::shared().libraryPublisher.accept(books(25));
+        ModelManagerImpl::shared().suggestionBookPublisher.accept(suggestions(5));
+        auto& player = MiniPlayerManager::shared();
+        player.playlist = books(1).front().chapters;
+        player.setIdBook("b1");
+        player.showMiniPlayer();
+        player.setMiniPlayerHidden(false);
+        env.advance(1);
+    }
+    QString shot(const QString& name) { return test::saveGalleryShot(&window, name, colorCream()); }
+};
+
+// Buttons a person can see that say nothing to a screen reader: no text, no accessible name.
+std::vector<std::string> unnamedButtons(QWidget* window) {
+    std::vector<std::string> out;
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window) || button->size().isEmpty()) continue;
+        if (!button->text().trimmed().isEmpty() || !button->accessibleName().trimmed().isEmpty()) continue;
+        QString path = button->metaObject()->className();
+        for (QWidget* p = button->parentWidget(); p && p != window; p = p->parentWidget())
+            path = QString(p->metaObject()->className()) + "/" + path;
+        out.push_back(path.toStdString());
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& s : list) out += "\n  " + s;
+    return out;
+}
+
+}  // namespace
+
+TEST(DesktopHabits, EveryVisibleButtonOnTheScreensHasAnAccessibleName) {
+    std::vector<std::string> found;
+    const auto check = [&](QWidget* window, const std::string& screen) {
+        for (const auto& b : unnamedButtons(window)) found.push_back(screen + ": " + b);
+    };
+    {
+        HomeWorld w(true);
+        check(&w.window, "home with the tour");
+    }
+    HomeWorld w(false);
+    w.fillLibraryAndShowMiniPlayer();
+    check(&w.window, "home");
+
+    w.home->present(std::make_shared<SearchMainViewController>(), false);
+    w.env.advance(3);
+    check(&w.window, "search");
+    w.home->dismiss(false);
+    w.env.advance(1);
+
+    auto settings = std::make_shared<SettingViewController>();
+    w.nav->pushViewController(settings, false);
+    w.env.advance(1);
+    check(&w.window, "settings");
+    w.nav->pushViewController(std::make_shared<LogoViewController>(), false);
+    w.env.advance(1);
+    check(&w.window, "app icons");
+    w.nav->setViewControllers({w.home}, false);
+    w.env.advance(1);
+
+    w.home->present(std::make_shared<NavigationController>(std::make_shared<LibraryViewController>()), false);
+    w.env.advance(1);
+    check(&w.window, "library");
+    w.home->dismiss(false);
+    w.env.advance(1);
+
+    auto guide = std::make_shared<GuideViewController>();
+    guide->setModalPresentationStyle(ModalPresentationStyle::pageSheet);
+    w.home->present(guide, false);
+    w.env.advance(1);
+    check(&w.window, "guide");
+    w.home->dismiss(false);
+    w.env.advance(1);
+
+    w.home->showNotificationPopup(NotificationPopupType::deleteBook);
+    w.env.advance(1);
+    check(&w.window, "popup");
+
+    auto onboarding = std::make_shared<OnboardingV1ViewController>();
+    w.nav->pushViewController(onboarding, false);
+    w.env.advance(1);
+    check(&w.window, "onboarding");
+
+    EXPECT_TRUE(found.empty()) << joined(found);
+}
+
+TEST(DesktopHabits, EscapeDoesWhatTheTopmostCloseOrBackButtonDoes) {
+    HomeWorld w(false);
+
+    // A pushed screen: its back button pops it.
+    auto settings = std::make_shared<SettingViewController>();
+    w.nav->pushViewController(settings, false);
+    w.env.advance(1);
+    ASSERT_EQ(w.nav->topViewController(), settings.get());
+    w.escape();
+    EXPECT_EQ(w.nav->topViewController(), w.home.get());
+
+    // A sheet: its close button dismisses it.
+    auto guide = std::make_shared<GuideViewController>();
+    guide->setModalPresentationStyle(ModalPresentationStyle::pageSheet);
+    w.home->present(guide, false);
+    w.env.advance(1);
+    ASSERT_EQ(w.home->presentedViewController(), guide.get());
+    w.escape();
+    EXPECT_EQ(w.home->presentedViewController(), nullptr);
+
+    // A popup over a screen: as its Cancel, and only the popup goes; a second Escape on Home
+    // (which has no close or back button) does nothing.
+    int hides = 0;
+    NotificationPopup* popup = w.home->notiPopup();
+    w.home->showNotificationPopup(NotificationPopupType::deleteBook);
+    popup->hidePopupAction = [&] {
+        ++hides;
+        popup->hide();
+    };
+    w.env.advance(1);
+    ASSERT_TRUE(popup->isVisible());
+    w.escape();
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(popup->isVisible());
+    w.escape();
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(w.nav->topViewController(), w.home.get());
+    EXPECT_EQ(w.home->presentedViewController(), nullptr);
+
+    // A layer without a close button keeps Escape from the screens below it.
+    auto lower = std::make_shared<SettingViewController>();
+    w.nav->pushViewController(lower, false);
+    w.env.advance(1);
+    auto* plain = new QWidget(lower->view());
+    plain->setGeometry(lower->view()->rect());
+    EscapeKey::markLayer(plain);
+    plain->show();
+    w.escape();
+    EXPECT_EQ(w.nav->topViewController(), lower.get());
+    // Nor does Escape reach a close button that something covers (a busy screen's layer).
+    plain->setProperty("escapeLayer", false);
+    w.escape();
+    EXPECT_EQ(w.nav->topViewController(), lower.get()) << "covered by a plain view, the back button is out of reach";
+    delete plain;
+    w.escape();
+    EXPECT_EQ(w.nav->topViewController(), w.home.get());
+}
+
+TEST(DesktopHabits, TheOnboardingHeadlineKeepsToTwoLinesAboveThePageDots) {
+    HomeWorld w(false);
+    auto onboarding = std::make_shared<OnboardingV1ViewController>();
+    w.nav->pushViewController(onboarding, false);
+    w.env.advance(1);
+    w.shot("Desktop-Onboarding");
+    auto* title = dynamic_cast<ShrinkingTitleLabel*>(onboarding->mainTitleLabel());
+    ASSERT_NE(title, nullptr);
+    const int base = title->font().pixelSize();
+    const auto bottomOf = [&](const QWidget* v) { return v->mapTo(&w.window, QPoint(0, v->height())).y(); };
+    const auto topOf = [&](const QWidget* v) { return v->mapTo(&w.window, QPoint()).y(); };
+    EXPECT_LE(bottomOf(onboarding->mainSubtitleLabel()), topOf(onboarding->pageControl()));
+
+    struct Case {
+        const char* headline;
+        bool shrinks;
+    };
+    for (const Case& c : {Case{"Short headline", false},
+                          Case{"Summaries of every book you can think of, written by AI in a minute, chapter by chapter, "
+                               "with the key ideas of each",
+                               true}}) {
+        title->setText(c.headline);
+        title->fitToWidth(title->width());
+        layoutIfNeeded(onboarding->frameBottomView());
+        const double line = QFontMetricsF(title->font()).lineSpacing();
+        EXPECT_LE(title->height(), std::ceil(2 * line)) << c.headline;
+        EXPECT_EQ(title->font().pixelSize() < base, c.shrinks) << c.headline;
+        EXPECT_LE(bottomOf(onboarding->mainSubtitleLabel()), topOf(onboarding->pageControl())) << c.headline;
+    }
+    w.shot("Desktop-Onboarding-long-headline");
+}
+
+TEST(DesktopHabits, HomeKeepsItsTopRowsBelowTheStatusBarAndScrollsClearOfTheMiniPlayer) {
+    {
+        HomeWorld w(true);
+        EXPECT_EQ(w.home->view()->mapTo(&w.window, QPoint()).y(), Window::statusBarHeight);
+        // Children are drawn only inside their parent: nothing of the header may stick out of it.
+        QWidget* header = w.home->headerView();
+        for (QWidget* child : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisibleTo(&w.window)) continue;
+            EXPECT_TRUE(header->rect().contains(child->geometry()))
+                << child->metaObject()->className() << " is cut: " << child->geometry().y();
+        }
+        w.shot("Desktop-Home-first-run-tour");
+    }
+    {
+        HomeWorld w(false);
+        w.shot("Desktop-Home-0-books");
+    }
+    HomeWorld w(false);
+    w.fillLibraryAndShowMiniPlayer();
+    MiniPlayerView* card = MiniPlayerManager::shared().miniMusicPlayerView();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    w.shot("Desktop-Home-25-books-mini-player");
+
+    // Scrolled to the end, the suggestions' last line lies above the mini player.
+    QScrollBar* bar = w.home->scrollView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    w.env.advance(0.1);
+    const QWidget* strip = w.home->suggestBookView();
+    const int stripBottom = strip->mapTo(&w.window, QPoint(0, strip->height())).y();
+    const int cardTop = card->mapTo(&w.window, QPoint()).y();
+    EXPECT_LE(stripBottom, cardTop) << "the strip ends under the mini player";
+    w.shot("Desktop-Home-25-books-mini-player-scrolled");
+
+    // Search with its tags, under the same mini player.
+    auto search = std::make_shared<SearchMainViewController>();
+    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    w.home->present(search, false);
+    w.env.advance(3);
+    EXPECT_EQ(search->view()->mapTo(&w.window, QPoint()).y(), Window::statusBarHeight);
+    w.shot("Desktop-Search-tags");
+    w.home->dismiss(false);
+    w.env.advance(1);
+
+    auto settings = std::make_shared<SettingViewController>();
+    w.nav->pushViewController(settings, false);
+    w.nav->pushViewController(std::make_shared<LogoViewController>(), false);
+    w.env.advance(1);
+    w.shot("Desktop-AppIconChooser");
+}
