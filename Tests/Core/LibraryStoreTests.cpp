@@ -316,6 +316,10 @@ TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
             child.kill();
             for (auto line = child.next(); !line.empty(); line = child.next()) take(line);
         }
+        if (!fs::exists(folder / "settings.sqlite")) {
+            ASSERT_TRUE(reported.empty()) << "killed before the store was made, yet a change was reported";
+            continue;
+        }
         ASSERT_EQ(query(folder / "settings.sqlite", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
         UserDefaultService settings(folder);
         const auto books = settings.library();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <tuple>
 
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
@@ -311,10 +312,28 @@ KeyValueStore::Entries KeyValueStore::records() const {
 }
 
 void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, std::string_view text)>& visit) const {
-    std::lock_guard lock(mutex_);
-    if (!db_) return;
-    Statement stmt(db_, "SELECT id, json FROM books ORDER BY rowid");
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) visit(columnView(stmt.get(), 0), columnView(stmt.get(), 1));
+    // A few rows at a time: the store is not held while the caller works on them (decoding a large
+    // library takes long), so small reads and writes from other threads go on meanwhile.
+    constexpr int batch = 32;
+    sqlite3_int64 after = 0;
+    for (bool more = true; more;) {
+        std::vector<std::tuple<sqlite3_int64, std::string, std::string>> rows;
+        {
+            std::lock_guard lock(mutex_);
+            if (!db_) return;
+            Statement stmt(db_, "SELECT rowid, id, json FROM books WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+            if (!stmt) return;
+            sqlite3_bind_int64(stmt.get(), 1, after);
+            sqlite3_bind_int(stmt.get(), 2, batch);
+            while (sqlite3_step(stmt.get()) == SQLITE_ROW)
+                rows.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1), columnText(stmt.get(), 2));
+        }
+        more = rows.size() == batch;
+        for (const auto& [rowid, id, text] : rows) {
+            after = rowid;
+            visit(id, text);
+        }
+    }
 }
 
 bool KeyValueStore::changeRecords(const RecordChange& change) {
