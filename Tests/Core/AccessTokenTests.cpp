@@ -28,10 +28,7 @@ struct TokenFixture : ::testing::Test {
         ASSERT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         viewModel = std::make_shared<APIManager>();
-        lastApiError.reset();
-        AnalyticsClient::shared().clearEvents();
     }
-    void TearDown() override { ::unsetenv("VIRELOOM_API_BASE_URL"); }
 
     AuthenConfigModel stored() const { return UserDefaultService::shared().authenConfig(); }
     // "need" or "valid", or "" when neither callback ran.
@@ -164,7 +161,7 @@ TEST_F(TokenFixture, ABaseThatFormsNoAllowedUrlFailsWithoutARequest) {
     ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
     BaseViewModel::requestAccessToken(1, viewModel, [&](bool ok) { result = ok; });
     viewModel.reset();
-    env.runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(env.settle());
     EXPECT_FALSE(result);
     EXPECT_TRUE(stored().token.empty());
 }
@@ -179,7 +176,6 @@ TEST(ApiTime, FastUpToFourSecondsMediumFromFiveToTenElseSlow) {
         EXPECT_EQ(BaseViewModel::apiTimeValue(c.elapsed), c.value) << c.elapsed;
 
     test::TestEnvironment env;
-    AnalyticsClient::shared().clearEvents();
     const double start = env.scheduler->now();
     env.advance(4.5);
     BaseViewModel::logApiTime(start);

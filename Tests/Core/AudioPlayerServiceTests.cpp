@@ -1,5 +1,3 @@
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,21 +52,13 @@ std::vector<unsigned char> wavBytes(double seconds) {
     return out;
 }
 
-// A shared player back at rest and two chapter files in the store.
+// The shared player of a fresh world and two chapter files in the store.
 struct PlayerFixture {
     test::TestEnvironment env;
     AudioPlayerService& player = AudioPlayerService::shared();
     PlayerFixture() {
-        player.stopAudio();
-        player.loadAudio(std::nullopt);
-        player.speedAudio = 1.0f;
-        NowPlayingInfoCenter::shared().nowPlayingInfo.accept(std::nullopt);
         AudioFileService::shared().saveAudio(resourceBytes("chapter_0"), "b_c0");
         AudioFileService::shared().saveAudio(resourceBytes("chapter_1"), "b_c1");
-    }
-    ~PlayerFixture() {
-        player.stopAudio();
-        MiniPlayerControl::setShared(nullptr);
     }
     double rate() const { return NowPlayingInfoCenter::shared().nowPlayingInfo.value().value().playbackRate.value(); }
 };
@@ -205,16 +195,18 @@ TEST(AudioPlayerService, TheEndOfAFileAdvancesThePlaylistBeforeSignalling) {
     log.clear();
     f.player.seek(f.player.duration.value() - 0.15);
     f.player.pauseAudio();
-    f.env.runUntil([] { return false; }, 0.4);
+    // The output asks for 1024 frames a block: 20 blocks run well past the 0.15 s left.
+    const std::uint64_t blocks = AudioTrack::outputBlocks();
+    ASSERT_TRUE(f.env.runUntil([&] { return AudioTrack::outputBlocks() >= blocks + 20; }));
     EXPECT_TRUE(log.empty());
 }
 
 TEST(AudioPlayerService, LengthsAreTrueWhateverRateTheOutputRuns) {
     test::TestEnvironment env;
     // The output was granted 48 kHz rather than the 44.1 kHz asked for.
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
-    ASSERT_EQ(Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024), 0);
+    AudioDevice::setRequestedFrequency(48000);
     ASSERT_TRUE(AudioDevice::activate());
+    ASSERT_EQ(AudioDevice::frequency(), 48000);
     AudioFileService::shared().saveAudio(wavBytes(3.0), "b_wav");
 
     auto& player = AudioPlayerService::shared();

@@ -51,16 +51,9 @@ struct ChatFixture : ::testing::Test {
         service = std::make_shared<RemoteConfigService>(
             std::make_shared<RemoteConfigFileSource>(Bundle::main().resourcesDir() / "RemoteConfigDefaults.json"));
         RemoteConfigService::setShared(service);
-        auto& manager = RemoteConfigManagerImpl::resetSharedForTesting();
+        auto& manager = RemoteConfigManagerImpl::shared();
         ASSERT_TRUE(env.runUntil([&] { return manager.didGetConfigValue(); }));
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});
-        currentChatRequest = HttpTask();
-        lastApiError.reset();
-        requestCancelledByUser = false;
-    }
-    void TearDown() override {
-        ::unsetenv("VIRELOOM_API_BASE_URL");
-        setChatRequestTimeoutForTesting(0);
     }
 
     template <class T = ResponseBookSearchModel>
@@ -88,7 +81,8 @@ struct ChatFixture : ::testing::Test {
         ASSERT_EQ(backend.requests("/api/v1/chat").size(), n);
     }
     // Real time for stray deliveries, with the main queue running.
-    void settle(double seconds = 0.3) { env.runUntil([] { return false; }, seconds); }
+    // Lets replies in flight arrive and be handled, without moving the clock.
+    void settle() { ASSERT_TRUE(env.settle()); }
 };
 
 }  // namespace
@@ -183,7 +177,7 @@ TEST_F(ChatFixture, ATimeOutIsSentOnceMoreWithTheFreshTokenAndThenFails) {
     waitForRequests(1);
     UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-2", 5});
     wait(out);
-    settle(0.8);
+    settle();
     EXPECT_EQ(out->calls, 1);
     EXPECT_EQ(out->error, HttpError::timedOut());
     auto seen = backend.requests("/api/v1/chat");
@@ -200,7 +194,7 @@ TEST_F(ChatFixture, ARequestThatCannotBeFormedStillCompletesOnceWithoutBeingSent
         ::setenv("VIRELOOM_API_BASE_URL", base, 1);
         auto out = send();
         wait(out);
-        settle(0.05);
+        settle();
         EXPECT_EQ(out->calls, 1);
         EXPECT_EQ(out->error, (AppError{"", -1, "Invalid URL"}));
     }

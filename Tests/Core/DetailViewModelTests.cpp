@@ -51,17 +51,12 @@ struct SpeechResultFixture : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(backend.start());
         ::setenv("VIRELOOM_SPEECH_BASE_URL", backend.baseURL().c_str(), 1);
-        UserDefaultService::resetSharedForTesting();
         RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(
             std::make_shared<RemoteConfigHttpSource>(backend.baseURL() + "/remote-config")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
+        auto& remote = RemoteConfigManagerImpl::shared();
         ASSERT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
-        ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book());
-        AnalyticsClient::shared().clearEvents();
-        lastApiError.reset();
-        requestCancelledByUser = false;
+        ModelManagerImpl::shared().addBookToLibrary(book());
     }
-    void TearDown() override { ::unsetenv("VIRELOOM_SPEECH_BASE_URL"); }
 
     DetailViewModel::Step step(const std::string& name) {
         return [this, name] { steps.push_back(name); };
@@ -160,9 +155,6 @@ TEST(ReaderPaging, ChevronsAndHeadingsFollowPositionAndSummaries) {
 }
 
 TEST(DetailViewModel, FontSizesSnapToTheNearestPointAndEachSettingKeepsTheOthers) {
-    test::TestEnvironment env;
-    UserDefaultService::resetSharedForTesting();
-    ModelManagerImpl::resetSharedForTesting();
     const std::vector<float> points{14, 16, 18, 20};
     for (auto [value, snapped] : std::vector<std::pair<float, float>>{
              {14, 14}, {15, 14}, {15.1f, 16}, {17, 16}, {19, 18}, {19.5f, 20}, {20, 20}})

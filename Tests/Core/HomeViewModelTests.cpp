@@ -18,11 +18,8 @@ struct Fixture {
     std::filesystem::path configFile = env.home / "remote.json";
     Fixture() {
         std::ofstream(configFile) << "{}";
-        UserDefaultService::resetSharedForTesting();
         RemoteConfigService::setShared(
             std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(configFile)));
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
     }
     UserDefaultService& settings() { return UserDefaultService::shared(); }
 };
@@ -75,22 +72,3 @@ TEST(HomeViewModel, SuggestionCoversCycleThroughTheThirteenSamples) {
         EXPECT_EQ(HomeViewModel::suggestionCoverName(position), name) << position;
 }
 
-TEST(HomeViewModel, HomeAsksForAReviewOncePerInstallationWhileTheRemoteSwitchIsOn) {
-    Fixture f;
-    HomeViewModel vm;
-    EXPECT_FALSE(vm.claimHomeReviewRequest()) << "switch off";
-    EXPECT_TRUE(f.settings().ratingConfig().isFirstHome) << "an off switch writes nothing";
-
-    RatingPopupRCModel remote;
-    remote.home.enable = true;
-    RemoteConfigManagerImpl::shared().ratingPublisher.accept(remote);
-    RatingPopConfigModel before = f.settings().ratingConfig();
-    before.count_create = 4;
-    f.settings().setRatingConfig(before);
-
-    EXPECT_TRUE(vm.claimHomeReviewRequest());
-    RatingPopConfigModel after = before;
-    after.isFirstHome = false;
-    EXPECT_EQ(f.settings().ratingConfig(), after) << "only isFirstHome changes";
-    EXPECT_FALSE(vm.claimHomeReviewRequest()) << "once per installation";
-}

@@ -37,8 +37,13 @@ struct HttpFixture : ::testing::Test {
     std::string url(const std::string& path) const { return backend.baseURL() + path; }
     // Real time, for the worker and the server; the app's time is not involved.
     void waitForRequests(std::size_t n) {
-        for (int i = 0; i < 500 && backend.requests().size() < n; ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 2000 && backend.requests().size() < n; ++i) std::this_thread::sleep_for(10ms);
         ASSERT_EQ(backend.requests().size(), n);
+    }
+    // Until a reply has reached the client and waits for the main scheduler.
+    void waitForReplyPosted() {
+        for (int i = 0; i < 2000 && !env.scheduler->hasWorkDue(); ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(env.scheduler->hasWorkDue());
     }
 };
 
@@ -90,7 +95,7 @@ TEST_F(HttpFixture, SendsExactlyTheGivenHeadersAndBodyAndPassesAnyStatusThrough)
 TEST_F(HttpFixture, RepliesWaitForTheChosenScheduler) {
     send(HttpRequest::get(url("/remote-config")));
     waitForRequests(1);
-    std::this_thread::sleep_for(200ms);
+    waitForReplyPosted();
     EXPECT_TRUE(replies.empty()) << "delivered without the main scheduler running";
     ASSERT_TRUE(env.runUntil([&] { return !replies.empty(); }));
     EXPECT_TRUE(deliveredOnMain);
@@ -148,16 +153,16 @@ TEST_F(HttpFixture, CancelDeliversTheCancellationOnceAndAtOnce) {
     ASSERT_EQ(replies.size(), 1u) << "not delivered at once";
     EXPECT_EQ(*replies[0].error, HttpError::cancelled());
     task.cancel();
-    env.runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(env.settle());
     EXPECT_EQ(replies.size(), 1u);
 
     // A reply that reached the client but not yet the caller loses to a cancel.
     replies.clear();
     auto answered = send(HttpRequest::get(url("/remote-config")));
     waitForRequests(2);
-    std::this_thread::sleep_for(200ms);
+    waitForReplyPosted();
     answered.cancel();
-    env.runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(env.settle());
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(*replies[0].error, HttpError::cancelled());
     EXPECT_TRUE(deliveredOnMain);

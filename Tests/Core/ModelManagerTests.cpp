@@ -24,9 +24,8 @@ struct Fixture {
         std::ofstream(configFile) << "{}";
         RemoteConfigService::setShared(
             std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(configFile)));
-        RemoteConfigManagerImpl::resetSharedForTesting();
     }
-    ModelManagerImpl& store() { return ModelManagerImpl::resetSharedForTesting(); }
+    ModelManagerImpl& store() { return ModelManagerImpl::shared(); }
     UserDefaultService& settings() { return UserDefaultService::shared(); }
     // The stored rows, once the queued writes are in.
     KeyValueStore::Entries storedBooks() {
@@ -142,7 +141,6 @@ TEST(ModelManager, RemovingThePlayingBookStopsThePlayerBeforeItsAudioIsDeleted) 
     EXPECT_EQ(events, (std::vector<std::string>{"stop", "delete", "delete"}));
     EXPECT_TRUE(f.settings().library().empty());
     EXPECT_TRUE(std::filesystem::is_empty(*AudioFileService::shared().audioFolderURL()));
-    MiniPlayerControl::setShared(nullptr);
 }
 
 TEST(ModelManager, FirstConfigurationLoadsDefaultsOnceAndLaterOnesDoNotReload) {

@@ -200,7 +200,7 @@ TEST(Schedulers, BackgroundDelaysFollowVirtualTime) {
     std::atomic<bool> ran{false};
     sharedSchedulers().background->scheduleAfter(1.5, [&] { ran = true; });
     env.advance(1.4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    env.drainQueues();  // had it been handed to the queue, it would have run by now
     EXPECT_FALSE(ran);
     env.advance(0.1);
     ASSERT_TRUE(env.runUntil([&] { return ran.load(); }));

@@ -119,6 +119,21 @@ TEST(RemoteConfigManager, AnUnreadableSourceStillEndsOverTheLastActivatedValues)
     EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v2");
 }
 
+TEST(RemoteConfigManager, AnOfflineFirstLaunchRunsOnTheBundledDefaultsUntilAFetchSucceeds) {
+    Fixture f;  // no source file and nothing activated before
+    auto& manager = f.start();
+    f.waitForPasses(1);
+    EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v1");
+    EXPECT_FALSE(manager.countryListValue().empty());
+    EXPECT_FALSE(manager.categoryConfigPublisher.value().empty());
+    // The source answers later: its values replace the defaults.
+    f.write({{"onboarding_configs", "onboarding_v2"}, {"country_configs", json::array()}});
+    manager.retryFetchIfNeeded();
+    f.waitForPasses(2);
+    EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v2");
+    EXPECT_TRUE(manager.countryListValue().empty());
+}
+
 TEST(RemoteConfigManager, RealtimeUpdatesRunAPassOnlyAfterTheFirstLaunch) {
     for (bool firstLaunch : {true, false}) {
         Fixture f;
@@ -128,12 +143,12 @@ TEST(RemoteConfigManager, RealtimeUpdatesRunAPassOnlyAfterTheFirstLaunch) {
         EXPECT_EQ(manager.hasRealtimeListener(), !firstLaunch);
         f.waitForPasses(1);
         f.env.advance(2);
-        f.env.runUntil([] { return false; }, 0.1);
+        ASSERT_TRUE(f.env.settle());
         f.write({{"onboarding_configs", "b"}});
-        // Polls read the file off the main thread; give each round real time to come back.
+        // Polls read the file off the main thread: each round lands before the next.
         for (int i = 0; i < (firstLaunch ? 3 : 50) && f.passes() < 2; ++i) {
             f.env.advance(2);
-            f.env.runUntil([&] { return f.passes() >= 2; }, 0.1);
+            ASSERT_TRUE(f.env.settle());
         }
         EXPECT_EQ(f.passes(), firstLaunch ? 1 : 2);
         EXPECT_EQ(manager.onboardingConfigValue(), firstLaunch ? "a" : "b");

@@ -71,15 +71,15 @@ TEST(RemoteConfigService, ListenerReportsOnlyWhenTheDocumentChanges) {
         if (!err) ++updates;
     });
     for (int i = 0; i < 3; ++i) {
-        f.env.runUntil([] { return false; }, 0.05);
+        ASSERT_TRUE(f.env.settle());
         f.env.advance(2);
     }
     EXPECT_EQ(updates, 0);
     f.write(R"({"a":"2"})");
-    // Polls read the file off the main thread; give each round real time to come back.
+    // Polls read the file off the main thread: each round lands before the next.
     for (int i = 0; i < 50 && updates == 0; ++i) {
         f.env.advance(2);
-        f.env.runUntil([&] { return updates == 1; }, 0.1);
+        ASSERT_TRUE(f.env.settle());
     }
     ASSERT_EQ(updates, 1);
     bool activated = false;
@@ -89,7 +89,7 @@ TEST(RemoteConfigService, ListenerReportsOnlyWhenTheDocumentChanges) {
     reg.dispose();
     f.write(R"({"a":"3"})");
     f.env.advance(4);
-    f.env.runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(f.env.settle());
     EXPECT_EQ(updates, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
@@ -113,7 +114,7 @@ TEST_F(SearchFlowTest, ExpiredCredentialsRefreshTheTokenOnceAndResendTheSameSear
         EXPECT_EQ(userMessage(0)["content"], c.expectedUser);
         EXPECT_EQ(userMessage(1)["content"], c.expectedUser);
         EXPECT_EQ(display->popups, 0);
-        EXPECT_FALSE(flow->isTokenExpire);
+        EXPECT_FALSE(flow->isTokenExpire());
         EXPECT_FALSE(flow->isProcessing);
         EXPECT_EQ(ModelManagerImpl::shared().searchResultPublisher.value().size(), 1u);
     }
@@ -128,7 +129,7 @@ TEST_F(SearchFlowTest, ExpiredCredentialsRefreshTheTokenOnceAndResendTheSameSear
     EXPECT_EQ(display->last(), "search off");
     EXPECT_EQ(backend.requests(kToken).size(), 1u);
     EXPECT_EQ(backend.requests(kChat).size(), 2u);
-    EXPECT_FALSE(flow->isTokenExpire);
+    EXPECT_FALSE(flow->isTokenExpire());
     ASSERT_TRUE(lastApiError.has_value());
     EXPECT_EQ(lastApiError->message, "Could not validate credentials");
     EXPECT_GE(eventCount("api_error", "get_data"), 1u);
@@ -201,7 +202,7 @@ TEST_F(SearchFlowTest, LibraryChangesCountTowardsTheRemoteLimitBeforeAskingForSu
     replyBooks();
     flow->handleLibraryChange(books(7));
     EXPECT_EQ(store.updateSuggestionRequestCount(), 0);
-    EXPECT_EQ(flow->stateRequest, StateResquest::loadSuggestBook);
+    EXPECT_EQ(flow->stateRequest, StateResquest::searchBook) << "the refresh leaves the user's next request alone";
     ASSERT_TRUE(settle([&] { return ModelManagerImpl::shared().suggestionBookPublisher.value().size() == 1; }));
     EXPECT_EQ(userMessage(0)["content"], "Like B0, B1, B2, B3, B4");  // the first five only
     EXPECT_TRUE(display->calls.empty());                               // no loading state
@@ -284,4 +285,67 @@ TEST(SpeechToTextService, CreatingItStartsNothing) {
     EXPECT_FALSE(service.recognitionTask().has_value());
     // No recogniser on this platform, so nothing to be the delegate of.
     EXPECT_EQ(service.isRecognizerDelegate(), service.speechRecognizer().has_value());
+}
+
+TEST_F(SearchFlowTest, ARefusedTokenRepeatsBothTheSuggestionRefreshAndTheSearch) {
+    // A fresh token refused while both are in flight; a stale token with a search right after opening.
+    for (bool stale : {false, true}) {
+        SCOPED_TRACE(stale);
+        flow = std::make_shared<SearchRequestFlow>(display);
+        display->popups = 0;
+        backend.clearRequests();
+        UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", stale ? 0 : static_cast<std::int64_t>(1'700'000'000)});
+        UserDefaultService::shared().setUpdateSuggestionRequestCount(0);
+        LimitConfigModel limits = remote->limitConfigPublisher.value();
+        limits.updateSuggestionRequestCount = 0;
+        remote->limitConfigPublisher.accept(limits);
+        ModelManagerImpl::shared().searchResultPublisher.accept({});
+        ModelManagerImpl::shared().suggestionBookPublisher.accept({});
+        if (!stale) {
+            replyExpired();
+            replyExpired();
+        }
+        replyBooks();
+        replyBooks();
+
+        std::vector<BookModel> library(2);
+        library[0].title = "Walden";
+        library[1].title = "Emma";
+        flow->handleLibraryChange(library);
+        flow->inputSearch = "stoic";
+        flow->stateRequest = StateResquest::searchBook;
+        flow->startSearchRequest();
+        ASSERT_TRUE(settle([&] {
+            return ModelManagerImpl::shared().searchResultPublisher.value().size() == 1 &&
+                   ModelManagerImpl::shared().suggestionBookPublisher.value().size() == 1 && !flow->isProcessing;
+        })) << console.text();
+        env.advance(1);
+        EXPECT_EQ(display->popups, 0);
+        EXPECT_EQ(display->last(), "search off");
+        EXPECT_FALSE(flow->isTokenExpire());
+        std::multiset<std::string> sent;
+        for (size_t i = 0; i < backend.requests(kChat).size(); ++i) sent.insert(userMessage(i)["content"]);
+        const size_t each = stale ? 1 : 2;
+        EXPECT_EQ(sent.count("Like Walden, Emma"), each);
+        EXPECT_EQ(sent.count("Find stoic"), each);
+    }
+}
+
+TEST_F(SearchFlowTest, ACancelledSearchNeverDeliversWhateverTheTimingOfTheCancel) {
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        display->calls.clear();
+        ModelManagerImpl::shared().searchResultPublisher.accept({});
+        replyBooks();
+        flow->inputSearch = "race";
+        flow->startSearchRequest();
+        // The cancel lands before the request is sent, while it is on the wire, or as it is answered.
+        env.runUntil([] { return false; }, 0.0003 * (i % 20));
+        flow->cancelRunningSearch();
+        ASSERT_TRUE(settle([&] { return display->last() == "search off" && !flow->isProcessing; })) << console.text();
+        env.advance(0.5);
+        EXPECT_TRUE(ModelManagerImpl::shared().searchResultPublisher.value().empty());
+        EXPECT_EQ(display->popups, 0);
+        EXPECT_FALSE(requestCancelledByUser);
+    }
 }

@@ -9,6 +9,7 @@
 #include "DevBackend.h"
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
+#include "Platform/AudioDevice.h"
 #include "Platform/HttpError.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -28,17 +29,12 @@ struct Outcome {
 
 // Seconds of audio SDL2_mixer finds in MP3 bytes (0 when it cannot decode them).
 double mp3Duration(const std::vector<unsigned char>& bytes) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless, unless the caller chose a driver
-    if (SDL_Init(SDL_INIT_AUDIO) != 0) return -1;
+    if (!AudioDevice::activate()) return -1;
     double seconds = 0;
-    if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 1024) == 0) {
-        if (Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
-            seconds = Mix_MusicDuration(music);
-            Mix_FreeMusic(music);
-        }
-        Mix_CloseAudio();
+    if (Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+        seconds = Mix_MusicDuration(music);
+        Mix_FreeMusic(music);
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return seconds;
 }
 
@@ -69,8 +65,8 @@ struct SpeechFixture : ::testing::Test {
         return o;
     }
     std::size_t polls(const std::string& id) const { return backend.requests("/v1/predictions/" + id).size(); }
-    // Lets replies in flight arrive and be handled, in real time, without moving the clock.
-    void settle(double seconds = 0.05) { env.runUntil([] { return false; }, seconds); }
+    // Lets replies in flight arrive and be handled, without moving the clock.
+    void settle() { ASSERT_TRUE(env.settle()); }
     // Moves virtual time in `step`s until the prediction completes.
     void runToEnd(const std::shared_ptr<Outcome>& out, double step = 1.5, double limit = 700) {
         settle();
@@ -193,7 +189,8 @@ TEST_F(SpeechFixture, EachWayAPredictionEndsGivesOneCompletionWithItsError) {
         APIClient::pollPrediction(c.id, "KEY", done);
         runToEnd(out);
         ASSERT_TRUE(out->error);
-        EXPECT_EQ(*out->error, APIClient::speechError(c.code));
+        EXPECT_EQ(out->error->domain, "");
+        EXPECT_EQ(out->error->code, c.code);
         EXPECT_EQ(polls(c.id), c.polls);
     }
     EXPECT_TRUE(backend.requests("/v1/predictions/../x").empty());
@@ -208,6 +205,20 @@ TEST_F(SpeechFixture, EachWayAPredictionEndsGivesOneCompletionWithItsError) {
     runToEnd(out);
     EXPECT_EQ(out->error, HttpError::cannotDecode());
     EXPECT_EQ(backend.requests().size(), 1u);
+}
+
+TEST_F(SpeechFixture, AFailedTransferReadsAsThePhoneSaysItNotAsABareCode) {
+    DevBackend gone;
+    ASSERT_TRUE(gone.start());
+    ::setenv("VIRELOOM_SPEECH_BASE_URL", gone.baseURL().c_str(), 1);
+    gone.stop();
+    APIClient::SpeechCompletion done;
+    auto out = completion(done);
+    APIClient::pollPrediction("p1", "KEY", done);
+    ASSERT_TRUE(env.runUntil([&] { return out->calls == 1; }));
+    ASSERT_TRUE(out->error);
+    EXPECT_EQ(out->error->code, -1);
+    EXPECT_EQ(out->error->localizedDescription(), "Could not connect to the server.");
 }
 
 TEST_F(SpeechFixture, APredictionStillRunningAfterTenMinutesFails) {

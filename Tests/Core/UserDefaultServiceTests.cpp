@@ -30,7 +30,7 @@ BookModel book(const std::string& id) {
 
 TEST(UserDefaultService, FreshStoreReadsDefaultsAndWritesNothing) {
     test::TestEnvironment env;
-    auto& store = UserDefaultService::resetSharedForTesting();
+    auto& store = UserDefaultService::shared();
     EXPECT_TRUE(store.isFirstLaunch());
     EXPECT_TRUE(store.isFirstOpen());
     EXPECT_TRUE(store.isShowGuide());
@@ -54,7 +54,7 @@ TEST(UserDefaultService, FreshStoreReadsDefaultsAndWritesNothing) {
 
 TEST(UserDefaultService, ValuesAreStoredAsTheirJsonTextAndReadAnew) {
     test::TestEnvironment env;
-    auto& store = UserDefaultService::resetSharedForTesting();
+    auto& store = UserDefaultService::shared();
     store.setLogoApp("AppIcon_2");
     EXPECT_EQ(stored(store, Key::logoApp), "\"AppIcon_2\"");
     EXPECT_EQ(store.logoApp(), "AppIcon_2");
@@ -80,7 +80,7 @@ TEST(UserDefaultService, ValuesAreStoredAsTheirJsonTextAndReadAnew) {
 
 TEST(UserDefaultService, UndecodableTextReadsAsDefaultAndStaysUntilTheNextWrite) {
     test::TestEnvironment env;
-    auto& store = UserDefaultService::resetSharedForTesting();
+    auto& store = UserDefaultService::shared();
     struct Case {
         Key key;
         const char* text;
@@ -101,7 +101,7 @@ TEST(UserDefaultService, UndecodableTextReadsAsDefaultAndStaysUntilTheNextWrite)
 
 TEST(UserDefaultService, AValueThatCannotBeEncodedLeavesTheStoredText) {
     test::TestEnvironment env;
-    auto& store = UserDefaultService::resetSharedForTesting();
+    auto& store = UserDefaultService::shared();
     ReadOptionModel option{18, 2, 0.7f, "old"};
     store.setReadOption(option);
     const auto before = stored(store, Key::readOption);
@@ -119,7 +119,7 @@ TEST(UserDefaultService, AValueThatCannotBeEncodedLeavesTheStoredText) {
 TEST(UserDefaultService, ReadingDefaultTakesTheBrightnessOnceWhenTheStoreIsCreated) {
     test::TestEnvironment env;
     brightnessProvider().setBrightness(0.3f);
-    auto& store = UserDefaultService::resetSharedForTesting();
+    auto& store = UserDefaultService::shared();
     brightnessProvider().setBrightness(0.9f);
     EXPECT_EQ(store.readOption().brightness, 0.3f);
     EXPECT_EQ(UserDefaultService::shared().readOption().brightness, 0.3f);
@@ -132,7 +132,7 @@ TEST(UserDefaultService, ReadingDefaultTakesTheBrightnessOnceWhenTheStoreIsCreat
 TEST(UserDefaultService, ABookThatNoLongerDecodesIsSetAsideWhenLoadedAndTheOthersLoad) {
     test::TestEnvironment env;
     test::ConsoleCapture console;
-    auto& store = UserDefaultService::resetSharedForTesting();
+    auto& store = UserDefaultService::shared();
     store.setLibrary({book("1"), book("2"), book("3")});
     KeyValueStore::RecordChange damage;
     damage.put = {{"2", brokenBook}};

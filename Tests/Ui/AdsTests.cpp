@@ -31,20 +31,9 @@ struct AdsFixture {
     DisposeBag bag;
 
     AdsFixture() {
-        AnimatedValue::setFramesEnabled(false);
-        AdNetwork::resetForTesting();
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting();
-        InterstitialAdService::resetSharedForTesting();
-        AppOpenAdService::resetSharedForTesting();
+        RemoteConfigManagerImpl::shared();
     }
-    ~AdsFixture() {
-        bag.clear();
-        InterstitialAdService::resetSharedForTesting();
-        AppOpenAdService::resetSharedForTesting();
-        AdNetwork::resetForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting();
-    }
+    ~AdsFixture() { bag.clear(); }
     void setInterstitials(bool enable, std::int64_t pause) {
         AdsConfigModel config;
         config.interstital = {enable, pause};

@@ -60,8 +60,6 @@ struct Fixture {
     std::shared_ptr<NavigationController> nav;
 
     explicit Fixture(std::shared_ptr<ViewController> root = std::make_shared<Screen>()) {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
         nav = std::make_shared<NavigationController>(std::move(root));
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
@@ -123,7 +121,6 @@ TEST(BaseScreen, GoHomeLeavesOnlyTheTopScreenAndPushHomeEndsTheFirstLaunch) {
     {
         // Outside a navigation stack only the flag changes.
         test::TestEnvironment env;
-        UserDefaultService::resetSharedForTesting();
         Screen alone;
         alone.goHome(true);
         EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch());
@@ -305,8 +302,8 @@ TEST(ModalBaseScreen, BuildsItsViewsOneMainTurnAfterLoadingAndOpensAt650Scaled) 
         void setupViews() override { journal->push_back("setupViews"); }
         void setupRx() override { journal->push_back("setupRx"); }
     };
-    test::ScreenWidth width(430);
     Fixture f;
+    test::ScreenWidth width(430);
     auto sheet = std::make_shared<Sheet>();
     f.nav->topViewController()->present(sheet, false);
     EXPECT_EQ(*sheet->journal, (Journal{"after base load"}));

@@ -25,6 +25,7 @@
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
 #include "Views/Search/LineLimitedLabel.h"
+#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
 
@@ -147,10 +148,13 @@ const std::vector<Surface>& surfaces() {
 
 }  // namespace
 
-TEST(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
-    test::TestEnvironment env;
+// A fresh world per test (the screen tests' fixture).
+class CoverContrast : public test::ScreenTest {};
+
+TEST_F(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
     AnimatedValue::setFramesEnabled(false);
     test::freshStores(env);
+    double lowest = 21;
     std::vector<QString> covers;
     for (int i = 1; i <= 13; ++i) covers.push_back(QString("book_sample_%1").arg(i));
     for (const Surface& surface : surfaces()) {
@@ -162,6 +166,7 @@ TEST(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
             const Measure m = measure(made.get(), labels);
             EXPECT_GT(m.glyphPixels, 20) << surface.screen << " " << cover.toStdString() << ": no text drawn";
             EXPECT_GE(m.worst, 4.5) << surface.screen << " " << cover.toStdString();
+            lowest = std::min(lowest, m.worst);
             if (cover == "book_sample_7" || cover == "book_sample_6")
                 test::saveGalleryShot(made.get(), QString("Cover-%1-%2").arg(surface.screen).arg(cover).replace(' ', '-'),
                                       colorCream());
@@ -177,11 +182,12 @@ TEST(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
         const Measure m = measure(&cell, {cell.titleThumbLabel(), cell.authorThumbLabel()});
         EXPECT_GT(m.glyphPixels, 20) << "search list, position " << position;
         EXPECT_GE(m.worst, 4.5) << "search list, position " << position;
+        lowest = std::min(lowest, m.worst);
     }
+    RecordProperty("lowestContrast", QString::number(lowest, 'f', 2).toStdString());
 }
 
-TEST(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
-    test::TestEnvironment env;
+TEST_F(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
     AddBookCell cell;
     cell.resize(64, 88);
     cell.show();
@@ -190,5 +196,6 @@ TEST(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
     EXPECT_EQ(cell.titleLabel()->palette().color(QPalette::WindowText), colorNearBlack());
     EXPECT_GT(m.glyphPixels, 20);
     EXPECT_GE(m.worst, 4.5);
+    RecordProperty("lowestContrast", QString::number(m.worst, 'f', 2).toStdString());
     test::saveGalleryShot(&cell, "Cover-add-book", colorCream());
 }

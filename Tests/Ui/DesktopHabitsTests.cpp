@@ -44,6 +44,7 @@
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/LogoViewController.h"
 #include "Views/Settings/SettingViewController.h"
+#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
 
@@ -144,7 +145,10 @@ std::string joined(const std::vector<std::string>& list) {
 
 }  // namespace
 
-TEST(DesktopHabits, EveryVisibleButtonOnTheScreensHasAnAccessibleName) {
+// A fresh world per test (the screen tests' fixture).
+class DesktopHabits : public test::ScreenTest {};
+
+TEST_F(DesktopHabits, EveryVisibleButtonOnTheScreensHasAnAccessibleName) {
     std::vector<std::string> found;
     const auto check = [&](QWidget* window, const std::string& screen) {
         for (const auto& b : unnamedButtons(window)) found.push_back(screen + ": " + b);
@@ -199,7 +203,7 @@ TEST(DesktopHabits, EveryVisibleButtonOnTheScreensHasAnAccessibleName) {
     EXPECT_TRUE(found.empty()) << joined(found);
 }
 
-TEST(DesktopHabits, EscapeDoesWhatTheTopmostCloseOrBackButtonDoes) {
+TEST_F(DesktopHabits, EscapeDoesWhatTheTopmostCloseOrBackButtonDoes) {
     HomeWorld w(false);
 
     // A pushed screen: its back button pops it.
@@ -257,7 +261,7 @@ TEST(DesktopHabits, EscapeDoesWhatTheTopmostCloseOrBackButtonDoes) {
     EXPECT_EQ(w.nav->topViewController(), w.home.get());
 }
 
-TEST(DesktopHabits, TheOnboardingHeadlineKeepsToTwoLinesAboveThePageDots) {
+TEST_F(DesktopHabits, TheOnboardingHeadlineKeepsToTwoLinesAboveThePageDots) {
     HomeWorld w(false);
     auto onboarding = std::make_shared<OnboardingV1ViewController>();
     w.nav->pushViewController(onboarding, false);
@@ -289,7 +293,7 @@ TEST(DesktopHabits, TheOnboardingHeadlineKeepsToTwoLinesAboveThePageDots) {
     w.shot("Desktop-Onboarding-long-headline");
 }
 
-TEST(DesktopHabits, HomeKeepsItsTopRowsBelowTheStatusBarAndScrollsClearOfTheMiniPlayer) {
+TEST_F(DesktopHabits, HomeKeepsItsTopRowsBelowTheStatusBarAndScrollsClearOfTheMiniPlayer) {
     {
         HomeWorld w(true);
         EXPECT_EQ(w.home->view()->mapTo(&w.window, QPoint()).y(), Window::statusBarHeight);

@@ -27,6 +27,7 @@
 #include "Views/Guide/GuideCollectionView.h"
 #include "Views/Search/CategoryView.h"
 #include "Views/Search/SearchResultView.h"
+#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
 
@@ -34,12 +35,12 @@ namespace {
 
 // The search screen's tag block at the phone's width, with the bundled categories.
 struct Tags {
-    test::TestEnvironment env;
+    test::TestEnvironment& env;
     QWidget screen;
     CategoryView* tags = nullptr;
     std::vector<QString> searches;
 
-    Tags() {
+    explicit Tags(test::TestEnvironment& world) : env(world) {
         AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, test::bundledRemoteConfig()));
         screen.resize(393, 260);
@@ -64,8 +65,11 @@ struct Tags {
 
 }  // namespace
 
-TEST(DesktopInput, EveryCategoryTagCanBeReachedAndTappedWithTheWheel) {
-    Tags f;
+// A fresh world per test (the screen tests' fixture).
+class DesktopInput : public test::ScreenTest {};
+
+TEST_F(DesktopInput, EveryCategoryTagCanBeReachedAndTappedWithTheWheel) {
+    Tags f(env);
     ASSERT_GT(f.count(), 0);
     ASSERT_GT(f.tags->contentWidth(), 393) << "the rows are wider than the window";
     test::saveGalleryShot(&f.screen, "DesktopInput-tags-start", colorCream());
@@ -87,8 +91,8 @@ TEST(DesktopInput, EveryCategoryTagCanBeReachedAndTappedWithTheWheel) {
 
 }
 
-TEST(DesktopInput, EveryCategoryTagCanBeReachedWithADragThatNeverTaps) {
-    Tags f;
+TEST_F(DesktopInput, EveryCategoryTagCanBeReachedWithADragThatNeverTaps) {
+    Tags f(env);
     ASSERT_GT(f.count(), 0);
     for (int i = 0; i < f.count(); ++i) {
         for (int drag = 0; drag < 20 && !f.fullyShown(i); ++drag) {
@@ -119,8 +123,8 @@ TEST(DesktopInput, EveryCategoryTagCanBeReachedWithADragThatNeverTaps) {
     EXPECT_EQ(f.searches.back(), f.title(last));
 }
 
-TEST(DesktopInput, AFlickGlidesOnAndAPressStopsTheGlide) {
-    Tags f;
+TEST_F(DesktopInput, AFlickGlidesOnAndAPressStopsTheGlide) {
+    Tags f(env);
     const int y = f.tagRect(0).center().y();
     test::dragAt(&f.screen, QPoint(300, y), QPoint(240, y), 4, 120);
     f.env.advance(1);
@@ -145,8 +149,7 @@ TEST(DesktopInput, AFlickGlidesOnAndAPressStopsTheGlide) {
     QTest::mouseRelease(test::widgetAt(&f.screen, QPoint(200, y)), Qt::LeftButton);
 }
 
-TEST(DesktopInput, LoadMoreIsOffForMouseAndKeysWhileItsRequestRuns) {
-    test::TestEnvironment env;
+TEST_F(DesktopInput, LoadMoreIsOffForMouseAndKeysWhileItsRequestRuns) {
     AnimatedValue::setFramesEnabled(false);
     ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
     Window window;  // the app's window sets the keyboard rules for buttons
@@ -192,8 +195,7 @@ TEST(DesktopInput, LoadMoreIsOffForMouseAndKeysWhileItsRequestRuns) {
     loadMoreCount = previousCount;
 }
 
-TEST(DesktopInput, TheGuidePagesTurnWithTheWheelAndTheirDotFollows) {
-    test::TestEnvironment env;
+TEST_F(DesktopInput, TheGuidePagesTurnWithTheWheelAndTheirDotFollows) {
     AnimatedValue::setFramesEnabled(false);
     QWidget screen;
     screen.resize(393, 700);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
 #include <QLabel>
 #include <QMouseEvent>
 #include <set>
@@ -86,12 +90,8 @@ struct DetailFixture : ::testing::Test {
     std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(opener);
 
     void SetUp() override {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
-        ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book());
-        lastApiError.reset();
-        requestCancelledByUser = false;
+        RemoteConfigManagerImpl::shared().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::shared().addBookToLibrary(book());
         env.advance(0);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
@@ -113,6 +113,13 @@ struct DetailFixture : ::testing::Test {
     }
     BookModel stored() const { return ModelManagerImpl::shared().libraryPublisher.value().front(); }
 };
+
+// The events of a double click as the window delivers them: press, release, double-click press, release.
+void doubleClick(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
 
 }  // namespace
 
@@ -341,18 +348,81 @@ TEST_F(DetailFixture, TheGuideLeadsFromTheToggleToGenerateAudioAndEndsForGood) {
     EXPECT_EQ(again->guideBgView(), nullptr);
 }
 
-TEST_F(DetailFixture, AFailedSpeechRequestShowsTheErrorUnlessARequestWasCancelled) {
-    // No endpoint has arrived: the request fails without leaving the machine.
-    for (bool cancelled : {false, true}) {
+TEST_F(DetailFixture, AKeyIdeaMenuOpensOnRightClickOrPressAndHoldAndItsChoiceDoesOnlyThat) {
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "press and hold" : "right click");
+        DetailViewController* detail = open();
+        ChapterDetailCell* page = detail->readDetailView()->pageAt(2);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->keyIdeaViews().size(), 1u);
+        KeyIdeaView* idea = page->keyIdeaViews()[0];
+        const QPoint centre = idea->rect().center();
+        Pasteboard::general().setString("");
+        if (hold) {
+            QTest::mousePress(idea, Qt::LeftButton, {}, centre);
+            env.advance(0.6);
+            QTest::mouseRelease(idea, Qt::LeftButton, {}, centre);
+        } else {
+            // What the window delivers for a right click.
+            QTest::mousePress(idea, Qt::RightButton, {}, centre);
+            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, centre, idea->mapToGlobal(centre));
+            QApplication::sendEvent(idea, &rightClick);
+            QTest::mouseRelease(idea, Qt::RightButton, {}, centre);
+        }
+        env.advance(0.1);
+        EXPECT_FALSE(detail->isFullScreen()) << "opening the menu is no tap on the page";
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[0]->text(), "Copy");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+        env.advance(0.5);
+        EXPECT_EQ(Pasteboard::general().string(), "Make it obvious.");
+        EXPECT_FALSE(detail->isFullScreen()) << "the choice does only what it says";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        detail->dismiss(false);
+        env.advance(1);
+    }
+}
+
+TEST_F(DetailFixture, ADoubleClickOnEachGuideButtonEndsTheGuideOnce) {
+    DetailViewController* detail = open(true);
+    env.advance(1.5);
+    ASSERT_NE(detail->guideToggle(), nullptr);
+    doubleClick(detail->guideToggle()->readIconBtn());
+    env.advance(0.5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(detail->isReadMode) << "the second click does not turn the screen back";
+    ASSERT_NE(detail->guideAudioButton(), nullptr);
+
+    doubleClick(detail->guideAudioButton());
+    env.advance(0.01);
+    EXPECT_EQ(detail->guideBgView(), nullptr) << "the overlay is gone once the guide ends";
+    // The event loop deletes the overlay; the throttled second click arrives afterwards.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    env.advance(0.5);
+    EXPECT_FALSE(UserDefaultService::shared().isShowGuide());
+    EXPECT_TRUE(detail->loadingView()->isVisible());
+    env.advance(3);
+    EXPECT_FALSE(detail->loadingView()->isVisible());
+}
+
+TEST_F(DetailFixture, AFailedSpeechRequestShowsTheErrorUnlessARequestWasCancelledWhileItRan) {
+    // No endpoint has arrived: the request fails without leaving the machine, on a later turn.
+    // A cancel left over from an earlier request (the summarising screen's) does not silence it.
+    enum class Cancel { none, before, during };
+    for (Cancel cancel : {Cancel::none, Cancel::before, Cancel::during}) {
+        const bool quiet = cancel == Cancel::during;
         DetailViewController* detail = open(false, true, false);
-        requestCancelledByUser = cancelled;
+        requestCancelledByUser = cancel == Cancel::before;
         detail->requestChapterAudio();
+        if (cancel == Cancel::during) requestCancelledByUser = true;
         EXPECT_TRUE(detail->loadingView()->isVisible());
         env.runUntil([&] { return !detail->loadingView()->isVisible(); });
         env.advance(0.1);
         EXPECT_FALSE(detail->loadingView()->isVisible());
-        EXPECT_EQ(detail->errorPopup()->isVisible(), !cancelled) << cancelled;
-        if (!cancelled) {
+        EXPECT_EQ(detail->errorPopup()->isVisible(), !quiet) << static_cast<int>(cancel);
+        if (!quiet) {
             EXPECT_EQ(lastApiError->statusCode, "-1");
             test::saveGalleryShot(&window, "Detail-speech-error", colorCream());
         }
@@ -420,6 +490,11 @@ TEST_F(DetailFixture, DisplaySettingsStoreEachChangeAtOnceAndTellTheReader) {
     sheet->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
     opener->present(sheet, true);
     env.advance(1);
+    test::saveGalleryShot(&window, "Detail-display-settings", colorCream());
+    for (FontTextButton* button : sheet->fontButtons()) {
+        const QRect onSheet(button->mapTo(sheet->view(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(sheet->view()->rect().contains(onSheet)) << "the whole button shows";
+    }
     EXPECT_EQ(sheet->fontSizeView()->sizeSlider()->value(), 14.0f);
     EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.8f) << "the stored brightness comes back";
     EXPECT_EQ(reader->calls.size(), 2u) << "both sliders' current values apply once";

@@ -43,10 +43,8 @@ struct Fixture {
     std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(opener);
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
-        ModelManagerImpl::resetSharedForTesting();
+        RemoteConfigManagerImpl::shared().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::shared();
         env.advance(0);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();

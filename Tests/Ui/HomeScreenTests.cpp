@@ -68,10 +68,8 @@ struct Fixture {
     std::shared_ptr<HomeViewController> home;
 
     explicit Fixture(bool showGuide = false, const std::string& remote = "{}") {
-        AnimatedValue::setFramesEnabled(false);
-        StoreReview::resetForTesting();
         InterstitialAdService::setSharedForTesting(&interstitials);
-        UserDefaultService::resetSharedForTesting().setIsShowGuide(showGuide);
+        UserDefaultService::shared().setIsShowGuide(showGuide);
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, remote));
         store().suggestionBookPublisher.accept({});
         home = std::make_shared<HomeViewController>();
@@ -82,7 +80,6 @@ struct Fixture {
     }
     ~Fixture() {
         window.setRootViewController(nullptr);
-        InterstitialAdService::setSharedForTesting(nullptr);
     }
     static ModelManagerImpl& store() { return ModelManagerImpl::shared(); }
     void tap(QWidget* w) {
@@ -127,7 +124,7 @@ TEST(HomeScreen, TheFirstAppearanceStampsTheAdClockAndOnlyLaterAppearancesAskFor
     {
         // A stored time stays as it is.
         test::TestEnvironment env;
-        UserDefaultService::resetSharedForTesting().setAdsConfig(AdsModel{42});
+        UserDefaultService::shared().setAdsConfig(AdsModel{42});
         auto home = std::make_shared<HomeViewController>();
         Window window;
         window.setRootViewController(std::make_shared<NavigationController>(home));
@@ -263,8 +260,9 @@ TEST(HomeScreen, SuggestionsSpinUntilAListArrivesAndHandTheirCoverToTheOptionsMo
     EXPECT_EQ(modal->bookSearch->title, "Idea 2");
     EXPECT_EQ(modal->cover, "book_sample_3");
     EXPECT_EQ(modal->delegate.get(), static_cast<OptionsModalDelegate*>(f.home.get()));
-    modal->dismiss(false);
+    // The modal is gone once dismissed: nothing of it is touched after that.
     modal->delegate.reset();
+    modal->dismiss(false);
     f.env.advance(1);
 
     f.home->optionsModalDidCreateBook(book(1), true);

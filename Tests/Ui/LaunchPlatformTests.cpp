@@ -103,9 +103,9 @@ TEST(IdleTimer, HoldsTheFlagWithoutAScreensaverAndInhibitsOneOnTheSessionBus) {
     if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_TRUE(daemon.waitForReadyRead(5000));
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8().constData(), 1);
 
     IdleTimer& timer = IdleTimer::shared();
+    timer.setConnection(QDBusConnection::connectToBus(address, "idle-timer"));
     timer.setIdleTimerDisabled(true);  // nobody answers for the screensaver yet
     EXPECT_TRUE(timer.isIdleTimerDisabled());
     EXPECT_FALSE(timer.inhibitCookie());
@@ -125,6 +125,7 @@ TEST(IdleTimer, HoldsTheFlagWithoutAScreensaverAndInhibitsOneOnTheSessionBus) {
     EXPECT_FALSE(timer.isIdleTimerDisabled());
 
     QDBusConnection::disconnectFromBus("screensaver");
+    QDBusConnection::disconnectFromBus("idle-timer");
     daemon.terminate();
     daemon.waitForFinished(5000);
 }

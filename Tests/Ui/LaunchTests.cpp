@@ -42,20 +42,16 @@ struct Launch {
     // writeConfig false: no configuration file, so the first fetch fails.
     explicit Launch(std::optional<std::string> onboarding = "onboarding_v1", bool firstLaunch = true,
                     bool writeConfig = true) {
-        AnimatedValue::setFramesEnabled(false);
-        LaunchPause::setEnabled(false);
-        remoteConfigLoaded = false;
         nlohmann::json doc = nlohmann::json::object();
         if (onboarding) doc["onboarding_configs"] = *onboarding;
         if (writeConfig) std::ofstream(env.home / "remote.json") << doc.dump();
         RemoteConfigService::setShared(
             std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
         if (!firstLaunch) UserDefaultService::shared().setIsFirstLaunch(false);
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        RemoteConfigManagerImpl::shared();
     }
     ~Launch() {
         delegate.reset();
-        RemoteConfigService::setShared(nullptr);
     }
 
     AppDelegate& launch(AppDelegate::Services services = AppDelegate::Services::standard()) {

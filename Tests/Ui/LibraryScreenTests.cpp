@@ -48,9 +48,7 @@ struct Fixture {
     std::shared_ptr<LibraryViewController> library;
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
         InterstitialAdService::setSharedForTesting(&interstitials);
-        UserDefaultService::resetSharedForTesting();
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, "{}"));
         library = std::make_shared<LibraryViewController>();
         window.setRootViewController(presenter);
@@ -62,7 +60,6 @@ struct Fixture {
     }
     ~Fixture() {
         window.setRootViewController(nullptr);
-        InterstitialAdService::setSharedForTesting(nullptr);
     }
     LibraryView* grid() { return library->libraryView(); }
     int shown() { return grid()->libraryCollectionView()->numberOfItems(); }

@@ -78,7 +78,6 @@ struct Fixture {
     std::vector<std::string> calls;
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
         test::freshStores(env);
         // No test publishes on the person's own session bus.
         MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));

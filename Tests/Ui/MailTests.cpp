@@ -23,13 +23,11 @@ struct Fixture {
 
     explicit Fixture(bool mailAvailable) {
         qputenv("VIRELOOM_MAIL_AVAILABLE", mailAvailable ? "1" : "0");
-        AnimatedValue::setFramesEnabled(false);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         env.advance(1);
     }
     ~Fixture() {
-        MailComposer::setNextAnswerForTesting(std::nullopt);
         qunsetenv("VIRELOOM_MAIL_AVAILABLE");
     }
 };

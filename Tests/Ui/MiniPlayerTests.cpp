@@ -76,7 +76,6 @@ struct Fixture {
     MiniPlayerManager& manager = MiniPlayerManager::shared();
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
         test::freshStores(env);
         // No test publishes on the person's own session bus.
         MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));

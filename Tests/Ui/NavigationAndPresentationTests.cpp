@@ -24,7 +24,6 @@ struct Fixture {
     std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(home);
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         journal->clear();

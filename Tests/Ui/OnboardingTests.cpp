@@ -35,8 +35,6 @@ struct OnboardingFixture {
     std::shared_ptr<NavigationController> nav;
 
     OnboardingFixture() {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
         nav = std::make_shared<NavigationController>(screen);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();

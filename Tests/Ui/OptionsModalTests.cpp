@@ -53,7 +53,6 @@ struct Fixture {
     std::shared_ptr<OptionsModal> modal;
 
     explicit Fixture(bool showGuide = false) {
-        AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, R"({
@@ -150,6 +149,27 @@ TEST(OptionsModal, AValidStoredTokenGoesStraightToTheDetails) {
     ASSERT_TRUE(f.env.runUntil([&] { return !f.opener->created.empty(); }));
     EXPECT_FALSE(f.tokenRequested());
     EXPECT_TRUE(f.backend.requests("/api/v1/auth/access-token").empty());
+}
+
+TEST(OptionsModal, ARefusedTokenIsRenewedOnceAndStartRepeatedOnce) {
+    struct Case {
+        int refusals;
+        bool created;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.refusals);
+        Fixture f;
+        UserDefaultService::shared().setAuthenConfig({"device", "tok", 1'700'000'000});  // fresh, yet refused
+        for (int i = 0; i < c.refusals; ++i)
+            f.backend.enqueue("/api/v1/chat", ScriptedReply::json(401, R"({"detail":"Could not validate credentials"})"));
+        f.replyDetails();
+        QTest::mouseClick(f.modal->nextButton(), Qt::LeftButton);
+        ASSERT_TRUE(f.env.runUntil([&] { return !f.loadingShown(); })) << f.console.text();
+        EXPECT_EQ(f.backend.requests("/api/v1/auth/access-token").size(), 1u);
+        EXPECT_EQ(f.backend.requests("/api/v1/chat").size(), 2u);
+        EXPECT_EQ(!f.opener->created.empty(), c.created);
+        EXPECT_EQ(f.modal->errorPopup()->isVisible(), !c.created);
+    }
 }
 
 TEST(OptionsModal, ATokenFailureHidesTheOverlayAndShowsTheError) {

@@ -62,10 +62,9 @@ struct OverviewFixture : ::testing::Test {
     std::shared_ptr<CoverViewController> page;
 
     void SetUp() override {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting().setIsShowGuide(false);
-        RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
-        ModelManagerImpl::resetSharedForTesting();
+        UserDefaultService::shared().setIsShowGuide(false);
+        RemoteConfigManagerImpl::shared().didGetConfigPublisher.accept(true);
+        ModelManagerImpl::shared();
         env.advance(0);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();

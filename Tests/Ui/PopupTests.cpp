@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -51,9 +52,6 @@ struct Fixture {
     std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>(screen);
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        lastApiError.reset();
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         env.advance(1);
@@ -126,6 +124,12 @@ TEST(NotificationPopup, ShowsEachTypesTextsAndButtonsAndSpringsItsCardIn) {
         EXPECT_TRUE(popup->isVisible());
         EXPECT_EQ(popup->titleLabel()->text(), c.title);
         EXPECT_EQ(popup->subtitleLabel()->text(), QString::fromUtf8(c.message));
+        // Each line the message breaks itself shows whole, on one line.
+        const QLabel* message = popup->subtitleLabel();
+        const QStringList lines = message->text().split('\n');
+        for (const QString& line : lines.size() > 1 ? lines : QStringList{})
+            EXPECT_LE(QFontMetrics(message->font()).horizontalAdvance(line), message->contentsRect().width())
+                << line.toStdString();
         EXPECT_EQ(shown(popup->centerButton()), c.accept == nullptr);
         EXPECT_EQ(shown(popup->cancelButton()), c.accept != nullptr);
         EXPECT_EQ(shown(popup->acceptButton()), c.accept != nullptr);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QObject>
+#include <vector>
 
 #include "Extensions/Palette.h"
 #include "Platform/AnimatedValue.h"
@@ -98,16 +100,31 @@ TEST(CustomCircularProgressView, HasItsGeometryAndWorksWithoutOrAfterItsDelegate
     EXPECT_EQ(ring.delegate(), nullptr);
 }
 
-TEST(CustomCircularProgressView, Gallery) {
+TEST(CustomCircularProgressView, TheRingIsInkedInProportionToTheProgress) {
     test::TestEnvironment env;
     test::ScreenWidth screen(393);
+    // Ink pixels of the ring alone (the label is drawn in another colour), per progress.
+    std::vector<int> inked;
     for (double value : {0.0, 0.35, 1.0}) {
         CustomCircularProgressView ring(QSize(140, 140));
-        ring.setProgressColor(colorInk());
+        ring.setProgressColor(QColor(255, 0, 0));
         ring.setTrackColor(colorLightGray());
         ring.setProgress(false, value);
-        test::saveGalleryShot(&ring, QString("CircularProgress-%1").arg(qRound(value * 100)), colorCream());
+        const QString shot = test::saveGalleryShot(&ring, QString("CircularProgress-%1").arg(qRound(value * 100)), colorCream());
+        ASSERT_FALSE(shot.isEmpty());
+        const QImage image(shot);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        inked.push_back(count);
     }
+    EXPECT_EQ(inked[0], 0) << "nothing filled at 0 %";
+    EXPECT_GT(inked[1], 0);
+    // About a third of the full ring at 35 %: the round caps add a little.
+    EXPECT_NEAR(static_cast<double>(inked[1]) / inked[2], 0.35, 0.08);
 }
 
 TEST(LineProgressView, FillsItsShareOfTheWidthOverAQuarterSecond) {

@@ -38,9 +38,7 @@ struct RatingFixture {
     std::shared_ptr<RatedScreen> screen = std::make_shared<RatedScreen>();
 
     explicit RatingFixture(RatingPopConfigModel stored = {true, 3, true, false}) {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        RemoteConfigManagerImpl::resetSharedForTesting();
+        RemoteConfigManagerImpl::shared();
         UserDefaultService::shared().setRatingConfig(stored);
         nav = std::make_shared<NavigationController>(std::make_shared<BaseViewController>());
         window.setRootViewController(nav);
@@ -48,7 +46,6 @@ struct RatingFixture {
         nav->pushViewController(screen, false);
         env.advance(1);
     }
-    ~RatingFixture() { RemoteConfigManagerImpl::resetSharedForTesting(); }
     RatingPopConfigModel stored() { return UserDefaultService::shared().ratingConfig(); }
     void setRemote(bool home, bool callApi, std::int64_t count) {
         RemoteConfigManagerImpl::shared().ratingPublisher.accept(RatingPopupRCModel{{home}, {callApi, count}});

@@ -83,19 +83,17 @@ struct SearchScreen {
     std::shared_ptr<SearchMainViewController> screen;
 
     explicit SearchScreen(bool showGuide) {
-        AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend.start());
         backend.setRequireToken(false);
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(
             Bundle::main().resourcesDir() / "RemoteConfigDefaults.json")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
+        auto& remote = RemoteConfigManagerImpl::shared();
+        ModelManagerImpl::shared();
         EXPECT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
         env.advance(0);
         UserDefaultService::shared().setIsShowGuide(showGuide);
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(env.scheduler->now())});
-        requestCancelledByUser = false;
         screen = std::make_shared<SearchMainViewController>();
         window.setRootViewController(host);
         window.makeKeyAndVisible();

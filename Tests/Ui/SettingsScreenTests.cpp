@@ -41,10 +41,7 @@ struct Fixture {
     std::shared_ptr<SettingViewController> settings;
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
-        AppIcons::resetForTesting();
         InterstitialAdService::setSharedForTesting(&interstitials);
-        UserDefaultService::resetSharedForTesting();
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env));
         nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
         window.setRootViewController(nav);
@@ -55,7 +52,6 @@ struct Fixture {
     }
     ~Fixture() {
         window.setRootViewController(nullptr);
-        InterstitialAdService::setSharedForTesting(nullptr);
     }
     template <class Row>
     std::vector<Row*> rows(QWidget* stack) {

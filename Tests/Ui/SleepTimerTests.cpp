@@ -40,7 +40,6 @@ struct Fixture {
     std::shared_ptr<test::RecordingScreen> music =
         test::RecordingScreen::make("music", std::make_shared<std::vector<std::string>>(), colorCream());
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
         CountdownManager::shared().setCountdownTime(1800);
         window.setRootViewController(music);
         window.makeKeyAndVisible();

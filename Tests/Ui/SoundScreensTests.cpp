@@ -45,7 +45,6 @@ struct Fixture {
     CountdownManager& countdown = CountdownManager::shared();
 
     Fixture() {
-        AnimatedValue::setFramesEnabled(false);
         test::freshStores(env);
         countdown.setCountdownTime(1800);
         mixer.stopAllNoises();

@@ -25,18 +25,9 @@ struct SplashFixture {
     std::shared_ptr<SplashViewController> splash = std::make_shared<SplashViewController>();
 
     explicit SplashFixture(ConsentForm::Script script) {
-        AnimatedValue::setFramesEnabled(false);
-        UserDefaultService::resetSharedForTesting();
-        AdNetwork::resetForTesting();
-        AppOpenAdService::resetSharedForTesting();
         ConsentForm::setScriptForTesting(script);
         window.setRootViewController(splash);
         window.makeKeyAndVisible();
-    }
-    ~SplashFixture() {
-        ConsentForm::setScriptForTesting(std::nullopt);
-        AppOpenAdService::resetSharedForTesting();
-        AdNetwork::resetForTesting();
     }
     bool homeIsRoot() const { return dynamic_cast<HomeViewController*>(window.rootViewController()) != nullptr; }
     std::size_t appOpenPreloads() { return AdNetwork::shared().loadRequests(AdNetwork::Format::appOpen).size(); }
@@ -97,9 +88,11 @@ TEST(Splash, ConsentOutcomesDecideTheAdsStartAndTheHandOver) {
         EXPECT_EQ(f.appOpenPreloads(), 1u);
         f.env.advance(3);
         EXPECT_EQ(f.appOpenPreloads(), 1u);
-        // Consent came before the countdown ended: the splash stays on "Done.".
-        f.env.advance(5);
-        EXPECT_EQ(f.splash->splashScreenLabel()->text(), "Done.");
+        // Consent came before the countdown ended: Home follows as soon as the countdown is done.
         EXPECT_FALSE(f.homeIsRoot());
+        f.env.advance(3.5);  // the countdown ends at 5 s, then Home's presentation
+        EXPECT_EQ(f.splash->splashScreenLabel()->text(), "Done.");
+        EXPECT_TRUE(f.homeIsRoot());
+        EXPECT_EQ(AppOpenAdService::shared().appOpenAdServiceDelegate(), nullptr);
     }
 }

@@ -94,12 +94,10 @@ struct SummarizingFixture : ::testing::Test {
     std::vector<QString> percents;  // each new text of the ring, in order
 
     void SetUp() override {
-        AnimatedValue::setFramesEnabled(false);
         qputenv("VIRELOOM_MAIL_AVAILABLE", "1");
         ASSERT_TRUE(backend.start());
         backend.setRequireToken(false);
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        UserDefaultService::resetSharedForTesting();
         ASSERT_TRUE(test::startStoresWithRemoteConfig(env, R"JSON({
           "model_configs": {"main":"m-main","search":"m-search","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
           "country_configs": [{"id":"en","language":"English"}],
@@ -114,8 +112,6 @@ struct SummarizingFixture : ::testing::Test {
         })JSON"));
         UserDefaultService::shared().setIsShowGuide(false);
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 1'700'000'000});
-        lastApiError.reset();
-        requestCancelledByUser = false;
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         env.advance(1);
@@ -124,7 +120,6 @@ struct SummarizingFixture : ::testing::Test {
     void TearDown() override {
         backend.stop();
         qunsetenv("VIRELOOM_MAIL_AVAILABLE");
-        lastApiError.reset();
     }
 
     void open(const BookModel& book, bool isNew) {

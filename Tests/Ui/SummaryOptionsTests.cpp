@@ -129,12 +129,11 @@ struct Fixture {
     RemoteConfigManagerImpl* remote = nullptr;
 
     explicit Fixture(ScreenSize size = {393, 852}) {
-        AnimatedValue::setFramesEnabled(false);
         screen.emplace(size);
         std::ofstream(env.home / "remote.json") << "{}";
         RemoteConfigService::setShared(
             std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
-        remote = &RemoteConfigManagerImpl::resetSharedForTesting();
+        remote = &RemoteConfigManagerImpl::shared();
         EXPECT_TRUE(env.runUntil([&] { return remote->didGetConfigValue(); }));
         env.advance(0);
         setLists(kFormats, kLengths, kTones, kLanguages);

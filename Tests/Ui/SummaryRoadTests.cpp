@@ -12,8 +12,17 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Platform/NavigationController.h"
+#include "Views/Components/Header/ScreenHeaderDetail.h"
 #include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/ReadingMode.h"
+#include "Views/Overview/ChapterBookSum.h"
+#include "Views/Overview/ChapterSummarizeView.h"
+#include "Views/Overview/CoverViewController.h"
 #include "Views/Summarize/GuideSummarizingViewController.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
@@ -39,13 +48,12 @@ struct Road {
     std::shared_ptr<HomeStandIn> home = std::make_shared<HomeStandIn>();
 
     explicit Road(bool showGuide) {
-        AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(
             Bundle::main().resourcesDir() / "RemoteConfigDefaults.json")));
-        auto& remote = RemoteConfigManagerImpl::resetSharedForTesting();
-        ModelManagerImpl::resetSharedForTesting();
+        auto& remote = RemoteConfigManagerImpl::shared();
+        ModelManagerImpl::shared();
         EXPECT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
         env.advance(0);
         UserDefaultService::shared().setIsShowGuide(showGuide);
@@ -116,4 +124,76 @@ TEST(SummaryRoad, TheGuidedTourOpensTheScriptedScreenThenTheReader) {
     auto* top = ViewController::topMost(road.home.get());
     EXPECT_NE(dynamic_cast<DetailViewController*>(top), nullptr);
     EXPECT_TRUE(road.backend.requests().empty());  // the tour asks nothing of the backend
+}
+
+TEST(SummaryRoad, AHalfSummarisedHalfReadBookContinuesFromItsOverviewPage) {
+    Road road(false);
+    BookModel half;
+    half.id = "walden";
+    half.title = "Walden";
+    half.author = "Henry David Thoreau";
+    half.language = "en";
+    half.format = "key_idea";
+    half.lastReadChapter = 1;
+    half.lastReadPercent = 50;
+    for (int i = 0; i < 4; ++i) {
+        ChapterModel c;
+        c.id = "w" + std::to_string(i);
+        c.title = "Chapter " + std::to_string(i);
+        c.isDoneSummarise = i < 2;
+        if (c.isDoneSummarise) c.content = "Summary of chapter " + std::to_string(i) + ".";
+        half.chapters.push_back(c);
+    }
+    ModelManagerImpl::shared().addBookToLibrary(half);
+    auto page = std::make_shared<CoverViewController>();
+    page->bookModel = half;
+    auto nav = std::make_shared<NavigationController>(page);
+    nav->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    road.home->present(nav, true);
+    road.env.advance(1);
+    auto reader = [&]() -> DetailViewController* {
+        auto* detailNav = dynamic_cast<NavigationController*>(page->presentedViewController());
+        return detailNav ? dynamic_cast<DetailViewController*>(detailNav->topViewController()) : nullptr;
+    };
+    auto closeReader = [&] {
+        QTest::mouseClick(reader()->screenHeaderDetail()->closeButton(), Qt::LeftButton);
+        road.env.advance(1);
+        ASSERT_EQ(page->presentedViewController(), nullptr);
+    };
+    auto stored = [] {
+        for (const BookModel& b : ModelManagerImpl::shared().libraryPublisher.value())
+            if (b.id == "walden") return b;
+        return BookModel{};
+    };
+
+    // Read on from where the book was left, one page back, after the page was opened.
+    QTest::mouseClick(page->readButton(), Qt::LeftButton);
+    road.env.advance(1);
+    ASSERT_NE(reader(), nullptr);
+    EXPECT_EQ(reader()->currentIndex, 1);
+    QTest::mouseClick(reader()->readDetailView()->pageControlView()->backButton(), Qt::LeftButton);
+    road.env.advance(0.5);
+    closeReader();
+    EXPECT_FLOAT_EQ(stored().lastReadPercent, 25.0f);
+    EXPECT_EQ(stored().lastReadChapter, 0);
+
+    QTest::mouseClick(page->continueSumButton(), Qt::LeftButton);
+    ASSERT_TRUE(road.waitFor([&] { return stored().isDoneSummarise && page->presentedViewController() == nullptr; }));
+    EXPECT_FLOAT_EQ(stored().lastReadPercent, 25.0f) << "summarising keeps the reading progress";
+    EXPECT_EQ(stored().lastReadChapter, 0);
+
+    // Every freshly summarised row opens its chapter, also after the reader has been closed.
+    for (int round = 0; round < 2; ++round) {
+        auto rows = page->chapterBookSum()->rows();
+        ASSERT_EQ(rows.size(), 4u);
+        for (int i : {2, 3}) {
+            rows = page->chapterBookSum()->rows();
+            EXPECT_EQ(viewAlpha(rows[i]->chapterButton()), 1.0) << "round " << round << " row " << i;
+            QTest::mouseClick(rows[i]->chapterButton(), Qt::LeftButton);
+            road.env.advance(1);
+            ASSERT_NE(reader(), nullptr) << "round " << round << " row " << i;
+            EXPECT_EQ(reader()->currentIndex, i);
+            closeReader();
+        }
+    }
 }

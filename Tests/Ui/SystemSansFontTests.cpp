@@ -6,13 +6,17 @@
 
 #include "Extensions/AppFonts.h"
 #include "Views/Detail/FontTextButton.h"
+#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
+
+// A fresh world per test (the screen tests' fixture).
+class SystemSansFont : public test::ScreenTest {};
 
 // Style 0 is the platform's system font: the desktop's general font when it names an installed
 // one, else Liberation Sans (headless, Qt's generic "Sans Serif" is no desktop's choice); never
 // the serif faces around it.
-TEST(SystemSansFont, StyleZeroIsASansFaceAndTheOthersKeepTheirs) {
+TEST_F(SystemSansFont, StyleZeroIsASansFaceAndTheOthersKeepTheirs) {
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     const bool desktopNamesOne = general.family().compare("Sans Serif", Qt::CaseInsensitive) != 0 &&
                                  QFontDatabase::families().contains(general.family(), Qt::CaseInsensitive);

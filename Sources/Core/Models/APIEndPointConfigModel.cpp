@@ -1,19 +1,20 @@
 #include "APIEndPointConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto aPIEndPointConfigModelFields = json_coding::fields(
+    json_coding::field("text2speech", &APIEndPointConfigModel::text2speech));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const APIEndPointConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("text2speech", value.text2speech);
+    json_coding::writeFields(out, value, aPIEndPointConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, APIEndPointConfigModel& out) {
-    APIEndPointConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("text2speech", decoded.text2speech)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, aPIEndPointConfigModelFields);
 }
 
 }  // namespace vireloom

@@ -1,19 +1,20 @@
 #include "APIKeyConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto aPIKeyConfigModelFields = json_coding::fields(
+    json_coding::field("text2speech", &APIKeyConfigModel::text2speech));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const APIKeyConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("text2speech", value.text2speech);
+    json_coding::writeFields(out, value, aPIKeyConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, APIKeyConfigModel& out) {
-    APIKeyConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("text2speech", decoded.text2speech)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, aPIKeyConfigModelFields);
 }
 
 }  // namespace vireloom

@@ -1,51 +1,48 @@
 #include "AdsConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto interstitalAdModelFields = json_coding::fields(
+    json_coding::field("enable", &InterstitalAdModel::enable),
+    json_coding::field("time", &InterstitalAdModel::time));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const InterstitalAdModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("enable", value.enable)
-        .field("time", value.time);
+    json_coding::writeFields(out, value, interstitalAdModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, InterstitalAdModel& out) {
-    InterstitalAdModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("enable", decoded.enable)
-                  .required("time", decoded.time)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, interstitalAdModelFields);
 }
 
+namespace {
+constexpr auto bannerAdModelFields = json_coding::fields(
+    json_coding::field("enable", &BannerAdModel::enable));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const BannerAdModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("enable", value.enable);
+    json_coding::writeFields(out, value, bannerAdModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, BannerAdModel& out) {
-    BannerAdModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("enable", decoded.enable)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, bannerAdModelFields);
 }
 
+namespace {
+constexpr auto adsConfigModelFields = json_coding::fields(
+    json_coding::field("interstital", &AdsConfigModel::interstital),
+    json_coding::field("banner", &AdsConfigModel::banner));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const AdsConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("interstital", value.interstital)
-        .field("banner", value.banner);
+    json_coding::writeFields(out, value, adsConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, AdsConfigModel& out) {
-    AdsConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("interstital", decoded.interstital)
-                  .required("banner", decoded.banner)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, adsConfigModelFields);
 }
 
 }  // namespace vireloom

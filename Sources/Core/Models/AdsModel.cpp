@@ -1,19 +1,20 @@
 #include "AdsModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto adsModelFields = json_coding::fields(
+    json_coding::field("interstitialLastTime", &AdsModel::interstitialLastTime));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const AdsModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("interstitialLastTime", value.interstitialLastTime);
+    json_coding::writeFields(out, value, adsModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, AdsModel& out) {
-    AdsModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("interstitialLastTime", decoded.interstitialLastTime)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, adsModelFields);
 }
 
 }  // namespace vireloom

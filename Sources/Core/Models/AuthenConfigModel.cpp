@@ -1,23 +1,22 @@
 #include "AuthenConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto authenConfigModelFields = json_coding::fields(
+    json_coding::field("clientId", &AuthenConfigModel::clientId),
+    json_coding::field("token", &AuthenConfigModel::token),
+    json_coding::field("createTime", &AuthenConfigModel::createTime));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const AuthenConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("clientId", value.clientId)
-        .field("token", value.token)
-        .field("createTime", value.createTime);
+    json_coding::writeFields(out, value, authenConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, AuthenConfigModel& out) {
-    AuthenConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("clientId", decoded.clientId)
-                  .required("token", decoded.token)
-                  .required("createTime", decoded.createTime)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, authenConfigModelFields);
 }
 
 }  // namespace vireloom

@@ -1,33 +1,27 @@
 #include "BookFullOptionModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto bookFullOptionModelFields = json_coding::fields(
+    json_coding::field("title", &BookFullOptionModel::title),
+    json_coding::field("subtitle", &BookFullOptionModel::subtitle),
+    json_coding::field("author", &BookFullOptionModel::author),
+    json_coding::field("about", &BookFullOptionModel::about),
+    json_coding::field("length", &BookFullOptionModel::length),
+    json_coding::field("tone", &BookFullOptionModel::tone),
+    json_coding::field("format", &BookFullOptionModel::format),
+    json_coding::field("chapters", &BookFullOptionModel::chapters));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const BookFullOptionModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("title", value.title)
-        .field("subtitle", value.subtitle)
-        .field("author", value.author)
-        .field("about", value.about)
-        .field("length", value.length)
-        .field("tone", value.tone)
-        .field("format", value.format)
-        .field("chapters", value.chapters);
+    json_coding::writeFields(out, value, bookFullOptionModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, BookFullOptionModel& out) {
-    BookFullOptionModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("title", decoded.title)
-                  .required("subtitle", decoded.subtitle)
-                  .required("author", decoded.author)
-                  .required("about", decoded.about)
-                  .required("length", decoded.length)
-                  .required("tone", decoded.tone)
-                  .required("format", decoded.format)
-                  .required("chapters", decoded.chapters)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, bookFullOptionModelFields);
 }
 
 }  // namespace vireloom

@@ -1,27 +1,24 @@
 #include "BookLanguageModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto bookLanguageModelFields = json_coding::fields(
+    json_coding::field("title", &BookLanguageModel::title),
+    json_coding::field("subtitle", &BookLanguageModel::subtitle),
+    json_coding::field("author", &BookLanguageModel::author),
+    json_coding::field("about", &BookLanguageModel::about),
+    json_coding::field("chapters", &BookLanguageModel::chapters));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const BookLanguageModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("title", value.title)
-        .field("subtitle", value.subtitle)
-        .field("author", value.author)
-        .field("about", value.about)
-        .field("chapters", value.chapters);
+    json_coding::writeFields(out, value, bookLanguageModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, BookLanguageModel& out) {
-    BookLanguageModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("title", decoded.title)
-                  .required("subtitle", decoded.subtitle)
-                  .required("author", decoded.author)
-                  .required("about", decoded.about)
-                  .required("chapters", decoded.chapters)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, bookLanguageModelFields);
 }
 
 }  // namespace vireloom

@@ -1,51 +1,36 @@
 #include "BookModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto bookModelFields = json_coding::fields(
+    json_coding::field("id", &BookModel::id),
+    json_coding::field("title", &BookModel::title),
+    json_coding::field("subtitle", &BookModel::subtitle),
+    json_coding::field("thumb", &BookModel::thumb),
+    json_coding::field("introduction", &BookModel::introduction),
+    json_coding::field("author", &BookModel::author),
+    json_coding::field("language", &BookModel::language),
+    json_coding::field("open_time", &BookModel::openTime),
+    json_coding::field("last_read_percent", &BookModel::lastReadPercent),
+    json_coding::field("last_read_chapter", &BookModel::lastReadChapter),
+    json_coding::field("is_done_summarise", &BookModel::isDoneSummarise),
+    json_coding::field("created_date", &BookModel::createdDate),
+    json_coding::field("id_category", &BookModel::idCategory),
+    json_coding::field("chapters", &BookModel::chapters),
+    json_coding::field("tone", &BookModel::tone),
+    json_coding::field("format", &BookModel::format),
+    json_coding::field("length", &BookModel::length));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const BookModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("id", value.id)
-        .field("title", value.title)
-        .field("subtitle", value.subtitle)
-        .field("thumb", value.thumb)
-        .field("introduction", value.introduction)
-        .field("author", value.author)
-        .field("language", value.language)
-        .field("open_time", value.openTime)
-        .field("last_read_percent", value.lastReadPercent)
-        .field("last_read_chapter", value.lastReadChapter)
-        .field("is_done_summarise", value.isDoneSummarise)
-        .field("created_date", value.createdDate)
-        .field("id_category", value.idCategory)
-        .field("chapters", value.chapters)
-        .optional("tone", value.tone)
-        .optional("format", value.format)
-        .optional("length", value.length);
+    json_coding::writeFields(out, value, bookModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, BookModel& out) {
-    BookModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("title", decoded.title)
-                  .required("subtitle", decoded.subtitle)
-                  .required("thumb", decoded.thumb)
-                  .required("introduction", decoded.introduction)
-                  .required("author", decoded.author)
-                  .required("language", decoded.language)
-                  .required("open_time", decoded.openTime)
-                  .required("last_read_percent", decoded.lastReadPercent)
-                  .required("last_read_chapter", decoded.lastReadChapter)
-                  .required("is_done_summarise", decoded.isDoneSummarise)
-                  .required("created_date", decoded.createdDate)
-                  .required("id_category", decoded.idCategory)
-                  .required("chapters", decoded.chapters)
-                  .optional("tone", decoded.tone)
-                  .optional("format", decoded.format)
-                  .optional("length", decoded.length)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, bookModelFields);
 }
 
 }  // namespace vireloom

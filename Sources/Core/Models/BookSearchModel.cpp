@@ -1,25 +1,23 @@
 #include "BookSearchModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto bookSearchModelFields = json_coding::fields(
+    json_coding::field("title", &BookSearchModel::title),
+    json_coding::field("subtitle", &BookSearchModel::subtitle),
+    json_coding::field("author", &BookSearchModel::author),
+    json_coding::field("chapters", &BookSearchModel::chapters));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const BookSearchModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("title", value.title)
-        .field("subtitle", value.subtitle)
-        .field("author", value.author)
-        .field("chapters", value.chapters);
+    json_coding::writeFields(out, value, bookSearchModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, BookSearchModel& out) {
-    BookSearchModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("title", decoded.title)
-                  .required("subtitle", decoded.subtitle)
-                  .required("author", decoded.author)
-                  .required("chapters", decoded.chapters)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, bookSearchModelFields);
 }
 
 }  // namespace vireloom

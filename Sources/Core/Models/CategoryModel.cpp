@@ -1,25 +1,23 @@
 #include "CategoryModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto categoryModelFields = json_coding::fields(
+    json_coding::field("id", &CategoryModel::id),
+    json_coding::field("title", &CategoryModel::title),
+    json_coding::field("description", &CategoryModel::description),
+    json_coding::field("icon", &CategoryModel::icon));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const CategoryModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("id", value.id)
-        .field("title", value.title)
-        .field("description", value.description)
-        .field("icon", value.icon);
+    json_coding::writeFields(out, value, categoryModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, CategoryModel& out) {
-    CategoryModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("title", decoded.title)
-                  .required("description", decoded.description)
-                  .required("icon", decoded.icon)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, categoryModelFields);
 }
 
 }  // namespace vireloom

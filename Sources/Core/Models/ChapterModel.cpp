@@ -1,29 +1,25 @@
 #include "ChapterModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto chapterModelFields = json_coding::fields(
+    json_coding::field("id", &ChapterModel::id),
+    json_coding::field("title", &ChapterModel::title),
+    json_coding::field("content", &ChapterModel::content),
+    json_coding::field("ideas", &ChapterModel::ideas),
+    json_coding::field("is_done_summarise", &ChapterModel::isDoneSummarise),
+    json_coding::field("chapter_audio", &ChapterModel::chapterAudio));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ChapterModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("id", value.id)
-        .field("title", value.title)
-        .field("content", value.content)
-        .field("ideas", value.ideas)
-        .field("is_done_summarise", value.isDoneSummarise)
-        .optional("chapter_audio", value.chapterAudio);
+    json_coding::writeFields(out, value, chapterModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ChapterModel& out) {
-    ChapterModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("title", decoded.title)
-                  .required("content", decoded.content)
-                  .required("ideas", decoded.ideas)
-                  .required("is_done_summarise", decoded.isDoneSummarise)
-                  .optional("chapter_audio", decoded.chapterAudio)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, chapterModelFields);
 }
 
 }  // namespace vireloom

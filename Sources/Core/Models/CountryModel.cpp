@@ -1,21 +1,21 @@
 #include "CountryModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto countryModelFields = json_coding::fields(
+    json_coding::field("id", &CountryModel::id),
+    json_coding::field("language", &CountryModel::language));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const CountryModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("id", value.id)
-        .field("language", value.language);
+    json_coding::writeFields(out, value, countryModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, CountryModel& out) {
-    CountryModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("language", decoded.language)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, countryModelFields);
 }
 
 }  // namespace vireloom

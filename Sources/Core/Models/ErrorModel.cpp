@@ -1,21 +1,21 @@
 #include "ErrorModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto errorModelFields = json_coding::fields(
+    json_coding::field("statusCode", &ErrorModel::statusCode),
+    json_coding::field("message", &ErrorModel::message));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ErrorModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("statusCode", value.statusCode)
-        .field("message", value.message);
+    json_coding::writeFields(out, value, errorModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ErrorModel& out) {
-    ErrorModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("statusCode", decoded.statusCode)
-                  .required("message", decoded.message)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, errorModelFields);
 }
 
 ErrorModel makeErrorModel(std::int64_t code, std::string message) {

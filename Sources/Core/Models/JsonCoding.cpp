@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include "JsonFields.h"
 #include "Platform/JsonText.h"
 
 namespace vireloom {
@@ -130,18 +131,21 @@ std::optional<std::string> dumpText(const std::function<void(ordered_json& docum
     }
 }
 
-ObjectReader::ObjectReader(const json& in) : in_(in), ok_(in.is_object()) {}
-
-const json* ObjectReader::member(const char* key) const {
-    auto it = in_.find(key);
-    return it == in_.end() ? nullptr : &*it;
+ordered_json& beginObject(ordered_json& out) {
+    out = ordered_json::object();
+    return out;
 }
 
-bool ObjectReader::isNull(const json& value) { return value.is_null(); }
+ordered_json& memberSlot(ordered_json& object, const char* key) { return object[key]; }
 
-ObjectWriter::ObjectWriter(ordered_json& out) : out_(out) { out_ = ordered_json::object(); }
+bool isObject(const json& in) { return in.is_object(); }
 
-ordered_json& ObjectWriter::slot(const char* key) { return out_[key]; }
+const json* findMember(const json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool isNull(const json& value) { return value.is_null(); }
 
 }  // namespace json_coding
 }  // namespace vireloom

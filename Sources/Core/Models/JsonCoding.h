@@ -14,6 +14,7 @@ namespace vireloom {
 // Every record X is coded by two free functions beside it:
 //   void toJson(nlohmann::ordered_json& out, const X& value);  // keys in the record's own order
 //   bool fromJson(const nlohmann::json& in, X& out);           // false when the value does not decode
+// Both read one key table per record (Models/JsonFields.h), so each key is named once.
 // Decoding is strict: a required key that is missing or null fails, an Int takes no 2.5 and no true, a
 // Bool takes no 1, a String takes nothing but text; keys a record does not know are ignored.
 // Failures are values: nothing here throws to the caller.
@@ -50,71 +51,6 @@ bool parseText(std::string_view text, const std::function<bool(const nlohmann::j
 // Builds a value and writes it as compact JSON text. Nothing when the value holds a non-finite number
 // or text that is not valid UTF-8.
 std::optional<std::string> dumpText(const std::function<void(nlohmann::ordered_json& document)>& build);
-
-// Reads the members of one JSON object; the first failure sticks.
-class ObjectReader {
-public:
-    explicit ObjectReader(const nlohmann::json& in);
-
-    template <class T>
-    ObjectReader& required(const char* key, T& out) {
-        if (!ok_) return *this;
-        const nlohmann::json* value = member(key);
-        if (!value || !fromJson(*value, out)) ok_ = false;
-        return *this;
-    }
-
-    // Absent when the key is missing or null.
-    template <class T>
-    ObjectReader& optional(const char* key, std::optional<T>& out) {
-        if (!ok_) return *this;
-        const nlohmann::json* value = member(key);
-        if (!value || isNull(*value)) {
-            out.reset();
-            return *this;
-        }
-        T decoded{};
-        if (!fromJson(*value, decoded)) {
-            ok_ = false;
-            return *this;
-        }
-        out = std::move(decoded);
-        return *this;
-    }
-
-    bool ok() const { return ok_; }
-
-private:
-    const nlohmann::json* member(const char* key) const;
-    static bool isNull(const nlohmann::json& value);
-
-    const nlohmann::json& in_;
-    bool ok_;
-};
-
-// Writes the members of one JSON object in call order.
-class ObjectWriter {
-public:
-    explicit ObjectWriter(nlohmann::ordered_json& out);
-
-    template <class T>
-    ObjectWriter& field(const char* key, const T& value) {
-        toJson(slot(key), value);
-        return *this;
-    }
-
-    // Written only when present: nothing, not null, when absent.
-    template <class T>
-    ObjectWriter& optional(const char* key, const std::optional<T>& value) {
-        if (value) toJson(slot(key), *value);
-        return *this;
-    }
-
-private:
-    nlohmann::ordered_json& slot(const char* key);
-
-    nlohmann::ordered_json& out_;
-};
 
 }  // namespace json_coding
 

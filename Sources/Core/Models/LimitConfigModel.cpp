@@ -1,46 +1,40 @@
 #include "LimitConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
 namespace {
-constexpr std::pair<LimitConfigModel::CodingKeys, const char*> codingKeys[] = {
-    {LimitConfigModel::CodingKeys::loadMore, "load_more"},
-    {LimitConfigModel::CodingKeys::inputSearch, "input_search"},
-    {LimitConfigModel::CodingKeys::bookRecentlyCount, "book_recently_count"},
-    {LimitConfigModel::CodingKeys::updateSuggestionRequestCount, "update_suggestion_request_count"},
+using Name = LimitConfigModel::CodingKeys;
+
+constexpr std::pair<Name, const char*> codingKeys[] = {
+    {Name::loadMore, "load_more"},
+    {Name::inputSearch, "input_search"},
+    {Name::bookRecentlyCount, "book_recently_count"},
+    {Name::updateSuggestionRequestCount, "update_suggestion_request_count"},
 };
+
+constexpr const char* keyOf(Name name) { return json_coding::keyText(codingKeys, name); }
+
+constexpr auto limitConfigModelFields = json_coding::fields(
+    json_coding::field(keyOf(Name::loadMore), &LimitConfigModel::loadMore),
+    json_coding::field(keyOf(Name::inputSearch), &LimitConfigModel::inputSearch),
+    json_coding::field(keyOf(Name::bookRecentlyCount), &LimitConfigModel::bookRecentlyCount),
+    json_coding::field(keyOf(Name::updateSuggestionRequestCount), &LimitConfigModel::updateSuggestionRequestCount));
 }  // namespace
 
-std::string LimitConfigModel::rawValue(CodingKeys key) {
-    for (auto& [k, raw] : codingKeys)
-        if (k == key) return raw;
-    return {};
-}
+std::string LimitConfigModel::rawValue(CodingKeys key) { return json_coding::keyText(codingKeys, key); }
 
 std::optional<LimitConfigModel::CodingKeys> LimitConfigModel::codingKeyFromRawValue(std::string_view raw) {
-    for (auto& [k, text] : codingKeys)
-        if (raw == text) return k;
-    return std::nullopt;
+    return json_coding::keyName(codingKeys, raw);
 }
 
 void toJson(nlohmann::ordered_json& out, const LimitConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("load_more", value.loadMore)
-        .field("input_search", value.inputSearch)
-        .field("book_recently_count", value.bookRecentlyCount)
-        .field("update_suggestion_request_count", value.updateSuggestionRequestCount);
+    json_coding::writeFields(out, value, limitConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, LimitConfigModel& out) {
-    LimitConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("load_more", decoded.loadMore)
-                  .required("input_search", decoded.inputSearch)
-                  .required("book_recently_count", decoded.bookRecentlyCount)
-                  .required("update_suggestion_request_count", decoded.updateSuggestionRequestCount)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, limitConfigModelFields);
 }
 
 }  // namespace vireloom

@@ -1,53 +1,49 @@
 #include "MainRequestModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto formatTypeFields = json_coding::fields(
+    json_coding::field("type", &FormatType::type));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const FormatType& value) {
-    json_coding::ObjectWriter(out)
-        .field("type", value.type);
+    json_coding::writeFields(out, value, formatTypeFields);
 }
 
 bool fromJson(const nlohmann::json& in, FormatType& out) {
-    FormatType decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("type", decoded.type)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, formatTypeFields);
 }
 
+namespace {
+constexpr auto messageModelFields = json_coding::fields(
+    json_coding::field("role", &MessageModel::role),
+    json_coding::field("content", &MessageModel::content));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const MessageModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("role", value.role)
-        .field("content", value.content);
+    json_coding::writeFields(out, value, messageModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, MessageModel& out) {
-    MessageModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("role", decoded.role)
-                  .required("content", decoded.content)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, messageModelFields);
 }
 
+namespace {
+constexpr auto mainRequestModelFields = json_coding::fields(
+    json_coding::field("model", &MainRequestModel::model),
+    json_coding::field("response_format", &MainRequestModel::response_format),
+    json_coding::field("messages", &MainRequestModel::messages));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const MainRequestModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("model", value.model)
-        .optional("response_format", value.response_format)
-        .field("messages", value.messages);
+    json_coding::writeFields(out, value, mainRequestModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, MainRequestModel& out) {
-    MainRequestModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("model", decoded.model)
-                  .optional("response_format", decoded.response_format)
-                  .required("messages", decoded.messages)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, mainRequestModelFields);
 }
 
 }  // namespace vireloom

@@ -1,49 +1,47 @@
 #include "MainResponseModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto messageResponseFields = json_coding::fields(
+    json_coding::field("role", &MessageResponse::role),
+    json_coding::field("content", &MessageResponse::content));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const MessageResponse& value) {
-    json_coding::ObjectWriter(out)
-        .field("role", value.role)
-        .field("content", value.content);
+    json_coding::writeFields(out, value, messageResponseFields);
 }
 
 bool fromJson(const nlohmann::json& in, MessageResponse& out) {
-    MessageResponse decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("role", decoded.role)
-                  .required("content", decoded.content)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, messageResponseFields);
 }
 
+namespace {
+constexpr auto choicesModelFields = json_coding::fields(
+    json_coding::field("message", &ChoicesModel::message));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ChoicesModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("message", value.message);
+    json_coding::writeFields(out, value, choicesModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ChoicesModel& out) {
-    ChoicesModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("message", decoded.message)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, choicesModelFields);
 }
 
+namespace {
+constexpr auto mainResponseModelFields = json_coding::fields(
+    json_coding::field("choices", &MainResponseModel::choices));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const MainResponseModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("choices", value.choices);
+    json_coding::writeFields(out, value, mainResponseModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, MainResponseModel& out) {
-    MainResponseModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("choices", decoded.choices)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, mainResponseModelFields);
 }
 
 }  // namespace vireloom

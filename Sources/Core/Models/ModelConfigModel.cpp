@@ -1,45 +1,39 @@
 #include "ModelConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto speechConfigModelFields = json_coding::fields(
+    json_coding::field("voice", &SpeechConfigModel::voice),
+    json_coding::field("style", &SpeechConfigModel::style),
+    json_coding::field("speed", &SpeechConfigModel::speed),
+    json_coding::field("stability", &SpeechConfigModel::stability),
+    json_coding::field("similarity_boost", &SpeechConfigModel::similarity_boost));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const SpeechConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("voice", value.voice)
-        .field("style", value.style)
-        .field("speed", value.speed)
-        .field("stability", value.stability)
-        .field("similarity_boost", value.similarity_boost);
+    json_coding::writeFields(out, value, speechConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, SpeechConfigModel& out) {
-    SpeechConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("voice", decoded.voice)
-                  .required("style", decoded.style)
-                  .required("speed", decoded.speed)
-                  .required("stability", decoded.stability)
-                  .required("similarity_boost", decoded.similarity_boost)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, speechConfigModelFields);
 }
 
+namespace {
+constexpr auto modelConfigModelFields = json_coding::fields(
+    json_coding::field("main", &ModelConfigModel::main),
+    json_coding::field("search", &ModelConfigModel::search),
+    json_coding::field("text2speech", &ModelConfigModel::text2speech));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ModelConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("main", value.main)
-        .field("search", value.search)
-        .field("text2speech", value.text2speech);
+    json_coding::writeFields(out, value, modelConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ModelConfigModel& out) {
-    ModelConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("main", decoded.main)
-                  .required("search", decoded.search)
-                  .required("text2speech", decoded.text2speech)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, modelConfigModelFields);
 }
 
 }  // namespace vireloom

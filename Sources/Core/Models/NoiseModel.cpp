@@ -1,27 +1,24 @@
 #include "NoiseModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto noiseModelFields = json_coding::fields(
+    json_coding::field("idNoise", &NoiseModel::idNoise),
+    json_coding::field("icon", &NoiseModel::icon),
+    json_coding::field("nameNoise", &NoiseModel::nameNoise),
+    json_coding::field("audio", &NoiseModel::audio),
+    json_coding::field("volume", &NoiseModel::volume));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const NoiseModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("idNoise", value.idNoise)
-        .field("icon", value.icon)
-        .field("nameNoise", value.nameNoise)
-        .field("audio", value.audio)
-        .field("volume", value.volume);
+    json_coding::writeFields(out, value, noiseModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, NoiseModel& out) {
-    NoiseModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("idNoise", decoded.idNoise)
-                  .required("icon", decoded.icon)
-                  .required("nameNoise", decoded.nameNoise)
-                  .required("audio", decoded.audio)
-                  .required("volume", decoded.volume)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, noiseModelFields);
 }
 
 }  // namespace vireloom

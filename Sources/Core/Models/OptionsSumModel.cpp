@@ -1,25 +1,23 @@
 #include "OptionsSumModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto optionsSumModelFields = json_coding::fields(
+    json_coding::field("sumFormat", &OptionsSumModel::sumFormat),
+    json_coding::field("sumLength", &OptionsSumModel::sumLength),
+    json_coding::field("tone", &OptionsSumModel::tone),
+    json_coding::field("language", &OptionsSumModel::language));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const OptionsSumModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("sumFormat", value.sumFormat)
-        .field("sumLength", value.sumLength)
-        .field("tone", value.tone)
-        .field("language", value.language);
+    json_coding::writeFields(out, value, optionsSumModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, OptionsSumModel& out) {
-    OptionsSumModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("sumFormat", decoded.sumFormat)
-                  .required("sumLength", decoded.sumLength)
-                  .required("tone", decoded.tone)
-                  .required("language", decoded.language)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, optionsSumModelFields);
 }
 
 }  // namespace vireloom

@@ -1,71 +1,60 @@
 #include "PromptConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
 namespace {
-constexpr std::pair<PromptConfigModel::CodingKeys, const char*> codingKeys[] = {
-    {PromptConfigModel::CodingKeys::searchText, "search_text"},
-    {PromptConfigModel::CodingKeys::searchCategory, "search_category"},
-    {PromptConfigModel::CodingKeys::suggestionBook, "suggestion_book"},
-    {PromptConfigModel::CodingKeys::loadMore, "load_more"},
-    {PromptConfigModel::CodingKeys::sumKeyIdeaChapter, "sum_key_idea_chapter"},
-    {PromptConfigModel::CodingKeys::sumDetailChapter, "sum_detail_chapter"},
-    {PromptConfigModel::CodingKeys::getBook, "get_book"},
-};
+constexpr auto roleModelFields = json_coding::fields(
+    json_coding::field("system", &RoleModel::system),
+    json_coding::field("user", &RoleModel::user));
 }  // namespace
 
-std::string PromptConfigModel::rawValue(CodingKeys key) {
-    for (auto& [k, raw] : codingKeys)
-        if (k == key) return raw;
-    return {};
-}
-
-std::optional<PromptConfigModel::CodingKeys> PromptConfigModel::codingKeyFromRawValue(std::string_view raw) {
-    for (auto& [k, text] : codingKeys)
-        if (raw == text) return k;
-    return std::nullopt;
-}
-
 void toJson(nlohmann::ordered_json& out, const RoleModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("system", value.system)
-        .field("user", value.user);
+    json_coding::writeFields(out, value, roleModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, RoleModel& out) {
-    RoleModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("system", decoded.system)
-                  .required("user", decoded.user)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, roleModelFields);
+}
+
+namespace {
+using Name = PromptConfigModel::CodingKeys;
+
+constexpr std::pair<Name, const char*> codingKeys[] = {
+    {Name::searchText, "search_text"},
+    {Name::searchCategory, "search_category"},
+    {Name::suggestionBook, "suggestion_book"},
+    {Name::loadMore, "load_more"},
+    {Name::sumKeyIdeaChapter, "sum_key_idea_chapter"},
+    {Name::sumDetailChapter, "sum_detail_chapter"},
+    {Name::getBook, "get_book"},
+};
+
+constexpr const char* keyOf(Name name) { return json_coding::keyText(codingKeys, name); }
+
+constexpr auto promptConfigModelFields = json_coding::fields(
+    json_coding::field(keyOf(Name::searchText), &PromptConfigModel::searchText),
+    json_coding::field(keyOf(Name::searchCategory), &PromptConfigModel::searchCategory),
+    json_coding::field(keyOf(Name::suggestionBook), &PromptConfigModel::suggestionBook),
+    json_coding::field(keyOf(Name::loadMore), &PromptConfigModel::loadMore),
+    json_coding::field(keyOf(Name::sumKeyIdeaChapter), &PromptConfigModel::sumKeyIdeaChapter),
+    json_coding::field(keyOf(Name::sumDetailChapter), &PromptConfigModel::sumDetailChapter),
+    json_coding::field(keyOf(Name::getBook), &PromptConfigModel::getBook));
+}  // namespace
+
+std::string PromptConfigModel::rawValue(CodingKeys key) { return json_coding::keyText(codingKeys, key); }
+
+std::optional<PromptConfigModel::CodingKeys> PromptConfigModel::codingKeyFromRawValue(std::string_view raw) {
+    return json_coding::keyName(codingKeys, raw);
 }
 
 void toJson(nlohmann::ordered_json& out, const PromptConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("search_text", value.searchText)
-        .field("search_category", value.searchCategory)
-        .field("suggestion_book", value.suggestionBook)
-        .field("load_more", value.loadMore)
-        .field("sum_key_idea_chapter", value.sumKeyIdeaChapter)
-        .field("sum_detail_chapter", value.sumDetailChapter)
-        .field("get_book", value.getBook);
+    json_coding::writeFields(out, value, promptConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, PromptConfigModel& out) {
-    PromptConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("search_text", decoded.searchText)
-                  .required("search_category", decoded.searchCategory)
-                  .required("suggestion_book", decoded.suggestionBook)
-                  .required("load_more", decoded.loadMore)
-                  .required("sum_key_idea_chapter", decoded.sumKeyIdeaChapter)
-                  .required("sum_detail_chapter", decoded.sumDetailChapter)
-                  .required("get_book", decoded.getBook)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, promptConfigModelFields);
 }
 
 }  // namespace vireloom

@@ -1,25 +1,23 @@
 #include "RatingPopConfigModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto ratingPopConfigModelFields = json_coding::fields(
+    json_coding::field("isFirstHome", &RatingPopConfigModel::isFirstHome),
+    json_coding::field("count_create", &RatingPopConfigModel::count_create),
+    json_coding::field("canShow", &RatingPopConfigModel::canShow),
+    json_coding::field("didShow", &RatingPopConfigModel::didShow));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const RatingPopConfigModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("isFirstHome", value.isFirstHome)
-        .field("count_create", value.count_create)
-        .field("canShow", value.canShow)
-        .field("didShow", value.didShow);
+    json_coding::writeFields(out, value, ratingPopConfigModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, RatingPopConfigModel& out) {
-    RatingPopConfigModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("isFirstHome", decoded.isFirstHome)
-                  .required("count_create", decoded.count_create)
-                  .required("canShow", decoded.canShow)
-                  .required("didShow", decoded.didShow)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, ratingPopConfigModelFields);
 }
 
 }  // namespace vireloom

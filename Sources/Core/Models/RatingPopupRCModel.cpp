@@ -1,51 +1,48 @@
 #include "RatingPopupRCModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto ratingHomeModelFields = json_coding::fields(
+    json_coding::field("enable", &RatingHomeModel::enable));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const RatingHomeModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("enable", value.enable);
+    json_coding::writeFields(out, value, ratingHomeModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, RatingHomeModel& out) {
-    RatingHomeModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("enable", decoded.enable)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, ratingHomeModelFields);
 }
 
+namespace {
+constexpr auto callAPIModelFields = json_coding::fields(
+    json_coding::field("enable", &CallAPIModel::enable),
+    json_coding::field("count", &CallAPIModel::count));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const CallAPIModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("enable", value.enable)
-        .field("count", value.count);
+    json_coding::writeFields(out, value, callAPIModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, CallAPIModel& out) {
-    CallAPIModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("enable", decoded.enable)
-                  .required("count", decoded.count)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, callAPIModelFields);
 }
 
+namespace {
+constexpr auto ratingPopupRCModelFields = json_coding::fields(
+    json_coding::field("home", &RatingPopupRCModel::home),
+    json_coding::field("call_api", &RatingPopupRCModel::call_api));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const RatingPopupRCModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("home", value.home)
-        .field("call_api", value.call_api);
+    json_coding::writeFields(out, value, ratingPopupRCModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, RatingPopupRCModel& out) {
-    RatingPopupRCModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("home", decoded.home)
-                  .required("call_api", decoded.call_api)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, ratingPopupRCModelFields);
 }
 
 }  // namespace vireloom

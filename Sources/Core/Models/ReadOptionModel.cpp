@@ -1,25 +1,23 @@
 #include "ReadOptionModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto readOptionModelFields = json_coding::fields(
+    json_coding::field("textSize", &ReadOptionModel::textSize),
+    json_coding::field("textFont", &ReadOptionModel::textFont),
+    json_coding::field("brightness", &ReadOptionModel::brightness),
+    json_coding::field("bgColor", &ReadOptionModel::bgColor));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ReadOptionModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("textSize", value.textSize)
-        .field("textFont", value.textFont)
-        .field("brightness", value.brightness)
-        .field("bgColor", value.bgColor);
+    json_coding::writeFields(out, value, readOptionModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ReadOptionModel& out) {
-    ReadOptionModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("textSize", decoded.textSize)
-                  .required("textFont", decoded.textFont)
-                  .required("brightness", decoded.brightness)
-                  .required("bgColor", decoded.bgColor)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, readOptionModelFields);
 }
 
 }  // namespace vireloom

@@ -1,42 +1,39 @@
 #include "ReplicateRequest.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto inputFields = json_coding::fields(
+    json_coding::field("prompt", &ReplicateRequest::Input::prompt),
+    json_coding::field("voice", &ReplicateRequest::Input::voice),
+    json_coding::field("speed", &ReplicateRequest::Input::speed),
+    json_coding::field("style", &ReplicateRequest::Input::style),
+    json_coding::field("stability", &ReplicateRequest::Input::stability),
+    json_coding::field("language_code", &ReplicateRequest::Input::language_code),
+    json_coding::field("similarity_boost", &ReplicateRequest::Input::similarity_boost));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ReplicateRequest::Input& value) {
-    json_coding::ObjectWriter(out)
-        .field("prompt", value.prompt)
-        .field("voice", value.voice)
-        .optional("speed", value.speed)
-        .field("style", value.style)
-        .field("stability", value.stability)
-        .field("language_code", value.language_code)
-        .field("similarity_boost", value.similarity_boost);
+    json_coding::writeFields(out, value, inputFields);
 }
 
 bool fromJson(const nlohmann::json& in, ReplicateRequest::Input& out) {
-    ReplicateRequest::Input decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("prompt", decoded.prompt)
-                  .required("voice", decoded.voice)
-                  .optional("speed", decoded.speed)
-                  .required("style", decoded.style)
-                  .required("stability", decoded.stability)
-                  .required("language_code", decoded.language_code)
-                  .required("similarity_boost", decoded.similarity_boost)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, inputFields);
 }
 
+namespace {
+constexpr auto replicateRequestFields = json_coding::fields(
+    json_coding::field("input", &ReplicateRequest::input));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ReplicateRequest& value) {
-    json_coding::ObjectWriter(out).field("input", value.input);
+    json_coding::writeFields(out, value, replicateRequestFields);
 }
 
 bool fromJson(const nlohmann::json& in, ReplicateRequest& out) {
-    ReplicateRequest decoded;
-    bool ok = json_coding::ObjectReader(in).required("input", decoded.input).ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, replicateRequestFields);
 }
 
 }  // namespace vireloom

@@ -1,34 +1,35 @@
 #include "ReplicateResponse.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto uRLsFields = json_coding::fields(
+    json_coding::field("get", &ReplicateResponse::URLs::get));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ReplicateResponse::URLs& value) {
-    json_coding::ObjectWriter(out).field("get", value.get);
+    json_coding::writeFields(out, value, uRLsFields);
 }
 
 bool fromJson(const nlohmann::json& in, ReplicateResponse::URLs& out) {
-    ReplicateResponse::URLs decoded;
-    bool ok = json_coding::ObjectReader(in).required("get", decoded.get).ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, uRLsFields);
 }
 
+namespace {
+constexpr auto replicateResponseFields = json_coding::fields(
+    json_coding::field("id", &ReplicateResponse::id),
+    json_coding::field("status", &ReplicateResponse::status),
+    json_coding::field("urls", &ReplicateResponse::urls));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ReplicateResponse& value) {
-    json_coding::ObjectWriter(out)
-        .field("id", value.id)
-        .field("status", value.status)
-        .optional("urls", value.urls);
+    json_coding::writeFields(out, value, replicateResponseFields);
 }
 
 bool fromJson(const nlohmann::json& in, ReplicateResponse& out) {
-    ReplicateResponse decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("status", decoded.status)
-                  .optional("urls", decoded.urls)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, replicateResponseFields);
 }
 
 }  // namespace vireloom

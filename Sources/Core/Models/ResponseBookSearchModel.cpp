@@ -1,19 +1,20 @@
 #include "ResponseBookSearchModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto responseBookSearchModelFields = json_coding::fields(
+    json_coding::field("data", &ResponseBookSearchModel::data));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ResponseBookSearchModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("data", value.data);
+    json_coding::writeFields(out, value, responseBookSearchModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ResponseBookSearchModel& out) {
-    ResponseBookSearchModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("data", decoded.data)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, responseBookSearchModelFields);
 }
 
 }  // namespace vireloom

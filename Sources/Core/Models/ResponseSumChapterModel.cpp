@@ -1,21 +1,21 @@
 #include "ResponseSumChapterModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto responseSumChapterModelFields = json_coding::fields(
+    json_coding::field("content", &ResponseSumChapterModel::content),
+    json_coding::field("ideas", &ResponseSumChapterModel::ideas));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ResponseSumChapterModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("content", value.content)
-        .field("ideas", value.ideas);
+    json_coding::writeFields(out, value, responseSumChapterModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ResponseSumChapterModel& out) {
-    ResponseSumChapterModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("content", decoded.content)
-                  .required("ideas", decoded.ideas)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, responseSumChapterModelFields);
 }
 
 }  // namespace vireloom

@@ -1,19 +1,20 @@
 #include "ResponseSumDetaikChapterModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
+namespace {
+constexpr auto responseSumDetaikChapterModelFields = json_coding::fields(
+    json_coding::field("content", &ResponseSumDetaikChapterModel::content));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const ResponseSumDetaikChapterModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("content", value.content);
+    json_coding::writeFields(out, value, responseSumDetaikChapterModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, ResponseSumDetaikChapterModel& out) {
-    ResponseSumDetaikChapterModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("content", decoded.content)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, responseSumDetaikChapterModelFields);
 }
 
 }  // namespace vireloom

@@ -1,23 +1,24 @@
 #include "SettingModel.h"
 
+#include "JsonFields.h"
 #include "Platform/Bundle.h"
 #include "Platform/Console.h"
 
 namespace vireloom {
 
+namespace {
+constexpr auto settingModelFields = json_coding::fields(
+    json_coding::field("id", &SettingModel::id),
+    json_coding::field("name", &SettingModel::name),
+    json_coding::field("thumb", &SettingModel::thumb));
+}  // namespace
+
 void toJson(nlohmann::ordered_json& out, const SettingModel& value) {
-    json_coding::ObjectWriter(out).field("id", value.id).field("name", value.name).field("thumb", value.thumb);
+    json_coding::writeFields(out, value, settingModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, SettingModel& out) {
-    SettingModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("name", decoded.name)
-                  .required("thumb", decoded.thumb)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, settingModelFields);
 }
 
 std::optional<std::vector<SettingModel>> loadSettingModels(const Bundle& bundle, const std::string& name) {

@@ -1,49 +1,53 @@
 #include "SummarizeConfigsModel.h"
 
+#include "JsonFields.h"
+
 namespace vireloom {
 
 namespace {
+// The three kinds of entry share their keys.
 template <class Entry>
-void encodeEntry(nlohmann::ordered_json& out, const Entry& value) {
-    json_coding::ObjectWriter(out).field("id", value.id).field("title", value.title).field("value", value.value);
-}
+constexpr auto entryFields = json_coding::fields(
+    json_coding::field("id", &Entry::id),
+    json_coding::field("title", &Entry::title),
+    json_coding::field("value", &Entry::value));
 
-template <class Entry>
-bool decodeEntry(const nlohmann::json& in, Entry& out) {
-    Entry decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("id", decoded.id)
-                  .required("title", decoded.title)
-                  .required("value", decoded.value)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
-}
+constexpr auto summarizeConfigsModelFields = json_coding::fields(
+    json_coding::field("format", &SummarizeConfigsModel::formatConfig),
+    json_coding::field("length", &SummarizeConfigsModel::lengthConfig),
+    json_coding::field("tone", &SummarizeConfigsModel::toneConfig));
 }  // namespace
 
-void toJson(nlohmann::ordered_json& out, const FormatModel& value) { encodeEntry(out, value); }
-bool fromJson(const nlohmann::json& in, FormatModel& out) { return decodeEntry(in, out); }
-void toJson(nlohmann::ordered_json& out, const LengthModel& value) { encodeEntry(out, value); }
-bool fromJson(const nlohmann::json& in, LengthModel& out) { return decodeEntry(in, out); }
-void toJson(nlohmann::ordered_json& out, const ToneModel& value) { encodeEntry(out, value); }
-bool fromJson(const nlohmann::json& in, ToneModel& out) { return decodeEntry(in, out); }
+void toJson(nlohmann::ordered_json& out, const FormatModel& value) {
+    json_coding::writeFields(out, value, entryFields<FormatModel>);
+}
+
+bool fromJson(const nlohmann::json& in, FormatModel& out) {
+    return json_coding::readFields(in, out, entryFields<FormatModel>);
+}
+
+void toJson(nlohmann::ordered_json& out, const LengthModel& value) {
+    json_coding::writeFields(out, value, entryFields<LengthModel>);
+}
+
+bool fromJson(const nlohmann::json& in, LengthModel& out) {
+    return json_coding::readFields(in, out, entryFields<LengthModel>);
+}
+
+void toJson(nlohmann::ordered_json& out, const ToneModel& value) {
+    json_coding::writeFields(out, value, entryFields<ToneModel>);
+}
+
+bool fromJson(const nlohmann::json& in, ToneModel& out) {
+    return json_coding::readFields(in, out, entryFields<ToneModel>);
+}
 
 void toJson(nlohmann::ordered_json& out, const SummarizeConfigsModel& value) {
-    json_coding::ObjectWriter(out)
-        .field("format", value.formatConfig)
-        .field("length", value.lengthConfig)
-        .field("tone", value.toneConfig);
+    json_coding::writeFields(out, value, summarizeConfigsModelFields);
 }
 
 bool fromJson(const nlohmann::json& in, SummarizeConfigsModel& out) {
-    SummarizeConfigsModel decoded;
-    bool ok = json_coding::ObjectReader(in)
-                  .required("format", decoded.formatConfig)
-                  .required("length", decoded.lengthConfig)
-                  .required("tone", decoded.toneConfig)
-                  .ok();
-    if (ok) out = std::move(decoded);
-    return ok;
+    return json_coding::readFields(in, out, summarizeConfigsModelFields);
 }
 
 }  // namespace vireloom

@@ -138,7 +138,7 @@ void APIClient::pollUntil(const std::string& id, const std::string& key, SpeechC
 
 void APIClient::handlePredictionStatus(const HttpResponse& response, const std::string& id, const std::string& key,
                                        SpeechCompletion completion, double deadline) {
-    if (!response.hasBody()) return completion(std::nullopt, speechError(-1));
+    if (!response.hasBody()) return completion(std::nullopt, speechError(-1, response.error));
     auto json = JsonText::parse(response.body);
     if (!json.is_object()) return completion(std::nullopt, speechError(-2));
     auto status = json.find("status");
@@ -160,10 +160,11 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
         HttpClient::shared().send(std::move(download), sharedSchedulers().utility,
                                   [file, completion = std::move(completion)](const HttpResponse& r) {
                                       auto audio = takeOutputDownload(r, file);
-                                      sharedSchedulers().main->schedule([audio = std::move(audio), completion] {
-                                          if (audio) completion(std::move(audio), std::nullopt);
-                                          else completion(std::nullopt, speechError(-3));
-                                      });
+                                      sharedSchedulers().main->schedule(
+                                          [audio = std::move(audio), transport = r.error, completion] {
+                                              if (audio) completion(std::move(audio), std::nullopt);
+                                              else completion(std::nullopt, speechError(-3, transport));
+                                          });
                                   });
         return;
     }

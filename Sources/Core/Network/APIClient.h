@@ -70,8 +70,10 @@ public:
     static std::optional<std::vector<unsigned char>> takeOutputDownload(const HttpResponse& response,
                                                                         const std::filesystem::path& file);
 
-    // The speech errors: empty domain, codes -1 to -4, no text of their own.
-    static AppError speechError(int code) { return AppError{"", code, ""}; }
+    // The speech errors: empty domain, codes -1 to -4; a failed transfer lends its text.
+    static AppError speechError(int code, const std::optional<AppError>& transport = std::nullopt) {
+        return AppError{"", code, transport ? transport->localizedDescription() : ""};
+    }
 
 private:
     static void pollUntil(const std::string& id, const std::string& key, SpeechCompletion completion, double deadline);

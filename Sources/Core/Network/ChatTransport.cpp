@@ -36,6 +36,7 @@ std::string printedOutcome(const HttpResponse& r) {
 }
 
 void sendNow(const ChatCall& call, bool firstAttempt) {
+    if (call.cancelToken && call.cancelToken->isCancelled()) return failLater(call, HttpError::cancelled());
     if (firstAttempt) requestCancelledByUser = false;
     APIManager::shared();
     const ModelConfigModel models = RemoteConfigManagerImpl::shared().modelConfigValue();
@@ -66,6 +67,7 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
                                               });
     *handle = task;
     currentChatRequest = task;
+    if (call.cancelToken) call.cancelToken->attach(task);
 }
 
 }  // namespace
@@ -84,6 +86,8 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
 
     // Only this request's own reply empties the slot; a later request stays cancellable.
     if (currentChatRequest == task) currentChatRequest = HttpTask();
+    // A request cancelled by its owner delivers its cancellation, even when its reply was already on its way.
+    if (call.cancelToken && call.cancelToken->isCancelled()) return call.fail(HttpError::cancelled());
 
     std::optional<MainResponseModel> envelope;
     if (!response.failed()) envelope = decodeJsonText<MainResponseModel>(response.body);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Models/ErrorModel.h"
+#include "Network/ChatCancelToken.h"
 #include "Models/JsonCoding.h"
 #include "Models/MainRequestModel.h"
 #include "Platform/AppError.h"
@@ -40,6 +41,8 @@ struct ChatCall {
     // empty function when the text is not that record.
     std::function<std::function<void()>(const std::string& content)> decode;
     std::function<void(const AppError& error)> fail;
+    // Set by callers that may cancel this request on their own.
+    std::shared_ptr<ChatCancelToken> cancelToken;
 };
 
 // Sends one attempt of `call`. The first attempt of a call lowers requestCancelledByUser; a
@@ -53,8 +56,10 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
 // POSTs `messages` to the backend chat endpoint with the remote search model (isSearch) or main
 // model, and completes once on the main queue with the answer decoded as T, or with an error.
 // A time-out is sent again while retriesLeft is above 0, with model, token and client id read anew.
+// With `cancelToken` cancelled, the request completes with HttpError::cancelled() and nothing else.
 template <class T>
-void sendChatRequest(std::vector<MessageModel> messages, bool isSearch, int retriesLeft, ChatCompletion<T> completion) {
+void sendChatRequest(std::vector<MessageModel> messages, bool isSearch, int retriesLeft, ChatCompletion<T> completion,
+                     std::shared_ptr<ChatCancelToken> cancelToken = nullptr) {
     auto done = std::make_shared<ChatCompletion<T>>(std::move(completion));
     ChatCall call;
     call.messages = std::move(messages);
@@ -66,6 +71,7 @@ void sendChatRequest(std::vector<MessageModel> messages, bool isSearch, int retr
         return [done, record = std::move(*record)]() mutable { (*done)(std::move(record), std::nullopt); };
     };
     call.fail = [done](const AppError& error) { (*done)(std::nullopt, error); };
+    call.cancelToken = std::move(cancelToken);
     sendChatCall(std::move(call), true);
 }
 

@@ -52,11 +52,8 @@ void AdNetwork::present(const Ad& ad, FullScreenContentDelegate* delegate) {
     presented_.push_back(ad);
     displayed_ = ad;
     displayedDelegate_ = delegate;
+    displayedDelegateLifetime_ = delegate ? delegate->lifetime() : std::weak_ptr<const void>();
     if (delegate) delegate->adWillPresentFullScreenContent();
-}
-
-void AdNetwork::forgetDelegate(FullScreenContentDelegate* delegate) {
-    if (displayedDelegate_ == delegate) displayedDelegate_ = nullptr;
 }
 
 void AdNetwork::scriptLoad(Format format, LoadOutcome outcome) { scripts(format).push_back(std::move(outcome)); }
@@ -67,8 +64,10 @@ void AdNetwork::dismissDisplayedAd() {
     if (!displayed_) return;
     displayed_.reset();
     FullScreenContentDelegate* delegate = displayedDelegate_;
+    auto alive = displayedDelegateLifetime_.lock();
     displayedDelegate_ = nullptr;
-    if (delegate) delegate->adDidDismissFullScreenContent();
+    displayedDelegateLifetime_.reset();
+    if (delegate && alive) delegate->adDidDismissFullScreenContent();
 }
 
 }  // namespace vireloom

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +11,22 @@
 namespace vireloom {
 
 // What a full-screen ad reports to whoever loaded it.
+// The ad network holds it weakly: a delegate that is gone is simply not called.
 class FullScreenContentDelegate {
 public:
+    FullScreenContentDelegate() = default;
+    FullScreenContentDelegate(const FullScreenContentDelegate&) {}
+    FullScreenContentDelegate& operator=(const FullScreenContentDelegate&) { return *this; }
     virtual ~FullScreenContentDelegate() = default;
     virtual void adWillPresentFullScreenContent() = 0;
     virtual void adDidDismissFullScreenContent() = 0;
     virtual void adDidFailToPresentFullScreenContent(const AppError& error) = 0;
+
+    // Expires when this delegate is destroyed.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
+private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
 
 // Stand-in for the mobile-ads package's load and present calls. There is no ad network on this
@@ -47,10 +58,9 @@ public:
     // Loads one ad for `unitId`; `completion` runs on the main scheduler, never inside this call.
     void load(Format format, const std::string& unitId, LoadCompletion completion);
     // Shows `ad` full screen; `delegate` hears will-present now, or did-fail-to-present when a
-    // failure was scripted. The ad is then on screen until dismissDisplayedAd().
+    // failure was scripted. The ad is then on screen until dismissDisplayedAd(). The delegate is
+    // held weakly: once it is destroyed it is never called again.
     void present(const Ad& ad, FullScreenContentDelegate* delegate);
-    // A delegate that goes away is never called again.
-    void forgetDelegate(FullScreenContentDelegate* delegate);
 
     // Scripting (tests): the next loads of `format` answer these outcomes in order.
     void scriptLoad(Format format, LoadOutcome outcome);
@@ -76,7 +86,8 @@ private:
     std::optional<AppError> presentFailure_;
     std::vector<Ad> presented_;
     std::optional<Ad> displayed_;
-    FullScreenContentDelegate* displayedDelegate_ = nullptr;
+    FullScreenContentDelegate* displayedDelegate_ = nullptr;  // valid while its lifetime has not expired
+    std::weak_ptr<const void> displayedDelegateLifetime_;
     int nextSerial_ = 1;
 };
 

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,7 +45,10 @@ void finishOnMain(std::weak_ptr<AudioTrack::State> weak) {
     });
 }
 
+std::atomic<std::uint64_t> blocksFed{0};
+
 void feed(void*, Uint8* stream, int len) {
+    ++blocksFed;
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const int channels = AudioDevice::channels();
     const std::size_t outFrames = static_cast<std::size_t>(len) / sizeof(std::int16_t) / channels;
@@ -82,6 +86,8 @@ void feed(void*, Uint8* stream, int len) {
 }  // namespace
 
 void AudioTrack::installOutputHook() { Mix_HookMusic(feed, nullptr); }
+
+std::uint64_t AudioTrack::outputBlocks() { return blocksFed; }
 
 std::shared_ptr<AudioTrack> AudioTrack::create(const std::vector<unsigned char>& data, std::string* error) {
     if (!AudioDevice::isActive()) {

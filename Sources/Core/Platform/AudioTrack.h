@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
 
     // Feeds the playing track to the output; the device calls this once when it opens.
     static void installOutputHook();
+    // Blocks of sound the output has asked for so far, playing or not: a test that checks that
+    // nothing happens while paused waits for the output to have moved on, not for a fixed time.
+    static std::uint64_t outputBlocks();
 
     struct State;
 

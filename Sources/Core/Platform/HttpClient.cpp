@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "CurlErrorTable.h"
 #include "HttpError.h"
 #include "SharedSchedulers.h"
 
@@ -96,10 +97,8 @@ HttpResponse failure(AppError error) {
     return r;
 }
 
-AppError curlError(CURLcode code, const char* detail) {
-    if (code == CURLE_OPERATION_TIMEDOUT) return HttpError::timedOut();
-    if (code == CURLE_COULDNT_CONNECT) return HttpError::cannotConnect();
-    return HttpError::transport(detail && *detail ? detail : curl_easy_strerror(code));
+AppError curlError(CURLcode code, const char* detail, const std::string& url) {
+    return CurlErrorTable::errorForTransfer(code, detail && *detail ? detail : curl_easy_strerror(code), url);
 }
 
 std::atomic<double> deadlineCap{0};
@@ -111,12 +110,19 @@ void initCurlOnce() {
 
 }  // namespace
 
+namespace {
+// Requests of every client whose outcome has not reached the caller yet.
+std::atomic<int> unfinishedTransfers{0};
+}  // namespace
+
 // One request from send() to delivery. `finished` decides, under the mutex, which outcome the
 // caller gets: the first of cancel() and the delivery step on the caller's scheduler.
 struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<HttpTransfer> {
     HttpTransfer(std::weak_ptr<HttpClient::Impl> c, SchedulerPtr s, HttpRequest r, HttpClient::Completion done)
         : client(std::move(c)), deliverOn(std::move(s)), originalUrl(r.url), request(std::move(r)),
-          completion(std::move(done)) {}
+          completion(std::move(done)) {
+        ++unfinishedTransfers;
+    }
 
     const std::weak_ptr<HttpClient::Impl> client;
     const SchedulerPtr deliverOn;
@@ -141,6 +147,7 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
 
     ~HttpTransfer() override {
         releaseEasy();
+        if (!finished) --unfinishedTransfers;
         closeBodyFile();
     }
 
@@ -148,6 +155,7 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
         std::lock_guard lock(mutex);
         if (finished) return false;
         finished = true;
+        --unfinishedTransfers;
         out = std::move(completion);
         completion = nullptr;
         return true;
@@ -386,7 +394,7 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result) {
     if (char* loc = nullptr; curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) location = loc;
     if (char* url = nullptr; curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         t->response.url = url;
-    AppError error = t->tooLarge ? HttpError::tooLarge() : curlError(result, t->errorText);
+    AppError error = t->tooLarge ? HttpError::tooLarge() : curlError(result, t->errorText, t->request.url);
     drop(t);
     if (t->isFinished()) {
         t->discardBodyFile();
@@ -490,6 +498,8 @@ HttpClient& HttpClient::shared() {
     static HttpClient* client = new HttpClient();
     return *client;
 }
+
+int HttpClient::unfinishedRequests() { return unfinishedTransfers; }
 
 void HttpClient::setDeadlineCapForTesting(double seconds) { deadlineCap = seconds; }
 

@@ -34,6 +34,9 @@ public:
     // (the main scheduler when null), never inside send() itself.
     HttpTask send(HttpRequest request, SchedulerPtr deliverOn, Completion completion);
 
+    // Requests sent through any client whose completion has neither run nor been cancelled (tests
+    // wait for it to reach 0 rather than for a fixed time).
+    static int unfinishedRequests();
     // Tests: above 0, no request sent from now on runs longer than this many seconds in all.
     static void setDeadlineCapForTesting(double seconds);
 

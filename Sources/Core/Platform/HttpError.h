@@ -13,13 +13,21 @@ struct HttpError {
     static constexpr int kUnknown = -1;          // other transport failures, curl's text; refused URLs
     static constexpr int kCancelled = -999;
     static constexpr int kTimedOut = -1001;
+    static constexpr int kCannotFindHost = -1003;
     static constexpr int kCannotConnect = -1004;
+    static constexpr int kNotConnectedToInternet = -1009;
     static constexpr int kCannotDecode = -1017;  // for callers whose body does not decode
     static constexpr int kTooLarge = -1103;      // the reply is longer than the request allows
 
     static AppError timedOut() { return {kDomain, kTimedOut, "The request timed out."}; }
     static AppError cancelled() { return {kDomain, kCancelled, "cancelled"}; }
     static AppError cannotConnect() { return {kDomain, kCannotConnect, "Could not connect to the server."}; }
+    static AppError cannotFindHost() {
+        return {kDomain, kCannotFindHost, "A server with the specified hostname could not be found."};
+    }
+    static AppError notConnectedToInternet() {
+        return {kDomain, kNotConnectedToInternet, "The Internet connection appears to be offline."};
+    }
     static AppError cannotDecode() {
         return {kDomain, kCannotDecode, "The data couldn\u2019t be read because it isn\u2019t in the correct format."};
     }

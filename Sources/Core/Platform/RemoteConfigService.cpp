@@ -76,6 +76,7 @@ struct RemoteConfigService::State {
     RemoteConfigSettings settings;
     Values active;
     bool hasActive = false;
+    Values defaults;
     std::optional<Values> fetched;
     double fetchTime = 0;
     Disposable lifetime;
@@ -228,10 +229,18 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
     return registration;
 }
 
+void RemoteConfigService::setDefaults(const std::string& documentText) {
+    AppError error;
+    auto values = parseDocument(documentText, error);
+    std::lock_guard lock(state_->mutex);
+    state_->defaults = values ? std::move(*values) : Values{};
+}
+
 RemoteConfigValue RemoteConfigService::configValue(const std::string& key) const {
     std::lock_guard lock(state_->mutex);
-    auto it = state_->active.find(key);
-    return RemoteConfigValue{it == state_->active.end() ? std::string() : it->second};
+    const Values& values = state_->hasActive ? state_->active : state_->defaults;
+    auto it = values.find(key);
+    return RemoteConfigValue{it == values.end() ? std::string() : it->second};
 }
 
 bool RemoteConfigService::hasActiveValues() const {

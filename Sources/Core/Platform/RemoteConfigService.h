@@ -52,6 +52,10 @@ public:
     // Calls back (on main) whenever the source's document differs from the last one seen.
     Disposable addOnConfigUpdateListener(std::function<void(std::optional<AppError>)> callback);
 
+    // The in-app defaults (a JSON object of key -> value): what configValue reads until values have
+    // been activated, on this launch or an earlier one. A text that is not an object sets none.
+    void setDefaults(const std::string& documentText);
+
     RemoteConfigValue configValue(const std::string& key) const;
     bool hasActiveValues() const;
 

@@ -42,6 +42,12 @@ void VirtualTimeScheduler::advanceTo(double time) {
     if (time > now_) now_ = time;
 }
 
+bool VirtualTimeScheduler::hasWorkDue() {
+    std::lock_guard lock(mutex_);
+    auto next = queue_.nextDue();
+    return next && *next <= now_;
+}
+
 bool VirtualTimeScheduler::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeoutSeconds);
     while (true) {

@@ -29,6 +29,8 @@ public:
     // Runs what is due now, waiting in real time for work posted from other threads, until
     // `done` holds; returns false after `realTimeoutSeconds`.
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 5.0);
+    // Whether work is waiting to run at the current virtual time (posted from any thread).
+    bool hasWorkDue();
     // Seconds of virtual time passed since construction.
     double elapsed() const;
 

@@ -1,8 +1,11 @@
 #include "RemoteConfigManagerImpl.h"
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "Models/JsonCoding.h"
+#include "Platform/Bundle.h"
 #include "Platform/Console.h"
 #include "UserDefaultService.h"
 #include "Platform/SharedInstance.h"
@@ -53,6 +56,14 @@ RemoteConfigManagerImpl& RemoteConfigManagerImpl::resetSharedForTesting() {
 RemoteConfigManagerImpl::RemoteConfigManagerImpl(UserDefaultService& userDefault, RemoteConfigService& remoteConfig)
     : userDefault(userDefault), remoteConfig(remoteConfig), guard_(std::make_shared<Guard>(Guard{this})) {
     remoteConfig.setConfigSettings(RemoteConfigSettings{0});
+    // Until a fetch has been activated (an offline first launch), the bundled defaults are the
+    // configuration.
+    {
+        std::ifstream in(Bundle::main().resourcesDir() / "RemoteConfigDefaults.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        remoteConfig.setDefaults(text.str());
+    }
     startFetch();
     // The first run of the app keeps no realtime listener.
     if (userDefault.isFirstLaunch()) return;

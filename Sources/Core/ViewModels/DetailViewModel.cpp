@@ -31,6 +31,9 @@ bool DetailViewModel::requestChapterSpeech(const std::weak_ptr<DetailViewModel>&
     const ChapterModel& chapter = chapters[static_cast<std::size_t>(index)];
     const std::string bookId = book.id;
     const std::string chapterId = chapter.id;
+    // A cancel of some earlier AI request is not about this one: only a cancel while it runs keeps
+    // its failure quiet.
+    requestCancelledByUser = false;
     // The prompt always starts with "Chapter n,", so a request is always sent; an endpoint or key
     // that cannot be used ends in the completion's failure.
     return APIClient::requestChapterSpeech(

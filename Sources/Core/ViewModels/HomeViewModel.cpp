@@ -1,7 +1,5 @@
 #include "HomeViewModel.h"
 
-#include "RatingPromptRules.h"
-
 #include <cmath>
 
 #include "Services/ModelManagerImpl.h"
@@ -54,10 +52,6 @@ std::vector<BookModel> HomeViewModel::shelfRow(const LibrarySnapshot& books, std
 
 std::string HomeViewModel::suggestionCoverName(std::size_t position) {
     return "book_sample_" + std::to_string(position % 13 + 1);
-}
-
-bool HomeViewModel::claimHomeReviewRequest() const {
-    return RatingPromptRules::claimHomeReviewRequest(userDefault, remoteConfigManager.ratingConfigValue());
 }
 
 }  // namespace vireloom

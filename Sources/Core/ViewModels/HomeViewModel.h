@@ -30,10 +30,6 @@ public:
     static std::vector<std::vector<BookModel>> chunkBooksIntoRows(const std::vector<BookModel>& books, std::size_t size);
     // The sample cover of a proposed book at `position`: "book_sample_1" ... "book_sample_13", then again.
     static std::string suggestionCoverName(std::size_t position);
-
-    // The home review rule: true (and the stored record marks Home as having asked) when the remote
-    // switch is on and Home has not asked before on this installation.
-    bool claimHomeReviewRequest() const;
 };
 
 }  // namespace vireloom

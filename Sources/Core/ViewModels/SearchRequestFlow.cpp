@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Network/ChatTransport.h"
-#include "Network/TimeService.h"
 #include "Platform/Clock.h"
 #include "Platform/SharedSchedulers.h"
 #include "Services/AnalyticService.h"
@@ -19,63 +18,68 @@ SearchRequestFlow::SearchRequestFlow(std::weak_ptr<SearchRequestDisplay> display
       userDefault(UserDefaultService::shared()),
       display_(std::move(display)) {}
 
+bool SearchRequestFlow::isTokenExpire() const {
+    for (const auto& renewal : renewals_)
+        if (renewal && renewal->isRenewing()) return true;
+    return false;
+}
+
+AccessTokenRenewal& SearchRequestFlow::renewal(StateResquest kind) {
+    auto& slot = renewals_.at(static_cast<std::size_t>(kind));
+    if (!slot) {
+        auto weak = weakSelf();
+        slot = AccessTokenRenewal::make(
+            viewModel,
+            [weak, kind] {
+                if (auto self = weak.lock()) self->send(kind);
+            },
+            [weak, kind] {
+                if (auto self = weak.lock()) self->tokenFailed(kind);
+            });
+    }
+    return *slot;
+}
+
 void SearchRequestFlow::startSearchRequest() {
     timeGen = appClock().now();
-    sentSearch_.reset();
+    const StateResquest kind = stateRequest;
     auto display = display_.lock();
-    if (stateRequest == StateResquest::loadMore) {
+    if (kind == StateResquest::loadMore) {
         if (display) display->setLoadMoreLoading(true);
-    } else if (stateRequest == StateResquest::searchBook) {
+    } else if (kind == StateResquest::searchBook) {
         if (display) display->setSearchLoading(true);
+        sentSearch_.reset();
+        if (!isProcessing) searchCancel_ = std::make_shared<ChatCancelToken>();
     }
-    checkTokenThenRequest();
+    renewal(kind).start();
 }
 
-void SearchRequestFlow::checkTokenThenRequest() {
-    auto weak = weakSelf();
-    BaseViewModel::checkAccessToken(
-        TimeService::shared().now(), viewModel, isTokenExpire,
-        [weak](std::int64_t now) {
-            if (auto self = weak.lock()) self->requestAccessToken(now);
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->dispatchPendingRequest();
-        });
-}
-
-void SearchRequestFlow::requestAccessToken(std::int64_t now) {
-    auto weak = weakSelf();
-    BaseViewModel::requestAccessToken(now, viewModel, [weak](bool ok) {
-        if (auto self = weak.lock()) self->retryPendingRequestAfterTokenRefresh(ok);
-    });
-}
-
-void SearchRequestFlow::dispatchPendingRequest() { issue(false); }
-
-void SearchRequestFlow::retryPendingRequestAfterTokenRefresh(bool ok) {
-    if (ok) {
-        issue(true);
-        return;
-    }
-    BaseViewModel::logApiTime(timeGen);
-    isTokenExpire = false;
-    if (auto display = display_.lock()) display->showErrorPopup();
-    endLoading(stateRequest);
-}
-
-void SearchRequestFlow::issue(bool reissue) {
-    switch (stateRequest) {
+void SearchRequestFlow::send(StateResquest kind) {
+    switch (kind) {
     case StateResquest::loadMore:
         requestLoadMore();
         break;
     case StateResquest::searchBook:
-        if (reissue && sentSearch_) requestSearchBook(sentSearch_->first, sentSearch_->second);
+        // Cancelled while its token was on the way.
+        if (searchCancel_ && searchCancel_->isCancelled()) {
+            renewal(kind).finished();
+            endLoading(kind);
+            return;
+        }
+        if (sentSearch_) requestSearchBook(sentSearch_->first, sentSearch_->second);
         else requestSearchBook(inputSearch, cateSearch);
         break;
     case StateResquest::loadSuggestBook:
         requestSuggestBooks(listBookInLibrary);
         break;
     }
+}
+
+void SearchRequestFlow::tokenFailed(StateResquest kind) {
+    BaseViewModel::logApiTime(timeGen);
+    const bool cancelled = kind == StateResquest::searchBook && searchCancel_ && searchCancel_->isCancelled();
+    if (auto display = display_.lock(); display && !cancelled) display->showErrorPopup();
+    endLoading(kind);
 }
 
 void SearchRequestFlow::endLoading(StateResquest kind) {
@@ -109,15 +113,14 @@ void SearchRequestFlow::requestLoadMore() {
         .disposed(disposeBag_);
 }
 
-void SearchRequestFlow::handleLoadMoreSuccess() { endLoading(StateResquest::loadMore); }
+void SearchRequestFlow::handleLoadMoreSuccess() {
+    renewal(StateResquest::loadMore).finished();
+    endLoading(StateResquest::loadMore);
+}
 
 void SearchRequestFlow::handleLoadMoreError(const AppError& error) {
     recordApiError(error);
-    if (error.localizedDescription() == credentialsError && !isTokenExpire) {
-        isTokenExpire = true;
-        checkTokenThenRequest();
-        return;
-    }
+    if (renewal(StateResquest::loadMore).renewAfter(error)) return;
     finishFailedRequest(StateResquest::loadMore, error);
 }
 
@@ -128,46 +131,40 @@ void SearchRequestFlow::requestSearchBook(std::string text, std::string category
     inputSearch.clear();
     cateSearch.clear();
     sentSearch_ = std::make_pair(text, category);
+    if (!searchCancel_ || searchCancel_->isCancelled()) searchCancel_ = std::make_shared<ChatCancelToken>();
     auto weak = weakSelf();
-    viewModel->searchBooks(text, category)
+    viewModel->searchBooks(text, category, searchCancel_)
         .subscribeOn(sharedSchedulers().background)
         .observeOn(sharedSchedulers().main)
         .subscribe(
-            [weak](const std::vector<BookSearchModel>&) {
-                if (auto self = weak.lock()) self->handleSearchBookSuccess();
+            [weak, token = searchCancel_](const std::vector<BookSearchModel>&) {
+                if (auto self = weak.lock()) self->handleSearchBookSuccess(token);
             },
-            [weak](const AppError& error) {
-                if (auto self = weak.lock()) self->handleSearchBookError(error);
+            [weak, token = searchCancel_](const AppError& error) {
+                if (auto self = weak.lock()) self->handleSearchBookError(error, token);
             })
         .disposed(disposeBag_);
 }
 
-void SearchRequestFlow::handleSearchBookSuccess() {
+void SearchRequestFlow::handleSearchBookSuccess(const std::shared_ptr<ChatCancelToken>&) {
     isProcessing = false;
-    isTokenExpire = false;
+    renewal(StateResquest::searchBook).finished();
     if (auto display = display_.lock()) display->setSearchLoading(false);
     AnalyticService::logEvent("api_success", {{"value", std::string("get_data")}});
     BaseViewModel::logApiTime(timeGen);
 }
 
-void SearchRequestFlow::handleSearchBookError(const AppError& error) {
+void SearchRequestFlow::handleSearchBookError(const AppError& error, const std::shared_ptr<ChatCancelToken>& token) {
     recordApiError(error);
     isProcessing = false;
-    if (error.localizedDescription() == credentialsError && !isTokenExpire) {
-        isTokenExpire = true;
-        checkTokenThenRequest();
-        return;
-    }
-    finishFailedRequest(StateResquest::searchBook, error);
+    const bool cancelled = token && token->isCancelled();
+    if (!cancelled && renewal(StateResquest::searchBook).renewAfter(error)) return;
+    renewal(StateResquest::searchBook).finished();
+    finishFailedRequest(StateResquest::searchBook, error, cancelled);
 }
 
-void SearchRequestFlow::finishFailedRequest(StateResquest kind, const AppError& error) {
-    if (kind == StateResquest::searchBook && requestCancelledByUser) {
-        requestCancelledByUser = false;
-    } else if (auto display = display_.lock()) {
-        display->showErrorPopup();
-    }
-    isTokenExpire = false;
+void SearchRequestFlow::finishFailedRequest(StateResquest kind, const AppError& error, bool cancelled) {
+    if (auto display = display_.lock(); display && !cancelled) display->showErrorPopup();
     endLoading(kind);
     BaseViewModel::logApiTime(timeGen);
     AnalyticService::logEvent("api_error", {{"value", std::string("get_data")},
@@ -188,8 +185,7 @@ void SearchRequestFlow::handleLibraryChange(const LibrarySnapshot& library) {
     listBookInLibrary.clear();
     const std::size_t n = std::min<std::size_t>(5, library.size());
     for (std::size_t i = 0; i < n; ++i) listBookInLibrary.push_back(library[i].title);
-    stateRequest = StateResquest::loadSuggestBook;
-    checkTokenThenRequest();
+    renewal(StateResquest::loadSuggestBook).start();
     userDefault.setUpdateSuggestionRequestCount(0);
 }
 
@@ -198,7 +194,10 @@ void SearchRequestFlow::requestSuggestBooks(const std::vector<std::string>& titl
     viewModel->fetchSuggestedBooks(titles)
         .subscribeOn(sharedSchedulers().background)
         .observeOn(sharedSchedulers().main)
-        .subscribe([](const std::vector<BookSearchModel>&) {},
+        .subscribe(
+                   [weak](const std::vector<BookSearchModel>&) {
+                       if (auto self = weak.lock()) self->renewal(StateResquest::loadSuggestBook).finished();
+                   },
                    [weak](const AppError& error) {
                        if (auto self = weak.lock()) self->handleSuggestBooksError(error);
                    })
@@ -207,12 +206,7 @@ void SearchRequestFlow::requestSuggestBooks(const std::vector<std::string>& titl
 
 void SearchRequestFlow::handleSuggestBooksError(const AppError& error) {
     recordApiError(error);
-    if (error.localizedDescription() == credentialsError && !isTokenExpire) {
-        isTokenExpire = true;
-        checkTokenThenRequest();
-        return;
-    }
-    isTokenExpire = false;
+    renewal(StateResquest::loadSuggestBook).renewAfter(error);
 }
 
 void SearchRequestFlow::searchDefaultCategory() {
@@ -223,8 +217,8 @@ void SearchRequestFlow::searchDefaultCategory() {
 }
 
 void SearchRequestFlow::cancelRunningSearch() {
-    // Raises requestCancelledByUser before it cancels, so the request's error shows no popup.
-    cancelCurrentChatRequest();
+    // The search's own token: its reply or error, whenever it comes, ends the search quietly.
+    if (searchCancel_) searchCancel_->cancel();
     viewModel->modelManager.searchResultPublisher.accept({});
 }
 

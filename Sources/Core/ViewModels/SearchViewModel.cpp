@@ -53,7 +53,8 @@ std::shared_ptr<SearchViewModel> SearchViewModel::shared() {
 SearchViewModel::SearchViewModel()
     : libraryViewModel(*LibraryViewModel::shared()),
       remoteConfigManager(RemoteConfigManagerImpl::shared()),
-      modelManager(ModelManagerImpl::shared()) {}
+      modelManager(ModelManagerImpl::shared()),
+      libraryHold_(LibraryViewModel::shared()) {}
 
 std::string SearchViewModel::fillPlaceholders(std::string text,
                                               const std::vector<std::pair<std::string, std::string>>& values) {
@@ -79,9 +80,11 @@ std::vector<MessageModel> SearchViewModel::categoryMessages(const std::string& c
             {"user", fillPlaceholders(role.user, {{"replace_category", category}, {"replace_loadmore", loadMoreCountText()}})}};
 }
 
-Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std::string& text, const std::string& category) {
+Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std::string& text, const std::string& category,
+                                                                      std::shared_ptr<ChatCancelToken> cancelToken) {
     using List = std::vector<BookSearchModel>;
-    return withService<List>(weak_from_this(), [text, category](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
+    return withService<List>(weak_from_this(), [text, category, cancelToken](const std::shared_ptr<SearchViewModel>& self,
+                                                                             Emitter<List> e) {
         std::vector<MessageModel> messages;
         if (!text.empty()) {
             auto role = self->remoteConfigManager.promptConfigValue().searchText;
@@ -107,7 +110,8 @@ Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std:
                 }
                 searchHistory = {messages[0], messages[1], {"system", *pageText}};
                 e.success(reply->data);
-            });
+            },
+            cancelToken);
     });
 }
 

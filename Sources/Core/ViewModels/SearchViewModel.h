@@ -11,6 +11,7 @@
 #include "Models/BookSearchModel.h"
 #include "Models/ChapterModel.h"
 #include "Models/MainRequestModel.h"
+#include "Network/ChatCancelToken.h"
 #include "Platform/Observable.h"
 
 namespace vireloom {
@@ -35,7 +36,9 @@ public:
     RemoteConfigManagerImpl& remoteConfigManager;
     ModelManagerImpl& modelManager;
 
-    Observable<std::vector<BookSearchModel>> searchBooks(const std::string& text, const std::string& category);
+    // A cancelled `cancelToken` ends the request with the cancellation error, whenever it comes.
+    Observable<std::vector<BookSearchModel>> searchBooks(const std::string& text, const std::string& category,
+                                                         std::shared_ptr<ChatCancelToken> cancelToken = nullptr);
     Observable<std::vector<BookSearchModel>> loadMoreBooks();
     Observable<std::vector<BookSearchModel>> fetchSuggestedBooks(const std::vector<std::string>& titles);
     void seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books);
@@ -51,6 +54,8 @@ public:
     static std::string fillPlaceholders(std::string text, const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
+    // Keeps the library view model that `libraryViewModel` refers to alive.
+    std::shared_ptr<LibraryViewModel> libraryHold_;
     std::string loadMoreCountText() const;
     // The category search's two messages.
     std::vector<MessageModel> categoryMessages(const std::string& category) const;

@@ -2,7 +2,7 @@
 
 namespace vireloom {
 
-// The kind of request the search screen issues next; one field serves all kinds.
+// The kinds of request the search screen issues.
 enum class StateResquest { loadMore, searchBook, loadSuggestBook };
 
 }  // namespace vireloom

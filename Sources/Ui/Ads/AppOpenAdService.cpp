@@ -35,7 +35,7 @@ void AppOpenAdService::setSharedForTesting(AppOpenAdService* service) {
 
 void AppOpenAdService::resetSharedForTesting() { instance().take(); }
 
-AppOpenAdService::~AppOpenAdService() { AdNetwork::shared().forgetDelegate(this); }
+AppOpenAdService::~AppOpenAdService() = default;
 
 AppError AppOpenAdService::refusalError() { return AppError{"OpenAdService", -1, "Ad is already loading or available"}; }
 

@@ -37,7 +37,7 @@ void InterstitialAdService::setSharedForTesting(InterstitialAdService* service) 
 
 void InterstitialAdService::resetSharedForTesting() { instance().take(); }
 
-InterstitialAdService::~InterstitialAdService() { AdNetwork::shared().forgetDelegate(this); }
+InterstitialAdService::~InterstitialAdService() = default;
 
 std::int64_t InterstitialAdService::nowSeconds() { return static_cast<std::int64_t>(std::llround(appClock().now())); }
 

@@ -40,6 +40,8 @@ double along(QPointF p, Qt::Orientation axis) { return axis == Qt::Horizontal ? 
 
 }  // namespace
 
+QWidget* DesktopScrollInput::host() const { return host_; }
+
 DesktopScrollInput::DesktopScrollInput(QWidget* host, Target target)
     : QObject(host), host_(host), target_(std::move(target)) {
     liveInputs().push_back(this);

@@ -52,7 +52,7 @@ public:
     static DesktopScrollInput* attach(QAbstractScrollArea* area);
 
     bool isDragging() const { return dragging_; }
-    QWidget* host() const { return host_; }
+    QWidget* host() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,14 +16,17 @@ const char* kService = "org.freedesktop.ScreenSaver";
 const char* kPath = "/org/freedesktop/ScreenSaver";
 const char* kInterface = "org.freedesktop.ScreenSaver";
 
-// The session bus when it runs and the screensaver service is on it.
-std::optional<QDBusConnection> screenSaverBus() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+// `bus` when it is connected and the screensaver service is on it.
+std::optional<QDBusConnection> screenSaverBus(QDBusConnection bus) {
     if (!bus.isConnected() || !bus.interface()) return std::nullopt;
     if (!bus.interface()->isServiceRegistered(kService).value()) return std::nullopt;
     return bus;
 }
 }  // namespace
+
+void IdleTimer::setConnection(const QDBusConnection& connection) { connection_ = connection; }
+
+QDBusConnection IdleTimer::bus() const { return connection_ ? *connection_ : QDBusConnection::sessionBus(); }
 
 IdleTimer& IdleTimer::shared() {
     static auto& instance = *new SharedInstance<IdleTimer>([] { return std::shared_ptr<IdleTimer>(new IdleTimer()); });
@@ -40,12 +43,12 @@ void IdleTimer::setIdleTimerDisabled(bool disabled) {
 
 void IdleTimer::inhibit() {
     if (cookie_) return;
-    auto bus = screenSaverBus();
-    if (!bus) return;
+    auto saver = screenSaverBus(bus());
+    if (!saver) return;
     auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
     call << QString::fromStdString(AppValues::appDisplayName()) << QString("Reading");
     requestPending_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(saver->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<quint32> reply = *w;
         w->deleteLater();
@@ -61,11 +64,11 @@ void IdleTimer::release() {
     if (!cookie_) return;
     const quint32 cookie = *cookie_;
     cookie_.reset();
-    auto bus = screenSaverBus();
-    if (!bus) return;
+    auto saver = screenSaverBus(bus());
+    if (!saver) return;
     auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit");
     call << cookie;
-    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(saver->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         emit busReplyReceived();

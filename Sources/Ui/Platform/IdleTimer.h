@@ -1,4 +1,5 @@
 #pragma once
+#include <QDBusConnection>
 #include <QObject>
 #include <optional>
 
@@ -14,6 +15,10 @@ public:
     bool isIdleTimerDisabled() const { return disabled_; }
     void setIdleTimerDisabled(bool disabled);
 
+    // Talks to the screensaver on another bus connection than the session bus (tests use a
+    // private bus, or none).
+    void setConnection(const QDBusConnection& connection);
+
     // The inhibition the screensaver granted, while one is held.
     std::optional<quint32> inhibitCookie() const { return cookie_; }
 
@@ -25,10 +30,12 @@ private:
     IdleTimer() = default;
     void inhibit();
     void release();
+    QDBusConnection bus() const;
 
     bool disabled_ = false;
     bool requestPending_ = false;
     std::optional<quint32> cookie_;
+    std::optional<QDBusConnection> connection_;
 };
 
 }  // namespace vireloom

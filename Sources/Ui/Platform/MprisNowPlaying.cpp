@@ -30,6 +30,11 @@ MprisNowPlaying::MprisNowPlaying() {
         [this](const std::optional<NowPlayingInfo>& info) { apply(info); });
 }
 
+MprisNowPlaying::~MprisNowPlaying() {
+    subscription_.dispose();
+    unpublish();
+}
+
 QDBusConnection MprisNowPlaying::bus() {
     if (!connection_) connection_ = QDBusConnection::sessionBus();
     return *connection_;

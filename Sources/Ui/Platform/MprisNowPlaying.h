@@ -20,6 +20,7 @@ public:
 
     // Follows the shared now-playing record on the session bus from its first use.
     static MprisNowPlaying& shared();
+    ~MprisNowPlaying() override;
     // Moves the service to another bus connection (tests use a private bus, or none). Until then
     // the session bus is used, reached only once there is something to publish.
     void setConnection(const QDBusConnection& connection);

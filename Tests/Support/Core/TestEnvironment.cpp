@@ -12,6 +12,7 @@
 #include "Platform/BrightnessProvider.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Platform/HttpClient.h"
 #include "Platform/LaunchPause.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/SharedInstanceRegistry.h"
@@ -27,6 +28,7 @@ namespace {
 struct Hooks {
     std::vector<std::function<void()>> start;
     std::vector<std::function<void()>> end;
+    std::vector<std::function<void()>> finish;
 };
 
 Hooks& hooks() {
@@ -44,6 +46,7 @@ void resetProcessValues() {
     requestCancelledByUser = false;
     searchHistory.clear();
     setChatRequestTimeoutForTesting(0);
+    HttpClient::setDeadlineCapForTesting(0);
     setBrightnessProvider(nullptr);
     ScreenMetrics::setSize(ScreenSize{});
     LaunchPause::setEnabled(false);
@@ -74,9 +77,10 @@ fs::path makeTempFolder(const std::string& prefix) {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-void TestEnvironment::addHooks(std::function<void()> start, std::function<void()> end) {
+void TestEnvironment::addHooks(std::function<void()> start, std::function<void()> end, std::function<void()> finish) {
     if (start) hooks().start.push_back(std::move(start));
     if (end) hooks().end.push_back(std::move(end));
+    if (finish) hooks().finish.push_back(std::move(finish));
 }
 
 namespace {
@@ -147,6 +151,17 @@ void TestEnvironment::drainQueues(double realTimeout) {
     drain(set.userInteractive, realTimeout);
 }
 
+bool TestEnvironment::settle(double realTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
+    auto left = [&] { return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count(); };
+    while (left() > 0) {
+        if (!runUntil([] { return HttpClient::unfinishedRequests() == 0; }, left())) return false;
+        drainQueues(left());
+        if (HttpClient::unfinishedRequests() == 0 && !scheduler->hasWorkDue()) return true;
+    }
+    return false;
+}
+
 TestEnvironment::~TestEnvironment() {
     WorldStack& w = worlds();
     if (--w.depth > 0) return;  // the outermost world ends it all
@@ -162,6 +177,7 @@ TestEnvironment::~TestEnvironment() {
         for (auto& instance : instances) instance.reset();
         drainQueues();
     }
+    for (auto& hook : hooks().finish) hook();
     AudioDevice::deactivate();
     AudioDevice::setRequestedFrequency(0);
     releaseRetiredSchedulersForTesting();

@@ -42,10 +42,15 @@ public:
     }
     // Waits until the background, utility and userInteractive queues have finished what they hold.
     void drainQueues(double realTimeout = 20.0);
+    // Lets everything in flight land without moving the clock: runs due work until every HTTP
+    // request sent has been answered and handled, the queues are idle and nothing more is due.
+    // False if that has not happened within `realTimeout` seconds.
+    bool settle(double realTimeout = 20.0);
 
     // Extra steps for every world: `start` runs when a world starts, `end` first thing when one
-    // ends (the screen tests close windows and flush deferred deletes there).
-    static void addHooks(std::function<void()> start, std::function<void()> end);
+    // ends (the screen tests close windows and flush deferred deletes there), `finish` once its
+    // shared instances are gone (the screen tests drop events still posted for them).
+    static void addHooks(std::function<void()> start, std::function<void()> end, std::function<void()> finish = {});
 };
 
 // Collects console lines while alive.

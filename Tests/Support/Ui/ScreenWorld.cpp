@@ -1,6 +1,7 @@
 #include "Support/Ui/ScreenWorld.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "Platform/AnimatedValue.h"
 #include "Platform/AppIcons.h"
 #include "Platform/ConsentForm.h"
+#include "Platform/IdleTimer.h"
 #include "Platform/MailComposer.h"
+#include "Platform/MprisNowPlaying.h"
 #include "Platform/ShareSheet.h"
 #include "Platform/StoreReview.h"
 #include "Support/Core/TestEnvironment.h"
@@ -27,6 +30,13 @@ void resetScreenValues() {
     setCurrentPopupType(NotificationPopupType::deleteBook);
 }
 
+// The lock-screen service and the screensaver switch talk to no bus unless a test gives it one of its own: never to the
+// session bus of the person running the tests.
+void keepOffTheSessionBus() {
+    MprisNowPlaying::shared().setConnection(QDBusConnection("no-bus"));
+    IdleTimer::shared().setConnection(QDBusConnection("no-bus"));
+}
+
 void closeLeftoverWindows() {
     std::vector<QPointer<QWidget>> leftovers;
     for (QWidget* widget : QApplication::topLevelWidgets()) leftovers.emplace_back(widget);
@@ -39,10 +49,21 @@ void closeLeftoverWindows() {
 }  // namespace
 
 void installScreenWorldHooks() {
-    TestEnvironment::addHooks(resetScreenValues, [] {
-        closeLeftoverWindows();
-        resetScreenValues();
-    });
+    TestEnvironment::addHooks(
+        [] {
+            resetScreenValues();
+            keepOffTheSessionBus();
+        },
+        [] {
+            closeLeftoverWindows();
+            resetScreenValues();
+        },
+        [] {
+            // What the instances handed to deleteLater goes now; nothing else posted for this test
+            // reaches the next one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::removePostedEvents(nullptr);
+        });
 }
 
 }  // namespace vireloom::test

@@ -14,8 +14,8 @@ struct ContextMenuItem {
     std::function<void()> action;
 };
 
-// Shows `items` as a menu at `globalPos` (the desktop's long press is the right click); the chosen
-// item runs after the menu closed.
+// Shows `items` as a menu at `globalPos` (opened by a right click or a press and hold); the chosen
+// item runs when it is picked, and the menu closes.
 void showContextMenu(QWidget* owner, const QPoint& globalPos, const std::vector<ContextMenuItem>& items);
 
 }  // namespace vireloom

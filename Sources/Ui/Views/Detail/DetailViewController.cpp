@@ -489,6 +489,8 @@ void DetailViewController::showDetailGuide() {
 }
 
 void DetailViewController::guideToggleTapped(bool read) {
+    // A second tap on the first step (a double click) lands after the step has moved on.
+    if (!guideBgView_ || guideAudioButton_) return;
     setReadMode(read);
     showGenerateAudioGuide();
 }
@@ -532,9 +534,12 @@ void DetailViewController::showGenerateAudioGuide() {
 }
 
 void DetailViewController::finishDetailGuide() {
-    if (!guideBgView_ || !guideBgView_->isVisible()) return;
-    guideBgView_->hide();
-    guideBgView_->deleteLater();
+    // Ends once: a repeated tap finds the overlay gone.
+    if (!guideBgView_) return;
+    QWidget* overlay = guideBgView_.data();
+    guideBgView_ = nullptr;
+    overlay->hide();
+    overlay->deleteLater();
     userDefault_.setIsShowGuide(false);
     showAudioLoading();
     QPointer<DetailViewController> self(this);

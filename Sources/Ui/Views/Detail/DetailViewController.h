@@ -65,7 +65,7 @@ public:
     QWidget* loadingView() const { return loadingView_; }
     NotificationSumPopup* notiSumPopup() const { return notiSumPopup_; }
     SaveAndSharePopup* saveAndSharePopup() const { return saveAndSharePopup_; }
-    QWidget* guideBgView() const { return guideBgView_; }
+    QWidget* guideBgView() const { return guideBgView_.data(); }
     QColor backgroundColor() const { return background_; }
 
     // How the summarising screens open a finished book: in read mode at its last read chapter, as
@@ -150,7 +150,7 @@ private:
     ActivityIndicator* loadingIndicator_ = nullptr;
     NotificationSumPopup* notiSumPopup_ = nullptr;
     SaveAndSharePopup* saveAndSharePopup_ = nullptr;
-    QWidget* guideBgView_ = nullptr;
+    QPointer<QWidget> guideBgView_;  // parented to the screen's view; null once the guide ended
     QPointer<ToggleModeView> guideToggle_;
     QPointer<QWidget> guideHint_;
     QPointer<MainButton> guideAudioButton_;

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -76,16 +78,47 @@ bool ReadDetailView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType()) watchTaps(child);
-    } else if (event->type() == QEvent::MouseButtonRelease && !qobject_cast<QAbstractButton*>(watched) &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // A release the child ignores goes on to its parents: act once per release.
-        const auto stamp = static_cast<QMouseEvent*>(event)->timestamp();
-        if (stamp != lastTapStamp_ || stamp == 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // A menu opened from the page is a window of its own: picking its items is no tap on the page.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window()) return QWidget::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto stamp = mouse->timestamp();
+    if (type == QEvent::MouseButtonPress) {
+        // A press the child ignores goes on to its parents: the innermost widget holds the press.
+        if (mouse->button() == Qt::LeftButton && (stamp != pressStamp_ || stamp == 0))
+            startLongPress(widget, mouse->position().toPoint(), mouse->globalPosition().toPoint(), stamp);
+    } else if (type == QEvent::MouseMove) {
+        if ((mouse->globalPosition().toPoint() - pressGlobal_).manhattanLength() > 10) longPressTimer_.dispose();
+    } else if (mouse->button() == Qt::LeftButton) {
+        longPressTimer_.dispose();
+        // A release the child ignores goes on to its parents: act once per release, and not for
+        // the release that ends a long press.
+        if (!longPressFired_ && !qobject_cast<QAbstractButton*>(watched) && (stamp != lastTapStamp_ || stamp == 0)) {
             lastTapStamp_ = stamp;
             if (tapAction) tapAction();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ReadDetailView::startLongPress(QWidget* target, QPoint local, QPoint global, quint64 stamp) {
+    pressStamp_ = stamp;
+    pressGlobal_ = global;
+    longPressFired_ = false;
+    longPressTimer_.dispose();
+    QPointer<ReadDetailView> self(this);
+    QPointer<QWidget> under(target);
+    longPressTimer_ = sharedSchedulers().main->scheduleAfter(0.5, [self, under, local, global] {
+        if (!self || !under) return;
+        self->longPressFired_ = true;
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, local, global);
+        QCoreApplication::sendEvent(under, &menuEvent);
+    });
 }
 
 void ReadDetailView::setupViews() {

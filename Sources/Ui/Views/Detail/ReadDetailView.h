@@ -82,6 +82,8 @@ protected:
 
 private:
     void watchTaps(QObject* object);
+    // Press and hold on the page opens the menu of what is under the pointer, as a right click does.
+    void startLongPress(QWidget* target, QPoint local, QPoint global, quint64 stamp);
     void setupViews();
     void bindActions();
 
@@ -96,6 +98,10 @@ private:
     ConstraintPtr bottomHeight_, frameTop_, frameHeight_, labelHeight_, lineHeight_, tapTop_, tapHeight_;
     DisposeBag disposeBag_;
     quint64 lastTapStamp_ = 0;
+    quint64 pressStamp_ = 0;
+    QPoint pressGlobal_;
+    bool longPressFired_ = false;
+    Disposable longPressTimer_;
 };
 
 }  // namespace vireloom

@@ -79,6 +79,12 @@ void SizeTextModal::setupViews() {
     applyStoredSettings();
 }
 
+double SizeTextModal::shortFormHeight() const {
+    // The rows above the font buttons run a little taller than their design heights, and the
+    // buttons keep their 140 at any width: 30 more than the other sheets keeps the row whole.
+    return ModalBaseViewController::shortFormHeight() + 30;
+}
+
 void SizeTextModal::applyStoredSettings() {
     fontSizeView_->sizeSlider()->setValue(static_cast<float>(sizeText_));
     brightnessSliderView_->brightnessSlider()->setValue(brightness_);

@@ -53,6 +53,10 @@ public:
     void setupFontButtons(const QString& mode);
     void applyReadingMode(const QString& mode);
 
+    // Tall enough for the whole row of font buttons, with a margin under it.
+    double shortFormHeight() const override;
+    double longFormHeight() const override { return shortFormHeight(); }
+
 protected:
     void setupViews() override;
     void setupRx() override;

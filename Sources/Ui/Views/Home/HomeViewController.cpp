@@ -47,6 +47,8 @@ ImageView* makePicture(QWidget* parent, const QString& name) {
 }
 }  // namespace
 
+QWidget* HomeViewController::guideBgView() const { return guideBgView_; }
+
 HomeViewController::HomeViewController()
     : searchViewModel(std::make_shared<SearchViewModel>()), userDefault(UserDefaultService::shared()),
       viewModel(std::make_shared<HomeViewModel>()) {}

@@ -48,7 +48,7 @@ public:
     SuggestHomeView* suggestBookView() const { return suggestBookView_; }
     SymbolButton* viewAllButton() const { return viewAllButton_; }
     // The guided-tour overlay once built; stays set after the overlay is removed.
-    QWidget* guideBgView() const { return guideBgView_; }
+    QWidget* guideBgView() const;
     // The highlighted search button on the overlay.
     SymbolButton* guideSearchButton() const { return guideSearchButton_; }
     bool isCanShowInter() const { return isCanShowInter_; }

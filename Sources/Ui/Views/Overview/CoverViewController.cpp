@@ -145,9 +145,23 @@ void CoverViewController::setupViews() {
     configureCover();
 }
 
+std::optional<BookModel> CoverViewController::currentBook() const {
+    if (!bookModel) return std::nullopt;
+    if (auto stored = viewModel_->libraryBook(bookModel->id)) return stored;
+    return bookModel;
+}
+
+void CoverViewController::reloadChapterRows() {
+    const auto book = currentBook();
+    if (!book || !chapterBookSum_) return;
+    chapterArr_ = book->chapters;
+    chapterBookSum_->reloadChapterRows(chapterArr_, *book);
+}
+
 void CoverViewController::configureCover() {
-    if (!bookModel) return;
-    const BookModel& book = *bookModel;
+    const auto current = currentBook();
+    if (!current) return;
+    const BookModel& book = *current;
     basicInfoBookView_->countChapLabel()->setText(QString::number(book.chapters.size()) + " chapters");
     basicInfoBookView_->titleBookLabel()->setText(QString::fromStdString(book.title));
     basicInfoBookView_->authorBookLabel()->setText(QString::fromStdString(book.author));
@@ -155,8 +169,7 @@ void CoverViewController::configureCover() {
     aboutBookView_->aboutContentLabel()->setText(QString::fromStdString(book.introduction));
     thumbBookSumarizeView_->configureThumb(QString::fromStdString(book.thumb), QString::fromStdString(book.title),
                                            QString::fromStdString(book.author));
-    chapterArr_ = book.chapters;
-    chapterBookSum_->reloadChapterRows(chapterArr_, book);
+    reloadChapterRows();
 }
 
 void CoverViewController::setupRx() {
@@ -233,14 +246,14 @@ void CoverViewController::openReader(bool readMode) {
 }
 
 void CoverViewController::openChapter(int index) {
-    if (!bookModel) return;
-    presentDetail(*bookModel, index, true);
+    if (const auto book = currentBook()) presentDetail(*book, index, true);
 }
 
 void CoverViewController::continueSummarizing() {
-    if (!bookModel) return;
+    const auto book = currentBook();
+    if (!book) return;
     auto screen = SummarizingViewController::make(
-        *bookModel, false, std::dynamic_pointer_cast<SummarizingDelegate>(shared_from_this()));
+        *book, false, std::dynamic_pointer_cast<SummarizingDelegate>(shared_from_this()));
     hideMiniPlayer();
     present(screen, true);
 }
@@ -269,11 +282,7 @@ void CoverViewController::handleCoverPopupAccept() {
 
 void CoverViewController::summarizingDidFinish() {
     if (!bookModel || !isViewLoaded()) return;
-    viewModel_->modelManager.setLibraryBookProgress(bookModel->id, bookModel->lastReadPercent);
-    if (const auto copy = viewModel_->libraryBook(bookModel->id)) {
-        chapterArr_ = copy->chapters;
-        chapterBookSum_->reloadChapterRows(chapterArr_, *copy);
-    }
+    reloadChapterRows();
     refreshCoverProgress();
 }
 
@@ -284,9 +293,9 @@ void CoverViewController::openSupportMail(const QString& description, const QStr
     });
 }
 
-void CoverViewController::detailDidClose(const std::vector<ChapterModel>& chapters) {
-    chapterArr_ = chapters;
-    if (bookModel && chapterBookSum_) chapterBookSum_->reloadChapterRows(chapterArr_, *bookModel);
+void CoverViewController::detailDidClose(const std::vector<ChapterModel>&) {
+    // The reader saves what it changed; the rows follow the library's copy.
+    if (isViewLoaded()) reloadChapterRows();
 }
 
 void CoverViewController::didSelectCover(const QString& imageName) {

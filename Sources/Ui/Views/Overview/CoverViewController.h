@@ -34,8 +34,10 @@ public:
     CoverViewController();
     ~CoverViewController() override;
 
-    // Set by the opener before the page loads; never replaced.
+    // Set by the opener before the page loads; never replaced. It names the book: what the page shows
+    // and hands on (progress, last chapter, chapters) is the library's current copy of it.
     std::optional<BookModel> bookModel;
+    std::optional<BookModel> currentBook() const;
     const std::vector<ChapterModel>& chapterArr() const { return chapterArr_; }
 
     SymbolButton* backButton() const { return backButton_; }
@@ -73,6 +75,7 @@ private:
     void presentDetail(const BookModel& book, std::int64_t index, bool readMode);
     // The mini player is plugged in here.
     void hideMiniPlayer();
+    void reloadChapterRows();
 
     std::shared_ptr<DetailViewModel> viewModel_;
     std::vector<ChapterModel> chapterArr_;

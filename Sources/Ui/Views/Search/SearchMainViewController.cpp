@@ -47,6 +47,8 @@ void fillBackground(QWidget* view, const QColor& color) {
 
 }  // namespace
 
+QWidget* SearchMainViewController::guideBgView() const { return guideBgView_; }
+
 SearchMainViewController::SearchMainViewController() : libraryViewModel_(LibraryViewModel::shared()) {}
 
 SearchMainViewController::~SearchMainViewController() = default;

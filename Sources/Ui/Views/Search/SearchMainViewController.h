@@ -50,7 +50,7 @@ public:
     ListOfBookSearchView* youMayWantToReadView() const { return youMayWantToReadView_; }
     NewSearchResultView* resultSearchView() const { return resultSearchView_; }
     ActivityIndicator* loadingView() const { return loadingView_; }
-    QWidget* guideBgView() const { return guideBgView_; }
+    QWidget* guideBgView() const;
     QWidget* guideCardButton() const { return guideCardButton_; }
     SearchRequestFlow& requests();
 

@@ -85,6 +85,8 @@ void SplashViewController::decrementCounter() {
     if (secondsRemaining_ <= 0) {
         splashScreenLabel_->setText("Done.");
         stopTimer();
+        // Consent answered during the countdown: the countdown's end hands over.
+        if (consentGathered_) handOverOnce();
     } else {
         splashScreenLabel_->setText(countdownText(secondsRemaining_));
     }
@@ -93,7 +95,14 @@ void SplashViewController::decrementCounter() {
 void SplashViewController::handleConsentGathered(const std::optional<AppError>& error) {
     if (error) Console::log("Error: " + error->localizedDescription());
     if (ConsentManager::shared().canRequestAds()) scheduleMobileAdsStart();
+    consentGathered_ = true;
     if (secondsRemaining_ >= 1) return;
+    handOverOnce();
+}
+
+void SplashViewController::handOverOnce() {
+    if (handedOver_) return;
+    handedOver_ = true;
     AppOpenAdService& service = AppOpenAdService::shared();
     if (service.appOpenAdServiceDelegate().get() == this) service.setAppOpenAdServiceDelegate(nullptr);
     handOverToHome(shared_from_this());

@@ -42,6 +42,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Home takes over once both the countdown and consent are done, whichever ends last.
+    void handOverOnce();
     void startMobileAdsOnce();
     void scheduleTick();
     void stopTimer();
@@ -50,6 +52,8 @@ private:
     Disposable countdownTimer_;
     bool counting_ = false;
     bool isMobileAdsStartCalled_ = false;
+    bool consentGathered_ = false;
+    bool handedOver_ = false;
     QPointer<QLabel> splashScreenLabel_;
     QPointer<ImageView> logoImageView_;
 };

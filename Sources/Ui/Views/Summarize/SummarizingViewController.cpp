@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "Network/ChatTransport.h"
-#include "Network/TimeService.h"
 #include "Platform/Clock.h"
 #include "Platform/SharedSchedulers.h"
 #include "Services/AnalyticService.h"
@@ -23,10 +22,6 @@
 #include "Views/Summarize/WyLoadingLabel.h"
 
 namespace vireloom {
-
-namespace {
-const char* const kCredentialsError = "Could not validate credentials";
-}  // namespace
 
 SummarizingViewController::SummarizingViewController()
     : viewModel_(std::make_shared<SummarizeViewModel>()),
@@ -111,29 +106,26 @@ void SummarizingViewController::startFirstProgressStep() {
     requestAccessTokenIfNeeded();
 }
 
-void SummarizingViewController::requestAccessTokenIfNeeded() {
-    QPointer<SummarizingViewController> self(this);
-    BaseViewModel::checkAccessToken(
-        TimeService::shared().now(), viewModel_, isAccessToken_,
-        [self](std::int64_t now) {
-            if (self) self->requestSummarizingAccessToken(now);
-        },
-        [self] {
-            if (self) self->startSummarizing();
-        });
+void SummarizingViewController::requestAccessTokenIfNeeded() { tokenRenewal().start(); }
+
+AccessTokenRenewal& SummarizingViewController::tokenRenewal() {
+    if (!tokenRenewal_) {
+        QPointer<SummarizingViewController> self(this);
+        tokenRenewal_ = AccessTokenRenewal::make(
+            viewModel_,
+            [self] {
+                // A renewed token starts the loop again from the first chapter still open.
+                if (self) self->startSummarizing();
+            },
+            [self] {
+                if (self) self->handleAccessTokenFailure();
+            });
+    }
+    return *tokenRenewal_;
 }
 
-void SummarizingViewController::requestSummarizingAccessToken(std::int64_t now) {
-    QPointer<SummarizingViewController> self(this);
-    BaseViewModel::requestAccessToken(now, viewModel_, [self](bool success) {
-        if (self) self->handleAccessTokenResult(success);
-    });
-}
-
-void SummarizingViewController::handleAccessTokenResult(bool success) {
-    if (success) return startSummarizing();
+void SummarizingViewController::handleAccessTokenFailure() {
     BaseViewModel::logApiTime(timeGen_);
-    isAccessToken_ = false;
     showNotificationPopup(NotificationPopupType::apiError);
 }
 
@@ -180,23 +172,17 @@ void SummarizingViewController::handleChapterSummarized(std::size_t next, const 
     advanceProgress();
     AnalyticService::logEvent("api_success", {{"value", std::string("get_data")}});
     BaseViewModel::logApiTime(timeGen_);
-    isAccessToken_ = false;
+    tokenRenewal().finished();
 }
 
 void SummarizingViewController::handleChapterSummaryError(const AppError& error) {
     recordApiError(error);
-    if (error.localizedDescription() == kCredentialsError && !isAccessToken_) {
-        // One forced renewal, then the loop starts again from the first chapter still open.
-        isAccessToken_ = true;
-        requestAccessTokenIfNeeded();
-        return;
-    }
+    if (tokenRenewal().renewAfter(error)) return;
     if (requestCancelledByUser) {
         requestCancelledByUser = false;
     } else {
         showErrorPopup();
     }
-    isAccessToken_ = false;
     BaseViewModel::logApiTime(timeGen_);
     AnalyticService::logEvent("api_error", {{"value", std::string("get_data")},
                                             {"description", error.localizedDescription()},

@@ -7,6 +7,7 @@
 
 #include "Bases/BaseViewController.h"
 #include "Models/BookModel.h"
+#include "ViewModels/AccessTokenRenewal.h"
 #include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
@@ -60,8 +61,8 @@ private:
     void beginSummarizing();
     void startFirstProgressStep();
     void requestAccessTokenIfNeeded();
-    void requestSummarizingAccessToken(std::int64_t now);
-    void handleAccessTokenResult(bool success);
+    AccessTokenRenewal& tokenRenewal();
+    void handleAccessTokenFailure();
     void startSummarizing();
     void summarizeNextChapter(std::size_t index, const std::vector<ChapterModel>& chapters);
     void handleChapterSummarized(std::size_t next, const std::vector<ChapterModel>& chapters);
@@ -85,7 +86,7 @@ private:
     bool isViewControllerActive_ = true;
     float currentPercent_ = 0;
     int progressSteps_ = 0;
-    bool isAccessToken_ = false;
+    std::shared_ptr<AccessTokenRenewal> tokenRenewal_;
     double timeGen_ = 0;
 };
 

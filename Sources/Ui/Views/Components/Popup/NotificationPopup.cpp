@@ -1,6 +1,8 @@
 #include "NotificationPopup.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -99,10 +101,28 @@ void NotificationPopup::configureForType(NotificationPopupType type) {
     cancelButton_->setVisible(!single);
     acceptButton_->setVisible(!single);
     titleLabel_->setText(popupTitle(type));
-    subtitleLabel_->setText(popupMessage(type));
+    fitMessage(popupMessage(type));
     // The accept button shows the label of its type: "OK" again after "Set time" or "Choose sound".
     styleButton(acceptButton_, acceptLabel(type), colorOffWhite(), colorInk());
     relayout();
+}
+
+void NotificationPopup::fitMessage(const QString& message) {
+    // A message with line breaks of its own keeps each line whole: when its widest line is wider
+    // than the card's text column, the font shrinks until it fits.
+    QFont font = appFont(18, FontStyle::Regular);
+    const int popupWidth = width() > 0 ? width() : px(393);
+    const int column = popupWidth - 2 * px(26) - 2 * px(20);
+    const QStringList lines = message.split('\n');
+    auto widestLine = [&lines](const QFont& f) {
+        int widest = 0;
+        for (const QString& line : lines) widest = std::max(widest, QFontMetrics(f).horizontalAdvance(line));
+        return widest;
+    };
+    if (lines.size() > 1)
+        while (widestLine(font) > column && font.pixelSize() > 10) font.setPixelSize(font.pixelSize() - 1);
+    subtitleLabel_->setFont(font);
+    subtitleLabel_->setText(message);
 }
 
 void NotificationPopup::relayout() { relayoutCard(this, frameView_); }

@@ -41,6 +41,7 @@ private:
     void layoutPopupViews();
     void bindPopupButtons();
     void relayout();
+    void fitMessage(const QString& message);
 
     SymbolButton* opacityButton_;
     RoundedView* frameView_;

@@ -10,7 +10,6 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Network/ChatTransport.h"
-#include "Network/TimeService.h"
 #include "Platform/ActivityIndicator.h"
 #include "Platform/Anchors.h"
 #include "Platform/Bundle.h"
@@ -57,6 +56,8 @@ auto findId(const List& list, const std::string& id) {
 }
 
 }  // namespace
+
+QWidget* OptionsModal::guideBgView() const { return guideBgView_; }
 
 OptionsModal::OptionsModal()
     : viewModel_(SearchViewModel::shared()),
@@ -237,33 +238,26 @@ void OptionsModal::checkTokenAndStart() {
     checkModalAccessToken();
 }
 
-void OptionsModal::checkModalAccessToken() {
-    auto weak = weakSelf();
-    BaseViewModel::checkAccessToken(
-        TimeService::shared().now(), viewModel_, isTokenExpire,
-        [weak](std::int64_t now) {
-            if (auto self = weak.lock()) self->requestModalAccessToken(now);
-        },
-        [weak] {
-            auto self = weak.lock();
-            if (self && self->bookSearch) self->requestBookInLanguage(*self->bookSearch);
-        });
-}
+void OptionsModal::checkModalAccessToken() { tokenRenewal().start(); }
 
-void OptionsModal::requestModalAccessToken(std::int64_t now) {
-    auto weak = weakSelf();
-    BaseViewModel::requestAccessToken(now, viewModel_, [weak](bool success) {
-        if (auto self = weak.lock()) self->handleOptionsAccessTokenResult(success);
-    });
-}
-
-void OptionsModal::handleOptionsAccessTokenResult(bool success) {
-    if (success) {
-        if (bookSearch) requestBookInLanguage(*bookSearch);
-        return;
+AccessTokenRenewal& OptionsModal::tokenRenewal() {
+    if (!tokenRenewal_) {
+        auto weak = weakSelf();
+        tokenRenewal_ = AccessTokenRenewal::make(
+            viewModel_,
+            [weak] {
+                auto self = weak.lock();
+                if (self && self->bookSearch) self->requestBookInLanguage(*self->bookSearch);
+            },
+            [weak] {
+                if (auto self = weak.lock()) self->handleOptionsTokenFailure();
+            });
     }
+    return *tokenRenewal_;
+}
+
+void OptionsModal::handleOptionsTokenFailure() {
     BaseViewModel::logApiTime(timeGen);
-    isTokenExpire = false;
     showLoading(false);
     showErrorPopup();
 }
@@ -287,6 +281,7 @@ void OptionsModal::requestBookInLanguage(const BookSearchModel& book) {
 }
 
 void OptionsModal::handleBookInLanguage(const BookLanguageModel& reply) {
+    tokenRenewal().finished();
     showLoading(false);
     if (auto option = viewModel_->makeBookFullOption(reply)) createSummaryBook(*option);
 }
@@ -322,8 +317,9 @@ void OptionsModal::createSummaryBook(const BookFullOptionModel& option) {
 }
 
 void OptionsModal::handleBookRequestError(const AppError& error) {
-    showLoading(false);
     recordApiError(error);
+    if (tokenRenewal().renewAfter(error)) return;
+    showLoading(false);
     showErrorPopup();
 }
 

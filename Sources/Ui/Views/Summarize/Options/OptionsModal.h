@@ -8,6 +8,7 @@
 #include "Models/BookFullOptionModel.h"
 #include "Models/BookLanguageModel.h"
 #include "Models/BookSearchModel.h"
+#include "ViewModels/AccessTokenRenewal.h"
 #include "OptionsModalDelegate.h"
 #include "Views/Summarize/Popups/LanguagePopupDelegate.h"
 #include "Views/Summarize/Popups/LengthPopupDelegate.h"
@@ -43,7 +44,6 @@ public:
     std::shared_ptr<ViewController> delegateGuide;
     std::optional<BookSearchModel> bookSearch;
     std::string cover;
-    bool isTokenExpire = false;
     double timeGen = 0;
     std::string idBook;
 
@@ -53,7 +53,7 @@ public:
     SelectButton* languageButton() const { return languageButton_; }
     MainButton* nextButton() const { return nextButton_; }
     LoadingView* loadingOpenSearchBookView() const { return loadingOpenSearchBookView_; }
-    QWidget* guideBgView() const { return guideBgView_; }
+    QWidget* guideBgView() const;
     MainButton* guideButton() const { return guideButton_; }
 
     SelectButton* toneSelectButton() override;
@@ -66,8 +66,8 @@ public:
     void openLanguagePopup();
     void checkTokenAndStart();
     void checkModalAccessToken();
-    void requestModalAccessToken(std::int64_t now);
-    void handleOptionsAccessTokenResult(bool success);
+    AccessTokenRenewal& tokenRenewal();
+    void handleOptionsTokenFailure();
     void requestBookInLanguage(const BookSearchModel& book);
     void handleBookInLanguage(const BookLanguageModel& reply);
     void createSummaryBook(const BookFullOptionModel& option);
@@ -90,6 +90,7 @@ private:
     void placeGuideButton();
 
     std::shared_ptr<SearchViewModel> viewModel_;
+    std::shared_ptr<AccessTokenRenewal> tokenRenewal_;
     std::shared_ptr<LibraryViewModel> libraryViewModel_;
     UserDefaultService& userdefault_;
 
