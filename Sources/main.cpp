@@ -66,5 +66,8 @@ int main(int argc, char** argv) {
         window->activateWindow();
         vireloom::Console::log("===> Window raised for another start");
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A change that returned is on disk before the process ends.
+    vireloom::UserDefaultService::shared().flushLibraryWrites();
+    return status;
 }

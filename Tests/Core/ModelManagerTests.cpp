@@ -27,7 +27,11 @@ struct Fixture {
     }
     ModelManagerImpl& store() { return ModelManagerImpl::shared(); }
     UserDefaultService& settings() { return UserDefaultService::shared(); }
-    std::optional<std::string> storedLibraryText() { return settings().keyValueStore().text("library"); }
+    // The stored rows, once the queued writes are in.
+    KeyValueStore::Entries storedBooks() {
+        settings().flushLibraryWrites();
+        return settings().keyValueStore().records();
+    }
 };
 
 BookModel book(const std::string& id, std::int64_t openTime, float percent, int chapters = 2) {
@@ -42,7 +46,8 @@ BookModel book(const std::string& id, std::int64_t openTime, float percent, int 
     return b;
 }
 
-std::vector<std::string> ids(const std::vector<BookModel>& books) {
+template <class Books>
+std::vector<std::string> ids(const Books& books) {
     std::vector<std::string> out;
     for (auto& b : books) out.push_back(b.id);
     return out;
@@ -62,7 +67,7 @@ TEST(ModelManager, LibraryIsNewestOpenedFirstAndRecentHoldsUnfinishedBooksUpToTh
     Fixture f;
     auto& store = f.store();
     for (auto& b : {book("A", 100, 50), book("B", 300, 100), book("C", 200, 0), book("D", 200, 10)}) store.addBookToLibrary(b);
-    const auto storedBefore = f.storedLibraryText();
+    const auto storedBefore = f.storedBooks();
 
     struct Case {
         std::int64_t count;
@@ -76,7 +81,7 @@ TEST(ModelManager, LibraryIsNewestOpenedFirstAndRecentHoldsUnfinishedBooksUpToTh
         EXPECT_EQ(ids(store.libraryPublisher.value()), (std::vector<std::string>{"B", "C", "D", "A"}));
         EXPECT_EQ(ids(store.recentListPublisher.value()), c.recent) << c.count;
     }
-    EXPECT_EQ(f.storedLibraryText(), storedBefore);
+    EXPECT_EQ(f.storedBooks(), storedBefore);
     EXPECT_EQ(ids(f.settings().library()), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
@@ -97,14 +102,14 @@ TEST(ModelManager, SavingSummariesFillsChaptersAndMarksTheBookDoneOnlyWhenAllAre
     EXPECT_TRUE(store.libraryPublisher.value()[0].isDoneSummarise);
 
     // Unknown ids change nothing and publish nothing.
-    const auto text = f.storedLibraryText();
+    const auto text = f.storedBooks();
     int emitted = 0;
     auto sub = store.libraryPublisher.asObservable().skip(1).subscribe([&](const auto&) { ++emitted; });
     store.saveChapterSummary("nope", "B_c0", "x", {});
     store.saveChapterSummary("B", "nope", "x", {});
     store.markBookOpened("nope");
     store.removeBookFromLibrary("nope");
-    EXPECT_EQ(f.storedLibraryText(), text);
+    EXPECT_EQ(f.storedBooks(), text);
     EXPECT_EQ(emitted, 0);
 }
 

@@ -14,10 +14,10 @@ std::optional<std::string> stored(const UserDefaultService& store, Key key) {
     return store.keyValueStore().text(UserDefaultService::rawValue(key));
 }
 
-// A book whose JSON lacks "created_date": it no longer decodes, and so neither does a library holding it.
-const char* libraryWithBrokenBook =
-    R"([{"id":"1","title":"T","subtitle":"","thumb":"book_sample_1","introduction":"I","author":"A","language":"en",)"
-    R"("open_time":1,"last_read_percent":0,"last_read_chapter":0,"is_done_summarise":false,"id_category":"","chapters":[]}])";
+// A book whose JSON lacks "created_date": it no longer decodes.
+const char* brokenBook =
+    R"({"id":"2","title":"T","subtitle":"","thumb":"book_sample_1","introduction":"I","author":"A","language":"en",)"
+    R"("open_time":1,"last_read_percent":0,"last_read_chapter":0,"is_done_summarise":false,"id_category":"","chapters":[]})";
 
 BookModel book(const std::string& id) {
     BookModel b;
@@ -129,27 +129,27 @@ TEST(UserDefaultService, ReadingDefaultTakesTheBrightnessOnceWhenTheStoreIsCreat
     setBrightnessProvider(nullptr);
 }
 
-TEST(UserDefaultService, AnUndecodableLibraryIsKeptUnderABackupKeyWhenReplaced) {
+TEST(UserDefaultService, ABookThatNoLongerDecodesIsSetAsideWhenLoadedAndTheOthersLoad) {
     test::TestEnvironment env;
     test::ConsoleCapture console;
     auto& store = UserDefaultService::shared();
+    store.setLibrary({book("1"), book("2"), book("3")});
+    KeyValueStore::RecordChange damage;
+    damage.put = {{"2", brokenBook}};
+    ASSERT_TRUE(store.keyValueStore().changeRecords(damage));
 
-    store.setLibrary({book("1")});  // nothing stored before: no backup
-    store.setLibrary({book("1"), book("2")});  // a decodable library before: no backup
-    EXPECT_EQ(store.library().size(), 2u);
-    EXPECT_EQ(store.keyValueStore().keys().size(), 1u);
-
-    store.keyValueStore().setText("library", libraryWithBrokenBook);
-    EXPECT_TRUE(store.library().empty());
-    EXPECT_EQ(stored(store, Key::library), libraryWithBrokenBook);
+    // A plain read leaves it out and changes nothing.
+    EXPECT_EQ(store.library(), (std::vector<BookModel>{book("1"), book("3")}));
+    EXPECT_EQ(store.keyValueStore().records().size(), 3u);
 
     env.advance(0.75);
-    store.setLibrary({book("3")});
-    ASSERT_EQ(store.library().size(), 1u);
-    EXPECT_EQ(store.library()[0].id, "3");
-    EXPECT_EQ(store.keyValueStore().text("library_backup_1700000000"), libraryWithBrokenBook);
-    EXPECT_TRUE(console.contains("library_backup_1700000000"));
-    EXPECT_EQ(store.keyValueStore().keys().size(), 2u);
+    auto loaded = store.loadLibrary();
+    EXPECT_EQ(loaded.books, (std::vector<BookModel>{book("1"), book("3")}));
+    EXPECT_EQ(loaded.setAside, 1u);
+    EXPECT_EQ(store.keyValueStore().text("library_backup_1700000000_2"), brokenBook);
+    EXPECT_TRUE(console.contains("library_backup_1700000000_2"));
+    EXPECT_EQ(store.keyValueStore().records().size(), 2u);
+    EXPECT_EQ(store.loadLibrary().setAside, 0u);
 }
 
 TEST(UserDefaultService, KeysAreTheirCaseNames) {

@@ -1,7 +1,9 @@
 #include "ModelManagerImpl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 
 #include "AudioFileService.h"
@@ -10,10 +12,10 @@
 #include "Models/JsonCoding.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/SharedSchedulers.h"
 #include "RemoteConfigManagerImpl.h"
 #include "UserDefaultService.h"
-#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -27,9 +29,8 @@ SharedInstance<ModelManagerImpl>& sharedSlot() {
 
 std::string printed(const ChapterModel& chapter) { return encodeJsonText(chapter).value_or("?"); }
 
-// The first book with `bookId`, or end.
-std::vector<BookModel>::iterator findBook(std::vector<BookModel>& library, const std::string& bookId) {
-    return std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
+bool allChaptersDone(const BookModel& book) {
+    return std::all_of(book.chapters.begin(), book.chapters.end(), [](const ChapterModel& c) { return c.isDoneSummarise; });
 }
 
 std::vector<ChapterModel>::iterator findChapter(BookModel& book, const std::string& chapterId) {
@@ -38,6 +39,14 @@ std::vector<ChapterModel>::iterator findChapter(BookModel& book, const std::stri
 }
 
 }  // namespace
+
+// The library as read by the writer queue, handed to the main thread once.
+struct ModelManagerImpl::Load {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    UserDefaultService::LoadedLibrary library;
+};
 
 ModelManagerImpl& ModelManagerImpl::shared() { return *sharedSlot(); }
 
@@ -48,8 +57,25 @@ ModelManagerImpl& ModelManagerImpl::resetSharedForTesting() {
 }
 
 ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfigManagerImpl& remoteConfigManager)
-    : userDefault(userDefault), remoteConfigManager(remoteConfigManager) {
+    : userDefault(userDefault), remoteConfigManager(remoteConfigManager), load_(std::make_shared<Load>()) {
+    // The library loads off the main thread while the launch screen shows; the first operation or
+    // publication waits for it. Queued on the same serial queue as the writes, so it reads them all.
     std::weak_ptr<bool> alive = alive_;
+    sharedSchedulers().background->schedule([this, alive, load = load_, settings = &userDefault] {
+        auto library = settings->loadLibrary();
+        {
+            std::lock_guard lock(load->mutex);
+            load->library = std::move(library);
+            load->done = true;
+            load->finished.notify_all();
+        }
+        sharedSchedulers().main->schedule([this, alive] {
+            if (alive.lock() && publishWhenLoaded_) {
+                publishWhenLoaded_ = false;
+                reloadLibrary();
+            }
+        });
+    });
     remoteConfigManager.didGetConfigPublisher.asObservable()
         .filter([](const bool& received) { return received; })
         .take(1)
@@ -60,7 +86,46 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
         .disposed(disposeBag);
 }
 
-ModelManagerImpl::~ModelManagerImpl() { alive_.reset(); }
+ModelManagerImpl::~ModelManagerImpl() {
+    alive_.reset();
+    ensureLoaded();  // the load reads the settings store, which may go with this store
+}
+
+void ModelManagerImpl::ensureLoaded() {
+    if (loaded_) return;
+    UserDefaultService::LoadedLibrary library;
+    {
+        std::unique_lock lock(load_->mutex);
+        load_->finished.wait(lock, [this] { return load_->done; });
+        library = std::move(load_->library);
+    }
+    loaded_ = true;
+    setAside_ = library.setAside;
+    books_.reserve(library.books.size());
+    for (auto& book : library.books) {
+        // A book stored with every chapter summarised is done, whatever its flag says.
+        if (!book.chapters.empty() && allChaptersDone(book)) book.isDoneSummarise = true;
+        books_.push_back(std::make_shared<const BookModel>(std::move(book)));
+    }
+    reindex();
+}
+
+void ModelManagerImpl::reindex() {
+    positions_.clear();
+    positions_.reserve(books_.size());
+    for (std::size_t i = 0; i < books_.size(); ++i) positions_.try_emplace(books_[i]->id, i);
+}
+
+std::optional<std::size_t> ModelManagerImpl::position(const std::string& bookId) const {
+    auto it = positions_.find(bookId);
+    if (it == positions_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::size_t ModelManagerImpl::booksSetAside() {
+    ensureLoaded();
+    return setAside_;
+}
 
 std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {
     return {
@@ -73,9 +138,26 @@ std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {
 }
 
 void ModelManagerImpl::reloadLibrary() {
-    auto library = userDefault.library();
-    std::stable_sort(library.begin(), library.end(),
-                     [](const BookModel& a, const BookModel& b) { return a.openTime > b.openTime; });
+    ensureLoaded();
+    sorted_ = books_;
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](const BookPtr& a, const BookPtr& b) { return a->openTime > b->openTime; });
+    publish();
+}
+
+void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
+    const BookPtr old = books_[at];
+    books_[at] = std::make_shared<const BookModel>(std::move(book));
+    userDefault.saveBook(*books_[at]);
+    // The same opening time keeps the order: the new book takes the old one's place, with no sort.
+    auto placed = std::find(sorted_.begin(), sorted_.end(), old);
+    if (old->openTime != books_[at]->openTime || placed == sorted_.end()) return reloadLibrary();
+    *placed = books_[at];
+    publish();
+}
+
+void ModelManagerImpl::publish() {
+    const LibrarySnapshot library(sorted_);
     libraryPublisher.accept(library);
 
     const auto count = std::max<std::int64_t>(0, remoteConfigManager.limitConfigPublisher.value().bookRecentlyCount);
@@ -88,34 +170,44 @@ void ModelManagerImpl::reloadLibrary() {
 }
 
 bool ModelManagerImpl::updateBook(const std::string& bookId, const std::function<bool(BookModel&)>& change) {
-    auto library = userDefault.library();
-    auto it = findBook(library, bookId);
-    if (it == library.end() || !change(*it)) return false;
-    userDefault.setLibrary(library);
-    reloadLibrary();
+    ensureLoaded();
+    auto at = position(bookId);
+    if (!at) return false;
+    BookModel book = *books_[*at];
+    if (!change(book)) return false;
+    replaceBook(*at, std::move(book));
     return true;
 }
 
 void ModelManagerImpl::addBookToLibrary(const BookModel& book) {
-    auto library = userDefault.library();
-    library.push_back(book);
-    userDefault.setLibrary(library);
+    ensureLoaded();
+    auto added = std::make_shared<const BookModel>(book);
+    // A book id is unique in the library: adding a stored id replaces that book where it stands.
+    if (auto at = position(book.id)) {
+        books_[*at] = std::move(added);
+    } else {
+        positions_.emplace(book.id, books_.size());
+        books_.push_back(std::move(added));
+    }
+    userDefault.saveBook(book);
     reloadLibrary();
 }
 
 void ModelManagerImpl::removeBookFromLibrary(const std::string& bookId) {
-    auto library = userDefault.library();
-    auto it = findBook(library, bookId);
-    if (it == library.end()) return;
-    const auto index = it - library.begin();
+    ensureLoaded();
+    auto at = position(bookId);
+    if (!at) return;
+    const BookPtr book = books_[*at];
     // The player lets go of the book's files before they are deleted.
     auto& player = MiniPlayerControl::shared();
     if (player.idBook() == bookId) player.stopMiniPlayer();
-    for (const auto& chapter : it->chapters)
+    for (const auto& chapter : book->chapters)
         if (chapter.chapterAudio) AudioFileService::shared().deleteAudio(*chapter.chapterAudio);
-    library = userDefault.library();
-    if (index < static_cast<std::ptrdiff_t>(library.size())) library.erase(library.begin() + index);
-    userDefault.setLibrary(library);
+    if (auto still = position(bookId)) {
+        books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(*still));
+        reindex();
+        userDefault.removeBook(bookId);
+    }
     reloadLibrary();
 }
 
@@ -161,28 +253,21 @@ void ModelManagerImpl::setChapterAudio(const std::string& audioName, const std::
 
 void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::string& chapterId,
                                           const std::string& content, const std::vector<std::string>& ideas) {
-    auto library = userDefault.library();
-    auto book = findBook(library, bookId);
-    if (book == library.end()) return;
-    auto chapter = findChapter(*book, chapterId);
-    if (chapter == book->chapters.end()) return;
+    ensureLoaded();
+    auto at = position(bookId);
+    if (!at) return;
+    BookModel book = *books_[*at];
+    auto chapter = findChapter(book, chapterId);
+    if (chapter == book.chapters.end()) return;
     Console::log("===> OLD CHAPTER: " + printed(*chapter));
     *chapter = ChapterModel{chapter->id, chapter->title, content, ideas, true, chapter->chapterAudio};
     Console::log("===> NEW CHAPTER: " + printed(*chapter));
-    userDefault.setLibrary(library);
 
-    library = userDefault.library();
-    book = findBook(library, bookId);
-    if (book != library.end()) {
-        bool done = std::all_of(book->chapters.begin(), book->chapters.end(),
-                                [](const ChapterModel& c) { return c.isDoneSummarise; });
-        Console::log(std::string("===> IS DONE BOOK: ") + (done ? "true" : "false"));
-        if (done) {
-            book->isDoneSummarise = true;
-            userDefault.setLibrary(library);
-        }
-    }
-    reloadLibrary();
+    const bool done = allChaptersDone(book);
+    Console::log(std::string("===> IS DONE BOOK: ") + (done ? "true" : "false"));
+    // The chapter and the book's done flag go to the store in one write: never one without the other.
+    if (done) book.isDoneSummarise = true;
+    replaceBook(*at, std::move(book));
 }
 
 void ModelManagerImpl::appendSearchResults(const std::vector<BookSearchModel>& page) {
@@ -200,7 +285,14 @@ void ModelManagerImpl::setReadingMode(const std::string& mode) {
 }
 
 void ModelManagerImpl::reloadStoredState() {
-    reloadLibrary();
+    // The launch screen is not held for a large library: it is published as soon as it has loaded.
+    bool loaded = loaded_;
+    if (!loaded) {
+        std::unique_lock lock(load_->mutex);
+        loaded = load_->finished.wait_for(lock, std::chrono::milliseconds(16), [this] { return load_->done; });
+    }
+    if (loaded) reloadLibrary();
+    else publishWhenLoaded_ = true;
     setReadingMode(userDefault.readOption().bgColor);
 
     auto noises = userDefault.whiteNoiseList();

@@ -1,7 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
+#include "LibrarySnapshot.h"
 #include "ModelManager.h"
 #include "Models/BookAppModel.h"
 #include "Models/NoiseModel.h"
@@ -14,8 +17,9 @@ class RemoteConfigManagerImpl;
 class UserDefaultService;
 
 // The app's in-memory state: relays that screens observe, and every operation that changes a stored
-// book. The stored library is the single source of truth: each operation reads it, changes one book
-// (found by id), writes the whole list and republishes. Used on the main thread.
+// book. The library is read from the settings store once, off the main thread, when the store is made;
+// from then on the decoded list held here is the one truth. An operation changes one book (found by
+// id), queues the durable write of that book alone and republishes. Used on the main thread.
 class ModelManagerImpl : public ModelManager {
 public:
     static ModelManagerImpl& shared();
@@ -29,7 +33,8 @@ public:
     RemoteConfigManagerImpl& remoteConfigManager;
     DisposeBag disposeBag;
 
-    BehaviorRelay<std::vector<BookModel>> libraryPublisher{{}};
+    // The whole library, newest opened first, as one shared snapshot.
+    BehaviorRelay<LibrarySnapshot> libraryPublisher{LibrarySnapshot{}};
     BehaviorRelay<BookAppModel> bookAppPublisher{BookAppModel{}};
     BehaviorRelay<std::vector<BookModel>> recentListPublisher{{}};
     BehaviorRelay<std::vector<BookSearchModel>> searchResultPublisher{{}};
@@ -53,13 +58,41 @@ public:
                             const std::vector<std::string>& ideas) override;
     void appendSearchResults(const std::vector<BookSearchModel>& page) override;
     void setReadingMode(const std::string& mode) override;
+    // Publishes the library held in memory (waiting for the first load when it has not finished).
     void reloadLibrary() override;
-    // Loads the stored state into the relays; runs once, on the first configuration.
+    // Loads the stored state into the relays; runs once, on the first configuration. A library still
+    // loading then is published when it is in.
     void reloadStoredState();
 
+    // Books that did not decode when the library was loaded (kept aside by the settings store).
+    std::size_t booksSetAside();
+
 private:
-    // Changes the first stored book with `bookId`; false (and nothing written) when there is none.
+    using BookPtr = LibrarySnapshot::BookPtr;
+    struct Load;
+
+    // Waits for the library load started at construction and takes its result.
+    void ensureLoaded();
+    // The position of the first stored book with `bookId`.
+    std::optional<std::size_t> position(const std::string& bookId) const;
+    // Changes a copy of the first stored book with `bookId` and, when `change` says so, keeps it, queues
+    // its write and republishes; false (nothing written) when there is no such book.
     bool updateBook(const std::string& bookId, const std::function<bool(BookModel&)>& change);
+    void reindex();
+    // Puts the changed book in place of the one at `at`, queues its write and republishes.
+    void replaceBook(std::size_t at, BookModel book);
+    // Publishes the sorted list and the recent books.
+    void publish();
+
+    std::shared_ptr<Load> load_;
+    bool loaded_ = false;
+    bool publishWhenLoaded_ = false;
+    std::size_t setAside_ = 0;
+    // Stored order, as the rows are; an index by id to the first book with each id.
+    std::vector<BookPtr> books_;
+    std::unordered_map<std::string, std::size_t> positions_;
+    // The books as published: newest opened first.
+    std::vector<BookPtr> sorted_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

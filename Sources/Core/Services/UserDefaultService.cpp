@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
 #include "Models/JsonCoding.h"
@@ -10,6 +12,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
+#include "Platform/SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -41,6 +44,40 @@ constexpr std::pair<Key, const char*> keyNames[] = {
 const char* settingsFileName = "settings.sqlite";
 const char* libraryBackupPrefix = "library_backup_";
 
+std::string backupKey(const std::string& suffix = {}) {
+    std::string key = libraryBackupPrefix + std::to_string(static_cast<long long>(std::floor(appClock().now())));
+    return suffix.empty() ? key : key + "_" + suffix;
+}
+
+// Splits a library stored whole under one key into one record per book, each as the records code it
+// now. What does not decode is kept as it was under a backup key (the whole text when it is not a
+// list, else each undecodable book, and each later book with an id already taken).
+std::pair<KeyValueStore::Entries, KeyValueStore::Entries> splitStoredLibrary(const std::string& text) {
+    KeyValueStore::Entries records, backups;
+    std::set<std::string> ids;
+    const bool list = json_coding::parseText(text, [&](const nlohmann::json& document) {
+        if (!document.is_array()) return false;
+        std::optional<nlohmann::ordered_json> asWritten;  // for backups, with the keys in their order
+        for (std::size_t i = 0; i < document.size(); ++i) {
+            BookModel book;
+            std::optional<std::string> encoded;
+            if (fromJson(document[i], book) && !ids.contains(book.id)) encoded = encodeJsonText(book);
+            if (encoded) {
+                ids.insert(book.id);
+                records.emplace_back(book.id, *encoded);
+                continue;
+            }
+            if (!asWritten) asWritten = nlohmann::ordered_json::parse(text, nullptr, false);
+            backups.emplace_back(backupKey(std::to_string(i)), (*asWritten)[i].dump());
+        }
+        return true;
+    });
+    if (!list) backups.emplace_back(backupKey(), text);
+    for (const auto& [key, unused] : backups)
+        Console::log("Stored library could not be decoded; its text is kept under " + key);
+    return {records, backups};
+}
+
 SharedInstance<UserDefaultService>& sharedSlot() {
     static auto& slot =
         *new SharedInstance<UserDefaultService>([] { return std::make_shared<UserDefaultService>(AppPaths::dataFolder()); });
@@ -69,9 +106,11 @@ UserDefaultService& UserDefaultService::resetSharedForTesting() {
 }
 
 UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder)
-    : store_(dataFolder / settingsFileName) {
+    : store_(dataFolder / settingsFileName, {rawValue(Key::library), splitStoredLibrary}) {
     readOptionDefault_.brightness = screenBrightness();
 }
+
+UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
 
 template <class T>
 std::optional<T> UserDefaultService::read(Key key) const {
@@ -109,23 +148,79 @@ void UserDefaultService::setAdsConfig(const AdsModel& value) { write(Key::adsCon
 std::string UserDefaultService::logoApp() const { return get(Key::logoApp, std::string()); }
 void UserDefaultService::setLogoApp(const std::string& value) { write(Key::logoApp, value); }
 
-std::vector<BookModel> UserDefaultService::library() const { return get(Key::library, std::vector<BookModel>{}); }
+std::vector<BookModel> UserDefaultService::library() const {
+    flushLibraryWrites();
+    std::vector<BookModel> books;
+    store_.forEachRecord([&](std::string_view, std::string_view text) {
+        if (auto book = decodeJsonText<BookModel>(text)) books.push_back(std::move(*book));
+    });
+    return books;
+}
 
 void UserDefaultService::setLibrary(const std::vector<BookModel>& value) {
-    auto text = encodeJsonText(value);
-    if (!text) return;
-    std::string backupKey;
-    const std::string key = rawValue(Key::library);
-    bool written = store_.update(key, [&](const std::optional<std::string>& current) {
-        KeyValueStore::Entries entries{{key, *text}};
-        if (current && !decodeJsonText<std::vector<BookModel>>(*current)) {
-            backupKey = libraryBackupPrefix + std::to_string(static_cast<long long>(std::floor(appClock().now())));
-            entries.emplace_back(backupKey, *current);
+    flushLibraryWrites();
+    KeyValueStore::RecordChange change;
+    change.replaceAll = true;
+    for (const auto& book : value) {
+        auto text = encodeJsonText(book);
+        if (!text) return;
+        change.put.emplace_back(book.id, std::move(*text));
+    }
+    store_.changeRecords(change);
+}
+
+UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
+    LoadedLibrary loaded;
+    KeyValueStore::RecordChange setAside;
+    store_.forEachRecord([&](std::string_view id, std::string_view text) {
+        if (auto book = decodeJsonText<BookModel>(text)) {
+            loaded.books.push_back(std::move(*book));
+        } else {
+            setAside.remove.emplace_back(id);
+            setAside.entries.emplace_back(backupKey(std::string(id)), text);
         }
-        return entries;
     });
-    if (written && !backupKey.empty())
-        Console::log("Stored library could not be decoded; its text is kept under " + backupKey);
+    loaded.setAside = setAside.remove.size();
+    if (loaded.setAside && store_.changeRecords(setAside))
+        for (const auto& [key, unused] : setAside.entries)
+            Console::log("Stored book could not be decoded; its text is kept under " + key);
+    return loaded;
+}
+
+void UserDefaultService::saveBook(const BookModel& book) {
+    enqueueLibraryWrite([this, book] {
+        KeyValueStore::RecordChange change;
+        if (auto text = encodeJsonText(book)) change.put.emplace_back(book.id, std::move(*text));
+        if (!change.put.empty()) store_.changeRecords(change);
+    });
+}
+
+void UserDefaultService::removeBook(const std::string& bookId) {
+    enqueueLibraryWrite([this, bookId] {
+        KeyValueStore::RecordChange change;
+        change.remove.push_back(bookId);
+        store_.changeRecords(change);
+    });
+}
+
+void UserDefaultService::enqueueLibraryWrite(std::function<void()> write) {
+    {
+        std::lock_guard lock(writesMutex_);
+        ++pendingWrites_;
+    }
+    sharedSchedulers().background->schedule([this, write = std::move(write)] {
+        write();
+        std::lock_guard lock(writesMutex_);
+        --pendingWrites_;
+        writesDone_.notify_all();
+    });
+}
+
+void UserDefaultService::flushLibraryWrites() const {
+    // The writer itself never waits for its own queue.
+    if (sharedSchedulers().background->isCurrentThread()) return;
+    std::unique_lock lock(writesMutex_);
+    writesDone_.wait(lock, [this] { return pendingWrites_ == 0; });
 }
 
 std::string UserDefaultService::countryId() const { return get(Key::countryId, std::string("en")); }

@@ -1,6 +1,9 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +26,8 @@ namespace vireloom {
 // stored text anew (absent or undecodable text gives the default and is left as it is); a write
 // replaces the text at once (a value that cannot be encoded writes nothing). Defaults are never
 // written. There is no cache and no change notification.
+// The library is kept apart: one row per book holding the book's JSON, written one book at a time
+// by a serial writer off the calling thread (see saveBook).
 class UserDefaultService {
 public:
     enum class Key {
@@ -56,7 +61,12 @@ public:
     static UserDefaultService& resetSharedForTesting();
 
     // A store over `dataFolder`/settings.sqlite; reads the screen brightness for the reading default now.
+    // A file that still holds the library under the one `library` key is moved to rows here, once.
     explicit UserDefaultService(const std::filesystem::path& dataFolder);
+    // Waits for the library writes still queued.
+    ~UserDefaultService();
+    UserDefaultService(const UserDefaultService&) = delete;
+    UserDefaultService& operator=(const UserDefaultService&) = delete;
 
     bool isFirstLaunch() const;
     void setIsFirstLaunch(bool value);
@@ -74,10 +84,28 @@ public:
     void setAdsConfig(const AdsModel& value);
     std::string logoApp() const;
     void setLogoApp(const std::string& value);
+    // The stored books in stored order, decoded anew, after the queued writes (books that do not
+    // decode are left out).
     std::vector<BookModel> library() const;
-    // A stored library that no longer decodes is kept under "library_backup_<seconds>" in the same
-    // transaction, so the new list never silently destroys the user's books.
+    // Replaces every stored book in one transaction (after the queued writes).
     void setLibrary(const std::vector<BookModel>& value);
+
+    struct LoadedLibrary {
+        std::vector<BookModel> books;
+        std::size_t setAside = 0;  // stored books that did not decode
+    };
+    // Reads every stored book for the state store, once at its start. A book that does not decode is
+    // moved aside, in one transaction, under "library_backup_<seconds>_<id>" with its text as stored,
+    // and the others load.
+    LoadedLibrary loadLibrary();
+    // Queues the durable write of one book's row (added at the end, or replaced in place) on the
+    // writer; writes run one after another in the order they were queued. A book that cannot be
+    // encoded writes nothing.
+    void saveBook(const BookModel& book);
+    // Queues the removal of the book's row.
+    void removeBook(const std::string& bookId);
+    // Returns once every queued library write has been committed (or has failed).
+    void flushLibraryWrites() const;
     std::string countryId() const;
     void setCountryId(const std::string& value);
     ReadOptionModel readOption() const;
@@ -110,8 +138,13 @@ private:
     template <class T>
     T get(Key key, const T& defaultValue) const;
 
+    void enqueueLibraryWrite(std::function<void()> write);
+
     KeyValueStore store_;
     ReadOptionModel readOptionDefault_;
+    mutable std::mutex writesMutex_;
+    mutable std::condition_variable writesDone_;
+    int pendingWrites_ = 0;
 };
 
 }  // namespace vireloom

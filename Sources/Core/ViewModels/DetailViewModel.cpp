@@ -69,10 +69,8 @@ void DetailViewModel::handleSpeechResult(const std::weak_ptr<DetailViewModel>& v
 }
 
 std::optional<BookModel> DetailViewModel::libraryBook(const std::string& bookId) const {
-    const auto library = modelManager.libraryPublisher.value();
-    auto it = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
-    if (it == library.end()) return std::nullopt;
-    return *it;
+    if (const auto book = modelManager.libraryPublisher.value().findShared(bookId)) return *book;
+    return std::nullopt;
 }
 
 void DetailViewModel::storeTextSize(std::int64_t size) {

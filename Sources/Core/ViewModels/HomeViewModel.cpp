@@ -28,12 +28,26 @@ std::vector<std::vector<BookModel>> HomeViewModel::chunkBooksIntoRows(const std:
     return rows;
 }
 
-std::vector<std::vector<BookModel>> HomeViewModel::shelfRows(const std::vector<BookModel>& books) {
-    std::vector<BookModel> all;
-    all.reserve(books.size() + 1);
-    all.push_back(addBookPlaceholder());
-    all.insert(all.end(), books.begin(), books.end());
-    return chunkBooksIntoRows(all, 3);
+namespace {
+constexpr std::size_t booksPerPlank = 3;
+}
+
+std::vector<std::vector<BookModel>> HomeViewModel::shelfRows(const LibrarySnapshot& books) {
+    std::vector<std::vector<BookModel>> rows;
+    for (std::size_t row = 0; row < shelfRowCount(books); ++row) rows.push_back(shelfRow(books, row));
+    return rows;
+}
+
+std::size_t HomeViewModel::shelfRowCount(const LibrarySnapshot& books) {
+    return (books.size() + 1 + booksPerPlank - 1) / booksPerPlank;
+}
+
+std::vector<BookModel> HomeViewModel::shelfRow(const LibrarySnapshot& books, std::size_t row) {
+    std::vector<BookModel> items;
+    // Item 0 is the placeholder; item i > 0 is book i - 1.
+    for (std::size_t item = row * booksPerPlank; item < (row + 1) * booksPerPlank && item <= books.size(); ++item)
+        items.push_back(item == 0 ? addBookPlaceholder() : books[item - 1]);
+    return items;
 }
 
 std::string HomeViewModel::suggestionCoverName(std::size_t position) {

@@ -172,7 +172,7 @@ void SearchRequestFlow::finishFailedRequest(StateResquest kind, const AppError& 
                                             {"type", static_cast<long long>(error.code)}});
 }
 
-void SearchRequestFlow::handleLibraryChange(const std::vector<BookModel>& library) {
+void SearchRequestFlow::handleLibraryChange(const LibrarySnapshot& library) {
     if (library.size() == numberOfBookInLibraty) return;
     numberOfBookInLibraty = library.size();
     const std::int64_t limit = viewModel->remoteConfigManager.limitConfigPublisher.value().updateSuggestionRequestCount;

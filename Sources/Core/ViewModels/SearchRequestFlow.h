@@ -10,6 +10,7 @@
 
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
+#include "Services/LibrarySnapshot.h"
 #include "Platform/AppError.h"
 #include "AccessTokenRenewal.h"
 #include "Network/ChatCancelToken.h"
@@ -48,7 +49,7 @@ public:
 
     void startSearchRequest();
     void loadMoreResults();
-    void handleLibraryChange(const std::vector<BookModel>& library);
+    void handleLibraryChange(const LibrarySnapshot& library);
     // The guided tour's replay of the stored suggestions: no request, no token check.
     void searchDefaultCategory();
     // Cancels the running search and empties the results (the screen hides its popup and leaves).

@@ -209,9 +209,8 @@ Observable<BookLanguageModel> SearchViewModel::fetchBookDetail(const BookSearchM
 Observable<std::string> SearchViewModel::summarizeChapter(const std::string& bookId, const std::string& chapterId) {
     return withService<std::string>(weak_from_this(), [bookId, chapterId](const std::shared_ptr<SearchViewModel>& self,
                                                                          Emitter<std::string> e) {
-        const auto library = self->libraryViewModel.modelManager.libraryPublisher.value();
-        auto book = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
-        if (book == library.end()) return e.onCompleted();
+        const auto book = self->libraryViewModel.modelManager.libraryPublisher.value().findShared(bookId);
+        if (!book) return e.onCompleted();
         auto chapter = std::find_if(book->chapters.begin(), book->chapters.end(),
                                     [&](const ChapterModel& c) { return c.id == chapterId; });
         const auto countries = self->remoteConfigManager.countryListValue();

@@ -59,8 +59,7 @@ MiniPlayerManager::MiniPlayerManager() = default;
 MiniPlayerManager::~MiniPlayerManager() { timer.dispose(); }
 
 std::optional<BookModel> MiniPlayerManager::libraryBook() const {
-    for (const auto& book : ModelManagerImpl::shared().libraryPublisher.value())
-        if (book.id == idBook_) return book;
+    if (const auto book = ModelManagerImpl::shared().libraryPublisher.value().findShared(idBook_)) return *book;
     return std::nullopt;
 }
 

@@ -167,10 +167,9 @@ void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index,
     chapterLabel_->setText("Chapter " + QString::number(index + 1) + ": " + chapterTitle);
     // The shared state store (what the library view model holds).
     ModelManagerImpl& store = ModelManagerImpl::shared();
-    const auto library = store.libraryPublisher.value();
-    auto it = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == bookId; });
-    if (it == library.end()) return;
-    const BookModel book = *it;
+    const auto stored = store.libraryPublisher.value().findShared(bookId);
+    if (!stored) return;
+    const BookModel& book = *stored;
     const QString title = QString::fromStdString(book.title);
     const QString author = QString::fromStdString(book.author);
     nameBookLabel_->setText(title);

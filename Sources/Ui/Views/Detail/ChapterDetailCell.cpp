@@ -114,9 +114,8 @@ std::vector<KeyIdeaView*> ChapterDetailCell::keyIdeaViews() const {
 void ChapterDetailCell::configureChapterCell(const ChapterModel& chapter, int number,
                                              const std::optional<std::string>& bookId) {
     if (!bookId) return;
-    const auto library = DetailViewModel::shared()->modelManager.libraryPublisher.value();
-    auto book = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == *bookId; });
-    if (book == library.end()) return;
+    const auto book = DetailViewModel::shared()->modelManager.libraryPublisher.value().findShared(*bookId);
+    if (!book) return;
 
     chapterNoLabel_->setText(QString::fromStdString(ReaderPaging::chapterHeading(chapter.id, number)));
     chapterTitleLabel_->setText(QString::fromStdString(ReaderPaging::isIntro(chapter.id) ? book->title : chapter.title));

@@ -36,18 +36,16 @@ BookShelfView::BookShelfView(QWidget* parent)
     setShelfBooks({});
 }
 
-void BookShelfView::setShelfBooks(const std::vector<BookModel>& books) {
-    groupedData_ = HomeViewModel::shelfRows(books);
-    bookArray_.clear();
-    for (const auto& row : groupedData_) bookArray_.insert(bookArray_.end(), row.begin(), row.end());
+void BookShelfView::setShelfBooks(const LibrarySnapshot& books) {
+    books_ = books;
     bookCollectionView_->reloadData();
 }
 
-int BookShelfView::numberOfItems(CollectionView&) { return static_cast<int>(groupedData_.size()); }
+int BookShelfView::numberOfItems(CollectionView&) { return static_cast<int>(HomeViewModel::shelfRowCount(books_)); }
 
 CollectionViewCell* BookShelfView::cellForItem(CollectionView& view, int index) {
     auto* plank = view.dequeueReusableCell<BookInShelfCell>("BookInShelfCell", index);
-    plank->bookArray = groupedData_.at(static_cast<size_t>(index));
+    plank->bookArray = HomeViewModel::shelfRow(books_, static_cast<std::size_t>(index));
     QPointer<BookShelfView> self(this);
     plank->tapItemAction = [self](const BookModel& book) {
         if (self && self->tapItemAction) self->tapItemAction(book);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Models/BookModel.h"
+#include "Services/LibrarySnapshot.h"
 #include "Platform/CollectionViewDataSource.h"
 #include "Platform/CollectionViewDelegate.h"
 
@@ -21,11 +22,8 @@ public:
 
     CollectionView* bookCollectionView() const { return bookCollectionView_; }
     ImageView* bookShelfImageView() const { return bookShelfImageView_; }
-    const std::vector<BookModel>& bookArray() const { return bookArray_; }
-    const std::vector<std::vector<BookModel>>& groupedData() const { return groupedData_; }
-
     // Replaces the shelf's content with the placeholder followed by `books`.
-    void setShelfBooks(const std::vector<BookModel>& books);
+    void setShelfBooks(const LibrarySnapshot& books);
 
     std::function<void(const BookModel&)> tapItemAction;
     std::function<void()> tapAddBookAction;
@@ -38,8 +36,7 @@ public:
 private:
     CollectionView* bookCollectionView_;
     ImageView* bookShelfImageView_;
-    std::vector<BookModel> bookArray_;
-    std::vector<std::vector<BookModel>> groupedData_;
+    LibrarySnapshot books_;
 };
 
 }  // namespace vireloom

@@ -188,7 +188,7 @@ void HomeViewController::setupRx() {
 
     viewModel->modelManager.libraryPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::vector<BookModel>& books) {
+        .subscribe([self](const LibrarySnapshot& books) {
             if (self) self->bookShelfView_->setShelfBooks(books);
         })
         .disposed(disposeBag_);

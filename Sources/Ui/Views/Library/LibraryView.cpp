@@ -48,13 +48,13 @@ void LibraryView::resizeEvent(QResizeEvent* event) {
     layoutIfNeeded(this);
 }
 
-std::vector<BookModel> LibraryView::currentBooks() const { return viewModel->modelManager.libraryPublisher.value(); }
+LibrarySnapshot LibraryView::currentBooks() const { return viewModel->modelManager.libraryPublisher.value(); }
 
 void LibraryView::showLibraryBooks() {
     QPointer<LibraryView> self(this);
     viewModel->modelManager.libraryPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::vector<BookModel>& books) {
+        .subscribe([self](const LibrarySnapshot& books) {
             if (!self) return;
             self->libraryCollectionView_->reloadData();
             self->emptyView()->setVisible(self->currentBooks().empty());

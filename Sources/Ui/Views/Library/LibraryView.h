@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Models/BookModel.h"
+#include "Services/LibrarySnapshot.h"
 #include "Platform/CollectionViewDataSource.h"
 #include "Platform/CollectionViewDelegate.h"
 #include "Platform/Disposable.h"
@@ -47,7 +48,7 @@ private:
     void showLibraryBooks();
     void loadMoreLibraryItems(int row);
     void growLibraryItems();
-    std::vector<BookModel> currentBooks() const;
+    LibrarySnapshot currentBooks() const;
     // The grid's card for a book.
     void registerBookCell();
     void configureBookCell(CollectionViewCell* cell, const BookModel& book);

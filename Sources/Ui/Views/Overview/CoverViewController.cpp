@@ -198,7 +198,7 @@ void CoverViewController::setupRx() {
     bind(deleteButton_, [](CoverViewController* s) { s->confirmDelete(); });
     viewModel_->modelManager.libraryPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::vector<BookModel>&) {
+        .subscribe([self](const LibrarySnapshot&) {
             if (self) self->refreshCoverProgress();
         })
         .disposed(disposeBag_);

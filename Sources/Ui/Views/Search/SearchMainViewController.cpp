@@ -180,7 +180,7 @@ void SearchMainViewController::setupRx() {
     };
 
     auto& store = ModelManagerImpl::shared();
-    store.libraryPublisher.asObservable().observeOn(main).subscribe([weak](const std::vector<BookModel>& library) {
+    store.libraryPublisher.asObservable().observeOn(main).subscribe([weak](const LibrarySnapshot& library) {
         if (auto self = weak.lock()) self->requests().handleLibraryChange(library);
     }).disposed(disposeBag_);
     store.searchResultPublisher.asObservable().observeOn(main).subscribe([weak](const std::vector<BookSearchModel>& books) {

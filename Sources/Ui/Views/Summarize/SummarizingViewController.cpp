@@ -131,10 +131,9 @@ void SummarizingViewController::handleAccessTokenFailure() {
 
 void SummarizingViewController::startSummarizing() {
     if (!book) return leaveSummarizing();
-    const auto library = libraryViewModel_->modelManager.libraryPublisher.value();
-    auto stored = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == book->id; });
+    const auto stored = libraryViewModel_->modelManager.libraryPublisher.value().findShared(book->id);
     // A book that is not in the library is left to the close button.
-    if (stored == library.end()) return;
+    if (!stored) return;
     summarizeNextChapter(0, stored->chapters);
 }
 

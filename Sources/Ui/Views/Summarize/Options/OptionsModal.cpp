@@ -373,9 +373,7 @@ void OptionsModal::startGuideSample() {
         book.chapters[i] = copyGuideChapterAudio(static_cast<int>(i), book.chapters[i], book.id);
     // A book id is unique in the library: a second tour reuses the stored example book.
     auto& store = libraryViewModel_->modelManager;
-    const auto library = store.userDefault.library();
-    auto stored = std::find_if(library.begin(), library.end(), [&](const BookModel& b) { return b.id == book.id; });
-    if (stored != library.end()) book = *stored;
+    if (const auto stored = store.libraryPublisher.value().findShared(book.id)) book = *stored;
     else store.addBookToLibrary(book);
     if (guideBgView_) guideBgView_->hide();
     auto weak = weakSelf();

@@ -1,0 +1,158 @@
+// Times the app's real screens, headless (QT_QPA_PLATFORM=offscreen), over a store of many books:
+//   vireloom_screen_timings prepare BOOKS FOLDER   makes FOLDER a returning user's data folder with BOOKS books
+//   vireloom_screen_timings home FOLDER            starts the app over FOLDER and quits once Home has appeared,
+//                                                  printing the time from the start of main
+//   vireloom_screen_timings turn FOLDER [PAGES]    then opens the reader on a book of the library and turns
+//                                                  PAGES pages with the Next button, printing per page the
+//                                                  time of the click itself (the handler, the two changes
+//                                                  of the library and what they publish), the longest
+//                                                  stretch the main thread spent on one event within the
+//                                                  next 1.2 s, and the main thread's CPU time in them
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "../SampleLibrary.h"
+#include "AppDelegate/AppDelegate.h"
+#include "Platform/Console.h"
+#include "Platform/NavigationController.h"
+#include "Platform/QtMainScheduler.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+
+using namespace vireloom;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Measures how long the main thread spends on each event it delivers (outermost deliveries only).
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    double longestMs = 0;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const auto start = Clock::now();
+        const bool done = QApplication::notify(receiver, event);
+        longestMs = std::max(longestMs, msBetween(start, Clock::now()));
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+// Runs the event loop until `done` holds or `seconds` have passed.
+bool runUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    // Sleeps while there is nothing to do, so that the main thread's CPU time is its work alone.
+    while (!done() && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+void runFor(double seconds) {
+    runUntil([] { return false; }, seconds);
+}
+
+int prepare(int books, const std::string& folder) {
+    UserDefaultService settings(folder);
+    settings.setLibrary(bench::makeLibrary(books));
+    settings.setIsFirstLaunch(false);
+    settings.setIsFirstOpen(false);
+    settings.setIsShowGuide(false);
+    settings.setIsSetExampleBook(false);
+    std::printf("prepared %d books in %s\n", books, folder.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto start = Clock::now();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "prepare" && argc > 3) return prepare(std::atoi(argv[2]), argv[3]);
+    if ((mode != "home" && mode != "turn") || argc < 3) {
+        std::fprintf(stderr, "usage: %s prepare BOOKS FOLDER | home FOLDER | turn FOLDER [PAGES]\n", argv[0]);
+        return 2;
+    }
+    ::setenv("VIRELOOM_HOME", argv[2], 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("VIRELOOM_SKIP_LAUNCH_PAUSE", "1", 1);
+    ::setenv("VIRELOOM_NO_DESKTOP_OPEN", "1", 1);
+    const int pages = argc > 3 ? std::atoi(argv[3]) : 5;
+
+    TimingApplication app(argc, argv);
+    installQtSchedulers();
+    bool homeAppeared = false, readerAppeared = false;
+    Console::addListener([&](const std::string& line) {
+        if (line == "===> HomeViewController did appear") homeAppeared = true;
+        if (line == "===> DetailViewController did appear") readerAppeared = true;
+    });
+    AppDelegate delegate;
+    delegate.didFinishLaunching();
+    if (!runUntil([&] { return homeAppeared; }, 60)) {
+        std::fprintf(stderr, "Home did not appear\n");
+        return 1;
+    }
+    std::printf("home_appeared_ms %.1f\n", msBetween(start, Clock::now()));
+    if (mode == "home") return 0;
+
+    // The reader on the book in the middle of the library, at its first page.
+    auto& store = ModelManagerImpl::shared();
+    runUntil([&] { return !store.libraryPublisher.value().empty(); }, 30);
+    const auto library = store.libraryPublisher.value();
+    if (library.empty()) return 1;
+    BookModel book = library[library.size() / 2];
+    book.lastReadChapter = 0;
+    auto* nav = dynamic_cast<NavigationController*>(delegate.window->rootViewController());
+    ViewController* home = nav ? nav->topViewController() : nullptr;
+    if (!home) return 1;
+    DetailViewController::openReader(*home, book);
+    if (!runUntil([&] { return readerAppeared; }, 30)) return 1;
+    runFor(1.0);
+    auto* readerNav = dynamic_cast<NavigationController*>(home->presentedViewController());
+    auto* reader = readerNav ? dynamic_cast<DetailViewController*>(readerNav->topViewController()) : nullptr;
+    if (!reader) return 1;
+    QWidget* next = reader->readDetailView()->pageControlView()->nextButton();
+
+    std::printf("books %zu\n", library.size());
+    for (int page = 0; page < pages; ++page) {
+        const float before = store.libraryPublisher.value().findShared(book.id)->lastReadPercent;
+        app.longestMs = 0;
+        const double cpu = threadCpuMs();
+        const auto clicked = Clock::now();
+        QTest::mouseClick(next, Qt::LeftButton);
+        const double clickMs = msBetween(clicked, Clock::now());
+        runFor(1.2);  // the scroll's animation and the throttle's window
+        const float after = store.libraryPublisher.value().findShared(book.id)->lastReadPercent;
+        std::printf("page_turn %d click_ms %.2f longest_main_event_ms %.2f main_cpu_ms %.1f progress %.1f -> %.1f\n",
+                    page + 1, clickMs, app.longestMs, threadCpuMs() - cpu, before, after);
+    }
+    UserDefaultService::shared().flushLibraryWrites();
+    return 0;
+}

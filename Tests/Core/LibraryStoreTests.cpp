@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "Models/JsonCoding.h"
+#include "Platform/Clock.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Platform/SharedSchedulers.h"
+#include "Platform/VirtualTimeScheduler.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/StoreFixtures.h"
+#include "Support/Core/TestEnvironment.h"
+
+extern char** environ;
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path earlierBuildStore = VIRELOOM_SOURCE_DIR "/Tests/Fixtures/settings-library-in-one-key.sqlite";
+
+// Runs `sql` on the file and returns the first column of each row.
+std::vector<std::string> query(const fs::path& file, const std::string& sql, const std::string& parameter = {}) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+            if (!parameter.empty()) sqlite3_bind_text(stmt, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                out.emplace_back(text ? text : "");
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool hasTable(const fs::path& file, const std::string& name) {
+    return !query(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1", name).empty();
+}
+
+// A store as the build before book rows wrote it: every setting, the library included, in one table.
+void writeEarlierStore(const fs::path& file, const KeyValueStore::Entries& entries) {
+    fs::create_directories(file.parent_path());
+    query(file, "PRAGMA journal_mode=WAL");
+    query(file, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID");
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (const auto& [key, value] : entries) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO settings (key, value) VALUES (?1, ?2)", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+}
+
+BookModel makeBook(const std::string& id, std::int64_t counter, std::size_t chapterBytes = 1000) {
+    BookModel book;
+    book.id = id;
+    book.title = "Book " + id;
+    book.openTime = book.createdDate = 1700000000 + counter;
+    book.lastReadChapter = counter;
+    for (int c = 0; c < 12; ++c)
+        book.chapters.push_back(ChapterModel{"c" + std::to_string(c), "Chapter", std::string(chapterBytes, 'a' + c % 26),
+                                             {"idea"}, false, std::nullopt});
+    return book;
+}
+
+std::string libraryText(int books, std::size_t chapterBytes) {
+    std::vector<BookModel> library;
+    for (int b = 0; b < books; ++b) library.push_back(makeBook("b" + std::to_string(b), b, chapterBytes));
+    return encodeJsonText(library).value();
+}
+
+// Starts this test binary again running only `test`, with the write end of a pipe and the folder in
+// its environment; the child reports one line per committed change.
+struct Child {
+    pid_t pid = -1;
+    FILE* reports = nullptr;
+
+    Child(const std::string& test, const fs::path& folder) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const std::string filter = "--gtest_filter=" + test;
+        std::vector<std::string> env = {"VIRELOOM_CHILD_FOLDER=" + folder.string(), "VIRELOOM_CHILD_FD=" + std::to_string(fds[1])};
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = fs::read_symlink("/proc/self/exe").string(), all = "--gtest_also_run_disabled_tests";
+        std::string quiet = "--gtest_brief=1";
+        char* argv[] = {exe.data(), const_cast<char*>(filter.c_str()), all.data(), quiet.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        reports = ::fdopen(fds[0], "r");
+    }
+    // The next report, or empty when the child has ended.
+    std::string next() {
+        char line[256];
+        return reports && std::fgets(line, sizeof line, reports) ? std::string(line) : std::string();
+    }
+    void kill() {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ~Child() {
+        if (reports) std::fclose(reports);
+    }
+};
+
+// What a child process uses in place of the test fixtures: its own schedulers and remote configuration.
+struct ChildWorld {
+    fs::path folder = std::getenv("VIRELOOM_CHILD_FOLDER");
+    FILE* out = ::fdopen(std::atoi(std::getenv("VIRELOOM_CHILD_FD")), "w");
+    std::shared_ptr<VirtualTimeScheduler> clock = std::make_shared<VirtualTimeScheduler>(1'700'000'000.0);
+    ChildWorld() {
+        setAppClock(clock);
+        setSharedSchedulers(makeSharedSchedulers(clock));
+    }
+    void report(const std::string& line) {
+        std::fputs((line + "\n").c_str(), out);
+        std::fflush(out);
+    }
+};
+
+}  // namespace
+
+TEST(LibraryStore, AStoreWrittenByTheEarlierBuildOpensWithEveryBookChoiceAndCounter) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+    fs::copy_file(earlierBuildStore, file);
+    const auto earlierLibrary = decodeJsonText<std::vector<BookModel>>(
+        query(file, "SELECT value FROM settings WHERE key = 'library'").at(0));
+    ASSERT_TRUE(earlierLibrary);
+    ASSERT_EQ(earlierLibrary->size(), 3u);
+
+    auto& settings = UserDefaultService::resetSharedForTesting();
+    ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
+    EXPECT_EQ(settings.library(), *earlierLibrary);
+    // Each row holds its book as the records code it.
+    const auto rows = settings.keyValueStore().records();
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, (*earlierLibrary)[i].id);
+        EXPECT_EQ(rows[i].second, encodeJsonText((*earlierLibrary)[i]));
+    }
+    EXPECT_FALSE(hasTable(file, "settings"));
+    EXPECT_FALSE(settings.keyValueStore().text("library"));
+
+    EXPECT_FALSE(settings.isFirstLaunch());
+    EXPECT_FALSE(settings.isFirstOpen());
+    EXPECT_FALSE(settings.isShowGuide());
+    EXPECT_FALSE(settings.isSetExampleBook());
+    EXPECT_TRUE(settings.isEnterBackground());
+    EXPECT_EQ(settings.readOption(), (ReadOptionModel{20, 2, 0.6f, "sepia"}));
+    EXPECT_EQ(settings.optionsSum(), (OptionsSumModel{"key_idea", "short", "casual", "fr"}));
+    EXPECT_EQ(settings.ratingConfig(), (RatingPopConfigModel{false, 3, true, false}));
+    EXPECT_EQ(settings.adsConfig().interstitialLastTime, 1714000500);
+    EXPECT_EQ(settings.logoApp(), "AppIcon_2");
+    EXPECT_EQ(settings.countryId(), "fr");
+    EXPECT_EQ(settings.versionFetchData(), "1.2.0");
+    EXPECT_EQ(settings.authenConfig(), (AuthenConfigModel{"client-1", "token-1", 1714000400}));
+    EXPECT_EQ(settings.updateSuggestionRequestCount(), 2);
+    EXPECT_EQ(settings.whiteNoiseList().size(), 2u);
+    EXPECT_EQ(settings.suggestionBook().size(), 1u);
+
+    // The state store publishes them, newest opened first, and a change reaches the book's row.
+    auto& store = ModelManagerImpl::shared();
+    store.reloadLibrary();
+    const auto published = store.libraryPublisher.value();
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(published[0].id, "1714000000");
+    EXPECT_EQ(published[0].lastReadPercent, 37.5f);
+    EXPECT_EQ(published[0].chapters[1].chapterAudio, "1714000000_ch1");
+    store.setLibraryBookProgress("1714000002", 50);
+    settings.flushLibraryWrites();
+    EXPECT_EQ(UserDefaultService::resetSharedForTesting().library()[2].lastReadPercent, 50);
+}
+
+TEST(LibraryStore, AnEarlierLibraryThatPartlyDecodesMovesWhatItCanAndKeepsTheRestAside) {
+    const std::string good = encodeJsonText(makeBook("g", 1)).value();
+    const std::string broken = R"({"id":"x","title":"no other keys"})";
+    struct Case {
+        std::string text;
+        std::vector<std::string> ids;
+        KeyValueStore::Entries backups;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"[" + good + "," + broken + "]", {"g"}, {{"library_backup_1700000000_1", broken}}},
+             {"[" + good + "," + good + "]", {"g"}, {{"library_backup_1700000000_1", good}}},  // an id once
+             {"{\"not\":\"a list\"}", {}, {{"library_backup_1700000000", "{\"not\":\"a list\"}"}}},
+             {"[]", {}, {}},
+         }) {
+        test::TestEnvironment env;
+        writeEarlierStore(env.home / "settings.sqlite", {{"library", c.text}, {"countryId", "\"fr\""}});
+        auto& settings = UserDefaultService::resetSharedForTesting();
+        std::vector<std::string> ids;
+        for (const auto& book : settings.library()) ids.push_back(book.id);
+        EXPECT_EQ(ids, c.ids) << c.text;
+        KeyValueStore::Entries backups;
+        for (const auto& key : settings.keyValueStore().keys())
+            if (key.starts_with("library_backup_")) backups.emplace_back(key, *settings.keyValueStore().text(key));
+        EXPECT_EQ(backups, c.backups) << c.text;
+        EXPECT_EQ(settings.countryId(), "fr");
+    }
+}
+
+TEST(LibraryStore, ABookStoredWithEveryChapterSummarisedLoadsAsDone) {
+    test::TestEnvironment env;
+    auto book = makeBook("all", 1);
+    for (auto& chapter : book.chapters) chapter.isDoneSummarise = true;
+    auto partly = makeBook("partly", 2);
+    partly.chapters[3].isDoneSummarise = true;
+    UserDefaultService::resetSharedForTesting().setLibrary({book, partly});
+    ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
+    auto& store = ModelManagerImpl::shared();
+    store.reloadLibrary();
+    EXPECT_TRUE(store.libraryPublisher.value().find("all")->isDoneSummarise);
+    EXPECT_FALSE(store.libraryPublisher.value().find("partly")->isDoneSummarise);
+}
+
+// Run by the kill test below in a child process: writes books through the state store until killed,
+// reporting "counter id field" after each change is committed.
+TEST(LibraryStoreChild, DISABLED_WritesBooksUntilKilled) {
+    ChildWorld world;
+    std::ofstream(world.folder / "remote.json") << "{}";
+    UserDefaultService settings(world.folder);
+    RemoteConfigService config(std::make_shared<RemoteConfigFileSource>(world.folder / "remote.json"));
+    RemoteConfigManagerImpl remote(settings, config);
+    ModelManagerImpl store(settings, remote);
+    store.reloadLibrary();
+    std::vector<std::string> ids;
+    std::int64_t counter = 0;
+    for (const auto& book : store.libraryPublisher.value()) {
+        ids.push_back(book.id);
+        counter = std::max(counter, book.lastReadChapter);
+        for (const auto& chapter : book.chapters)
+            if (chapter.isDoneSummarise) counter = std::max<std::int64_t>(counter, std::stoll(chapter.content));
+    }
+    for (++counter;; ++counter) {
+        std::string line = std::to_string(counter) + " ";
+        if (ids.empty() || counter % 5 == 0) {
+            ids.push_back("k" + std::to_string(counter));
+            store.addBookToLibrary(makeBook(ids.back(), counter));
+            line += ids.back() + " chapter";
+        } else if (counter % 5 == 1) {
+            const auto& id = ids[static_cast<std::size_t>(counter) % ids.size()];
+            const auto chapter = static_cast<std::size_t>(counter) % 12;
+            store.saveChapterSummary(id, "c" + std::to_string(chapter), std::to_string(counter), {"idea"});
+            line += id + " c" + std::to_string(chapter);
+        } else {
+            const auto& id = ids[static_cast<std::size_t>(counter) % ids.size()];
+            store.setLibraryBookLastChapter(counter, id);
+            line += id + " chapter";
+        }
+        settings.flushLibraryWrites();
+        world.report(line);
+    }
+}
+
+TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
+    test::TestEnvironment env;
+    const fs::path folder = env.home / "killed";
+    std::mt19937 random(std::random_device{}());
+    // id -> field ("chapter" for the last chapter read, or a chapter id) -> the last reported counter
+    std::map<std::string, std::map<std::string, long>> reported;
+    long last = 0;
+    for (int round = 0; round < 100; ++round) {
+        {
+            Child child("LibraryStoreChild.DISABLED_WritesBooksUntilKilled", folder);
+            ASSERT_GT(child.pid, 0);
+            const int reportsBeforeKill = std::uniform_int_distribution<int>(0, 6)(random);
+            auto take = [&](const std::string& line) {
+                std::istringstream in(line);
+                long counter = 0;
+                std::string id, field;
+                if (in >> counter >> id >> field) {
+                    reported[id][field] = counter;
+                    last = counter;
+                }
+            };
+            for (int i = 0; i < reportsBeforeKill; ++i) {
+                const auto line = child.next();
+                ASSERT_FALSE(line.empty()) << "the writer ended in round " << round;
+                take(line);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+            child.kill();
+            for (auto line = child.next(); !line.empty(); line = child.next()) take(line);
+        }
+        if (!fs::exists(folder / "settings.sqlite")) {
+            ASSERT_TRUE(reported.empty()) << "killed before the store was made, yet a change was reported";
+            continue;
+        }
+        ASSERT_EQ(query(folder / "settings.sqlite", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        UserDefaultService settings(folder);
+        const auto books = settings.library();
+        ASSERT_EQ(books.size(), settings.keyValueStore().records().size()) << "a stored book does not decode";
+        std::map<std::string, const BookModel*> byId;
+        for (const auto& book : books) byId[book.id] = &book;
+        for (const auto& [id, fields] : reported) {
+            ASSERT_TRUE(byId.count(id)) << id << " lost in round " << round;
+            const BookModel& book = *byId[id];
+            for (const auto& [field, counter] : fields) {
+                long stored = book.lastReadChapter;
+                if (field != "chapter") {
+                    const auto& chapter = book.chapters.at(std::stoul(field.substr(1)));
+                    stored = chapter.isDoneSummarise ? std::stol(chapter.content) : 0;
+                }
+                // At most one change past the last report can have landed before the kill.
+                EXPECT_GE(stored, counter) << id << " " << field << " round " << round;
+                EXPECT_LE(stored, last + 1) << id << " " << field << " round " << round;
+            }
+        }
+    }
+    EXPECT_GT(last, 100);
+}
+
+// Run by the test below in a child process: opens a store written by the earlier build (moving it to
+// book rows) and reports once it is open.
+TEST(LibraryStoreChild, DISABLED_OpensAnEarlierStore) {
+    ChildWorld world;
+    UserDefaultService settings(world.folder);
+    world.report("open");
+}
+
+TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNewRow) {
+    test::TestEnvironment env;
+    const fs::path folder = env.home / "earlier";
+    const fs::path file = folder / "settings.sqlite";
+    const std::string text = libraryText(300, 1000);
+    std::mt19937 random(std::random_device{}());
+    int killedBefore = 0, killedAfter = 0;
+    for (int round = 0; round < 30 && (killedBefore == 0 || killedAfter == 0 || round < 10); ++round) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
+        {
+            Child child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+            child.kill();
+        }
+        if (hasTable(file, "settings")) {
+            ++killedBefore;
+            EXPECT_EQ(query(file, "SELECT value FROM settings WHERE key = 'library'"), std::vector<std::string>{text});
+            EXPECT_TRUE(query(file, "SELECT count(*) FROM books").empty() ||
+                        query(file, "SELECT count(*) FROM books") == std::vector<std::string>{"0"});
+        } else {
+            ++killedAfter;
+            EXPECT_EQ(query(file, "SELECT count(*) FROM books"), std::vector<std::string>{"300"});
+            EXPECT_EQ(query(file, "SELECT value FROM settings_values WHERE key = 'countryId'"), std::vector<std::string>{"\"fr\""});
+        }
+        UserDefaultService settings(folder);
+        EXPECT_EQ(settings.library().size(), 300u);
+        EXPECT_EQ(settings.countryId(), "fr");
+    }
+    EXPECT_GT(killedBefore, 0);
+    EXPECT_GT(killedAfter, 0);
+}
