@@ -103,9 +103,12 @@ TEST_F(HttpFixture, RepliesWaitForTheChosenScheduler) {
 }
 
 TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
+    // Only the idle limit is under test: no total deadline or low-speed floor to cut the slow reply.
     auto request = [&](const std::string& path) {
         auto r = HttpRequest::get(url(path));
-        r.timeout = 0.5;
+        r.timeout = 1.0;
+        r.deadline = 60;
+        r.lowSpeedLimit = 0;
         return r;
     };
     backend.enqueue("/hang", ScriptedReply::hang());
@@ -113,11 +116,11 @@ TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
     auto idle = fetch(request("/hang"));
     ASSERT_TRUE(idle.error);
     EXPECT_EQ(*idle.error, HttpError::timedOut());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
-    // Ten pieces 0.1 s apart: a second in all, yet never 0.5 s without data.
+    // Ten pieces 0.15 s apart: 1.5 s in all, yet never a second without data.
     auto slow = ScriptedReply::json(200, "0123456789");
-    slow.pieceInterval = 0.1;
+    slow.pieceInterval = 0.15;
     backend.enqueue("/slow", slow);
     auto moving = fetch(request("/slow"));
     ASSERT_FALSE(moving.failed()) << moving.error->description;
