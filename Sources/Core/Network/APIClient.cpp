@@ -156,7 +156,10 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
         download.maxRedirects = 3;
         download.maxBodyBytes = kAudioDownloadLimit;
         download.deadlinePerMegabyte = kAudioSecondsPerMegabyte;
-        download.bodyFile = std::filesystem::temp_directory_path() / ("vireloom-speech-" + makeUuidString() + ".download");
+        std::error_code noTempFolder;
+        const auto tempFolder = std::filesystem::temp_directory_path(noTempFolder);
+        if (noTempFolder) return completion(std::nullopt, speechError(-3));
+        download.bodyFile = tempFolder / ("vireloom-speech-" + makeUuidString() + ".download");
         auto file = download.bodyFile;
         HttpClient::shared().send(std::move(download), sharedSchedulers().utility,
                                   [file, completion = std::move(completion)](const HttpResponse& r) {

@@ -144,6 +144,8 @@ TestEnvironment::TestEnvironment(double start) {
     ::setenv("VIRELOOM_HOME", home.c_str(), 1);
     // Temporary files too stay within the test: tests that look for leftovers see only their own.
     fs::create_directory(home / "tmp");
+    // Open to every user, as the system's own: a test that drops to an ordinary file-system user keeps it.
+    fs::permissions(home / "tmp", fs::perms::all | fs::perms::sticky_bit);
     ::setenv("TMPDIR", (home / "tmp").c_str(), 1);
     scheduler = std::make_shared<VirtualTimeScheduler>(start);
     setAppClock(scheduler);
