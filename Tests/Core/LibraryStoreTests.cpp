@@ -358,6 +358,18 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
     const fs::path file = folder / "settings.sqlite";
     const std::string text = libraryText(300, 1000);
     std::mt19937 random(std::random_device{}());
+    // Kills land anywhere from the start to a while after the store is open, however fast this machine
+    // (or build) runs: one untouched open first measures how long that takes.
+    int openMilliseconds = 400;
+    {
+        writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
+        const auto start = std::chrono::steady_clock::now();
+        Child child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
+        if (child.next().rfind("open", 0) == 0)
+            openMilliseconds = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - start).count());
+        child.kill();
+    }
     int killedBefore = 0, killedAfter = 0;
     for (int round = 0; round < 30 && (killedBefore == 0 || killedAfter == 0 || round < 10); ++round) {
         std::error_code ec;
@@ -365,7 +377,7 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
         writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
         {
             Child child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, openMilliseconds * 3 / 2)(random)));
             child.kill();
         }
         if (hasTable(file, "settings")) {
