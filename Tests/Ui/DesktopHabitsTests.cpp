@@ -15,6 +15,7 @@
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Services/ChapterPlaylist.h"
 #include "Platform/AnimatedValue.h"
 #include "Platform/Bundle.h"
 #include "Platform/EscapeKey.h"
@@ -114,8 +115,8 @@ struct HomeWorld {
         ModelManagerImpl::shared().libraryPublisher.accept(books(25));
         ModelManagerImpl::shared().suggestionBookPublisher.accept(suggestions(5));
         auto& player = MiniPlayerManager::shared();
-        player.playlist = books(1).front().chapters;
-        player.setIdBook("b1");
+        ChapterPlaylist::shared().playlist = books(1).front().chapters;
+        ChapterPlaylist::shared().setIdBook("b1");
         player.showMiniPlayer();
         player.setMiniPlayerHidden(false);
         env.advance(1);

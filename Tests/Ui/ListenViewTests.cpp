@@ -11,6 +11,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Services/ChapterPlaylist.h"
 #include "Platform/ActivityIndicator.h"
 #include "Platform/AnimatedValue.h"
 #include "Platform/MprisNowPlaying.h"
@@ -248,7 +249,7 @@ TEST(ListenDetailView, ShowsTheChapterAndDimsWhatCannotMove) {
 TEST(ListenDetailView, HandsThePlaylistOverUnlessTheChapterIsAlreadyLoaded) {
     Fixture f;
     auto view = f.listen(book("b", "ss-s"));
-    auto& playlist = MiniPlayerManager::shared();
+    auto& playlist = ChapterPlaylist::shared();
     view->changeChapter(0, true);
     EXPECT_EQ(f.player.fileName, "b_c0");
     f.player.seek(2.0);

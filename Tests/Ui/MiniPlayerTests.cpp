@@ -20,6 +20,7 @@
 #include "Platform/RemoteCommandCenter.h"
 #include "Platform/Window.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Services/ChapterPlaylist.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
@@ -77,6 +78,7 @@ struct Fixture {
     std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<test::RecordingScreen> home = test::RecordingScreen::make("home", journal, colorCream());
     MiniPlayerManager& manager = MiniPlayerManager::shared();
+    ChapterPlaylist& playlist = ChapterPlaylist::shared();
 
     Fixture() {
         test::freshStores(env);
@@ -90,10 +92,10 @@ struct Fixture {
     ~Fixture() { manager.stopMiniPlayer(); }
 
     void listen(const BookModel& b, int index, bool autoPlay) {
-        manager.playlist = b.chapters;
-        manager.currentIndex = index;
-        manager.setIdBook(b.id);
-        manager.playCurrentChapter(autoPlay);
+        playlist.playlist = b.chapters;
+        playlist.currentIndex = index;
+        playlist.setIdBook(b.id);
+        playlist.playCurrentChapter(autoPlay);
     }
     BookModel stored(const std::string& id) {
         for (auto& b : ModelManagerImpl::shared().libraryPublisher.value())
@@ -214,7 +216,7 @@ TEST(MiniPlayerManager, PlaysTheBookFollowsThePlayerAndAdvancesToSummarisedChapt
     test::saveGalleryShot(&f.window, "MiniPlayer-home", colorCream());
 
     // Playing again installs the commands once.
-    f.manager.playCurrentChapter(true);
+    f.playlist.playCurrentChapter(true);
     EXPECT_EQ(RemoteCommandCenter::shared().playCommand.targetCount(), 1u);
     EXPECT_EQ(RemoteCommandCenter::shared().stopCommand.targetCount(), 1u);
     EXPECT_FALSE(RemoteCommandCenter::shared().nextTrackCommand.hasTargets());
@@ -238,28 +240,28 @@ TEST(MiniPlayerManager, PlaysTheBookFollowsThePlayerAndAdvancesToSummarisedChapt
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.from);
-        f.manager.currentIndex = s.from;
-        f.manager.playNextChapter();
-        EXPECT_EQ(f.manager.currentIndex, s.index);
+        f.playlist.currentIndex = s.from;
+        f.playlist.playNextChapter();
+        EXPECT_EQ(f.playlist.currentIndex, s.index);
         EXPECT_EQ(player.isPlaying.value(), s.playing);
         EXPECT_EQ(player.fileName, s.file);
         EXPECT_EQ(card->chapterLabel()->text(), QString("Chapter %1: Tide %2").arg(s.index + 1).arg(s.index));
     }
-    f.manager.currentIndex = 1;
-    f.manager.playCurrentChapter(true);
-    f.manager.currentIndex = 2;  // chapter 2 is summarised with audio and the next is the stopper above
+    f.playlist.currentIndex = 1;
+    f.playlist.playCurrentChapter(true);
+    f.playlist.currentIndex = 2;  // chapter 2 is summarised with audio and the next is the stopper above
     test::ConsoleCapture console;
-    f.manager.playlist.resize(3);  // make chapter 2 the last
-    f.manager.playNextChapter();
-    EXPECT_EQ(f.manager.currentIndex, 2);
+    f.playlist.playlist.resize(3);  // make chapter 2 the last
+    f.playlist.playNextChapter();
+    EXPECT_EQ(f.playlist.currentIndex, 2);
     EXPECT_EQ(player.fileName, "b_c2");
     EXPECT_FALSE(player.isPlaying.value());
     EXPECT_EQ(player.currentTime.value(), 0.0);
     EXPECT_TRUE(console.contains("🎵 Playlist đã hết"));
 
     // An index past the list does nothing.
-    f.manager.currentIndex = 3;
-    f.manager.playCurrentChapter(true);
+    f.playlist.currentIndex = 3;
+    f.playlist.playCurrentChapter(true);
     EXPECT_EQ(player.fileName, "b_c2");
 }
 
@@ -287,7 +289,7 @@ TEST(MiniPlayerManager, RemovingThePlayingBookClearsEverythingAndATapOpensListen
     EXPECT_FALSE(AudioPlayerService::shared().isLoaded());
     EXPECT_FALSE(RemoteCommandCenter::shared().pauseCommand.hasTargets());
     // The playlist stays, but its book is gone: playing it does nothing.
-    f.manager.playCurrentChapter(true);
+    f.playlist.playCurrentChapter(true);
     EXPECT_FALSE(f.manager.miniMusicPlayerView());
 
     f.listen(f.stored("other"), 0, false);

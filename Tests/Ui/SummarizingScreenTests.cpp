@@ -19,6 +19,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/StoreFixtures.h"
+#include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Components/Header/ScreenHeader.h"
@@ -98,18 +99,7 @@ struct SummarizingFixture : ::testing::Test {
         ASSERT_TRUE(backend.start());
         backend.setRequireToken(false);
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        ASSERT_TRUE(test::startStoresWithRemoteConfig(env, R"JSON({
-          "model_configs": {"main":"m-main","search":"m-search","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
-          "country_configs": [{"id":"en","language":"English"}],
-          "prompt_configs": {
-            "search_text": {"system":"S","user":"replace_user_input"},
-            "search_category": {"system":"SC","user":"replace_category"},
-            "suggestion_book": {"system":"SS","user":"replace_book_titles"},
-            "load_more": {"system":"L","user":"replace_loadmore"},
-            "sum_key_idea_chapter": {"system":"SK","user":"K replace_chapter_title"},
-            "sum_detail_chapter": {"system":"SD","user":"Summarize \"replace_chapter_title\" in detail"},
-            "get_book": {"system":"SG","user":"replace_book_title"}}
-        })JSON"));
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env, test::kSummarizingRemoteConfig));
         UserDefaultService::shared().setIsShowGuide(false);
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 1'700'000'000});
         window.setRootViewController(nav);

@@ -22,6 +22,19 @@ public:
     // recorded in lastApiError and logged by then).
     static std::shared_ptr<AccessTokenRenewal> make(std::weak_ptr<BaseViewModel> viewModel, std::function<void()> send,
                                                     std::function<void()> tokenFailed);
+    // The same for a flow's own two steps, called while the flow lives.
+    template <class Flow>
+    static std::shared_ptr<AccessTokenRenewal> make(std::weak_ptr<BaseViewModel> viewModel, std::weak_ptr<Flow> flow,
+                                                    void (Flow::*send)(), void (Flow::*tokenFailed)()) {
+        return make(
+            std::move(viewModel),
+            [flow, send] {
+                if (auto self = flow.lock()) (self.get()->*send)();
+            },
+            [flow, tokenFailed] {
+                if (auto self = flow.lock()) (self.get()->*tokenFailed)();
+            });
+    }
 
     // Checks the stored token (fetching a new one when it is old), then sends.
     void start();

@@ -8,7 +8,6 @@
 
 #include "Extensions/AppFonts.h"
 #include "Platform/AppPaths.h"
-#include "Platform/Console.h"
 #include "Platform/MprisNowPlaying.h"
 #include "Platform/NavigationController.h"
 #include "Platform/NowPlayingInfoCenter.h"
@@ -17,6 +16,7 @@
 #include "Platform/SharedSchedulers.h"
 #include "Platform/Window.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Audio/MiniPlayerView.h"
 #include "Views/Detail/DetailViewController.h"
@@ -49,59 +49,46 @@ private:
 
 MiniPlayerManager& MiniPlayerManager::shared() {
     static auto& slot = *new SharedInstance<MiniPlayerManager>();
-    auto instance = slot.get();
-    if (&MiniPlayerControl::shared() != instance.get()) MiniPlayerControl::setShared(instance);
-    return *instance;
+    return *slot.get();
 }
 
-MiniPlayerManager::MiniPlayerManager() = default;
+MiniPlayerManager::MiniPlayerManager() {
+    auto& playlist = ChapterPlaylist::shared();
+    std::weak_ptr<bool> alive = alive_;
+    playlist.chapterWillPlay.subscribe([this, alive](int index) {
+        if (!alive.expired()) showChapter(index);
+    }).disposed(playlistBag_);
+    playlist.didStop.subscribe([this, alive](const Unit&) {
+        if (!alive.expired()) clearPlayer();
+    }).disposed(playlistBag_);
+}
 
 MiniPlayerManager::~MiniPlayerManager() { timer.dispose(); }
 
 std::optional<BookModel> MiniPlayerManager::libraryBook() const {
-    if (const auto book = ModelManagerImpl::shared().libraryPublisher.value().findShared(idBook_)) return *book;
+    const std::string id = ChapterPlaylist::shared().idBook();
+    if (const auto book = ModelManagerImpl::shared().libraryPublisher.value().findShared(id)) return *book;
     return std::nullopt;
 }
 
-void MiniPlayerManager::playCurrentChapter(bool autoPlay) {
-    if (currentIndex < 0 || currentIndex >= static_cast<int>(playlist.size())) return;
-    const ChapterModel chapter = playlist[currentIndex];
-    if (!libraryBook()) return;
+void MiniPlayerManager::showChapter(int index) {
+    const auto& playlist = ChapterPlaylist::shared();
+    if (index < 0 || index >= static_cast<int>(playlist.playlist.size())) return;
+    const ChapterModel& chapter = playlist.playlist[index];
     if (!miniMusicPlayerView_) showMiniPlayer();
-    if (miniMusicPlayerView_) {
-        miniMusicPlayerView_->configureMiniPlayer(QString::fromStdString(chapter.title), currentIndex, idBook_);
-        // Configuring stores the progress, which republishes the library.
-        if (auto book = libraryBook()) {
-            updateNowPlaying(book->title, chapter.title, book->thumb);
-            setupRemoteCommands();
-            startNowPlayingTimer();
-        }
-    }
-    auto& player = AudioPlayerService::shared();
-    if (chapter.chapterAudio) {
-        player.loadAudio(chapter.chapterAudio);
-        if (autoPlay) player.playAudio();
-    } else {
-        player.stopAudio();
+    if (!miniMusicPlayerView_) return;
+    miniMusicPlayerView_->configureMiniPlayer(QString::fromStdString(chapter.title), index, playlist.idBook());
+    // Configuring stores the progress, which republishes the library.
+    if (auto book = libraryBook()) {
+        updateNowPlaying(book->title, chapter.title, book->thumb);
+        setupRemoteCommands();
+        startNowPlayingTimer();
     }
 }
 
-void MiniPlayerManager::playNextChapter() {
-    if (currentIndex < static_cast<int>(playlist.size()) - 1) {
-        if (playlist[currentIndex + 1].isDoneSummarise) {
-            currentIndex += 1;
-            playCurrentChapter(true);
-        } else {
-            playCurrentChapter(false);
-        }
-    } else {
-        playCurrentChapter(false);
-        Console::log("🎵 Playlist đã hết");
-    }
-}
+void MiniPlayerManager::stopMiniPlayer() { ChapterPlaylist::shared().stopMiniPlayer(); }
 
-void MiniPlayerManager::stopMiniPlayer() {
-    AudioPlayerService::shared().stopAudio();
+void MiniPlayerManager::clearPlayer() {
     timer.dispose();
     timer = Disposable();
     NowPlayingInfoCenter::shared().nowPlayingInfo.accept(std::nullopt);
@@ -128,8 +115,8 @@ void MiniPlayerManager::showMiniPlayer() {
     window->addOverlayView(view, Window::OverlayLevel::belowPresentedScreens);
     new PinToWindowBottom(view, window);
     std::weak_ptr<bool> alive = alive_;
-    view->nextAction = [this, alive] {
-        if (!alive.expired()) playNextChapter();
+    view->nextAction = [alive] {
+        if (!alive.expired()) ChapterPlaylist::shared().playNextChapter();
     };
     view->tapAction = [this, alive](int index) {
         if (alive.expired()) return;

@@ -10,37 +10,29 @@
 #include "Extensions/AppImage.h"
 #include "Models/BookModel.h"
 #include "Platform/Disposable.h"
-#include "Services/MiniPlayerControl.h"
 #include "Views/Audio/MiniPlayerView.h"
 
 namespace vireloom {
 
-
-
-// Turns the chapter player into a book player: the chapter list of the book being listened to,
-// the current chapter, the floating mini player, the lock screen's now-playing record and its
-// play, pause and stop commands. Registers itself as the core's mini player when first used.
+// What the listener sees of the core's chapter playlist (ChapterPlaylist): the floating mini
+// player, the lock screen's now-playing record and its play, pause and stop commands. It follows
+// the playlist from its first use on.
 //
 // Screens: home and search call setMiniPlayerHidden(false) each time they have appeared; the
 // overview page and the settings screen call setMiniPlayerHidden(true) before they appear, and
 // any screen about to present the summarising screen calls setMiniPlayerHidden(true) first.
-class MiniPlayerManager : public MiniPlayerControl {
+class MiniPlayerManager {
 public:
     static MiniPlayerManager& shared();
     MiniPlayerManager();
-    ~MiniPlayerManager() override;
+    ~MiniPlayerManager();
 
-    std::vector<ChapterModel> playlist;
-    int currentIndex = 0;
     bool commandCenterConfigured = false;
     Disposable timer;  // the 1 s now-playing refresh
-    void setIdBook(const std::string& id) { idBook_ = id; }
-    std::string idBook() const override { return idBook_; }
     MiniPlayerView* miniMusicPlayerView() const { return miniMusicPlayerView_; }
 
-    void playCurrentChapter(bool autoPlay);
-    void playNextChapter() override;
-    void stopMiniPlayer() override;
+    // Stops the playlist's book (the card goes with it).
+    void stopMiniPlayer();
     // Creates the mini player once, hidden, on the first window.
     void showMiniPlayer();
     // The screens' switch: shows or hides the mini player when one exists.
@@ -54,7 +46,11 @@ public:
 
 private:
     std::optional<BookModel> libraryBook() const;
-    std::string idBook_;
+    // The playlist's current chapter is about to load: the card and the lock screen show it.
+    void showChapter(int index);
+    // The playlist has stopped: the lock screen's record, its commands and the card go.
+    void clearPlayer();
+    DisposeBag playlistBag_;
     QPointer<MiniPlayerView> miniMusicPlayerView_;
     QPointer<QObject> pin_;  // keeps the card at the window's bottom
     std::string artworkPath_;

@@ -9,6 +9,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Services/ChapterPlaylist.h"
 #include "Platform/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Views/Audio/AudioChapterDetailView.h"
@@ -106,15 +107,8 @@ void ListenDetailView::changeChapter(int index, bool autoPlay) {
     if (onChangeIndexAction) onChangeIndexAction(index);
     if (onChangeProgressAction) onChangeProgressAction(static_cast<float>(index));
 
-    auto& player = AudioPlayerService::shared();
-    const bool alreadyLoaded = player.fileName && chapter.chapterAudio && *player.fileName == *chapter.chapterAudio;
-    if (!alreadyLoaded) {
-        auto& playlist = MiniPlayerManager::shared();
-        playlist.playlist = chapterArr;
-        playlist.currentIndex = index;
-        playlist.setIdBook(bookModel->id);
-        if (chapter.isDoneSummarise) playlist.playCurrentChapter(autoPlay);
-    }
+    MiniPlayerManager::shared();  // the card follows the playlist from now on
+    ChapterPlaylist::shared().chooseChapter(bookModel->id, chapterArr, index, autoPlay);
 
     titleBookLabel_->setText(index == 0 ? QString("Intro") : QString::fromStdString(chapter.title));
     const bool hasAudio = chapter.chapterAudio.has_value();
@@ -122,8 +116,7 @@ void ListenDetailView::changeChapter(int index, bool autoPlay) {
     audioPlayerView_->audioControlView()->setVisible(hasAudio);
     const int count = static_cast<int>(chapterArr.size());
     countChapterLabel_->setText("Page " + QString::number(index + 1) + " of " + QString::number(count));
-    const bool nextOpen = index < count - 1 && chapterArr[index + 1].isDoneSummarise;
-    setButtonAlphas(index == 0 ? 0.4 : 1.0, nextOpen ? 1.0 : 0.4);
+    setButtonAlphas(index == 0 ? 0.4 : 1.0, ChapterPlaylist::nextChapterIsOpen(chapterArr, index) ? 1.0 : 0.4);
 }
 
 void ListenDetailView::setButtonAlphas(double back, double next) {
@@ -143,7 +136,7 @@ void ListenDetailView::showPreviousChapter() {
 
 void ListenDetailView::showNextChapter() {
     if (currentIndex >= static_cast<int>(chapterArr.size()) - 1) return;
-    if (chapterArr[currentIndex + 1].isDoneSummarise) {
+    if (ChapterPlaylist::nextChapterIsOpen(chapterArr, currentIndex)) {
         currentIndex += 1;
         changeChapter(currentIndex, true);
     } else if (openSumPopupAction) {
@@ -152,8 +145,7 @@ void ListenDetailView::showNextChapter() {
 }
 
 void ListenDetailView::followPlaybackFinished() {
-    if (currentIndex < static_cast<int>(chapterArr.size()) - 1 && chapterArr[currentIndex + 1].isDoneSummarise)
-        showNextChapter();
+    if (ChapterPlaylist::nextChapterIsOpen(chapterArr, currentIndex)) showNextChapter();
 }
 
 void ListenDetailView::applyReadingMode(const QString& mode) {

@@ -1,8 +1,6 @@
 #include "GuideSummarizingViewController.h"
 
-#include <QPointer>
-
-#include "Platform/SharedSchedulers.h"
+#include "ViewModels/SummarizingFlow.h"
 #include "Views/Components/Others/CustomCircularProgressView.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Summarize/SummarizingProcessView.h"
@@ -32,32 +30,16 @@ void GuideSummarizingViewController::setupViews() {
     placeScreenHeader();
     // The close button shows but is bound to nothing: the tour goes on by itself.
     processView_ = SummarizingProcessView::install(view(), *screenHeader(), this);
-    runGuideScript();
+    auto self = std::static_pointer_cast<GuideSummarizingViewController>(shared_from_this());
+    flow_ = std::make_shared<SummarizingFlow>(std::static_pointer_cast<SummarizingDisplay>(self), bookModel, true);
+    flow_->startGuideScript();
 }
 
-void GuideSummarizingViewController::runGuideScript() {
-    // The scripted steps keep the screen until they have run.
-    auto keep = weak_from_this().lock();
-    QPointer<GuideSummarizingViewController> self(this);
-    sharedSchedulers().main->scheduleAfter(1.0, [keep, self] {
-        if (self) self->processProgress()->setProgress(true, 0.5);
-    });
-    sharedSchedulers().main->scheduleAfter(2.0, [keep, self] {
-        if (!self) return;
-        self->processProgress()->setProgress(true, 1.0);
-        self->finishGuideSummarizing();
-    });
+void GuideSummarizingViewController::setProgress(float percent) {
+    if (auto* progress = processProgress()) progress->setProgress(true, percent);
 }
 
-void GuideSummarizingViewController::finishGuideSummarizing() {
-    auto keep = weak_from_this().lock();
-    QPointer<GuideSummarizingViewController> self(this);
-    sharedSchedulers().main->scheduleAfter(1.0, [keep, self] {
-        if (self) self->dismissAndOpenReader();
-    });
-}
-
-void GuideSummarizingViewController::dismissAndOpenReader() {
+void GuideSummarizingViewController::runDidFinish() {
     if (!bookModel) return dismiss(true);
     ViewController* presenter = presentingViewController();
     if (!presenter) return;

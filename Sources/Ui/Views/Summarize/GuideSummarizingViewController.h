@@ -4,6 +4,7 @@
 
 #include "Bases/BaseViewController.h"
 #include "Models/BookModel.h"
+#include "ViewModels/SummarizingDisplay.h"
 #include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
@@ -11,13 +12,16 @@ class QLabel;
 namespace vireloom {
 
 class CustomCircularProgressView;
+class SummarizingFlow;
 class SummarizingProcessView;
 class WyLoadingLabel;
 
-// The guided tour's scripted summarising screen: it looks like the summarising screen but asks
-// nothing of the backend. Its ring shows 50 % at 1 s and 100 % at 2 s; at 3 s it closes and opens
+// The guided tour's scripted summarising screen: it looks like the summarising screen and shows
+// the summarising flow's scripted run, which asks nothing of the backend. Its ring shows 50 % at 1 s and 100 % at 2 s; at 3 s it closes and opens
 // the tour's sample book in the reader (without a book it only closes). It cannot be left earlier.
-class GuideSummarizingViewController : public BaseViewController, public CircularProgressDelegate {
+class GuideSummarizingViewController : public BaseViewController,
+                                       public CircularProgressDelegate,
+                                       public SummarizingDisplay {
     Q_OBJECT
 public:
     GuideSummarizingViewController() = default;
@@ -35,15 +39,15 @@ public:
 
     void progressDidFinish() override;
 
+    void setProgress(float percent) override;
+    void runDidFinish() override;
+
 protected:
     void setupViews() override;
 
 private:
-    void runGuideScript();
-    void finishGuideSummarizing();
-    void dismissAndOpenReader();
-
     SummarizingProcessView* processView_ = nullptr;
+    std::shared_ptr<SummarizingFlow> flow_;
 };
 
 }  // namespace vireloom

@@ -1,17 +1,8 @@
 #include "SummarizingViewController.h"
 
 #include <QPointer>
-#include <algorithm>
 
-#include "Network/ChatTransport.h"
-#include "Platform/Clock.h"
-#include "Platform/SharedSchedulers.h"
-#include "Services/AnalyticService.h"
-#include "Services/ModelManagerImpl.h"
-#include "Services/UserDefaultService.h"
-#include "ViewModels/LibraryViewModel.h"
-#include "ViewModels/SearchViewModel.h"
-#include "ViewModels/SummarizeViewModel.h"
+#include "ViewModels/SummarizingFlow.h"
 #include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Components/Others/CustomCircularProgressView.h"
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
@@ -23,11 +14,7 @@
 
 namespace vireloom {
 
-SummarizingViewController::SummarizingViewController()
-    : viewModel_(std::make_shared<SummarizeViewModel>()),
-      libraryViewModel_(LibraryViewModel::shared()),
-      searchViewModel_(SearchViewModel::shared()),
-      userDefault_(UserDefaultService::shared()) {}
+SummarizingViewController::SummarizingViewController() = default;
 
 SummarizingViewController::~SummarizingViewController() = default;
 
@@ -56,8 +43,13 @@ void SummarizingViewController::setupViews() {
     placeScreenHeader();
     processView_ = SummarizingProcessView::install(view(), *screenHeader(), this);
     placePopups();
-    beginSummarizing();
+    auto self = std::static_pointer_cast<SummarizingViewController>(shared_from_this());
+    flow_ = std::make_shared<SummarizingFlow>(std::static_pointer_cast<SummarizingDisplay>(self), book, isNew);
+    flow_->start();
 }
+
+float SummarizingViewController::currentPercent() const { return flow_ ? flow_->currentPercent() : 0.0f; }
+bool SummarizingViewController::isViewControllerActive() const { return !flow_ || flow_->isActive(); }
 
 void SummarizingViewController::setupRx() {
     BaseViewController::setupRx();
@@ -82,130 +74,15 @@ void SummarizingViewController::setupRx() {
     };
 }
 
-void SummarizingViewController::afterDelay(double seconds, void (SummarizingViewController::*work)()) {
-    // Delayed steps keep the screen until they have run.
-    auto keep = weak_from_this().lock();
-    QPointer<SummarizingViewController> self(this);
-    sharedSchedulers().main->scheduleAfter(seconds, [keep, self, work] {
-        if (self) (self.data()->*work)();
-    });
+void SummarizingViewController::setProgress(float percent) {
+    if (auto* progress = processProgress()) progress->setProgress(true, percent);
 }
 
-void SummarizingViewController::beginSummarizing() {
-    if (isNew) {
-        afterDelay(0.2, &SummarizingViewController::startFirstProgressStep);
-        return;
-    }
-    timeGen_ = appClock().now();
-    requestAccessTokenIfNeeded();
-}
+void SummarizingViewController::showTokenFailure() { showNotificationPopup(NotificationPopupType::apiError); }
 
-void SummarizingViewController::startFirstProgressStep() {
-    afterDelay(1.0, &SummarizingViewController::advanceProgress);
-    timeGen_ = appClock().now();
-    requestAccessTokenIfNeeded();
-}
+void SummarizingViewController::showErrorPopup() { BaseViewController::showErrorPopup(); }
 
-void SummarizingViewController::requestAccessTokenIfNeeded() { tokenRenewal().start(); }
-
-AccessTokenRenewal& SummarizingViewController::tokenRenewal() {
-    if (!tokenRenewal_) {
-        QPointer<SummarizingViewController> self(this);
-        tokenRenewal_ = AccessTokenRenewal::make(
-            viewModel_,
-            [self] {
-                // A renewed token starts the loop again from the first chapter still open.
-                if (self) self->startSummarizing();
-            },
-            [self] {
-                if (self) self->handleAccessTokenFailure();
-            });
-    }
-    return *tokenRenewal_;
-}
-
-void SummarizingViewController::handleAccessTokenFailure() {
-    BaseViewModel::logApiTime(timeGen_);
-    showNotificationPopup(NotificationPopupType::apiError);
-}
-
-void SummarizingViewController::startSummarizing() {
-    if (!book) return leaveSummarizing();
-    const auto stored = libraryViewModel_->modelManager.libraryPublisher.value().findShared(book->id);
-    // A book that is not in the library is left to the close button.
-    if (!stored) return;
-    summarizeNextChapter(0, stored->chapters);
-}
-
-void SummarizingViewController::summarizeNextChapter(std::size_t index, const std::vector<ChapterModel>& chapters) {
-    for (;;) {
-        if (!isViewControllerActive_) return;
-        if (index >= chapters.size()) return finishSummarizing();
-        if (!chapters[index].isDoneSummarise) break;
-        ++index;
-    }
-    const std::string chapterId = chapters[index].id;
-    const std::size_t next = index + 1;
-    QPointer<SummarizingViewController> self(this);
-    auto gotValue = std::make_shared<bool>(false);
-    searchViewModel_->summarizeChapter(book->id, chapterId)
-        .subscribeOn(sharedSchedulers().main)
-        .observeOn(sharedSchedulers().main)
-        .subscribe(
-            [self, gotValue, next, chapters](const std::string&) {
-                *gotValue = true;
-                if (self) self->handleChapterSummarized(next, chapters);
-            },
-            [self](const AppError& error) {
-                if (self) self->handleChapterSummaryError(error);
-            },
-            [self, gotValue] {
-                // A request that ends without a summary (its book, chapter or language is gone)
-                // ends the run like a failure instead of leaving it waiting.
-                if (!*gotValue && self) self->handleChapterSummaryError(AppError{"", -1, "Something went wrong. Please try again!"});
-            })
-        .disposed(disposeBag_);
-}
-
-void SummarizingViewController::handleChapterSummarized(std::size_t next, const std::vector<ChapterModel>& chapters) {
-    summarizeNextChapter(next, chapters);
-    advanceProgress();
-    AnalyticService::logEvent("api_success", {{"value", std::string("get_data")}});
-    BaseViewModel::logApiTime(timeGen_);
-    tokenRenewal().finished();
-}
-
-void SummarizingViewController::handleChapterSummaryError(const AppError& error) {
-    recordApiError(error);
-    if (tokenRenewal().renewAfter(error)) return;
-    if (requestCancelledByUser) {
-        requestCancelledByUser = false;
-    } else {
-        showErrorPopup();
-    }
-    BaseViewModel::logApiTime(timeGen_);
-    AnalyticService::logEvent("api_error", {{"value", std::string("get_data")},
-                                            {"description", error.localizedDescription()},
-                                            {"type", static_cast<long long>(error.code)}});
-}
-
-void SummarizingViewController::advanceProgress() {
-    if (!book) return;
-    const auto open = std::count_if(book->chapters.begin(), book->chapters.end(),
-                                    [](const ChapterModel& c) { return !c.isDoneSummarise; });
-    const long steps = static_cast<long>(open) + (isNew ? 1 : 0);
-    if (steps <= 0) return;
-    // k / S rather than a running sum of 1 / S, so that the last step lands on exactly 1.
-    currentPercent_ = static_cast<float>(++progressSteps_) / static_cast<float>(steps);
-    processProgress()->setProgress(true, currentPercent_);
-}
-
-void SummarizingViewController::finishSummarizing() {
-    if (!book) return leaveSummarizing();
-    afterDelay(1.0, &SummarizingViewController::dismissAndOpenReader);
-}
-
-void SummarizingViewController::dismissAndOpenReader() {
+void SummarizingViewController::runDidFinish() {
     if (auto opener = delegate.lock()) opener->summarizingDidFinish();
     if (!isNew) return dismiss(true);
     ViewController* presenter = presentingViewController();
@@ -216,22 +93,16 @@ void SummarizingViewController::dismissAndOpenReader() {
 
 void SummarizingViewController::confirmCloseSummarizing() {
     // During the guided tour the screen cannot be left.
-    if (userDefault_.isShowGuide()) return;
+    if (flow_ && !flow_->canClose()) return;
     showNotificationPopup(NotificationPopupType::cancelSum);
 }
 
 void SummarizingViewController::cancelSummarizing() {
-    cancelCurrentChatRequest();
     notiPopup()->hide();
-    isViewControllerActive_ = false;
-    leaveSummarizing();
+    if (flow_) flow_->cancel();
 }
 
-void SummarizingViewController::leaveSummarizing() {
-    afterDelay(isNew ? 0.0 : 1.0, &SummarizingViewController::closeAfterLeaving);
-}
-
-void SummarizingViewController::closeAfterLeaving() {
+void SummarizingViewController::runDidClose() {
     if (auto opener = delegate.lock()) opener->summarizingDidFinish();
     dismiss(true);
 }

@@ -1,13 +1,11 @@
 #pragma once
 #include <QString>
-#include <cstddef>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "Bases/BaseViewController.h"
 #include "Models/BookModel.h"
-#include "ViewModels/AccessTokenRenewal.h"
+#include "ViewModels/SummarizingDisplay.h"
 #include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
@@ -15,19 +13,17 @@ class QLabel;
 namespace vireloom {
 
 class CustomCircularProgressView;
-class LibraryViewModel;
-class SearchViewModel;
-class SummarizeViewModel;
 class SummarizingDelegate;
+class SummarizingFlow;
 class SummarizingProcessView;
-class UserDefaultService;
 class WyLoadingLabel;
-struct AppError;
 
-// The full-screen progress screen that summarises every chapter of a stored book that is not yet
-// summarised, one request at a time in chapter order, and then opens a new book in the reader or
-// tells the opener of a continued book to reload it.
-class SummarizingViewController : public BaseViewController, public CircularProgressDelegate {
+// The full-screen progress screen of a summarising run (SummarizingFlow): every chapter of a stored
+// book that is not yet summarised, one request at a time in chapter order; then it opens a new book
+// in the reader or tells the opener of a continued book to reload it.
+class SummarizingViewController : public BaseViewController,
+                                  public CircularProgressDelegate,
+                                  public SummarizingDisplay {
     Q_OBJECT
 public:
     SummarizingViewController();
@@ -48,46 +44,28 @@ public:
     WyLoadingLabel* processTitleLabel() const;
     QLabel* processSubTitleLabel() const;
 
-    float currentPercent() const { return currentPercent_; }
-    bool isViewControllerActive() const { return isViewControllerActive_; }
+    float currentPercent() const;
+    bool isViewControllerActive() const;
 
     void progressDidFinish() override;
+
+    void setProgress(float percent) override;
+    void runDidFinish() override;
+    void runDidClose() override;
+    void showTokenFailure() override;
+    void showErrorPopup() override;
 
 protected:
     void setupViews() override;
     void setupRx() override;
 
 private:
-    void beginSummarizing();
-    void startFirstProgressStep();
-    void requestAccessTokenIfNeeded();
-    AccessTokenRenewal& tokenRenewal();
-    void handleAccessTokenFailure();
-    void startSummarizing();
-    void summarizeNextChapter(std::size_t index, const std::vector<ChapterModel>& chapters);
-    void handleChapterSummarized(std::size_t next, const std::vector<ChapterModel>& chapters);
-    void handleChapterSummaryError(const AppError& error);
-    void advanceProgress();
-    void finishSummarizing();
-    void dismissAndOpenReader();
     void confirmCloseSummarizing();
     void cancelSummarizing();
-    void leaveSummarizing();
-    void closeAfterLeaving();
     void contactUsFromSummarizing(const QString& description, const QString& code);
-    // Runs `work` on the main queue after `seconds`, keeping the screen alive until it has run.
-    void afterDelay(double seconds, void (SummarizingViewController::*work)());
 
     SummarizingProcessView* processView_ = nullptr;
-    std::shared_ptr<SummarizeViewModel> viewModel_;
-    std::shared_ptr<LibraryViewModel> libraryViewModel_;
-    std::shared_ptr<SearchViewModel> searchViewModel_;
-    UserDefaultService& userDefault_;
-    bool isViewControllerActive_ = true;
-    float currentPercent_ = 0;
-    int progressSteps_ = 0;
-    std::shared_ptr<AccessTokenRenewal> tokenRenewal_;
-    double timeGen_ = 0;
+    std::shared_ptr<SummarizingFlow> flow_;
 };
 
 }  // namespace vireloom

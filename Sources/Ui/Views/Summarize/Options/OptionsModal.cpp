@@ -3,27 +3,17 @@
 #include <QEvent>
 #include <QLabel>
 #include <algorithm>
-#include <cmath>
-#include <fstream>
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Network/ChatTransport.h"
 #include "Platform/ActivityIndicator.h"
 #include "Platform/Anchors.h"
-#include "Platform/Bundle.h"
-#include "Platform/Clock.h"
-#include "Platform/Console.h"
 #include "Platform/SharedSchedulers.h"
 #include "Platform/TapStream.h"
-#include "Services/AudioFileService.h"
-#include "Services/JsonService.h"
-#include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "ViewModels/LibraryViewModel.h"
-#include "ViewModels/SearchViewModel.h"
+#include "ViewModels/SummaryBookFlow.h"
 #include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/MainButton.h"
@@ -59,10 +49,7 @@ auto findId(const List& list, const std::string& id) {
 
 QWidget* OptionsModal::guideBgView() const { return guideBgView_; }
 
-OptionsModal::OptionsModal()
-    : viewModel_(SearchViewModel::shared()),
-      libraryViewModel_(LibraryViewModel::shared()),
-      userdefault_(UserDefaultService::shared()) {}
+OptionsModal::OptionsModal() : userdefault_(UserDefaultService::shared()) {}
 
 std::weak_ptr<OptionsModal> OptionsModal::weakSelf() {
     return std::static_pointer_cast<OptionsModal>(shared_from_this());
@@ -218,7 +205,7 @@ void OptionsModal::openLanguagePopup() {
                                                         userdefault_.optionsSum().language, &LanguagePopup::setIdLanguage);
 }
 
-void OptionsModal::showLoading(bool show) {
+void OptionsModal::setLoading(bool show) {
     auto* indicator = loadingOpenSearchBookView_->loadingSearchIndicator();
     if (show) {
         indicator->startAnimating();
@@ -233,94 +220,18 @@ void OptionsModal::showLoading(bool show) {
 }
 
 void OptionsModal::checkTokenAndStart() {
-    timeGen = appClock().now();
-    showLoading(true);
-    checkModalAccessToken();
-}
-
-void OptionsModal::checkModalAccessToken() { tokenRenewal().start(); }
-
-AccessTokenRenewal& OptionsModal::tokenRenewal() {
-    if (!tokenRenewal_) {
-        auto weak = weakSelf();
-        tokenRenewal_ = AccessTokenRenewal::make(
-            viewModel_,
-            [weak] {
-                auto self = weak.lock();
-                if (self && self->bookSearch) self->requestBookInLanguage(*self->bookSearch);
-            },
-            [weak] {
-                if (auto self = weak.lock()) self->handleOptionsTokenFailure();
-            });
+    if (!flow_) {
+        auto self = std::static_pointer_cast<OptionsModal>(shared_from_this());
+        flow_ = std::make_shared<SummaryBookFlow>(std::static_pointer_cast<SummaryBookDisplay>(self));
     }
-    return *tokenRenewal_;
+    flow_->start(bookSearch, cover);
 }
 
-void OptionsModal::handleOptionsTokenFailure() {
-    BaseViewModel::logApiTime(timeGen);
-    showLoading(false);
-    showErrorPopup();
-}
+void OptionsModal::showErrorPopup() { BaseViewController::showErrorPopup(); }
 
-void OptionsModal::requestBookInLanguage(const BookSearchModel& book) {
-    auto weak = weakSelf();
-    viewModel_->fetchBookDetail(book)
-        .subscribeOn(sharedSchedulers().background)
-        .observeOn(sharedSchedulers().main)
-        .subscribe(
-            [weak](const BookLanguageModel& reply) {
-                if (auto self = weak.lock()) self->handleBookInLanguage(reply);
-            },
-            [weak](const AppError& error) {
-                if (auto self = weak.lock()) self->handleBookRequestError(error);
-            },
-            [weak] {
-                if (auto self = weak.lock()) self->showLoading(false);
-            })
-        .disposed(disposeBag_);
-}
-
-void OptionsModal::handleBookInLanguage(const BookLanguageModel& reply) {
-    tokenRenewal().finished();
-    showLoading(false);
-    if (auto option = viewModel_->makeBookFullOption(reply)) createSummaryBook(*option);
-}
-
-void OptionsModal::createSummaryBook(const BookFullOptionModel& option) {
-    const std::string languageId = userdefault_.optionsSum().language;
-    const std::int64_t t = std::llround(appClock().now());
-    const std::string id = std::to_string(t);
-    idBook = id;
-    const auto countries = RemoteConfigManagerImpl::shared().countryListValue();
-    auto country = findId(countries, languageId);
-    if (country == countries.end()) return;
-
-    BookModel book;
-    book.id = id;
-    book.title = option.title;
-    book.subtitle = option.subtitle;
-    book.author = option.author;
-    book.thumb = cover;
-    book.introduction = option.about;
-    book.language = country->id;
-    book.openTime = t;
-    book.createdDate = t;
-    book.chapters.push_back(ChapterModel{"intro_" + id, "Intro", option.about, {}, true, std::nullopt});
-    for (auto& chapter : viewModel_->makeChapters(option.chapters)) book.chapters.push_back(chapter);
-    book.tone = option.tone;
-    book.format = option.format;
-    book.length = option.length;
-
-    libraryViewModel_->modelManager.addBookToLibrary(book);
+void OptionsModal::bookCreated(const BookModel& book) {
     dismiss(true);
     if (delegate) delegate->optionsModalDidCreateBook(book, true);
-}
-
-void OptionsModal::handleBookRequestError(const AppError& error) {
-    recordApiError(error);
-    if (tokenRenewal().renewAfter(error)) return;
-    showLoading(false);
-    showErrorPopup();
 }
 
 void OptionsModal::showGuideOverlay() {
@@ -366,32 +277,13 @@ bool OptionsModal::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OptionsModal::startGuideSample() {
-    auto sample = JsonService::loadGuideExampleBook();
-    if (!sample) return;
-    BookModel book = *sample;
-    for (size_t i = 0; i < book.chapters.size(); ++i)
-        book.chapters[i] = copyGuideChapterAudio(static_cast<int>(i), book.chapters[i], book.id);
-    // A book id is unique in the library: a second tour reuses the stored example book.
-    auto& store = libraryViewModel_->modelManager;
-    if (const auto stored = store.libraryPublisher.value().findShared(book.id)) book = *stored;
-    else store.addBookToLibrary(book);
+    const auto book = SummaryBookFlow::storeGuideExampleBook();
+    if (!book) return;
     if (guideBgView_) guideBgView_->hide();
     auto weak = weakSelf();
-    dismiss(true, [weak, book] {
+    dismiss(true, [weak, book = *book] {
         if (auto self = weak.lock()) self->presentGuideSummarizing(book);
     });
-}
-
-ChapterModel OptionsModal::copyGuideChapterAudio(int index, ChapterModel chapter, const std::string& bookId) const {
-    const std::string audioName = bookId + "_" + chapter.id;
-    if (auto path = Bundle::main().path("chapter_" + std::to_string(index), "mp3")) {
-        std::ifstream in(*path, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) Console::log("Error: The file couldn\u2019t be read.");
-        else AudioFileService::shared().saveAudio(bytes, audioName);
-    }
-    chapter.chapterAudio = audioName;
-    return chapter;
 }
 
 void OptionsModal::presentGuideSummarizing(const BookModel& book) {

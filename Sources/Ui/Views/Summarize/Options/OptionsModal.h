@@ -5,10 +5,9 @@
 #include <string>
 
 #include "Bases/BaseViewController.h"
-#include "Models/BookFullOptionModel.h"
-#include "Models/BookLanguageModel.h"
+#include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "ViewModels/AccessTokenRenewal.h"
+#include "ViewModels/SummaryBookDisplay.h"
 #include "OptionsModalDelegate.h"
 #include "Views/Summarize/Popups/LanguagePopupDelegate.h"
 #include "Views/Summarize/Popups/LengthPopupDelegate.h"
@@ -20,21 +19,22 @@ namespace vireloom {
 
 class FormatView;
 class LengthView;
-class LibraryViewModel;
 class LoadingView;
 class MainButton;
-class SearchViewModel;
 class SelectButton;
+class SummaryBookFlow;
 class ToneView;
 class UserDefaultService;
 
-// The sheet in which a proposed book gets its summary options; Start fetches the book's details in
-// the chosen language, stores the new book and hands it to the delegate. In the guided tour an
-// overlay over Start stores the bundled example book instead.
+// The sheet in which a proposed book gets its summary options; Start runs the new-book flow
+// (SummaryBookFlow: the book's details in the chosen language, the new book stored) and hands the
+// book to the delegate. In the guided tour an overlay over Start stores the bundled example book
+// instead.
 class OptionsModal : public BaseViewController,
                      public TonePopupDelegate,
                      public LengthPopupDelegate,
-                     public LanguagePopupDelegate {
+                     public LanguagePopupDelegate,
+                     public SummaryBookDisplay {
     Q_OBJECT
 public:
     OptionsModal();
@@ -44,8 +44,6 @@ public:
     std::shared_ptr<ViewController> delegateGuide;
     std::optional<BookSearchModel> bookSearch;
     std::string cover;
-    double timeGen = 0;
-    std::string idBook;
 
     FormatView* formatView() const { return formatView_; }
     LengthView* lengthView() const { return lengthView_; }
@@ -64,19 +62,16 @@ public:
     void openLengthPopup();
     void openTonePopup();
     void openLanguagePopup();
+    // Start: the new-book flow for bookSearch.
     void checkTokenAndStart();
-    void checkModalAccessToken();
-    AccessTokenRenewal& tokenRenewal();
-    void handleOptionsTokenFailure();
-    void requestBookInLanguage(const BookSearchModel& book);
-    void handleBookInLanguage(const BookLanguageModel& reply);
-    void createSummaryBook(const BookFullOptionModel& option);
-    void handleBookRequestError(const AppError& error);
 
     void showGuideOverlay();
     void startGuideSample();
-    ChapterModel copyGuideChapterAudio(int index, ChapterModel chapter, const std::string& bookId) const;
     void presentGuideSummarizing(const BookModel& book);
+
+    void setLoading(bool on) override;
+    void showErrorPopup() override;
+    void bookCreated(const BookModel& book) override;
 
 protected:
     void setupViews() override;
@@ -86,12 +81,9 @@ protected:
 
 private:
     std::weak_ptr<OptionsModal> weakSelf();
-    void showLoading(bool show);
     void placeGuideButton();
 
-    std::shared_ptr<SearchViewModel> viewModel_;
-    std::shared_ptr<AccessTokenRenewal> tokenRenewal_;
-    std::shared_ptr<LibraryViewModel> libraryViewModel_;
+    std::shared_ptr<SummaryBookFlow> flow_;
     UserDefaultService& userdefault_;
 
     QWidget* scrollView_ = nullptr;
