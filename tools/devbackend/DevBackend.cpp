@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "Network/CredentialsError.h"
 #include "Platform/Bundle.h"
 
 namespace vireloom {
@@ -351,7 +352,7 @@ void DevBackend::serveChat(const DevBackendRequest& req, httplib::Response& res)
         const std::string prefix = "Bearer ";
         bool known = auth.rfind(prefix, 0) == 0 &&
                      std::find(tokens.begin(), tokens.end(), auth.substr(prefix.size())) != tokens.end();
-        if (!known) return sendDetail(res, 401, "Could not validate credentials");
+        if (!known) return sendDetail(res, 401, kCredentialsError);
     }
     auto body = nlohmann::json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array())

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "Network/CredentialsError.h"
 #include "Platform/AppError.h"
 
 namespace vireloom {
@@ -9,13 +10,13 @@ namespace vireloom {
 class BaseViewModel;
 
 // The access-token policy of one backend request: send it with the stored token while that is
-// fresh, else fetch a new token first; when the backend refuses the token ("Could not validate
-// credentials"), renew it once and send the request once more. Each request has its own, so a
+// fresh, else fetch a new token first; when the backend refuses the token (kCredentialsError), renew
+// it once and send the request once more. Each request has its own, so a
 // renewal repeats exactly the request that was refused. Main queue only; callbacks hold the
 // policy weakly.
 class AccessTokenRenewal : public std::enable_shared_from_this<AccessTokenRenewal> {
 public:
-    static constexpr const char* credentialsError = "Could not validate credentials";
+    static constexpr const char* credentialsError = kCredentialsError;
     static bool refusesToken(const AppError& error);
 
     // `send` sends the request; `tokenFailed` runs when no token could be fetched (the failure is
