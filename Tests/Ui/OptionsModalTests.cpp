@@ -18,6 +18,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/StoreFixtures.h"
+#include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "ViewModels/LibraryViewModel.h"
@@ -55,17 +56,7 @@ struct Fixture {
     explicit Fixture(bool showGuide = false) {
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
-        EXPECT_TRUE(test::startStoresWithRemoteConfig(env, R"({
-          "model_configs": {"main":"m","search":"s","text2speech":{"voice":"v","style":0,"speed":1,"stability":0.5,"similarity_boost":0.75}},
-          "country_configs": [{"id":"en","language":"English"}],
-          "options_summarize": {"format":[{"id":"f1","title":"Detailed","value":"detail"}],
-                                "length":[{"id":"l1","title":"Short","value":"short"}],
-                                "tone":[{"id":"t1","title":"Friendly","value":"friendly"}]},
-          "prompt_configs": {"search_text":{"system":"","user":""},"search_category":{"system":"","user":""},
-            "suggestion_book":{"system":"","user":""},"load_more":{"system":"","user":""},
-            "sum_key_idea_chapter":{"system":"","user":""},"sum_detail_chapter":{"system":"","user":""},
-            "get_book":{"system":"Book details as JSON","user":"replace_book_title by replace_book_author in replace_language"}}
-        })"));
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env, test::kNewBookRemoteConfig));
         UserDefaultService::shared().setOptionsSum({"f1", "l1", "t1", "en"});
         UserDefaultService::shared().setIsShowGuide(showGuide);
 

@@ -4,9 +4,9 @@
 
 namespace vireloom {
 
-// What the core needs of the mini player: the book it plays and a way to stop it (the state store),
-// and the move to the next chapter at the end of a file (the chapter player). The core's default
-// plays nothing; the UI's mini player registers itself.
+// What the core needs of the book player: the book it plays and a way to stop it (the state store),
+// and the move to the next chapter at the end of a file (the audio player). The default plays
+// nothing; the chapter playlist registers itself when first used.
 class MiniPlayerControl {
 public:
     virtual ~MiniPlayerControl() = default;
