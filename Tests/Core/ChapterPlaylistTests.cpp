@@ -74,9 +74,10 @@ TEST(ChapterPlaylist, TheNextChapterPlaysOnlyWhenItIsSummarised) {
         EXPECT_EQ(f.player.isPlaying.value(), s.playing);
         EXPECT_EQ(f.player.fileName, s.file);
     }
-    EXPECT_TRUE(ChapterPlaylist::nextChapterIsOpen(f.book.chapters, 2));
-    EXPECT_FALSE(ChapterPlaylist::nextChapterIsOpen(f.book.chapters, 3));
-    EXPECT_FALSE(ChapterPlaylist::nextChapterIsOpen(f.book.chapters, 4));
+    // What the mini player's Next does from each chapter.
+    using Next = ChapterPlaylist::NextStep;
+    const std::vector<Next> next = {Next::playNext, Next::playNext, Next::openNext, Next::openCurrent, Next::openCurrent};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ChapterPlaylist::nextStep(f.book, i), next[i]) << i;
 }
 
 TEST(ChapterPlaylist, AChosenChapterAlreadyLoadedOrOpenLeavesThePlayerAlone) {

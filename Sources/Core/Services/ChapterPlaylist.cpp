@@ -45,6 +45,19 @@ bool ChapterPlaylist::nextChapterIsOpen(const std::vector<ChapterModel>& chapter
     return index >= -1 && index < static_cast<int>(chapters.size()) - 1 && chapters[index + 1].isDoneSummarise;
 }
 
+ChapterPlaylist::NextStep ChapterPlaylist::nextStep(const BookModel& book, int index) {
+    if (!nextChapterIsOpen(book.chapters, index)) return NextStep::openCurrent;
+    return book.chapters[index + 1].chapterAudio ? NextStep::playNext : NextStep::openNext;
+}
+
+void ChapterPlaylist::recordProgress(const BookModel& book, int index) {
+    const int count = static_cast<int>(book.chapters.size());
+    if (index < 0 || index >= count) return;
+    auto& store = ModelManagerImpl::shared();
+    store.setLibraryBookProgress(book.id, static_cast<float>(index + 1) / static_cast<float>(count) * 100.0f);
+    store.setLibraryBookLastChapter(index, book.id);
+}
+
 void ChapterPlaylist::playNextChapter() {
     if (currentIndex < static_cast<int>(playlist.size()) - 1) {
         if (playlist[currentIndex + 1].isDoneSummarise) {

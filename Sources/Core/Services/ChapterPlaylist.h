@@ -37,6 +37,17 @@ public:
     // Whether the chapter after `index` is there and summarised (where Next leads).
     static bool nextChapterIsOpen(const std::vector<ChapterModel>& chapters, int index);
 
+    // What the mini player's Next does at chapter `index` of `book`.
+    enum class NextStep {
+        playNext,     // the next chapter is summarised and has its audio: it plays
+        openNext,     // the next chapter is summarised without audio: its page opens
+        openCurrent,  // no summarised next chapter: the current chapter's page opens
+    };
+    static NextStep nextStep(const BookModel& book, int index);
+    // Listening to chapter `index` (inside the book) stores it as the book's last chapter and its
+    // share of the book as the progress.
+    static void recordProgress(const BookModel& book, int index);
+
     // The current chapter is about to load (its index), before its audio starts.
     PublishRelay<int> chapterWillPlay;
     // The player has stopped for good (stopMiniPlayer).

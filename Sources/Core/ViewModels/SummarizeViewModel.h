@@ -8,8 +8,8 @@ namespace vireloom {
 class ModelManagerImpl;
 class RemoteConfigManagerImpl;
 
-// The summarising screen's view model: what its access-token check holds (weakly). The chapter
-// requests themselves go through the shared SearchViewModel.
+// The summarising run's view model: what its access-token check holds (weakly). The chapter
+// requests themselves go through the shared SearchViewModel; the run is SummarizingFlow.
 class SummarizeViewModel : public BaseViewModel {
 public:
     SummarizeViewModel();

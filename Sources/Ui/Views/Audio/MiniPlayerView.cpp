@@ -154,12 +154,16 @@ void MiniPlayerView::bindControls() {
 }
 
 void MiniPlayerView::onNext() {
-    if (isCheckNextDone && isCheckNextAudio) {
+    switch (nextStep) {
+    case ChapterPlaylist::NextStep::playNext:
         if (nextAction) nextAction();
-    } else if (isCheckNextDone) {
+        break;
+    case ChapterPlaylist::NextStep::openNext:
         if (tapAction) tapAction(currentIndex + 1);
-    } else if (tapAction) {
-        tapAction(currentIndex);
+        break;
+    case ChapterPlaylist::NextStep::openCurrent:
+        if (tapAction) tapAction(currentIndex);
+        break;
     }
 }
 
@@ -185,16 +189,8 @@ void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index,
     isCheckAudio = book.chapters[index].chapterAudio.has_value();
     countArr = count;
     currentIndex = index;
-    store.setLibraryBookProgress(bookId, static_cast<float>(index + 1) / static_cast<float>(count) * 100.0f);
-    store.setLibraryBookLastChapter(index, bookId);
-    if (index < count - 1) {
-        isCheckNextDone = book.chapters[index + 1].isDoneSummarise;
-        isCheckNextAudio = book.chapters[index + 1].chapterAudio.has_value();
-    } else {
-        // No next chapter: Next opens the detail screen at the current one.
-        isCheckNextDone = false;
-        isCheckNextAudio = false;
-    }
+    ChapterPlaylist::recordProgress(book, index);
+    nextStep = ChapterPlaylist::nextStep(book, index);
 }
 
 }  // namespace vireloom

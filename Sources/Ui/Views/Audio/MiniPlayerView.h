@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Disposable.h"
+#include "Services/ChapterPlaylist.h"
 
 class QLabel;
 
@@ -34,8 +35,7 @@ public:
     RoundedView* containerView() const { return containerView_; }
 
     bool isCheckAudio = false;
-    bool isCheckNextDone = false;
-    bool isCheckNextAudio = false;
+    ChapterPlaylist::NextStep nextStep = ChapterPlaylist::NextStep::openCurrent;
     int currentIndex = 0;
     int countArr = 0;
     std::function<void(int)> tapAction;
