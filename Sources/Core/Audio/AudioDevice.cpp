@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "AudioTrack.h"
-#include "Disposable.h"
-#include "SharedSchedulers.h"
+#include "Rx/Disposable.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

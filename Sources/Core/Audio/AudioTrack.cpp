@@ -12,7 +12,7 @@
 
 #include "AudioDevice.h"
 #include "DecodedStream.h"
-#include "SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "TimeStretcher.h"
 
 namespace vireloom {

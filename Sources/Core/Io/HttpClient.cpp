@@ -16,7 +16,7 @@
 
 #include "CurlErrorTable.h"
 #include "HttpError.h"
-#include "SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

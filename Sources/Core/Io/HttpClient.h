@@ -6,7 +6,7 @@
 #include "HttpRequest.h"
 #include "HttpResponse.h"
 #include "HttpTask.h"
-#include "Scheduler.h"
+#include "Rx/Scheduler.h"
 
 namespace vireloom {
 

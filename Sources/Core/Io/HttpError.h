@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "AppError.h"
+#include "Platform/AppError.h"
 
 namespace vireloom {
 

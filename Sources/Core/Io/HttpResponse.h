@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "AppError.h"
+#include "Platform/AppError.h"
 
 namespace vireloom {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "Disposable.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <tuple>
 
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
+#include "Rx/Clock.h"
 
 namespace vireloom {
 

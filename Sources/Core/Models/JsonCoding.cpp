@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include "Io/JsonText.h"
 #include "JsonFields.h"
-#include "Platform/JsonText.h"
 
 namespace vireloom {
 

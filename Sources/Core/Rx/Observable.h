@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "AppError.h"
 #include "Disposable.h"
+#include "Platform/AppError.h"
 #include "Scheduler.h"
 
 namespace vireloom {

@@ -1,6 +1,6 @@
 #include "ConsentForm.h"
 
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

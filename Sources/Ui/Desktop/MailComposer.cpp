@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Platform/DesktopOpener.h"
-#include "Platform/SharedSchedulers.h"
+#include "Desktop/DesktopOpener.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

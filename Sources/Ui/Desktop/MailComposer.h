@@ -4,8 +4,8 @@
 #include <QUrl>
 #include <optional>
 
+#include "Framework/ViewController.h"
 #include "Platform/AppError.h"
-#include "Platform/ViewController.h"
 
 class QLineEdit;
 class QPlainTextEdit;

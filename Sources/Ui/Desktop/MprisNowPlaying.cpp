@@ -8,9 +8,9 @@
 
 #include "MprisPlayerAdaptor.h"
 #include "MprisRootAdaptor.h"
-#include "Platform/Clock.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/Clock.h"
 
 namespace vireloom {
 

@@ -5,8 +5,8 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "Platform/Disposable.h"
 #include "Platform/NowPlayingInfo.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

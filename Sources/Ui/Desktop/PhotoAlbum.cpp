@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <cmath>
 
-#include "Platform/Clock.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

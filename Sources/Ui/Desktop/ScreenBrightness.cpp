@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Window.h"
+#include "Framework/Window.h"
 
 namespace vireloom {
 

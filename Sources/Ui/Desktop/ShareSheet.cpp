@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "Platform/Pasteboard.h"
+#include "Desktop/Pasteboard.h"
 
 namespace vireloom {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/ViewController.h"
+#include "Framework/ViewController.h"
 
 class QPushButton;
 

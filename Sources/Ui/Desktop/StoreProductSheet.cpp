@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Extensions/Palette.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

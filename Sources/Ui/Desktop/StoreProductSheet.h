@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
+#include "Framework/ViewController.h"
 #include "Platform/AppError.h"
-#include "Platform/ViewController.h"
 
 class QLabel;
 

@@ -4,7 +4,7 @@
 #include <QPen>
 #include <cmath>
 
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

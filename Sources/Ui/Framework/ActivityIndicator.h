@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
 
 namespace vireloom {
 

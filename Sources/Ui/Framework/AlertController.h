@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/ViewController.h"
+#include "Framework/ViewController.h"
 
 class QPushButton;
 

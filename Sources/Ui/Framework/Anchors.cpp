@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include "Platform/ConstraintEngine.h"
+#include "Framework/ConstraintEngine.h"
 
 namespace vireloom {
 

@@ -2,7 +2,7 @@
 #include <QMarginsF>
 #include <vector>
 
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

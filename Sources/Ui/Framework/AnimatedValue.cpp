@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "Platform/Clock.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

@@ -1,6 +1,6 @@
 #include "CollectionView.h"
 
-#include "Platform/DesktopScrollInput.h"
+#include "Framework/DesktopScrollInput.h"
 
 #include <QMouseEvent>
 #include <QtGlobal>

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/CollectionViewCell.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/CollectionViewLayout.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/CollectionViewCell.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
+#include "Framework/CollectionViewLayout.h"
 
 namespace vireloom {
 

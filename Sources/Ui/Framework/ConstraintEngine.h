@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "Platform/LayoutConstraint.h"
+#include "Framework/LayoutConstraint.h"
 
 class QWidget;
 

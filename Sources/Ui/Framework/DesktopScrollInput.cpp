@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 
 namespace vireloom {
 

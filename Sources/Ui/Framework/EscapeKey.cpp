@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "Platform/PresentationContainer.h"
+#include "Framework/PresentationContainer.h"
 
 namespace vireloom {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/CollectionViewLayout.h"
+#include "Framework/CollectionViewLayout.h"
 
 namespace vireloom {
 

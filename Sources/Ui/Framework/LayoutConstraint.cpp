@@ -1,6 +1,6 @@
 #include "LayoutConstraint.h"
 
-#include "Platform/ConstraintEngine.h"
+#include "Framework/ConstraintEngine.h"
 
 namespace vireloom {
 

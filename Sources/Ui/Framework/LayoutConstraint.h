@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 
 namespace vireloom {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Platform/ConstraintEngine.h"
+#include "Framework/ConstraintEngine.h"
 #include "Platform/ScreenMetrics.h"
 
 namespace vireloom {

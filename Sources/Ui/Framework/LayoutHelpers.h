@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Platform/LayoutConstraint.h"
+#include "Framework/LayoutConstraint.h"
 
 class QWidget;
 

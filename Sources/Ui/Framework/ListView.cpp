@@ -1,6 +1,6 @@
 #include "ListView.h"
 
-#include "Platform/FlowLayout.h"
+#include "Framework/FlowLayout.h"
 
 namespace vireloom {
 

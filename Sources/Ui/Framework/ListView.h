@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "Platform/CollectionView.h"
+#include "Framework/CollectionView.h"
 
 namespace vireloom {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/ViewController.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/ViewController.h"
 
 namespace vireloom {
 

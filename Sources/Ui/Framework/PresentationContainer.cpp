@@ -8,8 +8,8 @@
 #include <QRegion>
 #include <algorithm>
 
-#include "Platform/ViewController.h"
-#include "Platform/Window.h"
+#include "Framework/ViewController.h"
+#include "Framework/Window.h"
 
 namespace vireloom {
 

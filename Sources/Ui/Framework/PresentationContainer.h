@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/PresentationStyle.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/PresentationStyle.h"
 
 class QGraphicsOpacityEffect;
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

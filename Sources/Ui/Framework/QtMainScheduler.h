@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/MainSchedulerBase.h"
+#include "Rx/MainSchedulerBase.h"
 
 namespace vireloom {
 

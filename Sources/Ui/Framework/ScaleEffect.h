@@ -1,7 +1,7 @@
 #pragma once
 #include <QGraphicsEffect>
 
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 
 class QWidget;
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Platform/Relays.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Relays.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Observable.h"
+#include "Rx/Observable.h"
 
 class QAbstractButton;
 class QWidget;

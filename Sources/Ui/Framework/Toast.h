@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 
 namespace vireloom {
 

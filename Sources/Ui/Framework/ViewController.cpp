@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include "Platform/NavigationController.h"
-#include "Platform/PresentationContainer.h"
-#include "Platform/Window.h"
+#include "Framework/NavigationController.h"
+#include "Framework/PresentationContainer.h"
+#include "Framework/Window.h"
 
 namespace vireloom {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/PresentationStyle.h"
+#include "Framework/PresentationStyle.h"
 
 class QWidget;
 

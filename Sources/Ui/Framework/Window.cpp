@@ -5,12 +5,12 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "Platform/EscapeKey.h"
-#include "Platform/KeyboardFocusPolicy.h"
-#include "Platform/NavigationController.h"
-#include "Platform/PresentationContainer.h"
+#include "Framework/EscapeKey.h"
+#include "Framework/KeyboardFocusPolicy.h"
+#include "Framework/NavigationController.h"
+#include "Framework/PresentationContainer.h"
+#include "Framework/ViewController.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/ViewController.h"
 
 namespace vireloom {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/AppWindow.h"
+#include "Framework/AppWindow.h"
 
 namespace vireloom {
 

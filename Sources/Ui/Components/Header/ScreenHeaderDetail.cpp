@@ -4,15 +4,15 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
+#include "Framework/EscapeKey.h"
+#include "Framework/TapStream.h"
 #include "Platform/Console.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 

@@ -4,14 +4,14 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/EscapeKey.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 

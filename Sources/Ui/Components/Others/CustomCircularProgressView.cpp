@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Components/Others/CircularProgressDelegate.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Console.h"
 #include "Platform/ScreenMetrics.h"
-#include "Views/Components/Others/CircularProgressDelegate.h"
 
 namespace vireloom {
 

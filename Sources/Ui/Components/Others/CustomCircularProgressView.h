@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 
 class QLabel;
 

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/ScreenMetrics.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 

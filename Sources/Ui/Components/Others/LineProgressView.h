@@ -1,6 +1,6 @@
 #pragma once
-#include "Platform/AnimatedValue.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Components/Others/RoundedView.h"
+#include "Framework/AnimatedValue.h"
 
 namespace vireloom {
 

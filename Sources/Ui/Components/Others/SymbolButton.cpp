@@ -1,8 +1,8 @@
 #include "SymbolButton.h"
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/ViewExtensions.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 

@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/TapStream.h"
 #include "Network/ChatTransport.h"
-#include "Platform/Anchors.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/AttributedLabel.h"
-#include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
+#include "Framework/AnimatedValue.h"
 #include "Models/ErrorModel.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

@@ -6,16 +6,16 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/PopupLayout.h"
-#include "Platform/EscapeKey.h"
+#include "Framework/Anchors.h"
+#include "Framework/EscapeKey.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 

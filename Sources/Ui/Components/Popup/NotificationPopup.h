@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Platform/Disposable.h"
-#include "Views/Components/Popup/NotificationPopupType.h"
+#include "Components/Popup/NotificationPopupType.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

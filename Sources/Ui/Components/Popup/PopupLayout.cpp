@@ -3,13 +3,13 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Platform/EscapeKey.h"
+#include "Framework/Anchors.h"
+#include "Framework/EscapeKey.h"
 
 namespace vireloom {
 
