@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"

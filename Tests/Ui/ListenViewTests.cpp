@@ -8,18 +8,20 @@
 #include <fstream>
 #include <iterator>
 
+#include "Audio/AudioTrack.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
+#include "Desktop/MprisNowPlaying.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Managers/MiniPlayerManager.h"
-#include "Services/ChapterPlaylist.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/MprisNowPlaying.h"
-#include "Platform/AudioTrack.h"
-#include "Platform/Bundle.h"
-#include "Platform/Window.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -33,8 +35,6 @@
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ListenDetailView.h"
 #include "Views/Audio/LoadingAudioView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 using namespace vireloom;
 

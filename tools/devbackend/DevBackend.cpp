@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "Io/Bundle.h"
 #include "Network/CredentialsError.h"
-#include "Platform/Bundle.h"
 
 namespace vireloom {
 

@@ -4,8 +4,8 @@
 
 #include "MiniPlayerControl.h"
 #include "Models/BookModel.h"
-#include "Platform/Relays.h"
-#include "Platform/Observable.h"
+#include "Rx/Observable.h"
+#include "Rx/Relays.h"
 
 namespace vireloom {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Network/ChatTransport.h"
-#include "Platform/Clock.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "SearchViewModel.h"
 #include "Services/AnalyticService.h"
 #include "Services/ModelManagerImpl.h"

@@ -7,7 +7,7 @@
 #include "AccessTokenRenewal.h"
 #include "Models/BookModel.h"
 #include "Platform/AppError.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 #include "SummarizingDisplay.h"
 
 namespace vireloom {

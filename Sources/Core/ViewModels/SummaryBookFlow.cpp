@@ -6,11 +6,11 @@
 #include <iterator>
 #include <vector>
 
+#include "Io/Bundle.h"
 #include "Network/ChatTransport.h"
-#include "Platform/Bundle.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "SearchViewModel.h"
 #include "Services/AudioFileService.h"
 #include "Services/JsonService.h"

@@ -9,7 +9,7 @@
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
 #include "Platform/AppError.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 #include "SummaryBookDisplay.h"
 
 namespace vireloom {

@@ -1,7 +1,7 @@
 #include "GuideSummarizingViewController.h"
 
+#include "Components/Others/CustomCircularProgressView.h"
 #include "ViewModels/SummarizingFlow.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Summarize/SummarizingProcessView.h"
 #include "Views/Summarize/WyLoadingLabel.h"

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/CircularProgressDelegate.h"
 #include "Models/BookModel.h"
 #include "ViewModels/SummarizingDisplay.h"
-#include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
 

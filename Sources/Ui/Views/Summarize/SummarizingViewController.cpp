@@ -2,11 +2,11 @@
 
 #include <QPointer>
 
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/CustomCircularProgressView.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
 #include "ViewModels/SummarizingFlow.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Summarize/SummarizingDelegate.h"
 #include "Views/Summarize/SummarizingProcessView.h"
