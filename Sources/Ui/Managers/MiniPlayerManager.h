@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Components/Others/MiniPlayerView.h"
 #include "Extensions/AppImage.h"
 #include "Models/BookModel.h"
 #include "Rx/Disposable.h"
-#include "Views/Audio/MiniPlayerView.h"
 
 namespace vireloom {
 
