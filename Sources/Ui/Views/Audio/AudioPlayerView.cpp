@@ -8,15 +8,16 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Bundle.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/SharedSchedulers.h"
 #include "Platform/TapStream.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/GenAudioView.h"
-#include "Views/Audio/ReadingModeBinding.h"
 
 namespace vireloom {
 
@@ -179,7 +180,8 @@ void AudioPlayerView::bindControls() {
             if (self) self->cycleSpeed();
         })
         .disposed(disposeBag_);
-    bindReadingMode(this, disposeBag_, &AudioPlayerView::applyReadingMode);
+    observeReadingMode(ModelManagerImpl::shared(), this, [this](const QString& mode) { applyReadingMode(mode); })
+        .disposed(disposeBag_);
 }
 
 void AudioPlayerView::seekBackward5Seconds() {
@@ -213,15 +215,11 @@ void AudioPlayerView::cycleSpeed() {
 }
 
 void AudioPlayerView::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        styleSlider(colorOffWhite(), colorTextGray(), "thumb_slider_dark_mode");
-        setTextColor(currentTimeLabel_, colorAsh());
-        setTextColor(durationLabel_, colorAsh());
-    } else if (mode == "light" || mode == "old") {
-        styleSlider(colorInk(), withAlpha(colorInk(), 0.2), "thumb_slider");
-        setTextColor(currentTimeLabel_, colorDimGray());
-        setTextColor(durationLabel_, colorDimGray());
-    }
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    if (!theme) return;
+    styleSlider(theme->playerFill, theme->playerTrack, theme->playerThumb);
+    setTextColor(currentTimeLabel_, theme->secondaryText);
+    setTextColor(durationLabel_, theme->secondaryText);
 }
 
 }  // namespace vireloom

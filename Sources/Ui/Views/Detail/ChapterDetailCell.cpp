@@ -11,6 +11,7 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Console.h"
 #include "Platform/LayoutHelpers.h"
@@ -18,7 +19,6 @@
 #include "ViewModels/DetailViewModel.h"
 #include "ViewModels/ReaderPaging.h"
 #include "Views/Detail/KeyIdeaView.h"
-#include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
 
@@ -177,19 +177,13 @@ void ChapterDetailCell::applyChapterFonts(int textSize, int fontStyle) {
 
 void ChapterDetailCell::applyReaderColorMode(const QString& mode) {
     for (KeyIdeaView* box : keyIdeaViews()) box->applyReadingMode(mode);
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    struct Look {
-        QColor text, number, box, border;
-    };
-    const Look look = *m == ReadingMode::dark    ? Look{colorOffWhite(), colorAsh(), colorGraphite(), colorOffWhite()}
-                      : *m == ReadingMode::light ? Look{colorNearBlack(), colorSlate(), colorBone(), colorNearBlack()}
-                                                 : Look{colorNearBlack(), colorDimGray(), colorSand(), colorNearBlack()};
-    for (QLabel* label : {chapterTitleLabel_, chapterContentLabel_, keyIdeaLabel_}) setTextColor(label, look.text);
-    setTextColor(chapterNoLabel_, look.number);
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    for (QLabel* label : {chapterTitleLabel_, chapterContentLabel_, keyIdeaLabel_}) setTextColor(label, theme->text);
+    setTextColor(chapterNoLabel_, theme->chapterNumber);
     for (KeyIdeaView* box : keyIdeaViews()) {
-        box->setBackgroundColor(look.box);
-        box->setBorder(1, look.border);
+        box->setBackgroundColor(theme->card);
+        box->setBorder(1, theme->text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Platform/Anchors.h"
 #include "Platform/LayoutHelpers.h"
 #include "Platform/ListView.h"
@@ -75,9 +76,9 @@ void ChapterModal::applyReadingMode(const QString& mode) {
     modeColor_ = mode;
     screenHeader()->applyReadingMode(mode);
     if (chapterTableView_) chapterTableView_->reloadData();
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    background_ = theme->page;
     paintViewBackground(view(), background_);
 }
 

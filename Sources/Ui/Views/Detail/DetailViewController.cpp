@@ -1,5 +1,6 @@
 #include "DetailViewController.h"
 
+#include "Extensions/ReaderTheme.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
@@ -308,13 +309,13 @@ void DetailViewController::applyReadingMode(const QString& mode) {
     screenHeaderDetail()->applyReadingMode(mode);
     adjustBottomView_->applyReadingMode(mode);
     progressView_->applyReadingMode(mode);
-    auto m = readingModeNamed(mode);
-    if (!m) return;
-    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    if (!theme) return;
+    background_ = theme->page;
     paintViewBackground(view(), background_);
     static_cast<RoundedView*>(topView_)->setBackgroundColor(background_);
     static_cast<RoundedView*>(progressFrame_)->setBackgroundColor(background_);
-    setTextColor(progressPercentLabel_, *m == ReadingMode::dark ? colorAsh() : colorTextGray());
+    setTextColor(progressPercentLabel_, theme->caption);
 }
 
 void DetailViewController::closeDetail() {

@@ -7,6 +7,7 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Anchors.h"
 #include "Platform/LayoutHelpers.h"
@@ -17,7 +18,6 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
@@ -95,21 +95,18 @@ void NotificationSumPopup::bindActions() {
 }
 
 void NotificationSumPopup::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    const bool dark = *m == ReadingMode::dark;
-    frameView_->setBackgroundColor(dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
-    const QColor text = dark ? colorOffWhite() : colorNearBlack();
-    setTextColor(titleLabel_, text);
-    setTextColor(subtitleLabel_, text);
-    cancelButton_->setBorder(1, text);
-    setTextColor(cancelButton_->textCenterLabel(), text);
-    setTextColor(cancelButton_->textLeftLabel(), text);
-    cancelButton_->setBackgroundColor(dark ? colorGraphite() : *m == ReadingMode::light ? colorBone() : colorSand());
-    const QColor acceptText = dark ? colorNearBlack() : colorOffWhite();
-    setTextColor(acceptButton_->textCenterLabel(), acceptText);
-    setTextColor(acceptButton_->textLeftLabel(), acceptText);
-    acceptButton_->setBackgroundColor(dark ? colorOffWhite() : colorInk());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    frameView_->setBackgroundColor(theme->page);
+    setTextColor(titleLabel_, theme->text);
+    setTextColor(subtitleLabel_, theme->text);
+    cancelButton_->setBorder(1, theme->text);
+    setTextColor(cancelButton_->textCenterLabel(), theme->text);
+    setTextColor(cancelButton_->textLeftLabel(), theme->text);
+    cancelButton_->setBackgroundColor(theme->card);
+    setTextColor(acceptButton_->textCenterLabel(), theme->onFill);
+    setTextColor(acceptButton_->textLeftLabel(), theme->onFill);
+    acceptButton_->setBackgroundColor(theme->fill);
 }
 
 }  // namespace vireloom

@@ -3,37 +3,9 @@
 #include <QColor>
 #include <QGraphicsOpacityEffect>
 #include <QPalette>
-#include <QPointer>
-#include <QString>
 #include <QWidget>
 
-#include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
-#include "Services/ModelManagerImpl.h"
-
 namespace vireloom {
-
-std::optional<ReadingMode> readingModeNamed(const QString& name) {
-    if (name == "dark") return ReadingMode::dark;
-    if (name == "light") return ReadingMode::light;
-    if (name == "old") return ReadingMode::old;
-    return std::nullopt;
-}
-
-std::optional<ReadingMode> readingModeOrLog(const QString& name) {
-    auto mode = readingModeNamed(name);
-    if (!mode) Console::log("out scale " + name.toStdString());
-    return mode;
-}
-
-Disposable observeReadingMode(ModelManagerImpl& store, QObject* owner, std::function<void(const QString&)> apply) {
-    QPointer<QObject> alive(owner);
-    return store.readingModePublisher.asObservable()
-        .observeOn(sharedSchedulers().main)
-        .subscribe([alive, apply = std::move(apply)](const std::string& mode) {
-            if (alive) apply(QString::fromStdString(mode));
-        });
-}
 
 void setViewAlpha(QWidget* view, double alpha) {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());

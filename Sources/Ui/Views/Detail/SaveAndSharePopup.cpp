@@ -8,6 +8,7 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Anchors.h"
 #include "Platform/LayoutHelpers.h"
@@ -19,7 +20,6 @@
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/LabelFitting.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
@@ -156,20 +156,18 @@ void SaveAndSharePopup::configureShareCard(const QString& title, const QString& 
 }
 
 void SaveAndSharePopup::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    const bool dark = *m == ReadingMode::dark;
-    frameView_->setBackgroundColor(dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
-    const QColor card = dark ? colorGraphite() : *m == ReadingMode::light ? colorBone() : colorLinen();
-    exportView_->setBackgroundColor(card);
-    mainView_->setBackgroundColor(card);
-    exportView_->setBorder(1, dark ? colorOffWhite() : colorNearBlack());
-    for (QLabel* label : {nameBookLabel_, keyIdeaLabel_}) setTextColor(label, dark ? colorOffWhite() : colorNearBlack());
-    for (QLabel* label : {authorLabel_, fromLabel_}) setTextColor(label, dark ? colorAsh() : colorTextGray());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    frameView_->setBackgroundColor(theme->page);
+    exportView_->setBackgroundColor(theme->shareCard);
+    mainView_->setBackgroundColor(theme->shareCard);
+    exportView_->setBorder(1, theme->text);
+    for (QLabel* label : {nameBookLabel_, keyIdeaLabel_}) setTextColor(label, theme->text);
+    for (QLabel* label : {authorLabel_, fromLabel_}) setTextColor(label, theme->caption);
     for (MainButton* button : {shareButton_, saveButton_}) {
-        button->setBackgroundColor(dark ? colorOffWhite() : colorInk());
-        setTextColor(button->textCenterLabel(), dark ? colorInk() : colorOffWhite());
-        setTextColor(button->textLeftLabel(), dark ? colorInk() : colorOffWhite());
+        button->setBackgroundColor(theme->fill);
+        setTextColor(button->textCenterLabel(), theme->shareButtonText);
+        setTextColor(button->textLeftLabel(), theme->shareButtonText);
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Console.h"
 #include "Platform/ScreenMetrics.h"
 #include "Views/Components/Others/RoundedView.h"
 
@@ -45,18 +45,10 @@ QSize ModalHeader::sizeHint() const {
 }
 
 void ModalHeader::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        setTextColor(titleLabel_, colorOffWhite());
-        indicatorView_->setBackgroundColor(colorTextGray());
-    } else if (mode == "light") {
-        setTextColor(titleLabel_, colorNearBlack());
-        indicatorView_->setBackgroundColor(withAlpha(colorNearBlack(), 0.2));
-    } else if (mode == "old") {
-        setTextColor(titleLabel_, colorNearBlack());
-        indicatorView_->setBackgroundColor(colorLinen());
-    } else {
-        Console::log("out scale " + mode.toStdString());
-    }
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(titleLabel_, theme->text);
+    indicatorView_->setBackgroundColor(theme->track);
 }
 
 void ModalHeader::resizeEvent(QResizeEvent* event) {

@@ -7,8 +7,8 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Console.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/RoundedView.h"
@@ -84,18 +84,10 @@ void ScreenHeader::setupHeader(const QString& title, bool showBack, bool showLin
 }
 
 void ScreenHeader::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        setTextColor(titleLabel_, colorOffWhite());
-        lineView_->setBackgroundColor(colorTextGray());
-    } else if (mode == "light") {
-        setTextColor(titleLabel_, colorNearBlack());
-        lineView_->setBackgroundColor(colorLightGray());
-    } else if (mode == "old") {
-        setTextColor(titleLabel_, colorNearBlack());
-        lineView_->setBackgroundColor(colorParchment());
-    } else {
-        Console::log("out scale " + mode.toStdString());
-    }
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(titleLabel_, theme->text);
+    lineView_->setBackgroundColor(theme->hairline);
 }
 
 void ScreenHeader::resizeEvent(QResizeEvent* event) {

@@ -7,9 +7,9 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Anchors.h"
-#include "Platform/Console.h"
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Platform/EscapeKey.h"
@@ -49,16 +49,9 @@ void ScreenHeaderDetail::bindActions() {
 }
 
 void ScreenHeaderDetail::applyReadingMode(const QString& mode) {
-    if (mode == "dark")
-        background_ = colorCharcoal();
-    else if (mode == "light")
-        background_ = colorPaper();
-    else if (mode == "old")
-        background_ = colorOldPaper();
-    else {
-        Console::log("out scale " + mode.toStdString());
-        return;
-    }
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    background_ = theme->page;
     update();
 }
 
