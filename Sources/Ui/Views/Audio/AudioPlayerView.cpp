@@ -11,6 +11,7 @@
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Platform/Bundle.h"
+#include "Platform/LayoutHelpers.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/SharedSchedulers.h"
 #include "Platform/TapStream.h"
@@ -22,7 +23,6 @@
 namespace vireloom {
 
 namespace {
-int scaled(double v) { return static_cast<int>(std::lround(v * ScreenMetrics::scale())); }
 // The slider counts milliseconds; the panel speaks seconds.
 constexpr double kSliderUnit = 1000.0;
 QString rgba(const QColor& c) { return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
@@ -48,14 +48,14 @@ AudioPlayerView::AudioPlayerView(QWidget* parent)
     speedButton_->setText("   1x Speed   ");
     speedButton_->setStyleSheet(QString("QPushButton { background: #EEEEEE; color: #212122; border: 1px solid black; "
                                         "border-radius: %1px; }")
-                                    .arg(scaled(25)));
+                                    .arg(scaledPx(25)));
     syncSpeedTitle();
     bindPlayerRelays();
     bindControls();
 }
 
 QSize AudioPlayerView::sizeHint() const {
-    return {scaled(361), scaled(9) + scaled(8) + currentTimeLabel_->sizeHint().height() + 8 + 60 + 20 + scaled(50) + 16};
+    return {scaledPx(361), scaledPx(9) + scaledPx(8) + currentTimeLabel_->sizeHint().height() + 8 + 60 + 20 + scaledPx(50) + 16};
 }
 
 void AudioPlayerView::resizeEvent(QResizeEvent* event) {
@@ -65,9 +65,9 @@ void AudioPlayerView::resizeEvent(QResizeEvent* event) {
 
 void AudioPlayerView::layoutViews() {
     const int w = width();
-    const int sliderH = std::max(scaled(9), 24);  // room for the thumb around the 9-high track
-    slider_->setGeometry(0, scaled(9) / 2 - sliderH / 2, w, sliderH);
-    const int labelTop = scaled(9) + scaled(8);
+    const int sliderH = std::max(scaledPx(9), 24);  // room for the thumb around the 9-high track
+    slider_->setGeometry(0, scaledPx(9) / 2 - sliderH / 2, w, sliderH);
+    const int labelTop = scaledPx(9) + scaledPx(8);
     const QSize current = currentTimeLabel_->sizeHint();
     currentTimeLabel_->setGeometry(0, labelTop, current.width(), current.height());
     const QSize duration = durationLabel_->sizeHint();
@@ -75,7 +75,7 @@ void AudioPlayerView::layoutViews() {
     const int barTop = labelTop + duration.height() + 8;
     audioControlView_->setGeometry(0, barTop, w, 60);
     genAudioView_->setGeometry(audioControlView_->geometry());
-    const int speedH = scaled(50);
+    const int speedH = scaledPx(50);
     const int speedW = speedButton_->fontMetrics().horizontalAdvance(speedButton_->text()) + 4;
     speedButton_->setGeometry((w - speedW) / 2, barTop + 60 + 20, speedW, speedH);
 }
@@ -83,7 +83,7 @@ void AudioPlayerView::layoutViews() {
 void AudioPlayerView::styleSlider(const QColor& minimum, const QColor& maximum, const QString& thumb) {
     thumbImageName_ = thumb;
     const auto path = Bundle::main().path(thumb.toStdString(), "svg");
-    const QString track = QString::number(std::max(2, scaled(9) / 2));
+    const QString track = QString::number(std::max(2, scaledPx(9) / 2));
     slider_->setStyleSheet(
         QString("QSlider::groove:horizontal { height: %1px; background: %2; border-radius: 2px; }"
                 "QSlider::sub-page:horizontal { background: %3; border-radius: 2px; }"

@@ -22,10 +22,6 @@
 
 namespace vireloom {
 
-namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
-}  // namespace
-
 NotificationSumPopup::NotificationSumPopup(QWidget* parent)
     : QWidget(parent),
       opacityButton_(new SymbolButton(this)),
@@ -60,20 +56,20 @@ void NotificationSumPopup::setupViews() {
     Anchors(frameView_).horizontalEdges(this, scaled(25));
     Anchors(frameView_).centerY(centerYOf(this));
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(0, px(20), 0, px(25));
+    column->setContentsMargins(0, scaledPx(20), 0, scaledPx(25));
     column->setSpacing(0);
     column->addWidget(titleLabel_, 0, Qt::AlignHCenter);
-    column->addSpacing(px(20));
-    subtitleLabel_->setContentsMargins(px(24), 0, px(24), 0);
+    column->addSpacing(scaledPx(20));
+    subtitleLabel_->setContentsMargins(scaledPx(24), 0, scaledPx(24), 0);
     column->addWidget(subtitleLabel_);
-    column->addSpacing(px(45));
+    column->addSpacing(scaledPx(45));
     for (MainButton* button : {acceptButton_, cancelButton_}) {
         button->setFixedHeight(60);
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(px(27), 0, px(27), 0);
+        row->setContentsMargins(scaledPx(27), 0, scaledPx(27), 0);
         row->addWidget(button);
         column->addLayout(row);
-        if (button == acceptButton_) column->addSpacing(px(15));
+        if (button == acceptButton_) column->addSpacing(scaledPx(15));
     }
     Anchors(frameView_).height(column->sizeHint().height());
 }

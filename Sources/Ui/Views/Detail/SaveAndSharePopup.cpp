@@ -19,13 +19,12 @@
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
-#include "Views/Detail/LabelFitting.h"
 #include "Views/Components/Popup/PopupLayout.h"
+#include "Views/Detail/LabelFitting.h"
 
 namespace vireloom {
 
 namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
 
 QLabel* makeLabel(QWidget* parent, int size, FontStyle style, const QColor& color) {
     auto* label = new QLabel(parent);
@@ -79,14 +78,14 @@ void SaveAndSharePopup::setupViews() {
     Anchors(frameView_).horizontalEdges(this, scaled(26));
     Anchors(frameView_).centerY(centerYOf(this));
     auto* content = new QVBoxLayout(mainView_);
-    content->setContentsMargins(px(16), px(16), px(16), px(16));
+    content->setContentsMargins(scaledPx(16), scaledPx(16), scaledPx(16), scaledPx(16));
     content->setSpacing(0);
     content->addWidget(nameBookLabel_);
-    content->addSpacing(px(10));
+    content->addSpacing(scaledPx(10));
     content->addWidget(authorLabel_);
-    content->addSpacing(px(40));
+    content->addSpacing(scaledPx(40));
     content->addWidget(keyIdeaLabel_);
-    content->addSpacing(px(40));
+    content->addSpacing(scaledPx(40));
     content->addWidget(fromLabel_, 0, Qt::AlignHCenter);
     auto* holder = new QVBoxLayout(exportView_);
     // The frame's border shows around the content, whose corners follow the frame's on screen.
@@ -94,14 +93,14 @@ void SaveAndSharePopup::setupViews() {
     setCornerRadius(mainView_, scaled(22) - 1);
     holder->addWidget(mainView_);
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(px(12), px(12), px(12), px(16));
+    column->setContentsMargins(scaledPx(12), scaledPx(12), scaledPx(12), scaledPx(16));
     column->setSpacing(0);
     column->addWidget(exportView_);
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(px(16) - px(12), 0, px(16) - px(12), 0);
+    row->setContentsMargins(scaledPx(16) - scaledPx(12), 0, scaledPx(16) - scaledPx(12), 0);
     row->setSpacing(0);
-    spacingView_->setFixedWidth(px(5));
+    spacingView_->setFixedWidth(scaledPx(5));
     row->addWidget(shareButton_, 1);
     row->addWidget(spacingView_);
     row->addWidget(saveButton_, 1);

@@ -7,6 +7,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
+#include "Platform/LayoutHelpers.h"
 #include "Platform/ScreenMetrics.h"
 #include "Views/Components/Others/RoundedView.h"
 
@@ -15,7 +16,6 @@ namespace vireloom {
 namespace {
 constexpr int kIndicatorWidth = 36;
 constexpr int kIndicatorHeight = 5;
-int scaled(double value) { return static_cast<int>(std::lround(value * ScreenMetrics::scale())); }
 }  // namespace
 
 ModalHeader::ModalHeader(QWidget* parent)
@@ -34,14 +34,14 @@ void ModalHeader::setupModalHeaderViews() {
 }
 
 void ModalHeader::layoutModalHeaderViews() {
-    const int indicatorTop = scaled(15);
+    const int indicatorTop = scaledPx(15);
     indicatorView_->setGeometry((width() - kIndicatorWidth) / 2, indicatorTop, kIndicatorWidth, kIndicatorHeight);
     const int titleTop = indicatorTop + kIndicatorHeight + 10;
     titleLabel_->setGeometry(0, titleTop, width(), std::max(0, height() - titleTop));
 }
 
 QSize ModalHeader::sizeHint() const {
-    return {scaled(393), scaled(15) + kIndicatorHeight + 10 + titleLabel_->sizeHint().height()};
+    return {scaledPx(393), scaledPx(15) + kIndicatorHeight + 10 + titleLabel_->sizeHint().height()};
 }
 
 void ModalHeader::applyReadingMode(const QString& mode) {

@@ -9,17 +9,14 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
+#include "Platform/EscapeKey.h"
+#include "Platform/LayoutHelpers.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/TapStream.h"
 #include "Views/Components/Others/RoundedView.h"
 #include "Views/Components/Others/SymbolButton.h"
-#include "Platform/EscapeKey.h"
 
 namespace vireloom {
-
-namespace {
-int scaled(double value) { return static_cast<int>(std::lround(value * ScreenMetrics::scale())); }
-}  // namespace
 
 ScreenHeader::ScreenHeader(QWidget* parent)
     : QWidget(parent),
@@ -33,9 +30,9 @@ ScreenHeader::ScreenHeader(QWidget* parent)
     bindHeaderActions();
 }
 
-int ScreenHeader::preferredHeight() { return scaled(50); }
+int ScreenHeader::preferredHeight() { return scaledPx(50); }
 
-QSize ScreenHeader::sizeHint() const { return {scaled(393), preferredHeight()}; }
+QSize ScreenHeader::sizeHint() const { return {scaledPx(393), preferredHeight()}; }
 
 void ScreenHeader::setupHeaderViews() {
     backButton_->setSymbol(AppImage::named("ic_chevron_left"), 24);
@@ -56,14 +53,14 @@ void ScreenHeader::setupHeaderViews() {
 }
 
 void ScreenHeader::layoutHeaderViews() {
-    const int button = scaled(40);
-    const int top = scaled(5);
-    backButton_->setGeometry(scaled(16), top, button, button);
-    closeButton_->setGeometry(width() - scaled(16) - button, top, button, button);
+    const int button = scaledPx(40);
+    const int top = scaledPx(5);
+    backButton_->setGeometry(scaledPx(16), top, button, button);
+    closeButton_->setGeometry(width() - scaledPx(16) - button, top, button, button);
     closeWhenLoadingButton_->setGeometry(closeButton_->geometry());
-    const int inset = scaled(56);
+    const int inset = scaledPx(56);
     titleLabel_->setGeometry(inset, 0, std::max(0, width() - 2 * inset), height());
-    const int line = std::max(1, scaled(1));
+    const int line = std::max(1, scaledPx(1));
     lineView_->setGeometry(0, height() - line, width(), line);
 }
 
