@@ -17,6 +17,7 @@
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Network/ChatTransport.h"
 #include "Platform/ActivityIndicator.h"
 #include "Platform/Anchors.h"
 #include "Platform/Console.h"
@@ -25,7 +26,6 @@
 #include "Platform/ScaleEffect.h"
 #include "Platform/SharedSchedulers.h"
 #include "Platform/TapStream.h"
-#include "Network/ChatTransport.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/DetailViewModel.h"
@@ -34,6 +34,7 @@
 #include "Views/Components/Others/LineProgressView.h"
 #include "Views/Components/Others/MainButton.h"
 #include "Views/Components/Others/RoundedView.h"
+#include "Views/Components/Others/SpotlightOverlay.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Components/Popup/NotificationPopup.h"
@@ -466,15 +467,14 @@ void DetailViewController::showDetailGuide() {
     if (guideBgView_) return;
     adjustBottomView_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     QWidget* root = view();
-    guideBgView_ = makePlainView(root, withAlpha(colorNearBlack(), 0.8));
-    Anchors(guideBgView_).edges(root);
-    guideBgView_->raise();
-    guideBgView_->show();
+    auto* overlay = SpotlightOverlay::overScreen(root);
+    guideBgView_ = overlay;
+    overlay->showOnTop();
 
     ToggleModeView* real = adjustBottomView_->toggleModeView();
-    guideToggle_ = new ToggleModeView(guideBgView_);
+    guideToggle_ = new ToggleModeView(overlay);
     Anchors(guideToggle_).edges(real);
-    auto* hint = new ImageView(guideBgView_);
+    auto* hint = new ImageView(overlay);
     hint->setImageNamed("image_guide_toggle");
     hint->setContentMode(ImageView::ContentMode::aspectFit);
     Anchors(hint).left(leftOf(real), 35);
@@ -518,8 +518,7 @@ void DetailViewController::showGenerateAudioGuide() {
         Anchors(button).bottom(bottomOf(listenDetailView_), -scaled(24));
         Anchors(button).height(60);
     }
-    auto* hand = new ImageView(guideBgView_);
-    hand->setImageNamed("ic_hand");
+    ImageView* hand = guideBgView_->addHand(colorCream());
     Anchors(hand).size(40, 40);
     Anchors(hand).right(rightOf(button), -10);
     Anchors(hand).top(bottomOf(button), 15);

@@ -3,7 +3,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "Ads/InterstitialAdService.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Managers/MiniPlayerManager.h"
 #include "Platform/Anchors.h"
 #include "Platform/Clock.h"
 #include "Platform/Console.h"
@@ -14,24 +17,21 @@
 #include "Services/UserDefaultService.h"
 #include "ViewModels/HomeViewModel.h"
 #include "ViewModels/SearchViewModel.h"
+#include "Views/Audio/SetupSoundViewController.h"
 #include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/SpotlightOverlay.h"
 #include "Views/Components/Others/SymbolButton.h"
+#include "Views/Guide/GuideViewController.h"
 #include "Views/Home/BookShelfView.h"
 #include "Views/Home/HomeHeader.h"
 #include "Views/Home/SuggestHomeView.h"
 #include "Views/Library/LibraryViewController.h"
-#include "Views/Settings/SettingViewController.h"
-#include "Views/Summarize/Options/OptionsModal.h"
-#include "Ads/InterstitialAdService.h"
-#include "Managers/MiniPlayerManager.h"
-#include "Views/Audio/SetupSoundViewController.h"
-#include "Views/Guide/GuideViewController.h"
 #include "Views/Overview/CoverViewController.h"
 #include "Views/Rating/HomeReviewRequest.h"
 #include "Views/Search/SearchMainViewController.h"
+#include "Views/Settings/SettingViewController.h"
+#include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
-#include "Extensions/ViewExtensions.h"
-#include "Views/Components/Others/SpotlightOverlay.h"
 
 namespace vireloom {
 
@@ -240,18 +240,14 @@ void HomeViewController::showHomeGuideOverlay() {
     QWidget* root = view();
     // The header's search button shows through a hole in the dim, in its own colours; the tour's
     // button over the hole only takes the tap.
-    auto* overlay = new SpotlightOverlay(root, withAlpha(colorNearBlack(), 0.8));
+    auto* overlay = SpotlightOverlay::overScreen(root);
     overlay->spotlight(headerView_->moreButton(), 4, 24);
-    Anchors(overlay).edges(root);
     guideBgView_ = overlay;
 
     guideSearchButton_ = new SymbolButton(overlay);
     guideSearchButton_->setSymbol(std::nullopt, 0);
     nameIconButton(guideSearchButton_, "Search");
-    auto* hand = makePicture(overlay, "ic_hand");
-    hand->setObjectName("guideHand");
-    hand->setTintColor(colorCream());  // the line drawing would vanish on the dark overlay
-    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->addHand(colorCream());
 
     QPointer<HomeViewController> self(this);
     throttledTaps(tapStream(guideSearchButton_))
@@ -260,9 +256,7 @@ void HomeViewController::showHomeGuideOverlay() {
         })
         .disposed(disposeBag_);
 
-    overlay->setGeometry(root->rect());
-    overlay->show();
-    overlay->raise();
+    overlay->showOnTop();
     placeGuideButton();
 }
 

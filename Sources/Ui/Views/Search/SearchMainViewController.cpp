@@ -27,6 +27,7 @@
 #include "ViewModels/SearchViewModel.h"
 #include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Components/Others/ImageView.h"
+#include "Views/Components/Others/SpotlightOverlay.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Summarize/Options/OptionsModal.h"
@@ -307,9 +308,8 @@ QWidget* SearchMainViewController::makeGuideBookCard(QWidget* cover, const BookS
 void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
     if (guideBgView_) return;
     QWidget* root = view();
-    auto* cover = new QWidget(root);
+    auto* cover = SpotlightOverlay::overScreen(root);
     guideBgView_ = cover;
-    fillBackground(cover, withAlpha(colorNearBlack(), 0.8));
     guideCard_ = makeGuideBookCard(cover, book);
     auto* button = new QPushButton(cover);
     button->setFlat(true);
@@ -317,15 +317,8 @@ void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(QString::fromStdString(book.title));
     guideCardButton_ = button;
-    auto* hand = new ImageView(cover);
-    hand->setImageNamed("ic_hand");
-    hand->setContentMode(ImageView::ContentMode::aspectFit);
-    hand->setTintColor(colorCream());  // the line icon would vanish on the dark overlay
-    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
-    guideHand_ = hand;
-    cover->setGeometry(root->rect());
-    cover->show();
-    cover->raise();
+    guideHand_ = cover->addHand(colorCream());
+    cover->showOnTop();
     placeGuideCard();
     auto weak = weakSelf();
     throttledTaps(tapStream(button)).subscribe([weak, book](const Unit&) {
