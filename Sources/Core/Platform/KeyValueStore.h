@@ -9,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vireloom {
 
@@ -92,11 +93,16 @@ private:
     bool putRecordsLocked(const Entries& records);
     bool transaction(const std::function<bool()>& body);
     bool exec(const char* sql) const;
+    // A statement prepared once per open connection and kept in `slot`; null when it cannot be prepared.
+    sqlite3_stmt* kept(sqlite3_stmt*& slot, const char* sql);
     void report(const std::string& what) const;
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* putRecord_ = nullptr;
+    sqlite3_stmt* putEntry_ = nullptr;
+    bool filesRestricted_ = false;
     Opening opening_ = Opening::opened;
     std::filesystem::path setAsideFile_;
 };

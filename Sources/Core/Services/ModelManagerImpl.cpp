@@ -148,7 +148,7 @@ void ModelManagerImpl::reloadLibrary() {
 void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
     const BookPtr old = books_[at];
     books_[at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(*books_[at]);
+    userDefault.saveBook(books_[at]);
     // The same opening time keeps the order: the new book takes the old one's place, with no sort.
     auto placed = std::find(sorted_.begin(), sorted_.end(), old);
     if (old->openTime != books_[at]->openTime || placed == sorted_.end()) return reloadLibrary();
@@ -182,6 +182,7 @@ bool ModelManagerImpl::updateBook(const std::string& bookId, const std::function
 void ModelManagerImpl::addBookToLibrary(const BookModel& book) {
     ensureLoaded();
     auto added = std::make_shared<const BookModel>(book);
+    userDefault.saveBook(added);
     // A book id is unique in the library: adding a stored id replaces that book where it stands.
     if (auto at = position(book.id)) {
         books_[*at] = std::move(added);
@@ -189,7 +190,6 @@ void ModelManagerImpl::addBookToLibrary(const BookModel& book) {
         positions_.emplace(book.id, books_.size());
         books_.push_back(std::move(added));
     }
-    userDefault.saveBook(book);
     reloadLibrary();
 }
 

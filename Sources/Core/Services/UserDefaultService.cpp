@@ -187,10 +187,10 @@ UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     return loaded;
 }
 
-void UserDefaultService::saveBook(const BookModel& book) {
-    enqueueLibraryWrite([this, book] {
+void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book) {
+    enqueueLibraryWrite([this, book = std::move(book)] {
         KeyValueStore::RecordChange change;
-        if (auto text = encodeJsonText(book)) change.put.emplace_back(book.id, std::move(*text));
+        if (auto text = encodeJsonText(*book)) change.put.emplace_back(book->id, std::move(*text));
         if (!change.put.empty()) store_.changeRecords(change);
     });
 }

@@ -100,8 +100,8 @@ public:
     LoadedLibrary loadLibrary();
     // Queues the durable write of one book's row (added at the end, or replaced in place) on the
     // writer; writes run one after another in the order they were queued. A book that cannot be
-    // encoded writes nothing.
-    void saveBook(const BookModel& book);
+    // encoded writes nothing. The writer shares the book instead of copying it.
+    void saveBook(std::shared_ptr<const BookModel> book);
     // Queues the removal of the book's row.
     void removeBook(const std::string& bookId);
     // Returns once every queued library write has been committed (or has failed).
