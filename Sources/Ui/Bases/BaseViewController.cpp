@@ -5,6 +5,7 @@
 #include "Ads/InterstitialAdService.h"
 #include "Bases/HeaderNavigation.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
 #include "Managers/MailController.h"
 #include "Network/ChatTransport.h"
 #include "Platform/Anchors.h"
@@ -94,10 +95,7 @@ void BaseViewController::viewDidAppear(bool animated) {
 
 void BaseViewController::setupViews() {
     QWidget* root = view();
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorCream());
-    root->setPalette(p);
-    root->setAutoFillBackground(true);
+    fillBackground(root, colorCream());
 }
 
 void BaseViewController::placeScreenHeader() {

@@ -5,6 +5,7 @@
 
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
+#include "Extensions/ViewExtensions.h"
 #include "Platform/Anchors.h"
 #include "Platform/LayoutHelpers.h"
 #include "Platform/ListView.h"
@@ -13,7 +14,6 @@
 #include "ViewModels/DetailViewModel.h"
 #include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Detail/ChapterModalCell.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Detail/SelectChapterDelegate.h"
 
 namespace vireloom {
@@ -39,7 +39,7 @@ BottomSheetOptions ChapterModal::bottomSheetOptions() const {
 
 void ChapterModal::setupViews() {
     QWidget* root = view();
-    paintViewBackground(root, background_);
+    fillBackground(root, background_);
     ScreenHeader* header = screenHeader();
     header->setParent(root);
     header->setupHeader("Chapters", false, true);
@@ -79,7 +79,7 @@ void ChapterModal::applyReadingMode(const QString& mode) {
     const ReaderTheme* theme = readerThemeOrLog(mode);
     if (!theme) return;
     background_ = theme->page;
-    paintViewBackground(view(), background_);
+    fillBackground(view(), background_);
 }
 
 int ChapterModal::numberOfItems(CollectionView&) { return static_cast<int>(chaptersArr.size()); }

@@ -313,7 +313,7 @@ void DetailViewController::applyReadingMode(const QString& mode) {
     const ReaderTheme* theme = readerThemeNamed(mode);
     if (!theme) return;
     background_ = theme->page;
-    paintViewBackground(view(), background_);
+    fillBackground(view(), background_);
     static_cast<RoundedView*>(topView_)->setBackgroundColor(background_);
     static_cast<RoundedView*>(progressFrame_)->setBackgroundColor(background_);
     setTextColor(progressPercentLabel_, theme->caption);

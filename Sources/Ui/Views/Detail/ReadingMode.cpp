@@ -1,8 +1,6 @@
 #include "ReadingMode.h"
 
-#include <QColor>
 #include <QGraphicsOpacityEffect>
-#include <QPalette>
 #include <QWidget>
 
 namespace vireloom {
@@ -25,13 +23,6 @@ void setViewAlpha(QWidget* view, double alpha) {
 double viewAlpha(const QWidget* view) {
     const QVariant value = view->property("viewAlpha");
     return value.isValid() ? value.toDouble() : 1.0;
-}
-
-void paintViewBackground(QWidget* view, const QColor& color) {
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-    view->setAutoFillBackground(true);
 }
 
 }  // namespace vireloom

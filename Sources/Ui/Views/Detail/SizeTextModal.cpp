@@ -21,7 +21,6 @@
 #include "Views/Detail/FontSizeView.h"
 #include "Views/Detail/FontTextButton.h"
 #include "Views/Detail/ReaderSlider.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Detail/ReadingModeView.h"
 
 namespace vireloom {
@@ -39,7 +38,7 @@ SizeTextModal::~SizeTextModal() = default;
 
 void SizeTextModal::setupViews() {
     QWidget* root = view();
-    paintViewBackground(root, background_);
+    fillBackground(root, background_);
     ModalHeader* header = modalHeader();
     header->setParent(root);
     header->titleLabel()->setText("Display Settings");
@@ -188,7 +187,7 @@ void SizeTextModal::applyReadingMode(const QString& mode) {
     const ReaderTheme* theme = readerThemeOrLog(mode);
     if (!theme) return;
     background_ = theme->page;
-    paintViewBackground(view(), background_);
+    fillBackground(view(), background_);
     setTextColor(titleFontStyleLabel_, theme->text);
 }
 

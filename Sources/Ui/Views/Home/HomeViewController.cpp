@@ -74,10 +74,7 @@ void HomeViewController::setupViews() {
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setWidgetResizable(false);
     // The room is painted on the screen's cream, not on the scroll area's own grey.
-    QPalette roomPalette = scrollView_->viewport()->palette();
-    roomPalette.setColor(QPalette::Window, colorCream());
-    scrollView_->viewport()->setPalette(roomPalette);
-    scrollView_->viewport()->setAutoFillBackground(true);
+    fillBackground(scrollView_->viewport(), colorCream());
     contentView_ = new QWidget;
     contentView_->setAutoFillBackground(false);
     scrollView_->setWidget(contentView_);

@@ -26,7 +26,6 @@
 #include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Components/Others/ImageView.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Components/Popup/NotificationPopupType.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Overview/AboutBookView.h"
@@ -63,7 +62,7 @@ void CoverViewController::setupViews() {
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contentView_ = new QWidget;
-    paintViewBackground(contentView_, colorCream());
+    fillBackground(contentView_, colorCream());
     thumbBookSumarizeView_ = new ThumbBookSumarizeView;
     basicInfoBookView_ = new BasicInfoBookView;
     aboutBookView_ = new AboutBookView;

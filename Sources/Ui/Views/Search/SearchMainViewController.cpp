@@ -1,5 +1,6 @@
 #include "SearchMainViewController.h"
 
+#include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Views/Guide/GuideBookView.h"
 
@@ -39,12 +40,6 @@ namespace {
 
 constexpr const char* kStripTitle = "You May Want to Read";
 
-void fillBackground(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
 
 }  // namespace
 

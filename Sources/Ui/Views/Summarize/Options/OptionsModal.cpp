@@ -44,12 +44,6 @@ namespace vireloom {
 
 namespace {
 
-void fillBackground(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
 
 template <class List>
 auto findId(const List& list, const std::string& id) {
