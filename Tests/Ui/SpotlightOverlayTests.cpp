@@ -5,12 +5,12 @@
 #include <QTest>
 #include <QWidget>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SpotlightOverlay.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Support/Core/TestEnvironment.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SpotlightOverlay.h"
 
 using namespace vireloom;
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Io/KeyValueStore.h"
 #include "Models/AdsModel.h"
 #include "Models/AuthenConfigModel.h"
 #include "Models/BookModel.h"
@@ -18,7 +19,6 @@
 #include "Models/OptionsSumModel.h"
 #include "Models/RatingPopConfigModel.h"
 #include "Models/ReadOptionModel.h"
-#include "Platform/KeyValueStore.h"
 
 namespace vireloom {
 

@@ -4,7 +4,7 @@
 
 #include "Extensions/Palette.h"
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 
 namespace vireloom {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QObject;
 

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/LayoutHelpers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

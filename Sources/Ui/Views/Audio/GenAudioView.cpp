@@ -4,15 +4,14 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 

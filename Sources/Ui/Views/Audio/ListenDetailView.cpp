@@ -5,19 +5,19 @@
 #include <QPointer>
 
 #include "AppValues.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 namespace vireloom {
 

@@ -3,16 +3,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Components/Header/ScreenHeader.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/ListView.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/ListView.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Detail/ChapterModalCell.h"
 #include "Views/Detail/SelectChapterDelegate.h"
 

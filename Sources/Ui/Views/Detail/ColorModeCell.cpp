@@ -1,11 +1,11 @@
 #include "ColorModeCell.h"
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

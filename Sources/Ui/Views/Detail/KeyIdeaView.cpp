@@ -10,7 +10,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

@@ -7,10 +7,10 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/ColorModeCell.h"
 
 namespace vireloom {
