@@ -16,6 +16,7 @@
 #include "Desktop/PhotoAlbum.h"
 #include "Desktop/ShareSheet.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/NavigationController.h"
 #include "Framework/ScaleEffect.h"
@@ -94,10 +95,7 @@ void BaseViewController::viewDidAppear(bool animated) {
 
 void BaseViewController::setupViews() {
     QWidget* root = view();
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorCream());
-    root->setPalette(p);
-    root->setAutoFillBackground(true);
+    fillBackground(root, colorCream());
 }
 
 void BaseViewController::placeScreenHeader() {

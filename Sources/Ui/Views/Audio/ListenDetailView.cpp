@@ -8,16 +8,17 @@
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
+#include "Services/ModelManagerImpl.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
-#include "Views/Audio/ReadingModeBinding.h"
 
 namespace vireloom {
 
@@ -95,7 +96,8 @@ void ListenDetailView::bind() {
             if (self) self->followPlaybackFinished();
         })
         .disposed(disposeBag_);
-    bindReadingMode(this, disposeBag_, &ListenDetailView::applyReadingMode);
+    observeReadingMode(ModelManagerImpl::shared(), this, [this](const QString& mode) { applyReadingMode(mode); })
+        .disposed(disposeBag_);
 }
 
 void ListenDetailView::changeChapter(int index, bool autoPlay) {
@@ -149,13 +151,10 @@ void ListenDetailView::followPlaybackFinished() {
 }
 
 void ListenDetailView::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        setTextColor(countChapterLabel_, colorAsh());
-        setTextColor(titleBookLabel_, colorOffWhite());
-    } else if (mode == "light" || mode == "old") {
-        setTextColor(countChapterLabel_, colorDimGray());
-        setTextColor(titleBookLabel_, colorNearBlack());
-    }
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    if (!theme) return;
+    setTextColor(countChapterLabel_, theme->secondaryText);
+    setTextColor(titleBookLabel_, theme->text);
 }
 
 }  // namespace vireloom
