@@ -10,6 +10,7 @@
 #include "Platform/HttpError.h"
 #include "Platform/JsonText.h"
 #include "Platform/SharedSchedulers.h"
+#include "Platform/TextBounds.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 
@@ -31,8 +32,10 @@ void failLater(const ChatCall& call, AppError error) {
 }
 
 std::string printedOutcome(const HttpResponse& r) {
-    if (r.error) return "failure(" + r.error->domain + " " + std::to_string(r.error->code) + ": " + r.error->description + ")";
-    return "success(" + r.body + ")";
+    if (r.error)
+        return "failure(" + r.error->domain + " " + std::to_string(r.error->code) + ": " +
+               boundedText(r.error->description, kLoggedTextLimit) + ")";
+    return "success(" + boundedText(r.body, kLoggedTextLimit) + ")";
 }
 
 void sendNow(const ChatCall& call, bool firstAttempt) {
@@ -98,7 +101,7 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
             return call.fail(chatError(-1, "Response is not in the correct format"));
         }
         const std::string& content = envelope->choices.front().message.content;
-        Console::log("===> API - CONTENT REPSONE: " + content);
+        Console::log("===> API - CONTENT REPSONE: " + boundedText(content, kLoggedTextLimit));
         auto complete = call.decode(content);
         if (!complete) return call.fail(chatError(-1, "Response format may be invalid"));
         Console::log("===> API - 1");
@@ -116,8 +119,8 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
         if (json.is_object()) {
             auto detail = json.find("detail");
             if (detail != json.end() && detail->is_string()) {
-                const std::string text = detail->get<std::string>();
-                Console::log("Raw JSON Response: " + text);
+                const std::string& text = detail->get_ref<const std::string&>();
+                Console::log("Raw JSON Response: " + boundedText(text, kLoggedTextLimit));
                 return call.fail(chatError(response.status ? response.status : 401, text));
             }
         }

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "AppDelegate/AppDelegate.h"
+#include "Extensions/Palette.h"
+#include "Platform/CollectionView.h"
+#include "Platform/NavigationController.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Platform/Window.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/FileBytes.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Components/Others/MainButton.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
+#include "Views/Home/BookShelfView.h"
+#include "Views/Home/HomeViewController.h"
+#include "Views/Onboarding/OnboardingBaseViewController.h"
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A user's store after some use: two books and the first launch behind them. Closed.
+void writeUsersStore(const fs::path& home) {
+    UserDefaultService settings(home);
+    settings.setIsFirstLaunch(false);
+    settings.setIsFirstOpen(false);
+    std::vector<BookModel> books(2);
+    for (int i = 0; i < 2; ++i) {
+        books[i].id = "b" + std::to_string(i);
+        books[i].title = "Book " + std::to_string(i);
+        books[i].introduction = std::string(6000, 'a' + i);
+        books[i].chapters.push_back(ChapterModel{"c0", "One", "Summary.", {"idea"}, true, std::nullopt});
+        books[i].isDoneSummarise = true;
+    }
+    settings.setLibrary(books);
+}
+
+// The app started for real (its delegate, window and routing) over the test's data folder.
+struct App {
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    std::unique_ptr<AppDelegate> delegate;
+
+    App() {
+        std::ofstream(env.home / "remote.json") << "{}";
+        RemoteConfigService::setShared(
+            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
+    }
+    ~App() { delegate.reset(); }
+
+    // Launches and lets the first screen after the launch screen settle.
+    BaseViewController* start() {
+        RemoteConfigManagerImpl::shared();
+        delegate = std::make_unique<AppDelegate>();
+        delegate->launchApplication();
+        EXPECT_TRUE(env.runUntil([] { return RemoteConfigManagerImpl::shared().didGetConfigValue(); }));
+        env.advance(3);
+        return dynamic_cast<BaseViewController*>(delegate->window->topMostViewController());
+    }
+};
+
+}  // namespace
+
+TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool asOrdinaryUser;  // file modes count only for an ordinary user
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false,
+         "could not be read, so the app started with a new, empty one"},
+        {"garbage header",
+         [](const fs::path& f) {
+             std::fstream(f, std::ios::in | std::ios::out | std::ios::binary) << "Not SQLite at all";
+         },
+         false, "could not be read, so the app started with a new, empty one"},
+        {"unopenable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, true,
+         "could not be read, so the app started with a new, empty one"},
+        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::others_read); }, true,
+         "can only be read, so changes you make will not be saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app;
+        const fs::path file = app.env.home / "settings.sqlite";
+        writeUsersStore(app.env.home);
+        c.damage(file);
+        const std::string damaged = test::fileBytes(file);
+        std::optional<test::OrdinaryUser> user;
+        if (c.asOrdinaryUser) {
+            // The ordinary user may reach the data folder and write in it.
+            for (fs::path p = app.env.home.parent_path(); p != p.root_path(); p = p.parent_path())
+                fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(app.env.home, fs::perms::all);
+            user.emplace();
+        }
+
+        BaseViewController* first = app.start();
+        ASSERT_NE(first, nullptr);
+        ErrorNotificationPopup* popup = first->errorPopup();
+        ASSERT_TRUE(popup->isVisible()) << app.console.text();
+        ASSERT_TRUE(popup->errorModel());
+        const std::string said = popup->errorModel()->message;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+
+        if (std::string(c.name) == "read-only") {
+            // The library opens as it was and shows on the shelf.
+            auto* home = dynamic_cast<HomeViewController*>(first);
+            ASSERT_NE(home, nullptr);
+            EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
+            EXPECT_EQ(home->bookShelfView()->numberOfItems(*home->bookShelfView()->bookCollectionView()), 1);  // one plank
+            EXPECT_TRUE(test::fileBytes(file) == damaged);
+            test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-read-only", colorCream());
+        } else {
+            // The damaged file is kept whole beside the new store, and the message says where.
+            const fs::path kept = app.env.home / "settings.damaged-1700000000.sqlite";
+            EXPECT_NE(said.find(kept.string()), std::string::npos) << said;
+            user.reset();
+            EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
+            EXPECT_NE(dynamic_cast<OnboardingBaseViewController*>(first), nullptr);
+            if (std::string(c.name) == "cut short")
+                test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-set-aside", colorCream());
+        }
+        // OK closes it.
+        QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+        app.env.advance(1);
+        EXPECT_FALSE(popup->isVisible());
+    }
+}
