@@ -24,4 +24,11 @@ TEST(TextBounds, OutsideTextKeepsItsFirstBytesUpToACharacterBoundaryAndSaysHowLo
         {"ab\U0001F600c", 6, "ab\U0001F600\u2026 (7 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(boundedText(c.text, c.limit), c.expected) << c.text << " / " << c.limit;
+
+    // A text cut before, cut again, still gives the length of the original.
+    const std::string reply(50'000'000, 'x');
+    const std::string shown = boundedText(reply, 4096);
+    EXPECT_EQ(shown, std::string(4096, 'x') + "\u2026 (50000000 bytes)");
+    EXPECT_EQ(boundedText(shown, 4096), shown);
+    EXPECT_EQ(boundedText(shown, 2048), boundedText(reply, 2048));
 }

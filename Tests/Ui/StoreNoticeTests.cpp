@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,10 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         ASSERT_TRUE(popup->errorModel());
         const std::string said = popup->errorModel()->message;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        // The description shows without a tap.
+        app.env.advance(0.5);
+        EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), said);
+        EXPECT_GT(popup->errorFrame()->height(), popup->errorDetailLabel()->geometry().top());
 
         if (std::string(c.name) == "read-only") {
             // The library opens as it was and shows on the shelf.
@@ -121,6 +126,7 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
             EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
             EXPECT_EQ(home->bookShelfView()->numberOfItems(*home->bookShelfView()->bookCollectionView()), 1);  // one plank
             EXPECT_TRUE(test::fileBytes(file) == damaged);
+            user.reset();  // the shot is written as the test's own user
             test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-read-only", colorCream());
         } else {
             // The damaged file is kept whole beside the new store, and the message says where.

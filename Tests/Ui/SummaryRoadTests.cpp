@@ -280,12 +280,18 @@ TEST(SummaryRoad, AHugeErrorDetailIsShownAndLoggedOnlyInPartWithinLittleMemory) 
         road.backend.enqueue("/api/v1/chat", c.reply());
         auto modal = road.openOptions();
         test::resetPeakMemory();
+        const std::size_t before = test::residentMemory();
         QTest::mouseClick(modal->nextButton(), Qt::LeftButton);
         ASSERT_TRUE(road.waitFor([&] { return modal->errorPopup()->isVisible(); }));
         const QString shown = seeDetails(road, *modal->errorPopup());
+        // The app's own peak, measured from what this process held before the tap (earlier tests in the
+        // same process, the test's backend, which holds and sends its own copies): in a process of its own
+        // the whole stays near 100 MB.
         const std::size_t peak = test::peakMemory();
-        std::printf("[ peak memory ] %s: %.1f MB\n", c.name, static_cast<double>(peak) / (1 << 20));
-        EXPECT_LT(peak, 150u << 20);
+        std::printf("[ peak memory ] %s: %.1f MB, %.1f MB over the %.1f MB before\n", c.name,
+                    static_cast<double>(peak) / (1 << 20), static_cast<double>(peak - before) / (1 << 20),
+                    static_cast<double>(before) / (1 << 20));
+        EXPECT_LT(peak - before, 64u << 20);
 
         // The popup carries at most 4 KB of the detail, cut between characters, and its full length.
         EXPECT_LE(shown.toUtf8().size(), 4096 + 40);

@@ -24,7 +24,8 @@ namespace {
 
 double timeoutSeconds = 60;
 
-AppError chatError(int code, std::string text) { return AppError{"", code, std::move(text)}; }
+// A server's own words are carried on only as far as a popup shows them.
+AppError chatError(int code, std::string_view text) { return AppError{"", code, boundedText(text, kShownTextLimit)}; }
 
 // Completes a call that never reached the wire, on the main queue but never inside the send step.
 void failLater(const ChatCall& call, AppError error) {

@@ -46,18 +46,25 @@ std::string_view columnView(sqlite3_stmt* stmt, int column) {
 
 std::string columnText(sqlite3_stmt* stmt, int column) { return std::string(columnView(stmt, column)); }
 
-// Runs the two-parameter statement once per pair; false at the first failure.
-bool stepEach(Statement& stmt, const KeyValueStore::Entries& pairs, const std::function<void()>& onError) {
+// Binds without a copy: the pair outlives the step.
+void bindPair(sqlite3_stmt* stmt, const std::string& first, const std::string& second) {
+    sqlite3_bind_text(stmt, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, second.data(), static_cast<int>(second.size()), SQLITE_STATIC);
+}
+
+// Runs the two-parameter statement once per pair; false at the first failure. The statement is left
+// reset with no text bound.
+bool stepEach(sqlite3_stmt* stmt, const KeyValueStore::Entries& pairs, const std::function<void()>& onError) {
+    bool stepped = true;
     for (const auto& [first, second] : pairs) {
-        stmt.bind(1, first);
-        stmt.bind(2, second);
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-            onError();
-            return false;
-        }
-        sqlite3_reset(stmt.get());
+        bindPair(stmt, first, second);
+        stepped = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+        if (!stepped) break;
     }
-    return true;
+    sqlite3_clear_bindings(stmt);
+    if (!stepped) onError();
+    return stepped;
 }
 
 // What kind of failure the database's last error is. A file that may not grow further (a size limit)
@@ -138,8 +145,22 @@ KeyValueStore::~KeyValueStore() {
 }
 
 void KeyValueStore::close() {
+    for (sqlite3_stmt** kept : {&putRecord_, &putEntry_}) {
+        sqlite3_finalize(*kept);
+        *kept = nullptr;
+    }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    filesRestricted_ = false;
+}
+
+sqlite3_stmt* KeyValueStore::kept(sqlite3_stmt*& slot, const char* sql) {
+    if (!slot && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+        report(sqlite3_errmsg(db_));
+        sqlite3_finalize(slot);
+        slot = nullptr;
+    }
+    return slot;
 }
 
 bool KeyValueStore::isOpen() const {
@@ -185,7 +206,9 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
         return false;
     }
     if (hasTable(legacyTable) && !migrate(legacy)) return false;
-    restrictFiles();
+    // The files keep their mode once set; the write-ahead log exists from the first commit on.
+    if (!filesRestricted_) restrictFiles();
+    filesRestricted_ = true;
     return true;
 }
 
@@ -318,7 +341,9 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
         report("a change was not saved: " + error.detail);
         return error;
     }
-    restrictFiles();
+    // The files keep their mode once set; the write-ahead log exists from the first commit on.
+    if (!filesRestricted_) restrictFiles();
+    filesRestricted_ = true;
     return {};
 }
 
@@ -332,14 +357,14 @@ std::optional<std::string> KeyValueStore::readLocked(const std::string& key) con
 
 bool KeyValueStore::writeLocked(const Entries& entries) {
     if (entries.empty()) return true;
-    Statement stmt(db_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
-                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    auto stmt = kept(putEntry_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     return stmt && stepEach(stmt, entries, [this] { fail(sqlite3_errmsg(db_)); });
 }
 
 bool KeyValueStore::putRecordsLocked(const Entries& records) {
     if (records.empty()) return true;
-    Statement stmt(db_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json");
+    auto stmt = kept(putRecord_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json");
     return stmt && stepEach(stmt, records, [this] { fail(sqlite3_errmsg(db_)); });
 }
 

@@ -11,6 +11,7 @@
 #include "StoreResult.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vireloom {
 
@@ -104,11 +105,16 @@ private:
     // Notes a failed call: the first one inside a transaction is kept for its result (and printed
     // once when the transaction ends); outside one it is printed at once.
     void fail(const std::string& what) const;
+    // A statement prepared once per open connection and kept in `slot`; null when it cannot be prepared.
+    sqlite3_stmt* kept(sqlite3_stmt*& slot, const char* sql);
     void report(const std::string& what) const;
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* putRecord_ = nullptr;
+    sqlite3_stmt* putEntry_ = nullptr;
+    bool filesRestricted_ = false;
     Opening opening_ = Opening::opened;
     std::filesystem::path setAsideFile_;
     bool inTransaction_ = false;

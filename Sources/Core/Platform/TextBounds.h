@@ -11,7 +11,8 @@ inline constexpr std::size_t kLoggedTextLimit = 2048;
 inline constexpr std::size_t kShownTextLimit = 4096;
 
 // The text whole when it has at most `limit` bytes; else its first bytes up to `limit`, cut before a
-// UTF-8 character that would not fit whole, followed by "… (<full length> bytes)".
+// UTF-8 character that would not fit whole, followed by "… (<full length> bytes)". A text cut before
+// keeps the length of its original: cutting a 4 KB cut to 2 KB still says how long the reply was.
 std::string boundedText(std::string_view text, std::size_t limit);
 
 }  // namespace vireloom

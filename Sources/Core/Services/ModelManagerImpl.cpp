@@ -148,7 +148,7 @@ void ModelManagerImpl::reloadLibrary() {
 void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
     const BookPtr old = books_[at];
     books_[at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(*books_[at], onWritten(books_[at]->id, {}));
+    userDefault.saveBook(books_[at], onWritten(books_[at]->id, {}));
     // The same opening time keeps the order: the new book takes the old one's place, with no sort.
     auto placed = std::find(sorted_.begin(), sorted_.end(), old);
     if (old->openTime != books_[at]->openTime || placed == sorted_.end()) return reloadLibrary();
@@ -207,13 +207,13 @@ void ModelManagerImpl::addBookToLibrary(const BookModel& book, WriteDone done) {
     auto added = std::make_shared<const BookModel>(book);
     // A book id is unique in the library: adding a stored id replaces that book where it stands.
     const auto at = position(book.id);
+    userDefault.saveBook(added, onWritten(book.id, std::move(done), !at));
     if (at) {
         books_[*at] = std::move(added);
     } else {
         positions_.emplace(book.id, books_.size());
         books_.push_back(std::move(added));
     }
-    userDefault.saveBook(book, onWritten(book.id, std::move(done), !at));
     reloadLibrary();
 }
 

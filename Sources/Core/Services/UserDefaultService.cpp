@@ -194,12 +194,12 @@ UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     return loaded;
 }
 
-void UserDefaultService::saveBook(const BookModel& book, WriteDone done) {
-    enqueueLibraryWrite([this, book, done = std::move(done)] {
+void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book, WriteDone done) {
+    enqueueLibraryWrite([this, book = std::move(book), done = std::move(done)] {
         KeyValueStore::RecordChange change;
         StoreResult result;
-        if (auto text = encodeJsonText(book)) {
-            change.put.emplace_back(book.id, std::move(*text));
+        if (auto text = encodeJsonText(*book)) {
+            change.put.emplace_back(book->id, std::move(*text));
             result = noted(store_.changeRecords(change));
         }
         if (done) done(result);

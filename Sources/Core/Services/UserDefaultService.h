@@ -103,10 +103,10 @@ public:
     LoadedLibrary loadLibrary();
     // Queues the durable write of one book's row (added at the end, or replaced in place) on the
     // writer; writes run one after another in the order they were queued. A book that cannot be
-    // encoded writes nothing.
-    // `done`, when given, gets the write's result on the writer's thread.
+    // encoded writes nothing. The writer shares the book instead of copying it. `done`, when given,
+    // gets the write's result on the writer's thread.
     using WriteDone = std::function<void(const StoreResult&)>;
-    void saveBook(const BookModel& book, WriteDone done = {});
+    void saveBook(std::shared_ptr<const BookModel> book, WriteDone done = {});
     // Queues the removal of the book's row.
     void removeBook(const std::string& bookId, WriteDone done = {});
     // Returns once every queued library write has been committed (or has failed).

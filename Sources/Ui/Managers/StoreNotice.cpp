@@ -59,8 +59,10 @@ bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& de
     ErrorNotificationPopup* popup = screen.errorPopup();
     if (popup->parentWidget() == screen.view() && !popup->isHidden()) return false;
     if (!popup->hidePopupAction) screen.bindErrorPopupActions();
-    lastApiError = ErrorModel{"-1", description};
+    lastApiError = makeErrorModel(-1, description);
     screen.showErrorPopup();
+    // What happened to the person's data is the news: the description shows without a tap.
+    popup->showErrorDetails();
     return true;
 }
 

@@ -23,8 +23,8 @@ public:
 
     // The opening notice on `screen`, when there is one.
     static void showOpeningNotice(BaseViewController& screen);
-    // The error popup on `screen` with `description` as its details; false when the screen already
-    // shows its error popup.
+    // The error popup on `screen` with `description` in its details, opened; false when the screen
+    // already shows its error popup.
     static bool showOnScreen(BaseViewController& screen, const std::string& description);
 
 protected:
