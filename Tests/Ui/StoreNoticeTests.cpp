@@ -71,6 +71,17 @@ struct App {
 
 }  // namespace
 
+// Makes the store file one that an ordinary user may read but not write, and this thread that user.
+std::optional<test::OrdinaryUser> readOnlyStore(App& app) {
+    writeUsersStore(app.env.home);
+    fs::permissions(app.env.home / "settings.sqlite", fs::perms::owner_read | fs::perms::others_read);
+    // The ordinary user may reach the data folder and write in it.
+    for (fs::path p = app.env.home.parent_path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(app.env.home, fs::perms::all);
+    return std::make_optional<test::OrdinaryUser>();
+}
+
 TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) {
     struct Case {
         const char* name;
@@ -100,7 +111,6 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         const std::string damaged = test::fileBytes(file);
         std::optional<test::OrdinaryUser> user;
         if (c.asOrdinaryUser) {
-            // The ordinary user may reach the data folder and write in it.
             for (fs::path p = app.env.home.parent_path(); p != p.root_path(); p = p.parent_path())
                 fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
             fs::permissions(app.env.home, fs::perms::all);
@@ -143,4 +153,36 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         app.env.advance(1);
         EXPECT_FALSE(popup->isVisible());
     }
+}
+
+TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
+    App app;
+    auto user = readOnlyStore(app);
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr);
+    ErrorNotificationPopup* popup = home->errorPopup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+    app.env.advance(1);
+    ASSERT_FALSE(popup->isVisible());
+
+    // The press on OK was the last action: the changes after it are told once, together.
+    auto failingWrites = [&] {
+        for (const char* country : {"de", "fr", "it"}) EXPECT_FALSE(UserDefaultService::shared().setCountryId(country));
+        app.env.advance(0.5);
+    };
+    failingWrites();
+    ASSERT_TRUE(popup->isVisible());
+    const StoreError readOnly{StoreError::Kind::readOnly, {}};
+    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), readOnly.description());
+
+    // Without a new press, more failures add nothing.
+    popup->hide();
+    failingWrites();
+    EXPECT_FALSE(popup->isVisible());
+
+    // A new press, a new failing change: told again.
+    QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
+    failingWrites();
+    EXPECT_TRUE(popup->isVisible());
 }

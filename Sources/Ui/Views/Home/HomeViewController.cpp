@@ -14,6 +14,7 @@
 #include "Services/UserDefaultService.h"
 #include "ViewModels/HomeViewModel.h"
 #include "ViewModels/SearchViewModel.h"
+#include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Components/Others/ImageView.h"
 #include "Views/Components/Others/SymbolButton.h"
 #include "Views/Home/BookShelfView.h"
@@ -263,6 +264,8 @@ void HomeViewController::showHomeGuideOverlay() {
     overlay->setGeometry(root->rect());
     overlay->show();
     overlay->raise();
+    // An error already shown (the store could not be opened as usual) stays readable above the tour.
+    if (errorPopup()->parentWidget() == root && errorPopup()->isVisible()) errorPopup()->raise();
     placeGuideButton();
 }
 
