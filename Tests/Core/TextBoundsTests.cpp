@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Platform/AnalyticsClient.h"
 #include "Platform/TextBounds.h"
+#include "Services/AnalyticService.h"
+#include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
 
@@ -31,4 +34,18 @@ TEST(TextBounds, OutsideTextKeepsItsFirstBytesUpToACharacterBoundaryAndSaysHowLo
     EXPECT_EQ(shown, std::string(4096, 'x') + "\u2026 (50000000 bytes)");
     EXPECT_EQ(boundedText(shown, 4096), shown);
     EXPECT_EQ(boundedText(shown, 2048), boundedText(reply, 2048));
+}
+
+TEST(TextBounds, AnAnalyticsValueAndItsConsoleLineCarryAtMostTheFirst2KB) {
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    const std::string detail(5'000'000, 'x');
+    AnalyticService::logEvent("api_error", {{"value", std::string("get_data")}, {"description", detail}, {"type", 422LL}});
+    const auto events = AnalyticsClient::shared().events();
+    ASSERT_FALSE(events.empty());
+    const auto& params = *events.back().params;
+    EXPECT_EQ(std::get<std::string>(params[0].second), "get_data");
+    EXPECT_EQ(std::get<std::string>(params[1].second), std::string(2048, 'x') + "\u2026 (5000000 bytes)");
+    EXPECT_EQ(std::get<long long>(params[2].second), 422);
+    for (const auto& line : console.lines()) EXPECT_LT(line.size(), 2048u + 200u);
 }
