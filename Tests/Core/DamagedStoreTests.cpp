@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Platform/KeyValueStore.h"
+#include "Io/KeyValueStore.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/TestEnvironment.h"

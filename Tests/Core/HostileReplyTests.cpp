@@ -7,13 +7,13 @@
 #include <string>
 
 #include "DevBackend.h"
+#include "Io/AppPaths.h"
+#include "Io/HttpClient.h"
+#include "Io/HttpError.h"
+#include "Io/JsonText.h"
 #include "Models/ResponseBookSearchModel.h"
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
-#include "Platform/AppPaths.h"
-#include "Platform/HttpClient.h"
-#include "Platform/HttpError.h"
-#include "Platform/JsonText.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/AudioFileService.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/KeyValueStore.h"
+#include "Io/KeyValueStore.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "Models/JsonCoding.h"
-#include "Platform/Clock.h"
 #include "Platform/RemoteConfigFileSource.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/VirtualTimeScheduler.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
+#include "Rx/VirtualTimeScheduler.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"

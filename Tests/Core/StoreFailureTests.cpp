@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "Platform/KeyValueStore.h"
+#include "Io/KeyValueStore.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileFaults.h"

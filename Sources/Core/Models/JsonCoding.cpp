@@ -5,8 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include "CompactJsonWriter.h"
+#include "Io/JsonText.h"
 #include "JsonFields.h"
-#include "Platform/JsonText.h"
 
 namespace vireloom {
 

@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Io/HttpClient.h"
+#include "Io/HttpError.h"
+#include "Io/JsonText.h"
 #include "Models/MainResponseModel.h"
 #include "Network/APIManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Console.h"
-#include "Platform/HttpClient.h"
-#include "Platform/HttpError.h"
-#include "Platform/JsonText.h"
-#include "Platform/SharedSchedulers.h"
 #include "Platform/TextBounds.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 

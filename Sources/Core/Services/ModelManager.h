@@ -5,7 +5,7 @@
 
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/StoreResult.h"
+#include "Io/StoreResult.h"
 
 namespace vireloom {
 

@@ -10,11 +10,11 @@
 #include "JsonService.h"
 #include "MiniPlayerControl.h"
 #include "Models/JsonCoding.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
-#include "Platform/SharedSchedulers.h"
 #include "RemoteConfigManagerImpl.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "UserDefaultService.h"
 
 namespace vireloom {

@@ -8,8 +8,8 @@
 #include "ModelManager.h"
 #include "Models/BookAppModel.h"
 #include "Models/NoiseModel.h"
-#include "Platform/Disposable.h"
-#include "Platform/Relays.h"
+#include "Rx/Disposable.h"
+#include "Rx/Relays.h"
 #include "UserDefaultService.h"
 
 namespace vireloom {

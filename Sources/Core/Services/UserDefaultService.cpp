@@ -6,13 +6,13 @@
 #include <set>
 #include <utility>
 
+#include "Io/AppPaths.h"
 #include "Models/JsonCoding.h"
-#include "Platform/AppPaths.h"
 #include "Platform/BrightnessProvider.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Io/KeyValueStore.h"
+#include "Io/StoreResult.h"
 #include "Models/AdsModel.h"
 #include "Models/AuthenConfigModel.h"
 #include "Models/BookModel.h"
@@ -18,9 +20,7 @@
 #include "Models/OptionsSumModel.h"
 #include "Models/RatingPopConfigModel.h"
 #include "Models/ReadOptionModel.h"
-#include "Platform/KeyValueStore.h"
-#include "Platform/Relays.h"
-#include "Platform/StoreResult.h"
+#include "Rx/Relays.h"
 
 namespace vireloom {
 

@@ -10,13 +10,13 @@
 #include "Models/ResponseSumDetaikChapterModel.h"
 #include "Network/ChatTransport.h"
 #include "Platform/Console.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/TextBounds.h"
-#include "Platform/SharedSchedulers.h"
 #include "Platform/Uuid.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 

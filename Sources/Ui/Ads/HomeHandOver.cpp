@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "Platform/ViewController.h"
-#include "Platform/Window.h"
+#include "Framework/ViewController.h"
+#include "Framework/Window.h"
 #include "Views/Home/HomeViewController.h"
 
 namespace vireloom {

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "Platform/ScreenMetrics.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -6,21 +6,21 @@
 #include <QTextOption>
 #include <filesystem>
 
+#include "Desktop/MprisNowPlaying.h"
 #include "Extensions/AppFonts.h"
-#include "Platform/AppPaths.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
+#include "Io/AppPaths.h"
 #include "Platform/Console.h"
-#include "Platform/MprisNowPlaying.h"
-#include "Platform/NavigationController.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RemoteCommandCenter.h"
-#include "Platform/RepeatingTimer.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/Window.h"
+#include "Platform/SharedInstance.h"
+#include "Rx/RepeatingTimer.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Audio/MiniPlayerView.h"
 #include "Views/Detail/DetailViewController.h"
-#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 

@@ -9,7 +9,7 @@
 
 #include "Extensions/AppImage.h"
 #include "Models/BookModel.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 #include "Services/MiniPlayerControl.h"
 #include "Views/Audio/MiniPlayerView.h"
 

@@ -5,13 +5,13 @@
 #include <QPointer>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Framework/Window.h"
+#include "Io/StoreResult.h"
 #include "Network/ChatTransport.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/StoreResult.h"
-#include "Platform/Window.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
 
 namespace vireloom {
 

@@ -3,13 +3,13 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 namespace vireloom {
 

@@ -4,14 +4,14 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/TapStream.h"
+#include "Platform/ScreenMetrics.h"
 
 namespace vireloom {
 

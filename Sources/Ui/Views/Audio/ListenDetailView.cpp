@@ -5,18 +5,18 @@
 #include <QPointer>
 
 #include "AppValues.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ReadingModeBinding.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 namespace vireloom {
 

@@ -4,19 +4,19 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 

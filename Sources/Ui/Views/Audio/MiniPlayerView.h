@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "Platform/Disposable.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Disposable.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 
 namespace vireloom {

@@ -6,16 +6,16 @@
 #include <QSlider>
 #include <cmath>
 
+#include "Audio/LoopingSound.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LoopingSound.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
 #include "Services/MultiAudioService.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 

@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
 #include "Services/CountdownManager.h"
 #include "TimerPopupDelegate.h"
 #include "Views/Audio/PickView.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 

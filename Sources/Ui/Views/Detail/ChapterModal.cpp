@@ -3,14 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Components/Header/ScreenHeader.h"
 #include "Extensions/Palette.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/ListView.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/ListView.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Detail/ChapterModalCell.h"
 #include "Views/Detail/ReadingMode.h"
 #include "Views/Detail/SelectChapterDelegate.h"

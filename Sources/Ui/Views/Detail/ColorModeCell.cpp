@@ -1,10 +1,10 @@
 #include "ColorModeCell.h"
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {

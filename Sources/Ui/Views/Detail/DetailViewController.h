@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/MainButton.h"
+#include "Framework/LayoutConstraint.h"
 #include "Models/BookModel.h"
-#include "Platform/LayoutConstraint.h"
-#include "Views/Components/Others/MainButton.h"
 #include "Views/Detail/AdjustTextDelegate.h"
 #include "Views/Detail/SelectChapterDelegate.h"
 #include "Views/Detail/ToggleModeView.h"

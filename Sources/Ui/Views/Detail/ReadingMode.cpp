@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 
 namespace vireloom {

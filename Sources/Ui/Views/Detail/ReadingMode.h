@@ -2,7 +2,7 @@
 #include <functional>
 #include <optional>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QColor;
 class QObject;

@@ -4,17 +4,17 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "Components/Header/ModalHeader.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Platform/BrightnessProvider.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Header/ModalHeader.h"
 #include "Views/Detail/AdjustTextDelegate.h"
 #include "Views/Detail/BrightnessSliderView.h"
 #include "Views/Detail/FontSizeView.h"

@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/ReadingMode.h"
 #include "Views/Overview/ChapterSummarizeView.h"
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/CustomCircularProgressView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
+#include "Framework/Anchors.h"
 #include "Views/Summarize/WyLoadingLabel.h"
 
 namespace vireloom {

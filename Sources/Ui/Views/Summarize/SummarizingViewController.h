@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/CircularProgressDelegate.h"
 #include "Models/BookModel.h"
 #include "ViewModels/AccessTokenRenewal.h"
-#include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
 
