@@ -106,7 +106,7 @@ TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSay
     EXPECT_NE(notice->find("can only be read"), std::string::npos) << *notice;
 }
 
-TEST(StoreFailure, TheOpeningNoticeSaysWhereADamagedStoreWasKeptAndCountsBooksSetAside) {
+TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAside) {
     test::TestEnvironment env;
     fs::create_directories(env.home);
     std::ofstream(env.home / "settings.sqlite") << "not a database" << std::string(5000, 'x');
@@ -122,4 +122,14 @@ TEST(StoreFailure, TheOpeningNoticeSaysWhereADamagedStoreWasKeptAndCountsBooksSe
     UserDefaultService intact(env.home / "intact");
     EXPECT_EQ(intact.openingNotice(0), std::nullopt);
     EXPECT_EQ(intact.openingNotice(1), "1 book in your library could not be read and was set aside.");
+
+    // A data folder that is a file: no store at all, and every write says so.
+    std::ofstream(env.home / "not-a-folder") << "x";
+    UserDefaultService none(env.home / "not-a-folder");
+    EXPECT_EQ(none.keyValueStore().opening(), KeyValueStore::Opening::failed);
+    EXPECT_EQ(none.openingNotice(0), "Your library could not be opened, so changes you make will not be saved. Check " +
+                                         (env.home / "not-a-folder").string() + ".");
+    const auto write = none.setCountryId("fr");
+    ASSERT_FALSE(write);
+    EXPECT_EQ(write.error()->kind, StoreError::Kind::noStore);
 }
