@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Components/Header/ScreenHeader.h"
+#include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/ShrinkingTitleLabel.h"
 #include "Components/Popup/NotificationPopup.h"
 #include "Desktop/StoreReview.h"
@@ -35,7 +36,6 @@
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTest.h"
 #include "Support/Ui/ScreenTestSupport.h"
-#include "Views/Audio/MiniPlayerView.h"
 #include "Views/Guide/GuideViewController.h"
 #include "Views/Home/HomeHeader.h"
 #include "Views/Home/HomeViewController.h"

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Desktop/MprisNowPlaying.h"
 #include "Extensions/Palette.h"
@@ -30,7 +31,6 @@
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
-#include "Views/Audio/MiniPlayerView.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Overview/CoverViewController.h"
 #include "Views/Search/SearchMainViewController.h"

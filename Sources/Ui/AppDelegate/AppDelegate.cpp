@@ -2,6 +2,7 @@
 
 #include "Ads/AppOpenAdService.h"
 #include "AppDelegate/BlogsDeeplinkHandler.h"
+#include "AppDelegate/RegisterScreens.h"
 #include "Desktop/IdleTimer.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
@@ -36,7 +37,7 @@ AppDelegate::Services AppDelegate::Services::standard() {
     return s;
 }
 
-AppDelegate::AppDelegate(Services services) : services_(std::move(services)) {}
+AppDelegate::AppDelegate(Services services) : services_(std::move(services)) { registerScreens(); }
 
 AppDelegate::~AppDelegate() = default;
 

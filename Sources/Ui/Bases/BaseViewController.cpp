@@ -4,6 +4,7 @@
 
 #include "Ads/InterstitialAdService.h"
 #include "Bases/HeaderNavigation.h"
+#include "Bases/ScreenFactory.h"
 #include "Components/Header/ModalHeader.h"
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Header/ScreenHeaderDetail.h"
@@ -15,6 +16,7 @@
 #include "Desktop/PhotoAlbum.h"
 #include "Desktop/ShareSheet.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/NavigationController.h"
 #include "Framework/ScaleEffect.h"
@@ -24,7 +26,6 @@
 #include "Platform/Console.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
-#include "Views/Home/HomeViewController.h"
 
 namespace vireloom {
 
@@ -94,10 +95,7 @@ void BaseViewController::viewDidAppear(bool animated) {
 
 void BaseViewController::setupViews() {
     QWidget* root = view();
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorCream());
-    root->setPalette(p);
-    root->setAutoFillBackground(true);
+    fillBackground(root, colorCream());
 }
 
 void BaseViewController::placeScreenHeader() {
@@ -126,7 +124,7 @@ void BaseViewController::goHome(bool pushHome) {
     auto* nav = navigationController();
     if (pushHome) {
         UserDefaultService::shared().setIsFirstLaunch(false);
-        if (nav) nav->pushViewController(std::make_shared<HomeViewController>(), true);
+        if (auto home = ScreenFactory::home(); nav && home) nav->pushViewController(home, true);
     }
     if (nav && !nav->viewControllers().empty()) nav->setViewControllers({nav->viewControllers().back()}, false);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Extensions/ViewExtensions.h"
 #include "Framework/Window.h"
 
 namespace vireloom {
@@ -16,7 +17,6 @@ class DimView : public QWidget {
 public:
     explicit DimView(QWidget* parent = nullptr) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAutoFillBackground(true);
     }
 };
 }  // namespace
@@ -55,9 +55,7 @@ void ScreenBrightness::apply() {
         dim_ = new DimView;
         window_->addOverlayView(dim_);
     }
-    QPalette p = dim_->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 0, static_cast<int>(std::lround(opacity * 255))));
-    dim_->setPalette(p);
+    fillBackground(dim_, QColor(0, 0, 0, static_cast<int>(std::lround(opacity * 255))));
     dim_->setGeometry(window_->rect());
     dim_->show();
     dim_->raise();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
 #include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
@@ -36,10 +37,7 @@ void StoreProductSheet::loadProduct(const QString& itemIdentifier, Completion co
 
 QWidget* StoreProductSheet::loadView() {
     auto* root = new QWidget;
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorOffWhite());
-    root->setPalette(p);
+    fillBackground(root, colorOffWhite());
     auto* layout = new QVBoxLayout(root);
     label_ = new QLabel("Store item " + loaded_, root);
     label_->setTextFormat(Qt::PlainText);

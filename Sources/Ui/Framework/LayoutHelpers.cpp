@@ -1,6 +1,7 @@
 #include "LayoutHelpers.h"
 
 #include <QWidget>
+#include <cmath>
 
 #include "Framework/ConstraintEngine.h"
 #include "Platform/ScreenMetrics.h"
@@ -8,6 +9,8 @@
 namespace vireloom {
 
 double scaled(double designValue) { return designValue * ScreenMetrics::scale(); }
+
+int scaledPx(double designValue) { return static_cast<int>(std::lround(scaled(designValue))); }
 
 void layoutIfNeeded(QWidget* parent) {
     if (auto* e = ConstraintEngine::of(parent, false)) e->layout();

@@ -19,6 +19,8 @@ inline LayoutAnchor heightOf(QWidget* v) { return {v, LayoutAttribute::height}; 
 
 // A design size for the 393-wide screen, scaled to the current screen width.
 double scaled(double designValue);
+// The same, rounded to whole pixels (halves away from zero), for geometry and icon sizes.
+int scaledPx(double designValue);
 
 // Lays out the constrained children of `parent` now (after a child's content changed its size).
 void layoutIfNeeded(QWidget* parent);

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <algorithm>
 
+#include "Extensions/ViewExtensions.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
 
@@ -24,12 +25,6 @@ constexpr int kDragSlop = 8;
 constexpr double kDismissShare = 0.25;
 constexpr double kDismissVelocity = 800;
 
-void fill(QWidget* w, const QColor& color) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 }  // namespace
 
 PresentationContainer::PresentationContainer(ViewController* screen, Window* window)
@@ -48,8 +43,8 @@ PresentationContainer::PresentationContainer(ViewController* screen, Window* win
     sheet_->setObjectName("presentationSheet");
     sheet_->installEventFilter(this);
     // A full-screen screen hides what is under it even where its own view paints nothing.
-    if (style_ == ModalPresentationStyle::fullScreen) fill(sheet_, Qt::white);
-    if (sheetStyle()) fill(sheet_, Qt::white);
+    if (style_ == ModalPresentationStyle::fullScreen) fillBackground(sheet_, Qt::white);
+    if (sheetStyle()) fillBackground(sheet_, Qt::white);
     QWidget* v = screen->view();
     v->setParent(sheet_);
     v->show();
@@ -105,7 +100,7 @@ void PresentationContainer::applyProgress() {
     if (dim_) {
         const double base = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.dimAlpha : kPageSheetDim;
         const double shown = rest.height() > 0 ? std::clamp(1 - drag / rest.height(), 0.0, 1.0) : 1.0;
-        fill(dim_, QColor::fromRgbF(0, 0, 0, static_cast<float>(base * (slides ? p : 1.0) * shown)));
+        fillBackground(dim_, QColor::fromRgbF(0, 0, 0, static_cast<float>(base * (slides ? p : 1.0) * shown)));
     }
     if (!slides) {
         if (p < 1 && !fade_) {

@@ -6,6 +6,8 @@
 #include <QTextOption>
 #include <filesystem>
 
+#include "Bases/ScreenFactory.h"
+#include "Components/Others/MiniPlayerView.h"
 #include "Desktop/MprisNowPlaying.h"
 #include "Extensions/AppFonts.h"
 #include "Framework/NavigationController.h"
@@ -19,8 +21,6 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
-#include "Views/Audio/MiniPlayerView.h"
-#include "Views/Detail/DetailViewController.h"
 
 namespace vireloom {
 
@@ -244,11 +244,8 @@ QImage MiniPlayerManager::renderArtwork(const std::optional<AppImage>& cover, co
 }
 
 void MiniPlayerManager::openDetailFromMiniPlayer(const BookModel& book, int index) {
-    auto detail = std::make_shared<DetailViewController>();
-    detail->isCover = true;
-    detail->bookModel = book;
-    detail->currentIndex = index;
-    detail->isReadMode = false;  // listen mode
+    auto detail = ScreenFactory::bookListening(book, index);
+    if (!detail) return;
     auto nav = std::make_shared<NavigationController>(detail);
     nav->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
     Window* key = Window::keyWindow();

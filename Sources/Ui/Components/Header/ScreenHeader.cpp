@@ -9,17 +9,13 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/EscapeKey.h"
+#include "Framework/LayoutHelpers.h"
 #include "Framework/TapStream.h"
-#include "Platform/Console.h"
-#include "Platform/ScreenMetrics.h"
 
 namespace vireloom {
-
-namespace {
-int scaled(double value) { return static_cast<int>(std::lround(value * ScreenMetrics::scale())); }
-}  // namespace
 
 ScreenHeader::ScreenHeader(QWidget* parent)
     : QWidget(parent),
@@ -33,9 +29,9 @@ ScreenHeader::ScreenHeader(QWidget* parent)
     bindHeaderActions();
 }
 
-int ScreenHeader::preferredHeight() { return scaled(50); }
+int ScreenHeader::preferredHeight() { return scaledPx(50); }
 
-QSize ScreenHeader::sizeHint() const { return {scaled(393), preferredHeight()}; }
+QSize ScreenHeader::sizeHint() const { return {scaledPx(393), preferredHeight()}; }
 
 void ScreenHeader::setupHeaderViews() {
     backButton_->setSymbol(AppImage::named("ic_chevron_left"), 24);
@@ -56,14 +52,14 @@ void ScreenHeader::setupHeaderViews() {
 }
 
 void ScreenHeader::layoutHeaderViews() {
-    const int button = scaled(40);
-    const int top = scaled(5);
-    backButton_->setGeometry(scaled(16), top, button, button);
-    closeButton_->setGeometry(width() - scaled(16) - button, top, button, button);
+    const int button = scaledPx(40);
+    const int top = scaledPx(5);
+    backButton_->setGeometry(scaledPx(16), top, button, button);
+    closeButton_->setGeometry(width() - scaledPx(16) - button, top, button, button);
     closeWhenLoadingButton_->setGeometry(closeButton_->geometry());
-    const int inset = scaled(56);
+    const int inset = scaledPx(56);
     titleLabel_->setGeometry(inset, 0, std::max(0, width() - 2 * inset), height());
-    const int line = std::max(1, scaled(1));
+    const int line = std::max(1, scaledPx(1));
     lineView_->setGeometry(0, height() - line, width(), line);
 }
 
@@ -84,18 +80,10 @@ void ScreenHeader::setupHeader(const QString& title, bool showBack, bool showLin
 }
 
 void ScreenHeader::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        setTextColor(titleLabel_, colorOffWhite());
-        lineView_->setBackgroundColor(colorTextGray());
-    } else if (mode == "light") {
-        setTextColor(titleLabel_, colorNearBlack());
-        lineView_->setBackgroundColor(colorLightGray());
-    } else if (mode == "old") {
-        setTextColor(titleLabel_, colorNearBlack());
-        lineView_->setBackgroundColor(colorParchment());
-    } else {
-        Console::log("out scale " + mode.toStdString());
-    }
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(titleLabel_, theme->text);
+    lineView_->setBackgroundColor(theme->hairline);
 }
 
 void ScreenHeader::resizeEvent(QResizeEvent* event) {

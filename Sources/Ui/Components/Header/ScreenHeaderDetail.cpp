@@ -8,11 +8,11 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/EscapeKey.h"
 #include "Framework/TapStream.h"
-#include "Platform/Console.h"
 
 namespace vireloom {
 
@@ -49,16 +49,9 @@ void ScreenHeaderDetail::bindActions() {
 }
 
 void ScreenHeaderDetail::applyReadingMode(const QString& mode) {
-    if (mode == "dark")
-        background_ = colorCharcoal();
-    else if (mode == "light")
-        background_ = colorPaper();
-    else if (mode == "old")
-        background_ = colorOldPaper();
-    else {
-        Console::log("out scale " + mode.toStdString());
-        return;
-    }
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    background_ = theme->page;
     update();
 }
 

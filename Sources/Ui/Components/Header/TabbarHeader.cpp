@@ -10,14 +10,10 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/EscapeKey.h"
+#include "Framework/LayoutHelpers.h"
 #include "Framework/TapStream.h"
-#include "Platform/ScreenMetrics.h"
 
 namespace vireloom {
-
-namespace {
-int scaled(double value) { return static_cast<int>(std::lround(value * ScreenMetrics::scale())); }
-}  // namespace
 
 TabbarHeader::TabbarHeader(QWidget* parent)
     : QWidget(parent), backButton_(new SymbolButton(this)), searchButton_(new SymbolButton(this)), titleLabel_(new QLabel(this)) {
@@ -45,14 +41,14 @@ TabbarHeader::TabbarHeader(QWidget* parent)
     layoutContent();
 }
 
-QSize TabbarHeader::sizeHint() const { return {scaled(393), scaled(50)}; }
+QSize TabbarHeader::sizeHint() const { return {scaledPx(393), scaledPx(50)}; }
 
 void TabbarHeader::layoutContent() {
-    const int button = scaled(40);
+    const int button = scaledPx(40);
     const int top = (height() - button) / 2;
-    backButton_->setGeometry(scaled(16), top, button, button);
-    searchButton_->setGeometry(width() - scaled(16) - button, top, button, button);
-    const int inset = scaled(56);
+    backButton_->setGeometry(scaledPx(16), top, button, button);
+    searchButton_->setGeometry(width() - scaledPx(16) - button, top, button, button);
+    const int inset = scaledPx(56);
     titleLabel_->setGeometry(inset, 0, std::max(0, width() - 2 * inset), height());
 }
 

@@ -10,8 +10,8 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
 #include "Platform/Console.h"
-#include "Platform/ScreenMetrics.h"
 
 namespace vireloom {
 
@@ -20,7 +20,7 @@ CustomCircularProgressView::CustomCircularProgressView(QSize size, QWidget* pare
     resize(size);
     center_ = QRectF(QPointF(), QSizeF(size)).center();
     radius_ = size.width() * 0.5 - 10;
-    lineWidth_ = 12 * ScreenMetrics::scale();
+    lineWidth_ = scaled(12);
     strokeEnd_.onChange([this](double) { update(); });
 
     setTextColor(percentLabel_, colorNearBlack());

@@ -8,7 +8,7 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/ScreenMetrics.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 
@@ -35,7 +35,7 @@ void EmptyView::layoutContent() {
     containerView_->setGeometry(rect());
     const QSize label = titleLabel_->sizeHint();
     // The title's top sits 5 × s above the icon's bottom: the two overlap a little.
-    const int titleTop = kIconSize - static_cast<int>(std::lround(5 * ScreenMetrics::scale()));
+    const int titleTop = kIconSize - scaledPx(5);
     const int frameWidth = std::max(kIconSize, label.width());
     const int frameHeight = titleTop + label.height();
     frameView_->setGeometry((width() - frameWidth) / 2, (height() - frameHeight) / 2, frameWidth, frameHeight);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Console.h"
 
 namespace vireloom {
 
@@ -31,18 +31,10 @@ void LineProgressView::layoutBar() {
 }
 
 void LineProgressView::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        setBackgroundColor(colorTextGray());
-        progessView_->setBackgroundColor(colorOffWhite());
-    } else if (mode == "light") {
-        setBackgroundColor(withAlpha(colorNearBlack(), 0.2));
-        progessView_->setBackgroundColor(colorNearBlack());
-    } else if (mode == "old") {
-        setBackgroundColor(colorParchment());
-        progessView_->setBackgroundColor(colorNearBlack());
-    } else {
-        Console::log("out scale " + mode.toStdString());
-    }
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setBackgroundColor(theme->progressTrack);
+    progessView_->setBackgroundColor(theme->text);
 }
 
 void LineProgressView::resizeEvent(QResizeEvent* event) {

@@ -4,11 +4,39 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "Components/Others/ImageView.h"
+#include "Extensions/Palette.h"
+#include "Framework/Anchors.h"
+
 namespace vireloom {
 
 SpotlightOverlay::SpotlightOverlay(QWidget* parent, const QColor& dim) : QWidget(parent), dim_(dim) {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+QColor SpotlightOverlay::tourDim() { return withAlpha(colorNearBlack(), 0.8); }
+
+SpotlightOverlay* SpotlightOverlay::overScreen(QWidget* screen, const QColor& dim) {
+    auto* overlay = new SpotlightOverlay(screen, dim);
+    Anchors(overlay).edges(screen);
+    overlay->setGeometry(screen->rect());
+    return overlay;
+}
+
+void SpotlightOverlay::showOnTop() {
+    show();
+    raise();
+}
+
+ImageView* SpotlightOverlay::addHand(const QColor& tint) {
+    auto* hand = new ImageView(this);
+    hand->setObjectName("guideHand");
+    hand->setImageNamed("ic_hand");
+    hand->setContentMode(ImageView::ContentMode::aspectFit);
+    hand->setTintColor(tint);
+    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return hand;
 }
 
 void SpotlightOverlay::spotlight(QWidget* target, int padding, double radius) {

@@ -6,13 +6,25 @@
 
 namespace vireloom {
 
-// The guided tour's dim layer: it darkens the whole screen except a hole around the spotlighted
-// view, which shows through in its own colours. The layer itself takes every tap (put the tour's
-// own buttons on it, over the hole); it only paints.
+class ImageView;
+
+// The guided tours' dim layer: it darkens the whole screen, except, when asked, a hole around the
+// spotlighted view, which then shows through in its own colours. The layer itself takes every tap
+// (put the tour's own buttons and pointing hand on it, over what they point at); it only paints.
 class SpotlightOverlay : public QWidget {
     Q_OBJECT
 public:
-    explicit SpotlightOverlay(QWidget* parent, const QColor& dim);
+    explicit SpotlightOverlay(QWidget* parent, const QColor& dim = tourDim());
+
+    // The tours' dim: near-black at 80 %.
+    static QColor tourDim();
+    // A layer over the whole of `screen`, held to its edges; shown by `showOnTop`, once the tour's
+    // own views are on it.
+    static SpotlightOverlay* overScreen(QWidget* screen, const QColor& dim = tourDim());
+    void showOnTop();
+    // The tour's pointing hand on the layer, tinted so the line drawing shows on the dim. It takes
+    // no tap; the tour places it.
+    ImageView* addHand(const QColor& tint);
 
     // Follows `target` (a view under the layer, in the same screen) with `padding` around it and
     // round corners of `radius` (a circle or pill when half the hole's height or more).

@@ -23,7 +23,6 @@
 namespace vireloom {
 
 namespace {
-int px(double designValue) { return static_cast<int>(std::lround(scaled(designValue))); }
 
 const QString kApology = "Something went wrong.\nPlease try again! ";
 const QString kSeeDetails = "See Details";
@@ -88,15 +87,15 @@ void ErrorNotificationPopup::layoutErrorPopupViews() {
     placeDimmedCard(this, opacityButton_, frameView_, 34);
 
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(0, 20, 0, px(20));
+    column->setContentsMargins(0, 20, 0, scaledPx(20));
     column->setSpacing(0);
     column->addLayout(insetRow(titleLabel_, kInset, kInset));
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     column->addLayout(insetRow(subtitleLabel_, kInset, kInset));
     // The details area spans the card; its labels keep the 24-point insets (layoutDetails).
     errorFrame_->setFixedHeight(0);
     column->addWidget(errorFrame_);
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     buttonRow_->setFixedHeight(60);
     column->addWidget(buttonRow_);
 
@@ -169,7 +168,7 @@ double ErrorNotificationPopup::naturalDetailsHeight() const {
 void ErrorNotificationPopup::layoutDetails() {
     const int width = std::max(0, errorFrame_->width() - 2 * kInset);
     errorCodeLabel_->setGeometry(kInset, 10, width, errorCodeLabel_->sizeHint().height());
-    const int detailTop = errorCodeLabel_->geometry().bottom() + 1 + px(5);
+    const int detailTop = errorCodeLabel_->geometry().bottom() + 1 + scaledPx(5);
     errorDetailLabel_->setGeometry(kInset, detailTop, width, errorDetailLabel_->heightForWidth(width));
 }
 

@@ -20,7 +20,6 @@
 namespace vireloom {
 
 namespace {
-int px(double designValue) { return static_cast<int>(std::lround(scaled(designValue))); }
 
 void styleButton(MainButton* button, const QString& text, const QColor& textColor, const QColor& background) {
     button->setCenterText(text, textColor, background, 18);
@@ -66,10 +65,10 @@ void NotificationPopup::layoutPopupViews() {
 
     // The card's height follows its content: title, message and button row, 20 scaled apart.
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(0, px(20), 0, px(20));
-    column->setSpacing(px(20));
+    column->setContentsMargins(0, scaledPx(20), 0, scaledPx(20));
+    column->setSpacing(scaledPx(20));
     column->addWidget(titleLabel_, 0, Qt::AlignHCenter);
-    subtitleLabel_->setContentsMargins(px(20), 0, px(20), 0);
+    subtitleLabel_->setContentsMargins(scaledPx(20), 0, scaledPx(20), 0);
     column->addWidget(subtitleLabel_);
     buttonRow_->setFixedHeight(60);
     column->addWidget(buttonRow_);
@@ -111,8 +110,8 @@ void NotificationPopup::fitMessage(const QString& message) {
     // A message with line breaks of its own keeps each line whole: when its widest line is wider
     // than the card's text column, the font shrinks until it fits.
     QFont font = appFont(18, FontStyle::Regular);
-    const int popupWidth = width() > 0 ? width() : px(393);
-    const int column = popupWidth - 2 * px(26) - 2 * px(20);
+    const int popupWidth = width() > 0 ? width() : scaledPx(393);
+    const int column = popupWidth - 2 * scaledPx(26) - 2 * scaledPx(20);
     const QStringList lines = message.split('\n');
     auto widestLine = [&lines](const QFont& f) {
         int widest = 0;

@@ -13,8 +13,8 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
 #include "Framework/TapStream.h"
-#include "Platform/ScreenMetrics.h"
 #include "Services/MultiAudioService.h"
 
 namespace vireloom {
@@ -35,7 +35,7 @@ SelectNoisePopup::SelectNoisePopup(QWidget* parent)
       selectButton_(new MainButton(frameView_)) {
     opacityButton_->setStyleSheet("QPushButton { background: rgba(0, 0, 0, 0.8); border: none; }");
     frameView_->setBackgroundColor(colorCream());
-    setCornerRadius(frameView_, 25 * ScreenMetrics::scale());
+    setCornerRadius(frameView_, scaled(25));
     mainView_->setBorder(1, colorNearBlack());
     setCornerRadius(mainView_, 22);
     iconNoiseImageView_->setContentMode(ImageView::ContentMode::aspectFit);

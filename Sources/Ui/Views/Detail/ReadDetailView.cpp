@@ -14,6 +14,7 @@
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/CollectionView.h"
@@ -220,19 +221,14 @@ void ReadDetailView::syncIndexAfterScroll() {
 void ReadDetailView::applyReadingMode(const QString& mode) {
     pageControlView_->applyReadingMode(mode);
     lineProgressView_->applyReadingMode(mode);
-    if (auto m = readingModeOrLog(mode)) {
+    if (const ReaderTheme* theme = readerThemeOrLog(mode)) {
         // Only a real mode is kept: the reloaded pages make new key-idea boxes, which a name that
         // is no mode would leave in their first colours.
         colorMode = mode;
-        const QColor text = *m == ReadingMode::dark ? colorAsh() : colorDimGray();
-        setTextColor(tapLabel_, text);
-        setTextColor(progressLabel_, text);
-        lineView_->setBackgroundColor(*m == ReadingMode::dark    ? colorTextGray()
-                                      : *m == ReadingMode::light ? colorBone()
-                                                                 : colorParchment());
-        bottomView_->setBackgroundColor(*m == ReadingMode::dark    ? colorCharcoal()
-                                        : *m == ReadingMode::light ? colorCream()
-                                                                   : colorOldPaper());
+        setTextColor(tapLabel_, theme->secondaryText);
+        setTextColor(progressLabel_, theme->secondaryText);
+        lineView_->setBackgroundColor(theme->divider);
+        bottomView_->setBackgroundColor(theme->page);
     }
     reloadPages();
 }

@@ -11,14 +11,6 @@
 
 namespace vireloom {
 
-namespace {
-void fill(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
-}  // namespace
 
 GuideBottomView::GuideBottomView(QWidget* parent)
     : QWidget(parent),
@@ -31,8 +23,8 @@ GuideBottomView::GuideBottomView(QWidget* parent)
 }
 
 void GuideBottomView::styling() {
-    fill(this, colorCream());
-    fill(lineView_, colorLightGray());
+    fillBackground(this, colorCream());
+    fillBackground(lineView_, colorLightGray());
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setFont(appFont(20, FontStyle::Bold));
     setTextAndColor(titleLabel_, "Summarize", colorNearBlack());

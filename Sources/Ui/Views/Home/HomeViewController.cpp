@@ -75,10 +75,7 @@ void HomeViewController::setupViews() {
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setWidgetResizable(false);
     // The room is painted on the screen's cream, not on the scroll area's own grey.
-    QPalette roomPalette = scrollView_->viewport()->palette();
-    roomPalette.setColor(QPalette::Window, colorCream());
-    scrollView_->viewport()->setPalette(roomPalette);
-    scrollView_->viewport()->setAutoFillBackground(true);
+    fillBackground(scrollView_->viewport(), colorCream());
     contentView_ = new QWidget;
     contentView_->setAutoFillBackground(false);
     scrollView_->setWidget(contentView_);
@@ -241,18 +238,14 @@ void HomeViewController::showHomeGuideOverlay() {
     QWidget* root = view();
     // The header's search button shows through a hole in the dim, in its own colours; the tour's
     // button over the hole only takes the tap.
-    auto* overlay = new SpotlightOverlay(root, withAlpha(colorNearBlack(), 0.8));
+    auto* overlay = SpotlightOverlay::overScreen(root);
     overlay->spotlight(headerView_->moreButton(), 4, 24);
-    Anchors(overlay).edges(root);
     guideBgView_ = overlay;
 
     guideSearchButton_ = new SymbolButton(overlay);
     guideSearchButton_->setSymbol(std::nullopt, 0);
     nameIconButton(guideSearchButton_, "Search");
-    auto* hand = makePicture(overlay, "ic_hand");
-    hand->setObjectName("guideHand");
-    hand->setTintColor(colorCream());  // the line drawing would vanish on the dark overlay
-    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->addHand(colorCream());
 
     QPointer<HomeViewController> self(this);
     throttledTaps(tapStream(guideSearchButton_))
@@ -261,9 +254,7 @@ void HomeViewController::showHomeGuideOverlay() {
         })
         .disposed(disposeBag_);
 
-    overlay->setGeometry(root->rect());
-    overlay->show();
-    overlay->raise();
+    overlay->showOnTop();
     // An error already shown (the store could not be opened as usual) stays readable above the tour.
     if (errorPopup()->parentWidget() == root && errorPopup()->isVisible()) errorPopup()->raise();
     placeGuideButton();

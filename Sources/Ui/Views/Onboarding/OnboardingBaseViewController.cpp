@@ -62,10 +62,7 @@ void OnboardingBaseViewController::setupViews() {
 
     gradientView_ = new OnboardingGradientView(root);
     frameBottomView_ = new QWidget(root);
-    frameBottomView_->setAutoFillBackground(true);
-    QPalette panel = frameBottomView_->palette();
-    panel.setColor(QPalette::Window, colorCream());
-    frameBottomView_->setPalette(panel);
+    fillBackground(frameBottomView_, colorCream());
 
     pageControlView_ = new QWidget(frameBottomView_);
     setCornerRadius(pageControlView_, scaled(12));

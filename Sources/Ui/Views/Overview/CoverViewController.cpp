@@ -24,12 +24,10 @@
 #include "Framework/LayoutHelpers.h"
 #include "Framework/NavigationController.h"
 #include "Framework/TapStream.h"
-#include "Platform/Console.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
 #include "Views/Detail/DetailViewController.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Overview/AboutBookView.h"
 #include "Views/Overview/BasicInfoBookView.h"
 #include "Views/Overview/ChapterBookSum.h"
@@ -63,7 +61,7 @@ void CoverViewController::setupViews() {
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contentView_ = new QWidget;
-    paintViewBackground(contentView_, colorCream());
+    fillBackground(contentView_, colorCream());
     thumbBookSumarizeView_ = new ThumbBookSumarizeView;
     basicInfoBookView_ = new BasicInfoBookView;
     aboutBookView_ = new AboutBookView;

@@ -73,10 +73,7 @@ void SettingViewController::setupViews() {
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setWidgetResizable(true);
-    QPalette cream = scrollView_->viewport()->palette();
-    cream.setColor(QPalette::Window, colorCream());
-    scrollView_->viewport()->setPalette(cream);
-    scrollView_->viewport()->setAutoFillBackground(true);
+    fillBackground(scrollView_->viewport(), colorCream());
     Anchors(scrollView_).top(bottomOf(header));
     Anchors(scrollView_).horizontalEdges(root);
     Anchors(scrollView_).bottom(bottomOf(root));

@@ -29,10 +29,7 @@ QLabel* SplashViewController::splashScreenLabel() const { return splashScreenLab
 
 QWidget* SplashViewController::loadView() {
     auto* root = new QWidget;
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorCream());
-    root->setPalette(p);
+    fillBackground(root, colorCream());
 
     logoImageView_ = new ImageView(root);
     logoImageView_->setContentMode(ImageView::ContentMode::aspectFill);

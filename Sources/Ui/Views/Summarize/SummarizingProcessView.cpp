@@ -23,10 +23,7 @@ SummarizingProcessView::SummarizingProcessView(CircularProgressDelegate* ringDel
       processProgress_(new CustomCircularProgressView(QSize(ringSide(), ringSide()), this)),
       processTitleLabel_(new WyLoadingLabel("Processing", "...", this)),
       processSubTitleLabel_(new QLabel(this)) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colorCream());
-    setPalette(p);
-    setAutoFillBackground(true);
+    fillBackground(this, colorCream());
 
     processProgress_->setTrackColor(withAlpha(colorNearBlack(), 0.2));
     processProgress_->setProgressColor(colorInk());

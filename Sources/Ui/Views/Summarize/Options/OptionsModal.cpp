@@ -9,6 +9,7 @@
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Others/ImageView.h"
 #include "Components/Others/MainButton.h"
+#include "Components/Others/SpotlightOverlay.h"
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Extensions/AppFonts.h"
@@ -43,12 +44,6 @@ namespace vireloom {
 
 namespace {
 
-void fillBackground(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
 
 template <class List>
 auto findId(const List& list, const std::string& id) {
@@ -326,22 +321,16 @@ void OptionsModal::handleBookRequestError(const AppError& error) {
 void OptionsModal::showGuideOverlay() {
     if (guideBgView_) return;
     QWidget* root = view();
-    guideBgView_ = new QWidget(root);
-    fillBackground(guideBgView_, withAlpha(colorNearBlack(), 0.8));
-    Anchors(guideBgView_).edges(root);
-    guideButton_ = new MainButton(guideBgView_);
+    auto* overlay = SpotlightOverlay::overScreen(root);
+    guideBgView_ = overlay;
+    guideButton_ = new MainButton(overlay);
     guideButton_->setCenterText("Start Explore", colorOffWhite(), colorInk(), 18);
     setCornerRadius(guideButton_, 30);
-    auto* hand = new ImageView(guideBgView_);
-    hand->setImageNamed("ic_hand");
-    hand->setContentMode(ImageView::ContentMode::aspectFit);
-    hand->setTintColor(colorOffWhite());  // the line icon would vanish on the dark overlay
-    guideHand_ = hand;
+    guideHand_ = overlay->addHand(colorOffWhite());
     // The overlay's button lies exactly over Start, wherever layout puts it.
     nextButton_->installEventFilter(this);
-    guideBgView_->installEventFilter(this);
-    guideBgView_->show();
-    guideBgView_->raise();
+    overlay->installEventFilter(this);
+    overlay->showOnTop();
     placeGuideButton();
 
     auto weak = weakSelf();

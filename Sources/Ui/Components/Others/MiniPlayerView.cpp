@@ -12,18 +12,13 @@
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
 #include "Framework/TapStream.h"
-#include "Platform/ScreenMetrics.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
 
 namespace vireloom {
-
-namespace {
-double s() { return ScreenMetrics::scale(); }
-int px(double v) { return static_cast<int>(std::lround(v)); }
-}  // namespace
 
 MiniPlayerView::MiniPlayerView(QWidget* parent)
     : QWidget(parent),
@@ -46,7 +41,7 @@ MiniPlayerView::~MiniPlayerView() = default;
 
 void MiniPlayerView::setupViews() {
     containerView_->setBackgroundColor(colorCream());
-    setCornerRadius(containerView_, 15 * s());
+    setCornerRadius(containerView_, scaled(15));
     addShadow(containerView_);
 
     thumbBookView_->setImageNamed("book_sample_1");
@@ -70,7 +65,7 @@ void MiniPlayerView::setupViews() {
     chapterLabel_->setFont(appFont(16, FontStyle::Regular));
     setTextColor(chapterLabel_, colorNearBlack());
 
-    nextButton_->setSymbol(AppImage::named("ic_next"), px(40 * s() * 0.6));
+    nextButton_->setSymbol(AppImage::named("ic_next"), scaledPx(40 * 0.6));
     frameButtonView_->setBackgroundColor(colorNearBlack());
     setCornerRadius(frameButtonView_, 25);
     setPlayPauseImage("ic_play");
@@ -81,7 +76,7 @@ void MiniPlayerView::setupViews() {
 
 void MiniPlayerView::setPlayPauseImage(const QString& name) {
     playPauseImageName_ = name;
-    playPauseButton_->setSymbol(AppImage::named(name), px(35 * s() * 0.6));
+    playPauseButton_->setSymbol(AppImage::named(name), scaledPx(35 * 0.6));
     nameIconButton(playPauseButton_, name == "ic_pause" ? "Pause" : "Play");
 }
 
@@ -89,28 +84,28 @@ void MiniPlayerView::layoutViews() {
     const int w = width();
     const int h = height();
     containerView_->setGeometry(0, 0, w, h);
-    const int thumbW = px(35 * s());
-    const int thumbH = px(45 * s());
-    thumbBookView_->setGeometry(px(16 * s()), (h - thumbH) / 2, thumbW, thumbH);
+    const int thumbW = scaledPx(35);
+    const int thumbH = scaledPx(45);
+    thumbBookView_->setGeometry(scaledPx(16), (h - thumbH) / 2, thumbW, thumbH);
     const int nameW = std::max(0, thumbW - 6);
     const int nameH = std::min(nameBookLabel_->heightForWidth(nameW), nameBookLabel_->fontMetrics().lineSpacing() * 3);
     nameBookLabel_->setGeometry(3, 8, nameW, std::max(0, nameH));
     const int authorH = authorBookLabel_->fontMetrics().height();
     authorBookLabel_->setGeometry(3, thumbH - 4 - authorH, nameW, authorH);
 
-    const int next = px(40 * s());
+    const int next = scaledPx(40);
     nextButton_->setGeometry(w - 12 - next, (h - next) / 2, next, next);
     frameButtonView_->setGeometry(w - 57 - 50, (h - 50) / 2, 50, 50);
-    const int play = px(35 * s());
+    const int play = scaledPx(35);
     playPauseButton_->setGeometry((50 - play) / 2, (50 - play) / 2, play, play);
 
     const QRect thumb = thumbBookView_->geometry();
-    const int textX = thumb.right() + 1 + px(16 * s());
-    const int textW = std::max(0, frameButtonView_->x() - px(8 * s()) - textX);
+    const int textX = thumb.right() + 1 + scaledPx(16);
+    const int textW = std::max(0, frameButtonView_->x() - scaledPx(8) - textX);
     const int chapterH = chapterLabel_->fontMetrics().height();
-    chapterLabel_->setGeometry(textX, px(thumb.top() + 2.5), textW, chapterH);
+    chapterLabel_->setGeometry(textX, static_cast<int>(std::lround(thumb.top() + 2.5)), textW, chapterH);
     const int infoH = infoBookLabel_->fontMetrics().height();
-    infoBookLabel_->setGeometry(textX, px(thumb.bottom() + 1 - 2.5) - infoH, textW, infoH);
+    infoBookLabel_->setGeometry(textX, static_cast<int>(std::lround(thumb.bottom() + 1 - 2.5)) - infoH, textW, infoH);
     button_->setGeometry(0, 0, std::max(0, frameButtonView_->x() - 5), h);
     button_->raise();
 }
