@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "Io/KeyValueStore.h"
 #include "Services/ModelManagerImpl.h"
@@ -45,10 +46,16 @@ TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibrary
 
     auto full = std::make_unique<test::FullDisk>();
     test::ConsoleCapture console;
+    std::mutex publishedMutex;  // book writes fail on the writer's thread
     std::vector<StoreError> published;
     std::vector<std::string> failedBooks;
     DisposeBag bag;
-    settings.writeFailedPublisher.subscribe([&](const StoreError& e) { published.push_back(e); }).disposed(bag);
+    settings.writeFailedPublisher
+        .subscribe([&](const StoreError& e) {
+            std::lock_guard lock(publishedMutex);
+            published.push_back(e);
+        })
+        .disposed(bag);
     store.bookWriteFailedPublisher.subscribe([&](const auto& f) { failedBooks.push_back(f.bookId); }).disposed(bag);
     std::vector<StoreResult> results;
     for (int i = 0; i < 5; ++i)
@@ -69,7 +76,10 @@ TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibrary
     ASSERT_FALSE(setting);
     EXPECT_EQ(setting.error()->kind, StoreError::Kind::diskFull);
     EXPECT_EQ(settings.countryId(), "en");
-    EXPECT_EQ(published.size(), 6u);
+    {
+        std::lock_guard lock(publishedMutex);
+        EXPECT_EQ(published.size(), 6u);
+    }
     EXPECT_EQ(linesStarting(console, "Settings store error: "), 6) << console.text();
 
     // With room again, writes land again.

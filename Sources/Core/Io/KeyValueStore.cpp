@@ -227,14 +227,17 @@ bool KeyValueStore::openReadOnly(bool& damaged) {
             return false;
         }
         sqlite3_busy_timeout(db_, busyTimeoutMs);
-        if (exec("SELECT count(*) FROM settings_values") && exec("SELECT count(*) FROM books")) {
+        // Tried quietly: only the last way's failure is news.
+        if (sqlite3_exec(db_, "SELECT count(*) FROM settings_values; SELECT count(*) FROM books", nullptr, nullptr,
+                         nullptr) == SQLITE_OK) {
             report(file_.string() + " cannot be written; it is opened read-only");
             opening_ = Opening::readOnly;
             return true;
         }
         damaged = unreadable(sqlite3_errcode(db_));
-        if (damaged || !journalEmpty) return false;
+        if (damaged || !journalEmpty) break;
     }
+    report(sqlite3_errmsg(db_));
     return false;
 }
 
