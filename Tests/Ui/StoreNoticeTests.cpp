@@ -4,6 +4,7 @@
 #include <QTest>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/MainButton.h"
@@ -12,6 +13,7 @@
 #include "Framework/CollectionView.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
+#include "Io/KeyValueStore.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -185,4 +187,26 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
     failingWrites();
     EXPECT_TRUE(popup->isVisible());
+}
+
+TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBackupRows) {
+    App app;
+    writeUsersStore(app.env.home);
+    {
+        KeyValueStore store(app.env.home / "settings.sqlite");
+        KeyValueStore::RecordChange broken;
+        broken.put = {{"x1", "{\"id\":\"x1\",\"title\":"}, {"x2", "[1,2]"}};
+        ASSERT_TRUE(store.changeRecords(broken));
+    }
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->errorPopup()->isVisible());
+    EXPECT_EQ(home->errorPopup()->errorModel()->message, "2 books in your library could not be read and were set aside.");
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
+    // Their text as stored, under "library_backup_<seconds>_<id>".
+    auto& stored = UserDefaultService::shared().keyValueStore();
+    std::map<std::string, std::string> backups;
+    for (const auto& key : stored.keys())
+        if (key.starts_with("library_backup_")) backups[key.substr(key.rfind('_') + 1)] = *stored.text(key);
+    EXPECT_EQ(backups, (std::map<std::string, std::string>{{"x1", "{\"id\":\"x1\",\"title\":"}, {"x2", "[1,2]"}}));
 }
