@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
+#include "Io/StoreResult.h"
 #include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
 #include "Services/ModelManagerImpl.h"
@@ -32,6 +33,9 @@ struct RecordingDisplay : SummarizingDisplay {
     void runDidClose() override { ends.push_back({"close", clock->now()}); }
     void showTokenFailure() override { ends.push_back({"token failure", clock->now()}); }
     void showErrorPopup() override { ends.push_back({"error popup", clock->now()}); }
+    void showStoreFailure(const std::string& description) override {
+        ends.push_back({"store failure: " + description, clock->now()});
+    }
     std::string lastEnd() const { return ends.empty() ? "" : ends.back().first; }
 };
 
@@ -302,4 +306,34 @@ TEST_F(SummarizingFlowTest, TheToursScriptedRunAsksNothingAndCannotBeLeft) {
     EXPECT_TRUE(backend.requests(kToken).empty());
     UserDefaultService::shared().setIsShowGuide(false);
     EXPECT_TRUE(flow->canClose());
+}
+
+TEST_F(SummarizingFlowTest, ABookThatCannotBeStoredEndsTheRunWithThatErrorAndNothingElse) {
+    const std::string noRoom = StoreError{StoreError::Kind::diskFull, {}}.description();
+    const std::string lost = StoreError{StoreError::Kind::io, {}}.description();
+    // Its write fails while a chapter is on its way: the request stops quietly.
+    backend.enqueue(kChat, ScriptedReply::hang());
+    start(makeBook("nb", {chapter("intro", true), chapter("1", false), chapter("2", false)}), false);
+    ASSERT_TRUE(env.runUntil([&] { return !currentChatRequest.empty(); }));
+    ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"other", StoreError{}});
+    EXPECT_TRUE(display->ends.empty()) << "another book's failure is not this run's";
+    ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"nb", StoreError{StoreError::Kind::diskFull, {}}});
+    ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"nb", StoreError{}});
+    EXPECT_TRUE(currentChatRequest.empty());
+    EXPECT_FALSE(flow->isActive());
+    env.advance(3);
+    ASSERT_TRUE(env.settle()) << "the cancelled request has ended";
+    ASSERT_EQ(display->ends.size(), 1u);
+    EXPECT_EQ(display->ends[0].first, "store failure: " + noRoom);
+    EXPECT_TRUE(events("api_error").empty());
+
+    // A book that is not in the library when the run begins has nowhere to keep its summaries.
+    display->ends.clear();
+    backend.clearRequests();
+    flow = std::make_shared<SummarizingFlow>(display, makeBook("gone", {chapter("1", false)}), false);
+    flow->start();
+    env.advance(1);
+    ASSERT_EQ(display->ends.size(), 1u);
+    EXPECT_EQ(display->ends[0].first, "store failure: " + lost);
+    EXPECT_TRUE(backend.requests(kChat).empty());
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -66,6 +67,17 @@ bool stepEach(sqlite3_stmt* stmt, const KeyValueStore::Entries& pairs, const std
     return stepped;
 }
 
+// What kind of failure the database's last error is. A file that may not grow further (a size limit)
+// counts as a full disk, as it does for the person using the app.
+StoreError::Kind kindOf(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
+    if (code == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
+        return StoreError::Kind::diskFull;
+    if (code == SQLITE_READONLY || system == EROFS || system == EACCES || system == EPERM)
+        return StoreError::Kind::readOnly;
+    return StoreError::Kind::io;
+}
+
 // True for the errors of a file that is not a readable database.
 bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
 
@@ -83,6 +95,31 @@ bool notADatabase(const fs::path& file) {
     if (pageSize == 1) pageSize = 65536;
     const std::uint64_t pages = (std::uint64_t{header[28]} << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
     return size < pageSize * pages;
+}
+
+// True when this thread may open the file for writing. Tried for real rather than asked with access(),
+// which answers for the process's real user, not for the identity that opens files.
+bool writable(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno != EACCES && errno != EPERM && errno != EROFS;
+    ::close(fd);
+    return true;
+}
+
+// The path as it goes into a "file:" URI: the characters that URIs give a meaning escaped.
+std::string uriPath(const fs::path& file) {
+    std::string out;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789abcdef";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // Where every setting lived, the whole library included, before books had rows of their own.
@@ -143,8 +180,7 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
         damaged = true;
         return false;
     }
-    if (fs::exists(file_, ec) && ::access(file_.c_str(), W_OK) != 0 && ::access(file_.c_str(), R_OK) == 0)
-        return openReadOnly(damaged);
+    if (fs::exists(file_, ec) && !writable(file_)) return openReadOnly(damaged);
     // Made private before SQLite opens it; SQLite gives the -wal and -shm files the same mode.
     int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -177,18 +213,32 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
 }
 
 bool KeyValueStore::openReadOnly(bool& damaged) {
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        report(db_ ? sqlite3_errmsg(db_) : "cannot open");
-        return false;
-    }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
-    if (!exec("SELECT count(*) FROM settings_values") || !exec("SELECT count(*) FROM books")) {
+    // A read-only reader of a WAL database shares its index in the -shm file beside it. Where that
+    // cannot be made (the folder cannot be written either) and no journal holds commits still to be
+    // copied in, the file is read as it stands.
+    std::error_code ec;
+    const bool journalEmpty = fs::file_size(file_.string() + "-wal", ec) == 0 || ec;
+    for (const char* mode : {"ro", "ro&immutable=1"}) {
+        close();
+        const std::string uri = "file:" + uriPath(file_) + "?mode=" + mode;
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK) {
+            report(db_ ? sqlite3_errmsg(db_) : "cannot open");
+            return false;
+        }
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        // Tried quietly: only the last way's failure is news.
+        if (sqlite3_exec(db_, "SELECT count(*) FROM settings_values; SELECT count(*) FROM books", nullptr, nullptr,
+                         nullptr) == SQLITE_OK) {
+            report(file_.string() + " cannot be written; it is opened read-only");
+            opening_ = Opening::readOnly;
+            return true;
+        }
         damaged = unreadable(sqlite3_errcode(db_));
-        return false;
+        if (damaged || !journalEmpty) break;
     }
-    report(file_.string() + " cannot be written; it is opened read-only");
-    opening_ = Opening::readOnly;
-    return true;
+    report(sqlite3_errmsg(db_));
+    return false;
 }
 
 bool KeyValueStore::setAside() {
@@ -242,7 +292,7 @@ bool KeyValueStore::migrate(const LegacyList& legacy) {
         }
         sqlite3_reset(copy.get());
         return exec("DROP TABLE settings");
-    });
+    }).ok();
 }
 
 void KeyValueStore::restrictFiles() const {
@@ -255,27 +305,49 @@ void KeyValueStore::restrictFiles() const {
 bool KeyValueStore::exec(const char* sql) const {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    report(error ? error : sqlite3_errmsg(db_));
+    fail(error ? error : sqlite3_errmsg(db_));
     sqlite3_free(error);
     return false;
 }
 
+void KeyValueStore::fail(const std::string& what) const {
+    if (!inTransaction_) return report(what);
+    if (!failure_) failure_ = StoreError{kindOf(db_), what};
+}
+
 void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
 
-bool KeyValueStore::transaction(const std::function<bool()>& body) {
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    if (!body()) {
-        exec("ROLLBACK");
-        return false;
+std::optional<StoreError> KeyValueStore::unwritable() const {
+    if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
+    if (opening_ == Opening::readOnly) return StoreError{StoreError::Kind::readOnly, file_.string() + " is read-only"};
+    return std::nullopt;
+}
+
+StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
+    if (auto error = unwritable()) {
+        report("a change was not saved: " + error->detail);
+        return *error;
     }
-    if (!exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
+    inTransaction_ = true;
+    failure_.reset();
+    bool done = exec("BEGIN IMMEDIATE");
+    if (done && !body()) done = false;
+    // A statement that could not be prepared leaves its error on the connection, not in failure_.
+    if (!done && !failure_) failure_ = StoreError{kindOf(db_), sqlite3_errmsg(db_)};
+    if (done && !exec("COMMIT")) done = false;
+    // SQLite may have rolled back already (a full disk does): a failing ROLLBACK is no news.
+    if (!done) exec("ROLLBACK");
+    inTransaction_ = false;
+    if (!done) {
+        StoreError error = *failure_;
+        failure_.reset();
+        report("a change was not saved: " + error.detail);
+        return error;
     }
     // The files keep their mode once set; the write-ahead log exists from the first commit on.
     if (!filesRestricted_) restrictFiles();
     filesRestricted_ = true;
-    return true;
+    return {};
 }
 
 std::optional<std::string> KeyValueStore::readLocked(const std::string& key) const {
@@ -290,13 +362,13 @@ bool KeyValueStore::writeLocked(const Entries& entries) {
     if (entries.empty()) return true;
     auto stmt = kept(putEntry_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    return stmt && stepEach(stmt, entries, [this] { report(sqlite3_errmsg(db_)); });
+    return stmt && stepEach(stmt, entries, [this] { fail(sqlite3_errmsg(db_)); });
 }
 
 bool KeyValueStore::putRecordsLocked(const Entries& records) {
     if (records.empty()) return true;
     auto stmt = kept(putRecord_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json");
-    return stmt && stepEach(stmt, records, [this] { report(sqlite3_errmsg(db_)); });
+    return stmt && stepEach(stmt, records, [this] { fail(sqlite3_errmsg(db_)); });
 }
 
 std::optional<std::string> KeyValueStore::text(const std::string& key) const {
@@ -314,20 +386,17 @@ std::vector<std::string> KeyValueStore::keys() const {
     return out;
 }
 
-bool KeyValueStore::setText(const std::string& key, const std::string& text) { return setTexts({{key, text}}); }
+StoreResult KeyValueStore::setText(const std::string& key, const std::string& text) { return setTexts({{key, text}}); }
 
-bool KeyValueStore::setTexts(const Entries& entries) {
+StoreResult KeyValueStore::setTexts(const Entries& entries) {
     return update({}, [&](const std::optional<std::string>&) { return entries; });
 }
 
-bool KeyValueStore::update(const std::string& key,
-                           const std::function<Entries(const std::optional<std::string>& current)>& change) {
+StoreResult KeyValueStore::update(const std::string& key,
+                                  const std::function<Entries(const std::optional<std::string>& current)>& change) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
-    return transaction([&] {
-        Entries entries = change(key.empty() ? std::nullopt : readLocked(key));
-        return !entries.empty() && writeLocked(entries);
-    });
+    // What to write is known only inside the transaction; an empty answer commits nothing.
+    return transaction([&] { return writeLocked(change(key.empty() ? std::nullopt : readLocked(key))); });
 }
 
 KeyValueStore::Entries KeyValueStore::records() const {
@@ -361,9 +430,8 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
     }
 }
 
-bool KeyValueStore::changeRecords(const RecordChange& change) {
+StoreResult KeyValueStore::changeRecords(const RecordChange& change) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
     return transaction([&] {
         if (change.replaceAll && !exec("DELETE FROM books")) return false;
         if (!change.remove.empty()) {
@@ -372,7 +440,7 @@ bool KeyValueStore::changeRecords(const RecordChange& change) {
             for (const auto& id : change.remove) {
                 remove.bind(1, id);
                 if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-                    report(sqlite3_errmsg(db_));
+                    fail(sqlite3_errmsg(db_));
                     return false;
                 }
                 sqlite3_reset(remove.get());

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "StoreResult.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -65,20 +67,24 @@ public:
     std::optional<std::string> text(const std::string& key) const;
     std::vector<std::string> keys() const;
 
-    // Replaces the text under the key; false when nothing was written.
-    bool setText(const std::string& key, const std::string& text);
+    // Every write is all or nothing: a failure (a full disk, a read-only store, a disk error) leaves
+    // the store as it was, prints one console line and comes back as the error.
+
+    // Replaces the text under the key.
+    StoreResult setText(const std::string& key, const std::string& text);
     // Writes every entry in one transaction.
-    bool setTexts(const Entries& entries);
+    StoreResult setTexts(const Entries& entries);
     // Reads the key's current text and writes what `change` returns, all in one transaction, so that no
-    // other write comes between the read and the write. An empty answer writes nothing.
-    bool update(const std::string& key, const std::function<Entries(const std::optional<std::string>& current)>& change);
+    // other write comes between the read and the write. An empty answer writes nothing (and succeeds).
+    StoreResult update(const std::string& key,
+                       const std::function<Entries(const std::optional<std::string>& current)>& change);
 
     // Every record as (id, text), in stored order.
     Entries records() const;
     // Hands each record to `visit` in stored order without copying its text.
     void forEachRecord(const std::function<void(std::string_view id, std::string_view text)>& visit) const;
-    // Applies the change in one transaction; false (and nothing written) when any part fails.
-    bool changeRecords(const RecordChange& change);
+    // Applies the change in one transaction; nothing is written when any part fails.
+    StoreResult changeRecords(const RecordChange& change);
 
 private:
     bool open(const LegacyList& legacy, bool& damaged);
@@ -91,8 +97,14 @@ private:
     std::optional<std::string> readLocked(const std::string& key) const;
     bool writeLocked(const Entries& entries);
     bool putRecordsLocked(const Entries& records);
-    bool transaction(const std::function<bool()>& body);
+    // Runs `body` in one durable transaction; the first failure inside it is the result.
+    StoreResult transaction(const std::function<bool()>& body);
+    // The error of a write that cannot start: a read-only store, or none at all.
+    std::optional<StoreError> unwritable() const;
     bool exec(const char* sql) const;
+    // Notes a failed call: the first one inside a transaction is kept for its result (and printed
+    // once when the transaction ends); outside one it is printed at once.
+    void fail(const std::string& what) const;
     // A statement prepared once per open connection and kept in `slot`; null when it cannot be prepared.
     sqlite3_stmt* kept(sqlite3_stmt*& slot, const char* sql);
     void report(const std::string& what) const;
@@ -105,6 +117,8 @@ private:
     bool filesRestricted_ = false;
     Opening opening_ = Opening::opened;
     std::filesystem::path setAsideFile_;
+    bool inTransaction_ = false;
+    mutable std::optional<StoreError> failure_;
 };
 
 }  // namespace vireloom

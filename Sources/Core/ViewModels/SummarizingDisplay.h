@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace vireloom {
 
@@ -16,6 +17,8 @@ public:
     virtual void showTokenFailure() {}
     // A chapter request failed: the error popup with the last recorded API error.
     virtual void showErrorPopup() {}
+    // The book could not be stored: the error popup with `description`, whose OK closes the screen.
+    virtual void showStoreFailure(const std::string& description) { (void)description; }
 };
 
 }  // namespace vireloom

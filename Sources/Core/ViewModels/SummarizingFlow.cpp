@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Io/StoreResult.h"
 #include "Network/ChatTransport.h"
 #include "Rx/Clock.h"
 #include "Rx/SharedSchedulers.h"
@@ -34,6 +35,14 @@ void SummarizingFlow::afterDelay(double seconds, void (SummarizingDisplay::*step
 }
 
 void SummarizingFlow::start() {
+    std::weak_ptr<SummarizingFlow> weak = weak_from_this();
+    viewModel_->modelManager.bookWriteFailedPublisher.asObservable()
+        .subscribe([weak](const ModelManagerImpl::BookWriteFailure& failure) {
+            auto self = weak.lock();
+            if (self && self->book_ && failure.bookId == self->book_->id)
+                self->endWithStoreFailure(failure.error.description());
+        })
+        .disposed(disposeBag_);
     if (isNew_) {
         afterDelay(0.2, &SummarizingFlow::startFirstProgressStep);
         return;
@@ -78,9 +87,18 @@ void SummarizingFlow::handleAccessTokenFailure() {
 void SummarizingFlow::startSummarizing() {
     if (!book_) return leaveSummarizing();
     const auto stored = viewModel_->modelManager.libraryPublisher.value().findShared(book_->id);
-    // A book that is not in the library is left to the close button.
-    if (!stored) return;
+    // A book that is not in the library (its write failed) has nowhere to keep its summaries.
+    if (!stored) return endWithStoreFailure(StoreError{StoreError::Kind::io, {}}.description());
     summarizeNextChapter(0, stored->chapters);
+}
+
+void SummarizingFlow::endWithStoreFailure(const std::string& description) {
+    if (storeFailed_) return;
+    storeFailed_ = true;
+    isActive_ = false;
+    cancelCurrentChatRequest();  // its cancellation is no news (handleChapterSummaryError)
+    BaseViewModel::logApiTime(timeGen_);
+    if (auto display = display_.lock()) display->showStoreFailure(description);
 }
 
 void SummarizingFlow::summarizeNextChapter(std::size_t index, const std::vector<ChapterModel>& chapters) {
@@ -124,6 +142,7 @@ void SummarizingFlow::handleChapterSummarized(std::size_t next, const std::vecto
 }
 
 void SummarizingFlow::handleChapterSummaryError(const AppError& error) {
+    if (storeFailed_) return;
     recordApiError(error);
     if (tokenRenewal().renewAfter(error)) return;
     if (requestCancelledByUser) {

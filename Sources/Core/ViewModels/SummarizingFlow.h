@@ -18,7 +18,8 @@ class SummarizeViewModel;
 // The summarising run of one stored book: the access-token check (renewed once and the run repeated
 // from the first open chapter when the backend refuses the token), one chapter request at a time in
 // chapter order, the ring in steps of 1 / S (S = the open chapters, plus a start step for a new
-// book), the user's cancel, the error ends and their analytics. The tour's scripted run uses the same
+// book), the user's cancel, the error ends and their analytics. When the book cannot be stored the
+// run ends with that error. The tour's scripted run uses the same
 // display with fixed steps and no backend. Main queue only; delayed steps keep the flow and its
 // display until they have run.
 class SummarizingFlow : public std::enable_shared_from_this<SummarizingFlow> {
@@ -52,6 +53,8 @@ private:
     void advanceProgress();
     void finishSummarizing();
     void leaveSummarizing();
+    // The book could not be stored: the run stops (its request in flight quietly) and says so.
+    void endWithStoreFailure(const std::string& description);
 
     std::weak_ptr<SummarizingDisplay> display_;
     std::optional<BookModel> book_;
@@ -60,6 +63,7 @@ private:
     std::shared_ptr<SearchViewModel> searchViewModel_;
     std::shared_ptr<AccessTokenRenewal> tokenRenewal_;
     bool isActive_ = true;
+    bool storeFailed_ = false;
     float currentPercent_ = 0;
     int progressSteps_ = 0;
     double timeGen_ = 0;

@@ -18,6 +18,7 @@
 #include "Services/DeeplinkCoordinator.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Managers/StoreNotice.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Splash/SplashViewController.h"
 
@@ -76,6 +77,7 @@ bool AppDelegate::launchApplication() {
 
     window->setRootViewController(nav);
     window->makeKeyAndVisible();
+    storeNotice_ = std::make_unique<StoreNotice>(*window);
 
     services_.setIdleTimerDisabled(true);
     return true;

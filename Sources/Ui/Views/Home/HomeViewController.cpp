@@ -7,6 +7,7 @@
 #include "Components/Others/ImageView.h"
 #include "Components/Others/SpotlightOverlay.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
@@ -254,6 +255,8 @@ void HomeViewController::showHomeGuideOverlay() {
         .disposed(disposeBag_);
 
     overlay->showOnTop();
+    // An error already shown (the store could not be opened as usual) stays readable above the tour.
+    if (errorPopup()->parentWidget() == root && errorPopup()->isVisible()) errorPopup()->raise();
     placeGuideButton();
 }
 

@@ -12,6 +12,7 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Managers/StoreNotice.h"
 #include "ViewModels/OnboardingViewModel.h"
 #include "ViewModels/RootViewModel.h"
 #include "Views/Home/HomeViewController.h"
@@ -126,16 +127,21 @@ void RootViewController::preloadLaunchAds() {
 void RootViewController::routeToOnboarding() {
     auto* nav = navigationController();
     if (!nav) return;
-    std::shared_ptr<ViewController> screen;
+    std::shared_ptr<BaseViewController> screen;
     if (RootViewModel::isFirstOnboardingDesign(RemoteConfigManagerImpl::shared().onboardingConfigValue()))
         screen = std::make_shared<OnboardingV1ViewController>();
     else
         screen = std::make_shared<OnboardingV2ViewController>();
     nav->pushViewController(screen, true);
+    StoreNotice::showOpeningNotice(*screen);
 }
 
 void RootViewController::pushHomeScreen() {
-    if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<HomeViewController>(), true);
+    auto* nav = navigationController();
+    if (!nav) return;
+    auto home = std::make_shared<HomeViewController>();
+    nav->pushViewController(home, true);
+    StoreNotice::showOpeningNotice(*home);
 }
 
 }  // namespace vireloom

@@ -6,6 +6,7 @@
 #include "Components/Others/CustomCircularProgressView.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Components/Popup/NotificationPopup.h"
+#include "Managers/StoreNotice.h"
 #include "ViewModels/SummarizingFlow.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Summarize/SummarizingDelegate.h"
@@ -81,6 +82,10 @@ void SummarizingViewController::setProgress(float percent) {
 void SummarizingViewController::showTokenFailure() { showNotificationPopup(NotificationPopupType::apiError); }
 
 void SummarizingViewController::showErrorPopup() { BaseViewController::showErrorPopup(); }
+
+void SummarizingViewController::showStoreFailure(const std::string& description) {
+    StoreNotice::showOnScreen(*this, description);
+}
 
 void SummarizingViewController::runDidFinish() {
     if (auto opener = delegate.lock()) opener->summarizingDidFinish();

@@ -54,6 +54,7 @@ public:
     void runDidClose() override;
     void showTokenFailure() override;
     void showErrorPopup() override;
+    void showStoreFailure(const std::string& description) override;
 
 protected:
     void setupViews() override;
