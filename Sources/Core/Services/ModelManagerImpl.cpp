@@ -70,10 +70,14 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             load->finished.notify_all();
         }
         sharedSchedulers().main->schedule([this, alive] {
-            if (alive.lock() && publishWhenLoaded_) {
+            if (!alive.lock()) return;
+            if (publishWhenLoaded_) {
                 publishWhenLoaded_ = false;
                 reloadLibrary();
             }
+            auto waiting = std::move(afterLoad_);
+            afterLoad_.clear();
+            for (auto& then : waiting) then();
         });
     });
     remoteConfigManager.didGetConfigPublisher.asObservable()
@@ -125,6 +129,17 @@ std::optional<std::size_t> ModelManagerImpl::position(const std::string& bookId)
 std::size_t ModelManagerImpl::booksSetAside() {
     ensureLoaded();
     return setAside_;
+}
+
+void ModelManagerImpl::whenLoaded(std::function<void()> then) {
+    bool finished = loaded_;
+    if (!finished) {
+        std::lock_guard lock(load_->mutex);
+        finished = load_->done;
+    }
+    // A load still running ends with a call on this thread, which runs what waits here.
+    if (finished) then();
+    else afterLoad_.push_back(std::move(then));
 }
 
 std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {

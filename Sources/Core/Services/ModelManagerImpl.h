@@ -74,6 +74,9 @@ public:
 
     // Books that did not decode when the library was loaded (kept aside by the settings store).
     std::size_t booksSetAside();
+    // Runs `then` on the calling (main) thread once the library has loaded: at once when it has, else
+    // when the load reports in, without waiting for it.
+    void whenLoaded(std::function<void()> then);
 
 private:
     using BookPtr = LibrarySnapshot::BookPtr;
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<Load> load_;
     bool loaded_ = false;
     bool publishWhenLoaded_ = false;
+    std::vector<std::function<void()>> afterLoad_;
     std::size_t setAside_ = 0;
     // Stored order, as the rows are; an index by id to the first book with each id.
     std::vector<BookPtr> books_;

@@ -51,8 +51,15 @@ void StoreNotice::tell(const StoreError& error) {
 }
 
 void StoreNotice::showOpeningNotice(BaseViewController& screen) {
-    const auto notice = UserDefaultService::shared().openingNotice(ModelManagerImpl::shared().booksSetAside());
-    if (notice) showOnScreen(screen, *notice);
+    // Counting the books set aside needs the whole library, which may still be loading: the first
+    // screen shows without waiting for it, and the notice follows.
+    std::weak_ptr<ViewController> weak = screen.weak_from_this();
+    ModelManagerImpl::shared().whenLoaded([weak] {
+        auto alive = std::dynamic_pointer_cast<BaseViewController>(weak.lock());
+        if (!alive) return;
+        const auto notice = UserDefaultService::shared().openingNotice(ModelManagerImpl::shared().booksSetAside());
+        if (notice) showOnScreen(*alive, *notice);
+    });
 }
 
 bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& description) {
