@@ -11,9 +11,9 @@
 #include <ctime>
 #include <cmath>
 
-#include "Platform/AudioTrack.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/VirtualTimeScheduler.h"
+#include "Audio/AudioTrack.h"
+#include "Rx/SharedSchedulers.h"
+#include "Rx/VirtualTimeScheduler.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Support/Core/LongMp3.h"

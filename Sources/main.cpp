@@ -5,16 +5,16 @@
 #include <string>
 
 #include "AppDelegate/AppDelegate.h"
-#include "Platform/AppIcons.h"
-#include "Platform/ApplicationState.h"
-#include "Platform/LaunchPause.h"
-#include "Platform/QtMainScheduler.h"
-#include "Platform/ScreenBrightness.h"
-#include "Platform/SingleInstance.h"
-#include "Platform/UnixSignalQuit.h"
-#include "Platform/Window.h"
-#include "Platform/Bundle.h"
+#include "Desktop/AppIcons.h"
+#include "Desktop/ApplicationState.h"
+#include "Desktop/ScreenBrightness.h"
+#include "Desktop/SingleInstance.h"
+#include "Desktop/UnixSignalQuit.h"
+#include "Framework/QtMainScheduler.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Platform/Console.h"
+#include "Platform/LaunchPause.h"
 #include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include "AppValues.h"
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom::AppValues {
 

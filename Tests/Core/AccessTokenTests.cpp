@@ -5,12 +5,12 @@
 #include <regex>
 
 #include "DevBackend.h"
+#include "Io/HttpError.h"
 #include "Network/APIClient.h"
 #include "Network/APIManager.h"
 #include "Network/ChatTransport.h"
 #include "Network/TimeService.h"
 #include "Platform/AnalyticsClient.h"
-#include "Platform/HttpError.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 

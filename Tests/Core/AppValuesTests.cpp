@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "AppValues.h"
+#include "Io/Bundle.h"
 #include "Platform/AppConfig.h"
-#include "Platform/Bundle.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -2,9 +2,9 @@
 
 #include <SDL_mixer.h>
 
-#include "Platform/AudioDevice.h"
-#include "Platform/AudioTrack.h"
-#include "Platform/Bundle.h"
+#include "Audio/AudioDevice.h"
+#include "Audio/AudioTrack.h"
+#include "Io/Bundle.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/MultiAudioService.h"

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "Platform/AudioDevice.h"
-#include "Platform/AudioTrack.h"
-#include "Platform/Bundle.h"
-#include "Platform/Mp3Decoder.h"
+#include "Audio/AudioDevice.h"
+#include "Audio/AudioTrack.h"
+#include "Audio/Mp3Decoder.h"
+#include "Io/Bundle.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"

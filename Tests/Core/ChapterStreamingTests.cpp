@@ -4,8 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "Platform/AudioTrack.h"
-#include "Platform/DecodedStream.h"
+#include "Audio/AudioTrack.h"
+#include "Audio/DecodedStream.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Support/Core/CoreTest.h"

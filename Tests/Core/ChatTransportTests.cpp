@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "DevBackend.h"
+#include "Io/Bundle.h"
+#include "Io/HttpError.h"
 #include "Models/BookLanguageModel.h"
 #include "Models/ResponseBookSearchModel.h"
 #include "Models/ResponseSumChapterModel.h"
 #include "Models/ResponseSumDetaikChapterModel.h"
 #include "Network/ChatTransport.h"
-#include "Platform/Bundle.h"
-#include "Platform/HttpError.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"

@@ -3,19 +3,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "Platform/KeyValueStore.h"
+#include "Io/KeyValueStore.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/FileBytes.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
@@ -36,7 +32,7 @@ TEST(DamagedStore, AFileThatIsNotAReadableDatabaseIsKeptAsideWholeAndANewStoreIs
         std::function<void(const fs::path&)> damage;
     };
     const std::vector<Case> cases = {
-        {"cut short", [](const fs::path& f) { writeBytes(f, bytesOf(f).substr(0, 20000)); }},
+        {"cut short", [](const fs::path& f) { writeBytes(f, test::fileBytes(f).substr(0, 20000)); }},
         {"foreign header", [](const fs::path& f) { writeBytes(f, "This is not a database at all. " + std::string(5000, 'x')); }},
         {"shorter than a header", [](const fs::path& f) { writeBytes(f, "SQLite"); }},
     };
@@ -46,14 +42,14 @@ TEST(DamagedStore, AFileThatIsNotAReadableDatabaseIsKeptAsideWholeAndANewStoreIs
         makeStore(file);
         c.damage(file);
         writeBytes(file.string() + "-wal", "a journal that goes with it");
-        const std::string damaged = bytesOf(file);
+        const std::string damaged = test::fileBytes(file);
 
         KeyValueStore store(file);
         ASSERT_EQ(store.opening(), KeyValueStore::Opening::setAside) << c.name;
         const fs::path kept = env.home / "data" / "settings.damaged-1700000000.sqlite";
         EXPECT_EQ(store.setAsideFile(), kept) << c.name;
-        EXPECT_EQ(bytesOf(kept), damaged) << c.name;
-        EXPECT_EQ(bytesOf(kept.string() + "-wal"), "a journal that goes with it") << c.name;
+        EXPECT_EQ(test::fileBytes(kept), damaged) << c.name;
+        EXPECT_EQ(test::fileBytes(kept.string() + "-wal"), "a journal that goes with it") << c.name;
         // The new store is empty and works.
         EXPECT_TRUE(store.records().empty()) << c.name;
         EXPECT_TRUE(store.setText("countryId", "\"en\"")) << c.name;
@@ -69,8 +65,8 @@ TEST(DamagedStore, ASecondDamagedFileInTheSameSecondIsKeptBesideTheFirst) {
         writeBytes(file, "garbage " + std::to_string(round) + std::string(200, 'x'));
         EXPECT_EQ(KeyValueStore(file).opening(), KeyValueStore::Opening::setAside);
     }
-    EXPECT_EQ(bytesOf(env.home / "data" / "settings.damaged-1700000000.sqlite").substr(0, 9), "garbage 0");
-    EXPECT_EQ(bytesOf(env.home / "data" / "settings.damaged-1700000000-2.sqlite").substr(0, 9), "garbage 1");
+    EXPECT_EQ(test::fileBytes(env.home / "data" / "settings.damaged-1700000000.sqlite").substr(0, 9), "garbage 0");
+    EXPECT_EQ(test::fileBytes(env.home / "data" / "settings.damaged-1700000000-2.sqlite").substr(0, 9), "garbage 1");
 }
 
 TEST(DamagedStore, AnIntactStoreOpensAsUsualAndTheAppStartsFreshOverADamagedOne) {
@@ -88,5 +84,5 @@ TEST(DamagedStore, AnIntactStoreOpensAsUsualAndTheAppStartsFreshOverADamagedOne)
     EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
     EXPECT_TRUE(settings.library().empty());
     EXPECT_TRUE(settings.isFirstLaunch());
-    EXPECT_EQ(bytesOf(env.home / "settings.damaged-1700000000.sqlite").substr(0, 14), "not a database");
+    EXPECT_EQ(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite").substr(0, 14), "not a database");
 }

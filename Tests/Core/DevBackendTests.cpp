@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
-#include "Platform/HttpClient.h"
+#include "Io/HttpClient.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -7,19 +7,20 @@
 #include <string>
 
 #include "DevBackend.h"
+#include "Io/AppPaths.h"
+#include "Io/HttpClient.h"
+#include "Io/HttpError.h"
+#include "Io/JsonText.h"
 #include "Models/ResponseBookSearchModel.h"
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
-#include "Platform/AppPaths.h"
-#include "Platform/HttpClient.h"
-#include "Platform/HttpError.h"
-#include "Platform/JsonText.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/AudioFileService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/PeakMemory.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/DetailViewModel.h"
 
@@ -43,16 +44,6 @@ constexpr bool kSanitized = false;
 
 std::string nested(std::size_t depth, const std::string& inner = "1") {
     return std::string(depth, '[') + inner + std::string(depth, ']');
-}
-
-// The process's peak resident memory since the last resetPeakMemory(), in bytes.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-std::size_t peakMemory() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    return 0;
 }
 
 ScriptedReply drip(const std::string& body, std::string type = "application/json") {
@@ -323,12 +314,12 @@ TEST_F(HostileFixture, AHundredMegabyteReplyOfEachKindEndsAsAnErrorWithinLittleM
     for (const auto& c : cases) {
         SCOPED_TRACE(name(c.kind));
         script(c.kind, huge(" ", kHundredMegabytes, c.kind == Kind::audio ? "audio/mpeg" : "application/json"));
-        resetPeakMemory();
+        test::resetPeakMemory();
         Outcome out = run(c.kind);
         ASSERT_TRUE(out.error);
         EXPECT_EQ(*out.error, c.error);
         if (!kSanitized) {
-            EXPECT_LT(peakMemory(), 100u << 20);
+            EXPECT_LT(test::peakMemory(), 100u << 20);
         }
     }
     // Announced lengths over the limit are refused before the body; the audio limit is 200 MB.

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "DevBackend.h"
-#include "Platform/HttpClient.h"
-#include "Platform/HttpError.h"
+#include "Io/HttpClient.h"
+#include "Io/HttpError.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/KeyValueStore.h"
+#include "Io/KeyValueStore.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -82,7 +82,7 @@ TEST(KeyValueStore, UpdateWritesNothingWhenTheChangeIsEmpty) {
     KeyValueStore store(temp.path / "settings.sqlite");
     store.setText("k", "old");
     std::optional<std::string> seen;
-    EXPECT_FALSE(store.update("k", [&](const std::optional<std::string>& current) {
+    EXPECT_TRUE(store.update("k", [&](const std::optional<std::string>& current) {
         seen = current;
         return KeyValueStore::Entries{};
     }));

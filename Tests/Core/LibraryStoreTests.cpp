@@ -11,14 +11,15 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "Models/JsonCoding.h"
-#include "Platform/Clock.h"
 #include "Platform/RemoteConfigFileSource.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/VirtualTimeScheduler.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
+#include "Rx/VirtualTimeScheduler.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -150,6 +151,15 @@ struct ChildWorld {
     }
 };
 
+// A writing child's stores over its folder, with an empty remote configuration.
+struct ChildStores : ChildWorld {
+    bool configWritten = static_cast<bool>(std::ofstream(folder / "remote.json") << "{}");
+    UserDefaultService settings{folder};
+    RemoteConfigService config{std::make_shared<RemoteConfigFileSource>(folder / "remote.json")};
+    RemoteConfigManagerImpl remote{settings, config};
+    ModelManagerImpl store{settings, remote};
+};
+
 }  // namespace
 
 TEST(LibraryStore, AStoreWrittenByTheEarlierBuildOpensWithEveryBookChoiceAndCounter) {
@@ -250,12 +260,9 @@ TEST(LibraryStore, ABookStoredWithEveryChapterSummarisedLoadsAsDone) {
 // Run by the kill test below in a child process: writes books through the state store until killed,
 // reporting "counter id field" after each change is committed.
 TEST(LibraryStoreChild, DISABLED_WritesBooksUntilKilled) {
-    ChildWorld world;
-    std::ofstream(world.folder / "remote.json") << "{}";
-    UserDefaultService settings(world.folder);
-    RemoteConfigService config(std::make_shared<RemoteConfigFileSource>(world.folder / "remote.json"));
-    RemoteConfigManagerImpl remote(settings, config);
-    ModelManagerImpl store(settings, remote);
+    ChildStores child;
+    auto& settings = child.settings;
+    auto& store = child.store;
     store.reloadLibrary();
     std::vector<std::string> ids;
     std::int64_t counter = 0;
@@ -282,7 +289,7 @@ TEST(LibraryStoreChild, DISABLED_WritesBooksUntilKilled) {
             line += id + " chapter";
         }
         settings.flushLibraryWrites();
-        world.report(line);
+        child.report(line);
     }
 }
 
@@ -342,6 +349,68 @@ TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
         }
     }
     EXPECT_GT(last, 100);
+}
+
+// Run by the kill test below in a child process: adds books of twelve chapters and summarises them one
+// chapter write after another, reporting each book's id once all its writes are committed.
+TEST(LibraryStoreChild, DISABLED_SummarisesBooksUntilKilled) {
+    ChildStores child;
+    auto& settings = child.settings;
+    auto& store = child.store;
+    store.reloadLibrary();
+    for (auto n = static_cast<std::int64_t>(store.libraryPublisher.value().size());; ++n) {
+        const std::string id = "s" + std::to_string(n);
+        store.addBookToLibrary(makeBook(id, n, 300));
+        for (int c = 0; c < 12; ++c) store.saveChapterSummary(id, "c" + std::to_string(c), "summary", {"idea"});
+        settings.flushLibraryWrites();
+        child.report(id);
+    }
+}
+
+TEST(LibraryStore, AKillBetweenChapterWritesNeverLeavesABookSummarisedButNotDone) {
+    test::TestEnvironment env;
+    const fs::path folder = env.home / "summarising";
+    std::mt19937 random(std::random_device{}());
+    std::set<std::string> reported;
+    int finishedInRows = 0, partlyInRows = 0;
+    for (int round = 0; round < 100; ++round) {
+        {
+            Child child("LibraryStoreChild.DISABLED_SummarisesBooksUntilKilled", folder);
+            ASSERT_GT(child.pid, 0);
+            const int reportsBeforeKill = std::uniform_int_distribution<int>(0, 2)(random);
+            for (int i = 0; i < reportsBeforeKill; ++i) {
+                const auto line = child.next();
+                ASSERT_FALSE(line.empty()) << "the writer ended in round " << round;
+                reported.insert(line.substr(0, line.size() - 1));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+            child.kill();
+            for (auto line = child.next(); !line.empty(); line = child.next()) reported.insert(line.substr(0, line.size() - 1));
+        }
+        if (!fs::exists(folder / "settings.sqlite")) continue;
+        // The rows as stored, before any reading fixes a flag up.
+        for (const auto& text : query(folder / "settings.sqlite", "SELECT json FROM books")) {
+            const auto book = decodeJsonText<BookModel>(text);
+            ASSERT_TRUE(book) << "a stored book does not decode in round " << round;
+            const auto done = std::count_if(book->chapters.begin(), book->chapters.end(),
+                                            [](const ChapterModel& c) { return c.isDoneSummarise; });
+            if (done == 12) {
+                ASSERT_TRUE(book->isDoneSummarise) << book->id << " is torn in round " << round;
+                ++finishedInRows;
+            } else if (done > 0) {
+                ASSERT_FALSE(book->isDoneSummarise) << book->id << " in round " << round;
+                ++partlyInRows;
+            }
+        }
+    }
+    // Every book reported as summarised is stored done.
+    UserDefaultService settings(folder);
+    std::set<std::string> done;
+    for (const auto& book : settings.library())
+        if (book.isDoneSummarise) done.insert(book.id);
+    for (const auto& id : reported) EXPECT_TRUE(done.contains(id)) << id;
+    EXPECT_GT(finishedInRows, 0);
+    EXPECT_GT(partlyInRows, 0) << "no kill landed between the chapter writes of a book";
 }
 
 // Run by the test below in a child process: opens a store written by the earlier build (moving it to

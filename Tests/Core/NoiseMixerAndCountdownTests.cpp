@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Bundle.h"
-#include "Platform/LoopingSound.h"
+#include "Audio/LoopingSound.h"
+#include "Io/Bundle.h"
 #include "Services/CountdownManager.h"
 #include "Services/MultiAudioService.h"
 #include "Services/NoiseCatalogue.h"

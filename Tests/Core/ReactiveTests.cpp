@@ -5,10 +5,10 @@
 #include <set>
 #include <thread>
 
-#include "Platform/Observable.h"
-#include "Platform/Relays.h"
-#include "Platform/RunLoopScheduler.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Observable.h"
+#include "Rx/Relays.h"
+#include "Rx/RunLoopScheduler.h"
+#include "Rx/SharedSchedulers.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/RxObject.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "DevBackend.h"
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/RemoteConfigManagerImpl.h"

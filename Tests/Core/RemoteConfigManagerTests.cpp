@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"

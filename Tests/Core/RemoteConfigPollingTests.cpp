@@ -3,10 +3,10 @@
 #include <future>
 
 #include "DevBackend.h"
-#include "Platform/HttpClient.h"
+#include "Io/HttpClient.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Platform/RemoteConfigService.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -8,7 +8,7 @@
 #include "Models/JsonCoding.h"
 #include "Network/ChatTransport.h"
 #include "Platform/RemoteConfigFileSource.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
+#include "Io/Bundle.h"
 #include "Models/SettingModel.h"
-#include "Platform/Bundle.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

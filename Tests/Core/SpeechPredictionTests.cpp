@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "Audio/AudioDevice.h"
 #include "DevBackend.h"
+#include "Io/HttpError.h"
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
-#include "Platform/AudioDevice.h"
-#include "Platform/HttpError.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Support/Core/TestEnvironment.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/TimeStretcher.h"
+#include "Audio/TimeStretcher.h"
 
 using namespace vireloom;
 

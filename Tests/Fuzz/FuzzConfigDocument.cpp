@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
+#include "Io/JsonText.h"
 #include "Models/APIEndPointConfigModel.h"
 #include "Models/APIKeyConfigModel.h"
 #include "Models/CountryModel.h"
@@ -11,7 +12,6 @@
 #include "Models/PromptConfigModel.h"
 #include "Models/RatingPopupRCModel.h"
 #include "Models/SummarizeConfigsModel.h"
-#include "Platform/JsonText.h"
 
 using namespace vireloom;
 

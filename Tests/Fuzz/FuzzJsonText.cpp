@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "Platform/JsonText.h"
+#include "Io/JsonText.h"
 
 using namespace vireloom;
 

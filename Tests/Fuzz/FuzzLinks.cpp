@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "Platform/HttpClient.h"
+#include "Io/HttpClient.h"
 #include "Services/DeeplinkCoordinator.h"
 
 using namespace vireloom;

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
-#include "Platform/Bundle.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Io/Bundle.h"
 #include "Support/Ui/Gallery.h"
 
 using namespace vireloom;

@@ -4,11 +4,14 @@
 #include <QTest>
 #include <optional>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
 #include "Platform/AnalyticsClient.h"
-#include "Platform/NavigationController.h"
-#include "Platform/Window.h"
 #include "Services/AudioFileService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -22,9 +25,6 @@
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ListenDetailView.h"
 #include "Views/Audio/LoadingAudioView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Detail/DetailViewController.h"
 
 using namespace vireloom;

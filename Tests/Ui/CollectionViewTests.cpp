@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "Extensions/AlignLeftCollectionLayout.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/ListView.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/ListView.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -4,21 +4,21 @@
 #include <QLabel>
 #include <QTest>
 
+#include "Components/Header/ModalHeader.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Header/TabbarHeader.h"
+#include "Components/Others/EmptyView.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
-#include "Views/Components/Header/ModalHeader.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Header/TabbarHeader.h"
-#include "Views/Components/Others/EmptyView.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 using namespace vireloom;
 

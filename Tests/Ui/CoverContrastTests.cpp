@@ -7,16 +7,17 @@
 #include <functional>
 #include <memory>
 
+#include "Components/Others/CoverTextColor.h"
 #include "Extensions/Palette.h"
+#include "Framework/AnimatedValue.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/AnimatedValue.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTest.h"
 #include "ViewModels/BookCoverTable.h"
 #include "Views/Audio/AudioChapterDetailView.h"
-#include "Views/Components/Others/CoverTextColor.h"
 #include "Views/Home/AddBookCell.h"
 #include "Views/Home/BookHomeCell.h"
 #include "Views/Onboarding/OnboardingCoverTable.h"
@@ -25,7 +26,6 @@
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
 #include "Views/Search/LineLimitedLabel.h"
-#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
 

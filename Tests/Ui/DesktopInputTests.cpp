@@ -9,25 +9,25 @@
 #include <fstream>
 #include <sstream>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/Bundle.h"
-#include "Platform/CollectionView.h"
-#include "Platform/DesktopScrollInput.h"
-#include "Platform/PageControl.h"
-#include "Platform/Window.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/CollectionView.h"
+#include "Framework/DesktopScrollInput.h"
+#include "Framework/PageControl.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
-#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/BundledRemoteConfig.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Support/Ui/ScreenTest.h"
 #include "Views/Guide/GuideCollectionView.h"
 #include "Views/Search/CategoryView.h"
 #include "Views/Search/SearchResultView.h"
-#include "Support/Ui/ScreenTest.h"
 
 using namespace vireloom;
 

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Platform/ApplicationState.h"
-#include "Platform/IdleTimer.h"
-#include "Platform/ScreenBrightness.h"
-#include "Platform/Window.h"
+#include "Desktop/ApplicationState.h"
+#include "Desktop/IdleTimer.h"
+#include "Desktop/ScreenBrightness.h"
+#include "Framework/Window.h"
 
 using namespace vireloom;
 

@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Platform/ActivityIndicator.h"
-#include "Platform/AlertController.h"
-#include "Platform/Anchors.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/AlertController.h"
+#include "Framework/Anchors.h"
+#include "Framework/Toast.h"
+#include "Framework/Window.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/Toast.h"
-#include "Platform/Window.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/RecordingScreen.h"
 

@@ -8,15 +8,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "Audio/AudioTrack.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
+#include "Desktop/MprisNowPlaying.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Managers/MiniPlayerManager.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/MprisNowPlaying.h"
-#include "Platform/AudioTrack.h"
-#include "Platform/Bundle.h"
-#include "Platform/Window.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
@@ -32,8 +34,6 @@
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ListenDetailView.h"
 #include "Views/Audio/LoadingAudioView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 using namespace vireloom;
 

@@ -3,12 +3,12 @@
 #include <QPushButton>
 
 #include "Bases/BaseViewController.h"
+#include "Desktop/DesktopOpener.h"
+#include "Desktop/MailComposer.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
 #include "Managers/MailController.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/DesktopOpener.h"
-#include "Platform/MailComposer.h"
-#include "Platform/NavigationController.h"
-#include "Platform/Window.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

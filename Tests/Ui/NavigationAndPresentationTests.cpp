@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/NavigationController.h"
-#include "Platform/PresentationContainer.h"
-#include "Platform/Window.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/NavigationController.h"
+#include "Framework/PresentationContainer.h"
+#include "Framework/Window.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/RecordingScreen.h"
 

@@ -13,18 +13,18 @@
 
 #include <cstdlib>
 
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Network/ChatTransport.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/Bundle.h"
-#include "Platform/Window.h"
 #include "Services/UserDefaultService.h"
-#include "Support/Core/TestEnvironment.h"
 #include "Support/Core/StoreFixtures.h"
+#include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/TextPoints.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/AttributedLabel.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Search/NewSearchView.h"
 #include "Views/Search/SearchMainViewController.h"
 

@@ -2,17 +2,17 @@
 
 #include <QLabel>
 
+#include "Components/Others/MainButton.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/CollectionView.h"
-#include "Platform/NavigationController.h"
-#include "Platform/PageControl.h"
-#include "Platform/Window.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/CollectionView.h"
+#include "Framework/NavigationController.h"
+#include "Framework/PageControl.h"
+#include "Framework/Window.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
-#include "Views/Components/Others/MainButton.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/CollectionAutoSrcollView.h"
 #include "Views/Onboarding/OnboardingGradientView.h"

@@ -5,13 +5,15 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "DevBackend.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/Window.h"
 #include "Models/JsonCoding.h"
 #include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
-#include "Platform/AnimatedValue.h"
 #include "Platform/RemoteConfigFileSource.h"
-#include "Platform/Window.h"
 #include "Services/AudioFileService.h"
 #include "Services/JsonService.h"
 #include "Services/ModelManagerImpl.h"
@@ -22,8 +24,6 @@
 #include "Support/Ui/Gallery.h"
 #include "ViewModels/LibraryViewModel.h"
 #include "ViewModels/SearchViewModel.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Summarize/OptionViews/LoadingView.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 

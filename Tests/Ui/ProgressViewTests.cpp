@@ -5,13 +5,13 @@
 #include <QObject>
 #include <vector>
 
+#include "Components/Others/CircularProgressDelegate.h"
+#include "Components/Others/CustomCircularProgressView.h"
+#include "Components/Others/LineProgressView.h"
 #include "Extensions/Palette.h"
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
-#include "Views/Components/Others/CircularProgressDelegate.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
-#include "Views/Components/Others/LineProgressView.h"
 
 using namespace vireloom;
 

@@ -4,9 +4,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "Platform/Observable.h"
-#include "Platform/QtMainScheduler.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/QtMainScheduler.h"
+#include "Rx/Observable.h"
+#include "Rx/SharedSchedulers.h"
 
 using namespace vireloom;
 

@@ -5,14 +5,14 @@
 #include <QPixmap>
 #include <cstdlib>
 
-#include "Platform/ActivityIndicator.h"
-#include "Platform/AlertController.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/NavigationController.h"
-#include "Platform/Toast.h"
-#include "Platform/Window.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/AlertController.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Toast.h"
+#include "Framework/Window.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/RecordingScreen.h"
 

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <functional>
 
-#include "Platform/SingleInstance.h"
+#include "Desktop/SingleInstance.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "Extensions/Palette.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/Window.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/Window.h"
 #include "Services/CountdownManager.h"
 #include "Services/MultiAudioService.h"
 #include "Support/Core/TestEnvironment.h"

@@ -4,11 +4,14 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "Audio/LoopingSound.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/NotificationPopup.h"
 #include "Extensions/Palette.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/CollectionView.h"
-#include "Platform/LoopingSound.h"
-#include "Platform/Window.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/CollectionView.h"
+#include "Framework/Window.h"
 #include "Services/CountdownManager.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
@@ -27,9 +30,6 @@
 #include "Views/Audio/SetupSoundViewController.h"
 #include "Views/Audio/SoundView.h"
 #include "Views/Audio/TimePopup.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 
 using namespace vireloom;
 

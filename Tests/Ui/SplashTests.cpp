@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include "Ads/AppOpenAdService.h"
+#include "Desktop/ConsentForm.h"
 #include "Extensions/Palette.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/Window.h"
 #include "Platform/AdNetwork.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/ConsentForm.h"
-#include "Platform/Window.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"

@@ -1,21 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 
+#include "Components/Header/ScreenHeaderDetail.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "DevBackend.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/Bundle.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Platform/RemoteConfigFileSource.h"
-#include "Platform/Window.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/FullDisk.h"
+#include "Support/Core/PeakMemory.h"
 #include "Support/Core/TestEnvironment.h"
-#include "Platform/NavigationController.h"
-#include "Views/Components/Header/ScreenHeaderDetail.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/TextPoints.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/PageControlView.h"
 #include "Views/Detail/ReadDetailView.h"
@@ -82,6 +93,15 @@ struct Road {
         return done();
     }
 };
+
+// Taps "See Details" on the popup and returns what the details show.
+QString seeDetails(Road& road, ErrorNotificationPopup& popup) {
+    EXPECT_TRUE(popup.tappableRange());
+    QTest::mouseClick(popup.subtitleLabel(), Qt::LeftButton, {},
+                      test::pointOfCharacter(*popup.subtitleLabel(), popup.tappableRange()->location).toPoint());
+    road.env.advance(0.5);
+    return popup.errorDetailLabel()->text();
+}
 
 }  // namespace
 
@@ -195,5 +215,101 @@ TEST(SummaryRoad, AHalfSummarisedHalfReadBookContinuesFromItsOverviewPage) {
             EXPECT_EQ(reader()->currentIndex, i);
             closeReader();
         }
+    }
+}
+
+TEST(SummaryRoad, ABookThatCannotBeStoredEndsTheSummarisingScreenWithTheErrorPopupInsteadOfWaiting) {
+    test::FullDisk::install();
+    Road road(false);
+    road.backend.setRequireToken(false);
+    UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(road.env.scheduler->now())});
+    auto modal = road.openOptions();
+    std::optional<test::FullDisk> full(std::in_place);
+    QTest::mouseClick(modal->nextButton(), Qt::LeftButton);
+
+    SummarizingViewController* screen = nullptr;
+    ASSERT_TRUE(road.waitFor([&] {
+        screen = dynamic_cast<SummarizingViewController*>(ViewController::topMost(road.home.get()));
+        return screen && screen->errorPopup()->isVisible();
+    }));
+    EXPECT_LT(screen->currentPercent(), 1.0f);
+    EXPECT_TRUE(seeDetails(road, *screen->errorPopup()).contains("the disk is full")) << screen->errorPopup()->errorModel()->message;
+    test::saveGalleryShot(&road.window, "SummaryRoad-disk-full", QColor());
+    // The book that could not be stored is not shown either.
+    EXPECT_TRUE(ModelManagerImpl::shared().libraryPublisher.value().empty());
+    full.reset();
+    EXPECT_TRUE(UserDefaultService::shared().library().empty());
+
+    // No chapter is summarised for it, and OK closes the screen.
+    const auto asked = road.backend.requests("/api/v1/chat").size();
+    road.env.advance(5);
+    EXPECT_EQ(road.backend.requests("/api/v1/chat").size(), asked);
+    QTest::mouseClick(screen->errorPopup()->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(road.waitFor([&] { return road.home->presentedViewController() == nullptr; }));
+}
+
+TEST(SummaryRoad, AHugeErrorDetailIsShownAndLoggedOnlyInPartWithinLittleMemory) {
+    struct Case {
+        const char* name;
+        std::function<ScriptedReply()> reply;
+        std::size_t detailBytes;  // 0: over the reply limit, so no detail is read at all
+    };
+    const std::vector<Case> cases = {
+        {"8 MB detail",
+         [] {
+             std::string body = "{\"detail\":\"";
+             for (int i = 0; i < 1'000'000; ++i) body += "d\u00e9tail ";  // 8 bytes as UTF-8 each
+             return ScriptedReply::json(422, body + "\"}");
+         },
+         8'000'000},
+        {"50 MB reply",
+         [] {
+             ScriptedReply reply = ScriptedReply::json(422, "x");
+             reply.repeatedBodyBytes = 50u << 20;
+             reply.chunked = true;
+             return reply;
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road road(false);
+        test::ConsoleCapture console;
+        road.backend.setRequireToken(false);
+        UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(road.env.scheduler->now())});
+        road.backend.enqueue("/api/v1/chat", c.reply());
+        auto modal = road.openOptions();
+        test::resetPeakMemory();
+        const std::size_t before = test::residentMemory();
+        QTest::mouseClick(modal->nextButton(), Qt::LeftButton);
+        ASSERT_TRUE(road.waitFor([&] { return modal->errorPopup()->isVisible(); }));
+        const QString shown = seeDetails(road, *modal->errorPopup());
+        // The app's own peak, measured from what this process held before the tap (earlier tests in the
+        // same process, the test's backend, which holds and sends its own copies): in a process of its own
+        // the whole stays near 100 MB.
+        const std::size_t peak = test::peakMemory();
+        std::printf("[ peak memory ] %s: %.1f MB, %.1f MB over the %.1f MB before\n", c.name,
+                    static_cast<double>(peak) / (1 << 20), static_cast<double>(peak - before) / (1 << 20),
+                    static_cast<double>(before) / (1 << 20));
+        EXPECT_LT(peak - before, 64u << 20);
+
+        // The popup carries at most 4 KB of the detail, cut between characters, and its full length.
+        EXPECT_LE(shown.toUtf8().size(), 4096 + 40);
+        if (c.detailBytes) {
+            EXPECT_TRUE(shown.startsWith("d\u00e9tail d\u00e9tail")) << shown.left(100).toStdString();
+            EXPECT_TRUE(shown.endsWith("\u2026 (8000000 bytes)")) << shown.right(100).toStdString();
+            EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+        }
+        // Every console line carries at most 2 KB of what the server sent.
+        std::size_t longest = 0;
+        for (const auto& line : console.lines()) longest = std::max(longest, line.size());
+        EXPECT_LE(longest, 2048u + 200u);
+        if (c.detailBytes) {
+            const auto lines = console.lines();
+            const auto raw = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Raw JSON Response: "); });
+            ASSERT_NE(raw, lines.end());
+            EXPECT_TRUE(raw->ends_with("\u2026 (8000000 bytes)")) << raw->substr(raw->size() - 100);
+        }
+        test::saveGalleryShot(&road.window, QString("SummaryRoad-huge-detail-") + (c.detailBytes ? "8MB" : "50MB"), QColor());
     }
 }

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/TapStream.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/TapStream.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

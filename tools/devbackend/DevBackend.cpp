@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom {
 

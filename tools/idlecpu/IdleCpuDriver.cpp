@@ -18,12 +18,12 @@
 #include <unistd.h>
 
 #include "AppDelegate/AppDelegate.h"
-#include "Platform/AudioDevice.h"
-#include "Platform/Bundle.h"
+#include "Audio/AudioDevice.h"
+#include "Framework/NavigationController.h"
+#include "Framework/QtMainScheduler.h"
+#include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Platform/LaunchPause.h"
-#include "Platform/NavigationController.h"
-#include "Platform/QtMainScheduler.h"
-#include "Platform/Window.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/MultiAudioService.h"

@@ -1,6 +1,7 @@
 #include "ErrorModel.h"
 
 #include "JsonFields.h"
+#include "Platform/TextBounds.h"
 
 namespace vireloom {
 
@@ -19,7 +20,7 @@ bool fromJson(const nlohmann::json& in, ErrorModel& out) {
 }
 
 ErrorModel makeErrorModel(std::int64_t code, std::string message) {
-    return ErrorModel{std::to_string(code), std::move(message)};
+    return ErrorModel{std::to_string(code), boundedText(message, kShownTextLimit)};
 }
 
 }  // namespace vireloom

@@ -20,7 +20,8 @@ struct ErrorModel {
 void toJson(nlohmann::ordered_json& out, const ErrorModel& value);
 bool fromJson(const nlohmann::json& in, ErrorModel& out);
 
-// The record of a failure: its integer code as decimal text (-1 gives "-1") and its description.
+// The record of a failure: its integer code as decimal text (-1 gives "-1") and its description, of
+// which a popup shows at most the first 4 KB.
 ErrorModel makeErrorModel(std::int64_t code, std::string message);
 
 }  // namespace vireloom

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include "CompactJsonWriter.h"
+#include "Io/JsonText.h"
 #include "JsonFields.h"
-#include "Platform/JsonText.h"
 
 namespace vireloom {
 
@@ -103,32 +104,10 @@ bool parseText(std::string_view text, const std::function<bool(const json& docum
     return decode(document);
 }
 
-namespace {
-bool allNumbersFinite(const ordered_json& value) {
-    switch (value.type()) {
-    case ordered_json::value_t::number_float:
-        return std::isfinite(value.get<double>());
-    case ordered_json::value_t::array:
-    case ordered_json::value_t::object:
-        for (const auto& element : value)
-            if (!allNumbersFinite(element)) return false;
-        return true;
-    default:
-        return true;
-    }
-}
-}  // namespace
-
 std::optional<std::string> dumpText(const std::function<void(ordered_json& document)>& build) {
     ordered_json document;
     build(document);
-    // The library would write a non-finite number as null; refuse it instead.
-    if (!allNumbersFinite(document)) return std::nullopt;
-    try {
-        return document.dump(-1, ' ', false, ordered_json::error_handler_t::strict);
-    } catch (const ordered_json::exception&) {
-        return std::nullopt;  // text that is not valid UTF-8
-    }
+    return CompactJsonWriter::write(document);
 }
 
 ordered_json& beginObject(ordered_json& out) {

@@ -1,7 +1,7 @@
 #include "SettingModel.h"
 
+#include "Io/Bundle.h"
 #include "JsonFields.h"
-#include "Platform/Bundle.h"
 #include "Platform/Console.h"
 
 namespace vireloom {

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "Audio/AudioProbe.h"
+#include "Io/HttpClient.h"
+#include "Io/HttpError.h"
+#include "Io/JsonText.h"
 #include "Platform/AppConfig.h"
-#include "Platform/AudioProbe.h"
-#include "Platform/Clock.h"
-#include "Platform/HttpClient.h"
-#include "Platform/HttpError.h"
-#include "Platform/JsonText.h"
-#include "Platform/SharedSchedulers.h"
 #include "Platform/Uuid.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 namespace vireloom {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Io/HttpResponse.h"
 #include "Models/ModelConfigModel.h"
 #include "Models/ReplicateRequest.h"
 #include "Models/ReplicateResponse.h"
 #include "Platform/AppError.h"
-#include "Platform/HttpResponse.h"
 
 namespace vireloom {
 

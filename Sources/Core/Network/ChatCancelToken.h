@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "Platform/HttpTask.h"
+#include "Io/HttpTask.h"
 
 namespace vireloom {
 

@@ -2,14 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Io/HttpClient.h"
+#include "Io/HttpError.h"
+#include "Io/JsonText.h"
 #include "Models/MainResponseModel.h"
 #include "Network/APIManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Console.h"
-#include "Platform/HttpClient.h"
-#include "Platform/HttpError.h"
-#include "Platform/JsonText.h"
-#include "Platform/SharedSchedulers.h"
+#include "Platform/TextBounds.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 double timeoutSeconds = 60;
 
-AppError chatError(int code, std::string text) { return AppError{"", code, std::move(text)}; }
+// A server's own words are carried on only as far as a popup shows them.
+AppError chatError(int code, std::string_view text) { return AppError{"", code, boundedText(text, kShownTextLimit)}; }
 
 // Completes a call that never reached the wire, on the main queue but never inside the send step.
 void failLater(const ChatCall& call, AppError error) {
@@ -31,8 +33,10 @@ void failLater(const ChatCall& call, AppError error) {
 }
 
 std::string printedOutcome(const HttpResponse& r) {
-    if (r.error) return "failure(" + r.error->domain + " " + std::to_string(r.error->code) + ": " + r.error->description + ")";
-    return "success(" + r.body + ")";
+    if (r.error)
+        return "failure(" + r.error->domain + " " + std::to_string(r.error->code) + ": " +
+               boundedText(r.error->description, kLoggedTextLimit) + ")";
+    return "success(" + boundedText(r.body, kLoggedTextLimit) + ")";
 }
 
 void sendNow(const ChatCall& call, bool firstAttempt) {
@@ -99,7 +103,7 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
             return call.fail(chatError(-1, "Response is not in the correct format"));
         }
         const std::string& content = envelope->choices.front().message.content;
-        Console::log("===> API - CONTENT REPSONE: " + content);
+        Console::log("===> API - CONTENT REPSONE: " + boundedText(content, kLoggedTextLimit));
         auto complete = call.decode(content);
         if (!complete) return call.fail(chatError(-1, "Response format may be invalid"));
         Console::log("===> API - 1");
@@ -117,8 +121,8 @@ void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpRe
         if (json.is_object()) {
             auto detail = json.find("detail");
             if (detail != json.end() && detail->is_string()) {
-                const std::string text = detail->get<std::string>();
-                Console::log("Raw JSON Response: " + text);
+                const std::string& text = detail->get_ref<const std::string&>();
+                Console::log("Raw JSON Response: " + boundedText(text, kLoggedTextLimit));
                 return call.fail(chatError(response.status ? response.status : 401, text));
             }
         }

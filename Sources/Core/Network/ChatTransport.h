@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "Io/HttpResponse.h"
+#include "Io/HttpTask.h"
 #include "Models/ErrorModel.h"
-#include "Network/ChatCancelToken.h"
 #include "Models/JsonCoding.h"
 #include "Models/MainRequestModel.h"
+#include "Network/ChatCancelToken.h"
 #include "Platform/AppError.h"
-#include "Platform/HttpResponse.h"
-#include "Platform/HttpTask.h"
 
 namespace vireloom {
 

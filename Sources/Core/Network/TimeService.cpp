@@ -1,7 +1,7 @@
 #include "TimeService.h"
 
-#include "Platform/Clock.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/Clock.h"
 
 namespace vireloom {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Platform/SharedSchedulers.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -1,6 +1,6 @@
 #include "AdUnitIds.h"
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom {
 

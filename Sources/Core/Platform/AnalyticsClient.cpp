@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "AppPaths.h"
+#include "Io/AppPaths.h"
 #include "Platform/SharedInstance.h"
 
 namespace vireloom {

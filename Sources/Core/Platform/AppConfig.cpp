@@ -1,6 +1,6 @@
 #include "AppConfig.h"
 
-#include "Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom {
 

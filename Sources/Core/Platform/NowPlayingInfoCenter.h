@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "NowPlayingInfo.h"
-#include "Relays.h"
+#include "Rx/Relays.h"
 
 namespace vireloom {
 

@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "HttpClient.h"
+#include "Io/HttpClient.h"
 
 namespace vireloom {
 

@@ -8,14 +8,14 @@
 #include <sys/stat.h>
 
 #include "AppConfig.h"
-#include "AppPaths.h"
-#include "Bundle.h"
-#include "Clock.h"
-#include "JsonText.h"
+#include "Io/AppPaths.h"
+#include "Io/Bundle.h"
+#include "Io/JsonText.h"
+#include "Platform/SharedInstance.h"
 #include "RemoteConfigFileSource.h"
 #include "RemoteConfigHttpSource.h"
-#include "SharedSchedulers.h"
-#include "Platform/SharedInstance.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "AppError.h"
-#include "Disposable.h"
 #include "RemoteConfigSource.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

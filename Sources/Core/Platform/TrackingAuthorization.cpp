@@ -3,8 +3,8 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 
-#include "Bundle.h"
-#include "JsonText.h"
+#include "Io/Bundle.h"
+#include "Io/JsonText.h"
 
 namespace vireloom {
 

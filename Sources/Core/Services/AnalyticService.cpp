@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Platform/Console.h"
+#include "Platform/TextBounds.h"
 
 namespace vireloom {
 
@@ -54,7 +55,11 @@ std::optional<AnalyticService::Event> AnalyticService::eventFromRawValue(const s
     return std::nullopt;
 }
 
-void AnalyticService::logEvent(const std::string& name, const AnalyticsParams& params) {
+void AnalyticService::logEvent(const std::string& name, const AnalyticsParams& given) {
+    // Texts often carry a server's words: each value keeps its first 2 KB.
+    AnalyticsParams params = given;
+    for (auto& [key, value] : params)
+        if (auto* text = std::get_if<std::string>(&value)) *text = boundedText(*text, kLoggedTextLimit);
     AnalyticsClient::shared().logEvent(name, params);
     Console::log("EVENT TRACKING: ====> EVEN: " + name + " ====> PARAM: " + printed(params));
 }

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "Platform/AppPaths.h"
-#include "Platform/Bundle.h"
+#include "Io/AppPaths.h"
+#include "Io/Bundle.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
 

@@ -1,14 +1,14 @@
 #include "AudioPlayerService.h"
 
+#include "Audio/AudioDevice.h"
+#include "Audio/AudioTrack.h"
 #include "AudioFileService.h"
 #include "MiniPlayerControl.h"
-#include "Platform/AudioDevice.h"
-#include "Platform/AudioTrack.h"
 #include "Platform/Console.h"
 #include "Platform/NowPlayingInfoCenter.h"
-#include "Platform/RepeatingTimer.h"
-#include "Platform/SharedSchedulers.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/RepeatingTimer.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

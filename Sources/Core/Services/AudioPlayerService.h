@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Disposable.h"
-#include "Platform/Relays.h"
+#include "Rx/Disposable.h"
+#include "Rx/Relays.h"
 
 namespace vireloom {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "MultiAudioService.h"
-#include "Platform/RepeatingTimer.h"
-#include "Platform/SharedSchedulers.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/RepeatingTimer.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

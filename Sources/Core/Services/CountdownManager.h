@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

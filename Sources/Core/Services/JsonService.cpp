@@ -1,9 +1,9 @@
 #include "JsonService.h"
 
+#include "Io/Bundle.h"
 #include "ModelManagerImpl.h"
 #include "Models/BookSearchModel.h"
 #include "Models/JsonCoding.h"
-#include "Platform/Bundle.h"
 #include "Platform/Console.h"
 #include "UserDefaultService.h"
 

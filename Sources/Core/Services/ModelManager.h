@@ -1,17 +1,23 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
+#include "Io/StoreResult.h"
 
 namespace vireloom {
 
 // The state store's operations on the library and the shared results.
 class ModelManager {
 public:
+    // Gets a write's result on the main thread, once it has been committed or has failed.
+    using WriteDone = std::function<void(const StoreResult&)>;
+
     virtual ~ModelManager() = default;
-    virtual void addBookToLibrary(const BookModel& book) = 0;
+    virtual void addBookToLibrary(const BookModel& book, WriteDone done) = 0;
+    void addBookToLibrary(const BookModel& book) { addBookToLibrary(book, {}); }
     virtual void removeBookFromLibrary(const std::string& bookId) = 0;
     virtual void markBookOpened(const std::string& bookId) = 0;
     virtual void setLibraryBookProgress(const std::string& bookId, float percent) = 0;

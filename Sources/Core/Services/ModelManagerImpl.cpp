@@ -10,11 +10,11 @@
 #include "JsonService.h"
 #include "MiniPlayerControl.h"
 #include "Models/JsonCoding.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
-#include "Platform/SharedSchedulers.h"
 #include "RemoteConfigManagerImpl.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "UserDefaultService.h"
 
 namespace vireloom {
@@ -148,7 +148,7 @@ void ModelManagerImpl::reloadLibrary() {
 void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
     const BookPtr old = books_[at];
     books_[at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(*books_[at]);
+    userDefault.saveBook(books_[at], onWritten(books_[at]->id, {}));
     // The same opening time keeps the order: the new book takes the old one's place, with no sort.
     auto placed = std::find(sorted_.begin(), sorted_.end(), old);
     if (old->openTime != books_[at]->openTime || placed == sorted_.end()) return reloadLibrary();
@@ -179,17 +179,41 @@ bool ModelManagerImpl::updateBook(const std::string& bookId, const std::function
     return true;
 }
 
-void ModelManagerImpl::addBookToLibrary(const BookModel& book) {
+UserDefaultService::WriteDone ModelManagerImpl::onWritten(const std::string& bookId, WriteDone done, bool added) {
+    std::weak_ptr<bool> alive = alive_;
+    return [this, alive, bookId, done = std::move(done), added](const StoreResult& result) {
+        if (result && !done) return;  // nothing for the main thread
+        sharedSchedulers().main->schedule([this, alive, bookId, done, added, result] {
+            if (!alive.lock()) return;
+            if (!result) {
+                // A new book that could not be stored leaves the library it was shown in: after a restart
+                // it would be gone anyway.
+                if (added) {
+                    if (auto at = position(bookId)) {
+                        books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(*at));
+                        reindex();
+                        reloadLibrary();
+                    }
+                }
+                bookWriteFailedPublisher.accept({bookId, *result.error()});
+            }
+            if (done) done(result);
+        });
+    };
+}
+
+void ModelManagerImpl::addBookToLibrary(const BookModel& book, WriteDone done) {
     ensureLoaded();
     auto added = std::make_shared<const BookModel>(book);
     // A book id is unique in the library: adding a stored id replaces that book where it stands.
-    if (auto at = position(book.id)) {
+    const auto at = position(book.id);
+    userDefault.saveBook(added, onWritten(book.id, std::move(done), !at));
+    if (at) {
         books_[*at] = std::move(added);
     } else {
         positions_.emplace(book.id, books_.size());
         books_.push_back(std::move(added));
     }
-    userDefault.saveBook(book);
     reloadLibrary();
 }
 
@@ -206,7 +230,7 @@ void ModelManagerImpl::removeBookFromLibrary(const std::string& bookId) {
     if (auto still = position(bookId)) {
         books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(*still));
         reindex();
-        userDefault.removeBook(bookId);
+        userDefault.removeBook(bookId, onWritten(bookId, {}));
     }
     reloadLibrary();
 }

@@ -8,13 +8,13 @@
 #include "ModelManager.h"
 #include "Models/BookAppModel.h"
 #include "Models/NoiseModel.h"
-#include "Platform/Disposable.h"
-#include "Platform/Relays.h"
+#include "Rx/Disposable.h"
+#include "Rx/Relays.h"
+#include "UserDefaultService.h"
 
 namespace vireloom {
 
 class RemoteConfigManagerImpl;
-class UserDefaultService;
 
 // The app's in-memory state: relays that screens observe, and every operation that changes a stored
 // book. The library is read from the settings store once, off the main thread, when the store is made;
@@ -43,11 +43,19 @@ public:
     BehaviorRelay<bool> showCustomRatingPublisher{false};
     BehaviorRelay<std::string> readingModePublisher{std::string()};
     BehaviorRelay<std::vector<NoiseModel>> whiteNoiseArrayPublisher{{}};
+    // A book whose change could not be stored, on the main thread (after the library is republished).
+    struct BookWriteFailure {
+        std::string bookId;
+        StoreError error;
+    };
+    PublishRelay<BookWriteFailure> bookWriteFailedPublisher;
 
     // The five sounds every install starts with.
     static std::vector<NoiseModel> builtInNoises();
 
-    void addBookToLibrary(const BookModel& book) override;
+    // A new book whose write fails leaves the library again (and the failure is published).
+    using ModelManager::addBookToLibrary;
+    void addBookToLibrary(const BookModel& book, WriteDone done) override;
     void removeBookFromLibrary(const std::string& bookId) override;
     void markBookOpened(const std::string& bookId) override;
     void setLibraryBookProgress(const std::string& bookId, float percent) override;
@@ -81,6 +89,8 @@ private:
     void reindex();
     // Puts the changed book in place of the one at `at`, queues its write and republishes.
     void replaceBook(std::size_t at, BookModel book);
+    // The writer's callback for a write of `bookId`: hands a failure (and `done`) to the main thread.
+    UserDefaultService::WriteDone onWritten(const std::string& bookId, WriteDone done, bool added = false);
     // Publishes the sorted list and the recent books.
     void publish();
 

@@ -1,9 +1,9 @@
 #include "MultiAudioService.h"
 
-#include "Platform/AudioDevice.h"
-#include "Platform/Bundle.h"
+#include "Audio/AudioDevice.h"
+#include "Audio/LoopingSound.h"
+#include "Io/Bundle.h"
 #include "Platform/Console.h"
-#include "Platform/LoopingSound.h"
 #include "Platform/SharedInstance.h"
 
 namespace vireloom {

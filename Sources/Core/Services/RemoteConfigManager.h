@@ -12,7 +12,7 @@
 #include "Models/PromptConfigModel.h"
 #include "Models/RatingPopupRCModel.h"
 #include "Models/SummarizeConfigsModel.h"
-#include "Platform/Observable.h"
+#include "Rx/Observable.h"
 
 namespace vireloom {
 

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <sstream>
 
+#include "Io/Bundle.h"
 #include "Models/JsonCoding.h"
-#include "Platform/Bundle.h"
 #include "Platform/Console.h"
-#include "UserDefaultService.h"
 #include "Platform/SharedInstance.h"
+#include "UserDefaultService.h"
 
 namespace vireloom {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Platform/RemoteConfigService.h"
-#include "Platform/Relays.h"
 #include "RemoteConfigManager.h"
+#include "Rx/Relays.h"
 
 namespace vireloom {
 

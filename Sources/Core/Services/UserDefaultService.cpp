@@ -6,13 +6,13 @@
 #include <set>
 #include <utility>
 
+#include "Io/AppPaths.h"
 #include "Models/JsonCoding.h"
-#include "Platform/AppPaths.h"
 #include "Platform/BrightnessProvider.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -120,8 +120,15 @@ std::optional<T> UserDefaultService::read(Key key) const {
 }
 
 template <class T>
-void UserDefaultService::write(Key key, const T& value) {
-    if (auto text = encodeJsonText(value)) store_.setText(rawValue(key), *text);
+StoreResult UserDefaultService::write(Key key, const T& value) {
+    auto text = encodeJsonText(value);
+    if (!text) return {};  // a value without a JSON form has nothing to store
+    return noted(store_.setText(rawValue(key), *text));
+}
+
+StoreResult UserDefaultService::noted(StoreResult result) {
+    if (!result) writeFailedPublisher.accept(*result.error());
+    return result;
 }
 
 template <class T>
@@ -131,22 +138,22 @@ T UserDefaultService::get(Key key, const T& defaultValue) const {
 }
 
 bool UserDefaultService::isFirstLaunch() const { return get(Key::isFirstLaunch, true); }
-void UserDefaultService::setIsFirstLaunch(bool value) { write(Key::isFirstLaunch, value); }
+StoreResult UserDefaultService::setIsFirstLaunch(bool value) { return write(Key::isFirstLaunch, value); }
 bool UserDefaultService::isEnterBackground() const { return get(Key::isEnterBackground, false); }
-void UserDefaultService::setIsEnterBackground(bool value) { write(Key::isEnterBackground, value); }
+StoreResult UserDefaultService::setIsEnterBackground(bool value) { return write(Key::isEnterBackground, value); }
 bool UserDefaultService::isFirstOpen() const { return get(Key::isFirstOpen, true); }
-void UserDefaultService::setIsFirstOpen(bool value) { write(Key::isFirstOpen, value); }
+StoreResult UserDefaultService::setIsFirstOpen(bool value) { return write(Key::isFirstOpen, value); }
 bool UserDefaultService::isSetExampleBook() const { return get(Key::isSetExampleBook, true); }
-void UserDefaultService::setIsSetExampleBook(bool value) { write(Key::isSetExampleBook, value); }
+StoreResult UserDefaultService::setIsSetExampleBook(bool value) { return write(Key::isSetExampleBook, value); }
 bool UserDefaultService::isShowGuide() const { return get(Key::isShowGuide, true); }
-void UserDefaultService::setIsShowGuide(bool value) { write(Key::isShowGuide, value); }
+StoreResult UserDefaultService::setIsShowGuide(bool value) { return write(Key::isShowGuide, value); }
 
 RatingPopConfigModel UserDefaultService::ratingConfig() const { return get(Key::ratingConfig, RatingPopConfigModel{}); }
-void UserDefaultService::setRatingConfig(const RatingPopConfigModel& value) { write(Key::ratingConfig, value); }
+StoreResult UserDefaultService::setRatingConfig(const RatingPopConfigModel& value) { return write(Key::ratingConfig, value); }
 AdsModel UserDefaultService::adsConfig() const { return get(Key::adsConfig, AdsModel{}); }
-void UserDefaultService::setAdsConfig(const AdsModel& value) { write(Key::adsConfig, value); }
+StoreResult UserDefaultService::setAdsConfig(const AdsModel& value) { return write(Key::adsConfig, value); }
 std::string UserDefaultService::logoApp() const { return get(Key::logoApp, std::string()); }
-void UserDefaultService::setLogoApp(const std::string& value) { write(Key::logoApp, value); }
+StoreResult UserDefaultService::setLogoApp(const std::string& value) { return write(Key::logoApp, value); }
 
 std::vector<BookModel> UserDefaultService::library() const {
     flushLibraryWrites();
@@ -157,16 +164,16 @@ std::vector<BookModel> UserDefaultService::library() const {
     return books;
 }
 
-void UserDefaultService::setLibrary(const std::vector<BookModel>& value) {
+StoreResult UserDefaultService::setLibrary(const std::vector<BookModel>& value) {
     flushLibraryWrites();
     KeyValueStore::RecordChange change;
     change.replaceAll = true;
     for (const auto& book : value) {
         auto text = encodeJsonText(book);
-        if (!text) return;
+        if (!text) return {};
         change.put.emplace_back(book.id, std::move(*text));
     }
-    store_.changeRecords(change);
+    return noted(store_.changeRecords(change));
 }
 
 UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
@@ -187,19 +194,24 @@ UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     return loaded;
 }
 
-void UserDefaultService::saveBook(const BookModel& book) {
-    enqueueLibraryWrite([this, book] {
+void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book, WriteDone done) {
+    enqueueLibraryWrite([this, book = std::move(book), done = std::move(done)] {
         KeyValueStore::RecordChange change;
-        if (auto text = encodeJsonText(book)) change.put.emplace_back(book.id, std::move(*text));
-        if (!change.put.empty()) store_.changeRecords(change);
+        StoreResult result;
+        if (auto text = encodeJsonText(*book)) {
+            change.put.emplace_back(book->id, std::move(*text));
+            result = noted(store_.changeRecords(change));
+        }
+        if (done) done(result);
     });
 }
 
-void UserDefaultService::removeBook(const std::string& bookId) {
-    enqueueLibraryWrite([this, bookId] {
+void UserDefaultService::removeBook(const std::string& bookId, WriteDone done) {
+    enqueueLibraryWrite([this, bookId, done = std::move(done)] {
         KeyValueStore::RecordChange change;
         change.remove.push_back(bookId);
-        store_.changeRecords(change);
+        auto result = noted(store_.changeRecords(change));
+        if (done) done(result);
     });
 }
 
@@ -223,30 +235,57 @@ void UserDefaultService::flushLibraryWrites() const {
     writesDone_.wait(lock, [this] { return pendingWrites_ == 0; });
 }
 
+std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSetAside) const {
+    std::string text;
+    switch (store_.opening()) {
+    case KeyValueStore::Opening::opened:
+        break;
+    case KeyValueStore::Opening::setAside:
+        text = "Your library could not be read, so the app started with a new, empty one. The damaged file was "
+               "kept as " + store_.setAsideFile().string() + ".";
+        break;
+    case KeyValueStore::Opening::readOnly:
+        text = "Your library can only be read, so changes you make will not be saved. Check that you may write to " +
+               store_.file().string() + ".";
+        break;
+    case KeyValueStore::Opening::failed:
+        text = "Your library could not be opened, so changes you make will not be saved. Check " +
+               store_.file().parent_path().string() + ".";
+        break;
+    }
+    if (booksSetAside > 0) {
+        if (!text.empty()) text += " ";
+        text += booksSetAside == 1 ? std::string("1 book in your library could not be read and was set aside.")
+                                   : std::to_string(booksSetAside) + " books in your library could not be read and were set aside.";
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
 std::string UserDefaultService::countryId() const { return get(Key::countryId, std::string("en")); }
-void UserDefaultService::setCountryId(const std::string& value) { write(Key::countryId, value); }
+StoreResult UserDefaultService::setCountryId(const std::string& value) { return write(Key::countryId, value); }
 ReadOptionModel UserDefaultService::readOption() const { return get(Key::readOption, readOptionDefault_); }
-void UserDefaultService::setReadOption(const ReadOptionModel& value) { write(Key::readOption, value); }
+StoreResult UserDefaultService::setReadOption(const ReadOptionModel& value) { return write(Key::readOption, value); }
 std::string UserDefaultService::versionFetchData() const { return get(Key::versionFetchData, std::string("0.0.0")); }
-void UserDefaultService::setVersionFetchData(const std::string& value) { write(Key::versionFetchData, value); }
+StoreResult UserDefaultService::setVersionFetchData(const std::string& value) { return write(Key::versionFetchData, value); }
 AuthenConfigModel UserDefaultService::authenConfig() const { return get(Key::authenConfig, AuthenConfigModel{}); }
-void UserDefaultService::setAuthenConfig(const AuthenConfigModel& value) { write(Key::authenConfig, value); }
+StoreResult UserDefaultService::setAuthenConfig(const AuthenConfigModel& value) { return write(Key::authenConfig, value); }
 OptionsSumModel UserDefaultService::optionsSum() const { return get(Key::optionsSum, OptionsSumModel{}); }
-void UserDefaultService::setOptionsSum(const OptionsSumModel& value) { write(Key::optionsSum, value); }
+StoreResult UserDefaultService::setOptionsSum(const OptionsSumModel& value) { return write(Key::optionsSum, value); }
 
 std::vector<BookSearchModel> UserDefaultService::suggestionBook() const {
     return get(Key::suggestionBook, std::vector<BookSearchModel>{});
 }
-void UserDefaultService::setSuggestionBook(const std::vector<BookSearchModel>& value) { write(Key::suggestionBook, value); }
+StoreResult UserDefaultService::setSuggestionBook(const std::vector<BookSearchModel>& value) { return write(Key::suggestionBook, value); }
 
 std::int64_t UserDefaultService::updateSuggestionRequestCount() const {
     return get(Key::updateSuggestionRequestCount, std::int64_t{4});
 }
-void UserDefaultService::setUpdateSuggestionRequestCount(std::int64_t value) {
-    write(Key::updateSuggestionRequestCount, value);
+StoreResult UserDefaultService::setUpdateSuggestionRequestCount(std::int64_t value) {
+    return write(Key::updateSuggestionRequestCount, value);
 }
 
 std::vector<NoiseModel> UserDefaultService::whiteNoiseList() const { return get(Key::whiteNoiseList, std::vector<NoiseModel>{}); }
-void UserDefaultService::setWhiteNoiseList(const std::vector<NoiseModel>& value) { write(Key::whiteNoiseList, value); }
+StoreResult UserDefaultService::setWhiteNoiseList(const std::vector<NoiseModel>& value) { return write(Key::whiteNoiseList, value); }
 
 }  // namespace vireloom

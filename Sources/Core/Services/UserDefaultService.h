@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Io/KeyValueStore.h"
+#include "Io/StoreResult.h"
 #include "Models/AdsModel.h"
 #include "Models/AuthenConfigModel.h"
 #include "Models/BookModel.h"
@@ -18,14 +20,15 @@
 #include "Models/OptionsSumModel.h"
 #include "Models/RatingPopConfigModel.h"
 #include "Models/ReadOptionModel.h"
-#include "Platform/KeyValueStore.h"
+#include "Rx/Relays.h"
 
 namespace vireloom {
 
 // The app's settings: every value is stored as its JSON text under its key's name. A read decodes the
 // stored text anew (absent or undecodable text gives the default and is left as it is); a write
 // replaces the text at once (a value that cannot be encoded writes nothing). Defaults are never
-// written. There is no cache and no change notification.
+// written. There is no cache and no change notification. A write that fails (a full disk, a read-only
+// store) writes nothing and returns the error; it is also published on writeFailedPublisher.
 // The library is kept apart: one row per book holding the book's JSON, written one book at a time
 // by a serial writer off the calling thread (see saveBook).
 class UserDefaultService {
@@ -69,26 +72,26 @@ public:
     UserDefaultService& operator=(const UserDefaultService&) = delete;
 
     bool isFirstLaunch() const;
-    void setIsFirstLaunch(bool value);
+    StoreResult setIsFirstLaunch(bool value);
     bool isEnterBackground() const;
-    void setIsEnterBackground(bool value);
+    StoreResult setIsEnterBackground(bool value);
     bool isFirstOpen() const;
-    void setIsFirstOpen(bool value);
+    StoreResult setIsFirstOpen(bool value);
     bool isSetExampleBook() const;
-    void setIsSetExampleBook(bool value);
+    StoreResult setIsSetExampleBook(bool value);
     bool isShowGuide() const;
-    void setIsShowGuide(bool value);
+    StoreResult setIsShowGuide(bool value);
     RatingPopConfigModel ratingConfig() const;
-    void setRatingConfig(const RatingPopConfigModel& value);
+    StoreResult setRatingConfig(const RatingPopConfigModel& value);
     AdsModel adsConfig() const;
-    void setAdsConfig(const AdsModel& value);
+    StoreResult setAdsConfig(const AdsModel& value);
     std::string logoApp() const;
-    void setLogoApp(const std::string& value);
+    StoreResult setLogoApp(const std::string& value);
     // The stored books in stored order, decoded anew, after the queued writes (books that do not
     // decode are left out).
     std::vector<BookModel> library() const;
     // Replaces every stored book in one transaction (after the queued writes).
-    void setLibrary(const std::vector<BookModel>& value);
+    StoreResult setLibrary(const std::vector<BookModel>& value);
 
     struct LoadedLibrary {
         std::vector<BookModel> books;
@@ -100,31 +103,41 @@ public:
     LoadedLibrary loadLibrary();
     // Queues the durable write of one book's row (added at the end, or replaced in place) on the
     // writer; writes run one after another in the order they were queued. A book that cannot be
-    // encoded writes nothing.
-    void saveBook(const BookModel& book);
+    // encoded writes nothing. The writer shares the book instead of copying it. `done`, when given,
+    // gets the write's result on the writer's thread.
+    using WriteDone = std::function<void(const StoreResult&)>;
+    void saveBook(std::shared_ptr<const BookModel> book, WriteDone done = {});
     // Queues the removal of the book's row.
-    void removeBook(const std::string& bookId);
+    void removeBook(const std::string& bookId, WriteDone done = {});
     // Returns once every queued library write has been committed (or has failed).
     void flushLibraryWrites() const;
     std::string countryId() const;
-    void setCountryId(const std::string& value);
+    StoreResult setCountryId(const std::string& value);
     ReadOptionModel readOption() const;
-    void setReadOption(const ReadOptionModel& value);
+    StoreResult setReadOption(const ReadOptionModel& value);
     std::string versionFetchData() const;
-    void setVersionFetchData(const std::string& value);
+    StoreResult setVersionFetchData(const std::string& value);
     AuthenConfigModel authenConfig() const;
-    void setAuthenConfig(const AuthenConfigModel& value);
+    StoreResult setAuthenConfig(const AuthenConfigModel& value);
     OptionsSumModel optionsSum() const;
-    void setOptionsSum(const OptionsSumModel& value);
+    StoreResult setOptionsSum(const OptionsSumModel& value);
     std::vector<BookSearchModel> suggestionBook() const;
-    void setSuggestionBook(const std::vector<BookSearchModel>& value);
+    StoreResult setSuggestionBook(const std::vector<BookSearchModel>& value);
     std::int64_t updateSuggestionRequestCount() const;
-    void setUpdateSuggestionRequestCount(std::int64_t value);
+    StoreResult setUpdateSuggestionRequestCount(std::int64_t value);
     std::vector<NoiseModel> whiteNoiseList() const;
-    void setWhiteNoiseList(const std::vector<NoiseModel>& value);
+    StoreResult setWhiteNoiseList(const std::vector<NoiseModel>& value);
+
+    // Every failed write, on the thread that wrote (the writer's for books): the app tells the person.
+    PublishRelay<StoreError> writeFailedPublisher;
 
     // The default of `readOption`: size 16, style 1, the brightness read at creation, "light".
     const ReadOptionModel& readOptionDefault() const { return readOptionDefault_; }
+
+    // What the person should learn about how the store was opened, in plain words: a damaged store kept
+    // aside (and where), a store that can only be read or not be opened, books that did not decode and
+    // were kept aside. Nothing when all is well.
+    std::optional<std::string> openingNotice(std::size_t booksSetAside) const;
 
     // The database underneath (diagnostics, tests and benchmarks).
     KeyValueStore& keyValueStore() { return store_; }
@@ -134,7 +147,9 @@ private:
     template <class T>
     std::optional<T> read(Key key) const;
     template <class T>
-    void write(Key key, const T& value);
+    StoreResult write(Key key, const T& value);
+    // Publishes a failed result and passes it on.
+    StoreResult noted(StoreResult result);
     template <class T>
     T get(Key key, const T& defaultValue) const;
 

@@ -2,8 +2,8 @@
 
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
-#include "Platform/Clock.h"
 #include "Platform/Uuid.h"
+#include "Rx/Clock.h"
 #include "Services/AnalyticService.h"
 #include "Services/UserDefaultService.h"
 

@@ -56,7 +56,7 @@ void DetailViewModel::handleSpeechResult(const std::weak_ptr<DetailViewModel>& v
     // Audio that cannot be stored ends as a failed request: nothing is recorded on the chapter.
     if (error || !audio || !AudioFileService::shared().saveAudio(*audio, fileName)) {
         const AppError failure = error.value_or(APIClient::speechError(-1));
-        lastApiError = ErrorModel{"-1", failure.localizedDescription()};
+        lastApiError = makeErrorModel(-1, failure.localizedDescription());
         AnalyticService::logEvent("api_request_text2speech", {{"value", "fail"}});
         if (hideAudioLoading) hideAudioLoading();
         if (showAudioFailure) showAudioFailure();

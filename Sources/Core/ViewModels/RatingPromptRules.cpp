@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 #include "Services/UserDefaultService.h"
 
 namespace vireloom {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

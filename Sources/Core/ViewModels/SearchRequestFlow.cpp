@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Network/ChatTransport.h"
-#include "Platform/Clock.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
+#include "SearchViewModel.h"
 #include "Services/AnalyticService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "SearchViewModel.h"
 
 namespace vireloom {
 

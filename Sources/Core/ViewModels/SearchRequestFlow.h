@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "AccessTokenRenewal.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "Services/LibrarySnapshot.h"
-#include "Platform/AppError.h"
-#include "AccessTokenRenewal.h"
 #include "Network/ChatCancelToken.h"
-#include "Platform/Disposable.h"
+#include "Platform/AppError.h"
+#include "Rx/Disposable.h"
 #include "SearchRequestDisplay.h"
+#include "Services/LibrarySnapshot.h"
 #include "StateResquest.h"
 
 namespace vireloom {

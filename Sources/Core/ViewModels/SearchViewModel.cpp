@@ -10,12 +10,13 @@
 #include "Models/ResponseSumDetaikChapterModel.h"
 #include "Network/ChatTransport.h"
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
+#include "Platform/SharedInstance.h"
+#include "Platform/TextBounds.h"
 #include "Platform/Uuid.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -238,7 +239,7 @@ Observable<std::string> SearchViewModel::summarizeChapter(const std::string& boo
         Console::log("===> prompt summarize: " + printed(messages));
         auto store = [self, bookId, chapterId = chapter->id, e](const std::string& replyText, const std::string& content,
                                                                const std::vector<std::string>& ideas) {
-            Console::log("===> Sum first chapter 2-------: " + replyText);
+            Console::log("===> Sum first chapter 2-------: " + boundedText(replyText, kLoggedTextLimit));
             self->libraryViewModel.modelManager.saveChapterSummary(bookId, chapterId, content, ideas);
             self->advanceRatingPromptCounter();
             e.success(std::string());

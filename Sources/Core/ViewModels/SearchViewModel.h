@@ -12,7 +12,7 @@
 #include "Models/ChapterModel.h"
 #include "Models/MainRequestModel.h"
 #include "Network/ChatCancelToken.h"
-#include "Platform/Observable.h"
+#include "Rx/Observable.h"
 
 namespace vireloom {
 

@@ -3,12 +3,12 @@
 #include <QWidget>
 
 #include "Ads/HomeHandOver.h"
+#include "Framework/ViewController.h"
 #include "Platform/AdUnitIds.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/ViewController.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -5,8 +5,8 @@
 
 #include "Platform/AdNetwork.h"
 #include "Platform/AppError.h"
-#include "Platform/Disposable.h"
-#include "Platform/Observable.h"
+#include "Rx/Disposable.h"
+#include "Rx/Observable.h"
 
 namespace vireloom {
 

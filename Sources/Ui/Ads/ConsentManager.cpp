@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "Platform/ConsentForm.h"
-#include "Platform/ViewController.h"
+#include "Desktop/ConsentForm.h"
+#include "Framework/ViewController.h"
 #include "Platform/SharedInstance.h"
 
 namespace vireloom {

@@ -2,15 +2,16 @@
 
 #include <QWidget>
 
-#include "Platform/ViewController.h"
-#include "Platform/Window.h"
-#include "Views/Home/HomeViewController.h"
+#include "Bases/ScreenFactory.h"
+#include "Framework/ViewController.h"
+#include "Framework/Window.h"
 
 namespace vireloom {
 
 void handOverToHome(const std::shared_ptr<ViewController>& presenter) {
     if (!presenter) return;
-    auto home = std::make_shared<HomeViewController>();
+    auto home = ScreenFactory::home();
+    if (!home) return;
     std::weak_ptr<ViewController> weakPresenter = presenter;
     std::weak_ptr<ViewController> weakHome = home;
     presenter->present(home, true, [weakPresenter, weakHome] {

@@ -3,14 +3,14 @@
 #include <QWidget>
 #include <cmath>
 
+#include "Framework/ViewController.h"
 #include "Platform/AdUnitIds.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/ViewController.h"
+#include "Platform/SharedInstance.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
-#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 

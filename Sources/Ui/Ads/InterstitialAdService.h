@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Platform/AdNetwork.h"
-#include "Platform/Disposable.h"
-#include "Platform/Observable.h"
+#include "Rx/Disposable.h"
+#include "Rx/Observable.h"
 
 namespace vireloom {
 

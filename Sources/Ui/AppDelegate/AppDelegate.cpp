@@ -2,21 +2,23 @@
 
 #include "Ads/AppOpenAdService.h"
 #include "AppDelegate/BlogsDeeplinkHandler.h"
+#include "AppDelegate/RegisterScreens.h"
+#include "Desktop/IdleTimer.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
 #include "Platform/AnalyticsClient.h"
 #include "Platform/BrightnessProvider.h"
 #include "Platform/Console.h"
-#include "Platform/Disposable.h"
-#include "Platform/IdleTimer.h"
 #include "Platform/LaunchPause.h"
 #include "Platform/MobileAds.h"
-#include "Platform/NavigationController.h"
-#include "Platform/SharedSchedulers.h"
 #include "Platform/TrackingAuthorization.h"
-#include "Platform/Window.h"
+#include "Rx/Disposable.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AnalyticService.h"
 #include "Services/DeeplinkCoordinator.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Managers/StoreNotice.h"
 #include "Views/Root/RootViewController.h"
 #include "Views/Splash/SplashViewController.h"
 
@@ -35,7 +37,7 @@ AppDelegate::Services AppDelegate::Services::standard() {
     return s;
 }
 
-AppDelegate::AppDelegate(Services services) : services_(std::move(services)) {}
+AppDelegate::AppDelegate(Services services) : services_(std::move(services)) { registerScreens(); }
 
 AppDelegate::~AppDelegate() = default;
 
@@ -75,6 +77,7 @@ bool AppDelegate::launchApplication() {
 
     window->setRootViewController(nav);
     window->makeKeyAndVisible();
+    storeNotice_ = std::make_unique<StoreNotice>(*window);
 
     services_.setIdleTimerDisabled(true);
     return true;

@@ -9,6 +9,7 @@ namespace vireloom {
 
 class DeeplinkCoordinatorProtocol;
 class NavigationController;
+class StoreNotice;
 class Window;
 
 // The application delegate: launch builds the window and the navigation stack over the launch
@@ -54,6 +55,7 @@ public:
 private:
     Services services_;
     std::unique_ptr<DeeplinkCoordinatorProtocol> deeplinkCoordinator_;
+    std::unique_ptr<StoreNotice> storeNotice_;
 };
 
 }  // namespace vireloom

@@ -1,6 +1,6 @@
 #pragma once
-#include "Platform/CollectionViewCell.h"
-#include "Platform/Disposable.h"
+#include "Framework/CollectionViewCell.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

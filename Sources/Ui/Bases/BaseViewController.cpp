@@ -4,27 +4,28 @@
 
 #include "Ads/InterstitialAdService.h"
 #include "Bases/HeaderNavigation.h"
+#include "Bases/ScreenFactory.h"
+#include "Components/Header/ModalHeader.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Header/ScreenHeaderDetail.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
+#include "Desktop/DesktopOpener.h"
+#include "Desktop/Pasteboard.h"
+#include "Desktop/PhotoAlbum.h"
+#include "Desktop/ShareSheet.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/NavigationController.h"
+#include "Framework/ScaleEffect.h"
+#include "Framework/Toast.h"
 #include "Managers/MailController.h"
 #include "Network/ChatTransport.h"
-#include "Platform/Anchors.h"
 #include "Platform/Console.h"
-#include "Platform/DesktopOpener.h"
-#include "Platform/NavigationController.h"
-#include "Platform/Pasteboard.h"
-#include "Platform/PhotoAlbum.h"
-#include "Platform/ScaleEffect.h"
-#include "Platform/ShareSheet.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/Toast.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
-#include "Views/Components/Header/ModalHeader.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Header/ScreenHeaderDetail.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
-#include "Views/Components/Popup/NotificationPopup.h"
-#include "Views/Home/HomeViewController.h"
 
 namespace vireloom {
 
@@ -94,10 +95,7 @@ void BaseViewController::viewDidAppear(bool animated) {
 
 void BaseViewController::setupViews() {
     QWidget* root = view();
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorCream());
-    root->setPalette(p);
-    root->setAutoFillBackground(true);
+    fillBackground(root, colorCream());
 }
 
 void BaseViewController::placeScreenHeader() {
@@ -126,7 +124,7 @@ void BaseViewController::goHome(bool pushHome) {
     auto* nav = navigationController();
     if (pushHome) {
         UserDefaultService::shared().setIsFirstLaunch(false);
-        if (nav) nav->pushViewController(std::make_shared<HomeViewController>(), true);
+        if (auto home = ScreenFactory::home(); nav && home) nav->pushViewController(home, true);
     }
     if (nav && !nav->viewControllers().empty()) nav->setViewControllers({nav->viewControllers().back()}, false);
 }

@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 
+#include "Components/Popup/NotificationPopupType.h"
+#include "Framework/ViewController.h"
 #include "Platform/AppError.h"
-#include "Platform/Disposable.h"
-#include "Platform/ViewController.h"
-#include "Views/Components/Popup/NotificationPopupType.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
-#include "Platform/NavigationController.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/SymbolButton.h"
+#include "Framework/NavigationController.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 

@@ -3,11 +3,11 @@
 #include <QWidget>
 
 #include "Bases/HeaderNavigation.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/NavigationController.h"
-#include "Platform/SharedSchedulers.h"
-#include "Views/Components/Header/ModalHeader.h"
-#include "Views/Components/Header/ScreenHeader.h"
+#include "Components/Header/ModalHeader.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/NavigationController.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <QPointer>
 
-#include "Platform/Disposable.h"
-#include "Platform/ViewController.h"
+#include "Framework/ViewController.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "AlignLeftFlowLayout.h"
-#include "Platform/FlowLayout.h"
+#include "Framework/FlowLayout.h"
 
 namespace vireloom {
 

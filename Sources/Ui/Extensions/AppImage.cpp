@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom {
 

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "Platform/ScreenMetrics.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/LayoutHelpers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -45,8 +45,7 @@ void setCornerRadius(QWidget* view, double radius) {
 double cornerRadius(const QWidget* view) { return view->property("cornerRadius").toDouble(); }
 
 void setScaledLayoutMargins(QBoxLayout* layout, int top, int bottom) {
-    const double s = ScreenMetrics::scale();
-    layout->setContentsMargins(0, static_cast<int>(std::lround(top * s)), 0, static_cast<int>(std::lround(bottom * s)));
+    layout->setContentsMargins(0, scaledPx(top), 0, scaledPx(bottom));
 }
 
 void setTextColor(QWidget* view, const QColor& color) {
@@ -55,6 +54,13 @@ void setTextColor(QWidget* view, const QColor& color) {
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);
     view->setPalette(palette);
+}
+
+void fillBackground(QWidget* view, const QColor& color) {
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, color);
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
 }
 
 QColor textColor(const QWidget* view) { return view->palette().color(QPalette::WindowText); }

@@ -42,4 +42,7 @@ QStringList userCharacters(const QString& text);
 void setTextColor(QWidget* view, const QColor& color);
 QColor textColor(const QWidget* view);
 
+// Fills the view's whole rectangle with `color` (its palette's window colour) under its children.
+void fillBackground(QWidget* view, const QColor& color);
+
 }  // namespace vireloom

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "AppValues.h"
+#include "Desktop/DesktopOpener.h"
 #include "Platform/AppConfig.h"
-#include "Platform/DesktopOpener.h"
 #include "Platform/SharedInstance.h"
 
 namespace vireloom {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/MailComposer.h"
+#include "Desktop/MailComposer.h"
 
 namespace vireloom {
 

@@ -6,21 +6,21 @@
 #include <QTextOption>
 #include <filesystem>
 
+#include "Bases/ScreenFactory.h"
+#include "Components/Others/MiniPlayerView.h"
+#include "Desktop/MprisNowPlaying.h"
 #include "Extensions/AppFonts.h"
-#include "Platform/AppPaths.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
+#include "Io/AppPaths.h"
 #include "Platform/Console.h"
-#include "Platform/MprisNowPlaying.h"
-#include "Platform/NavigationController.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RemoteCommandCenter.h"
-#include "Platform/RepeatingTimer.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/Window.h"
+#include "Platform/SharedInstance.h"
+#include "Rx/RepeatingTimer.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
-#include "Views/Audio/MiniPlayerView.h"
-#include "Views/Detail/DetailViewController.h"
-#include "Platform/SharedInstance.h"
 
 namespace vireloom {
 
@@ -244,11 +244,8 @@ QImage MiniPlayerManager::renderArtwork(const std::optional<AppImage>& cover, co
 }
 
 void MiniPlayerManager::openDetailFromMiniPlayer(const BookModel& book, int index) {
-    auto detail = std::make_shared<DetailViewController>();
-    detail->isCover = true;
-    detail->bookModel = book;
-    detail->currentIndex = index;
-    detail->isReadMode = false;  // listen mode
+    auto detail = ScreenFactory::bookListening(book, index);
+    if (!detail) return;
     auto nav = std::make_shared<NavigationController>(detail);
     nav->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
     Window* key = Window::keyWindow();

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Components/Others/MiniPlayerView.h"
 #include "Extensions/AppImage.h"
 #include "Models/BookModel.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 #include "Services/MiniPlayerControl.h"
-#include "Views/Audio/MiniPlayerView.h"
 
 namespace vireloom {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom::test {
 

@@ -13,11 +13,8 @@ namespace {
 constexpr uid_t kNobody = 65534;
 }
 
-UnwritableFolder::UnwritableFolder(fs::path folder) : folder_(std::move(folder)) {
-    before_ = fs::status(folder_).permissions();
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    // Root writes anywhere; an ordinary file-system identity on this thread does not.
+OrdinaryUser::OrdinaryUser() {
+    // Root opens anything; an ordinary file-system identity on this thread does not.
     if (::geteuid() == 0) {
         ::setfsuid(kNobody);
         ::setfsgid(kNobody);
@@ -25,11 +22,22 @@ UnwritableFolder::UnwritableFolder(fs::path folder) : folder_(std::move(folder))
     }
 }
 
-UnwritableFolder::~UnwritableFolder() {
+OrdinaryUser::~OrdinaryUser() {
     if (droppedRoot_) {
         ::setfsuid(0);
         ::setfsgid(0);
     }
+}
+
+UnwritableFolder::UnwritableFolder(fs::path folder) : folder_(std::move(folder)) {
+    before_ = fs::status(folder_).permissions();
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    user_.emplace();
+}
+
+UnwritableFolder::~UnwritableFolder() {
+    user_.reset();
     std::error_code ec;
     fs::permissions(folder_, before_, ec);
 }

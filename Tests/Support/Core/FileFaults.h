@@ -1,8 +1,22 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <sys/resource.h>
 
 namespace vireloom::test {
+
+// While alive, this thread opens files as an ordinary user (nobody) when the tests run as root, so that
+// file modes count.
+class OrdinaryUser {
+public:
+    OrdinaryUser();
+    ~OrdinaryUser();
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+private:
+    bool droppedRoot_ = false;
+};
 
 // While alive, `folder` takes no new files from this thread, even when the tests run as root (the
 // thread then works with an ordinary user's file-system identity).
@@ -16,7 +30,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::filesystem::perms before_;
-    bool droppedRoot_ = false;
+    std::optional<OrdinaryUser> user_;
 };
 
 // While alive, no file of this process can grow past `bytes`: a longer write stops short, as on a

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Platform/Bundle.h"
+#include "Io/Bundle.h"
 
 namespace vireloom::test {
 

@@ -7,16 +7,16 @@
 #include <unistd.h>
 #include <random>
 
+#include "Audio/AudioDevice.h"
+#include "Io/HttpClient.h"
 #include "Network/ChatTransport.h"
-#include "Platform/AudioDevice.h"
 #include "Platform/BrightnessProvider.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
-#include "Platform/HttpClient.h"
 #include "Platform/LaunchPause.h"
 #include "Platform/ScreenMetrics.h"
 #include "Platform/SharedInstanceRegistry.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "ViewModels/SearchViewModel.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/VirtualTimeScheduler.h"
+#include "Rx/VirtualTimeScheduler.h"
 
 namespace vireloom::test {
 

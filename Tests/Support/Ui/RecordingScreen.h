@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ViewController.h"
+#include "Framework/ViewController.h"
 
 namespace vireloom::test {
 

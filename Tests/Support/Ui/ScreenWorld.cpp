@@ -6,16 +6,16 @@
 #include <QWidget>
 #include <vector>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/AppIcons.h"
-#include "Platform/ConsentForm.h"
-#include "Platform/IdleTimer.h"
-#include "Platform/MailComposer.h"
-#include "Platform/MprisNowPlaying.h"
-#include "Platform/ShareSheet.h"
-#include "Platform/StoreReview.h"
+#include "Components/Popup/NotificationPopupType.h"
+#include "Desktop/AppIcons.h"
+#include "Desktop/ConsentForm.h"
+#include "Desktop/IdleTimer.h"
+#include "Desktop/MailComposer.h"
+#include "Desktop/MprisNowPlaying.h"
+#include "Desktop/ShareSheet.h"
+#include "Desktop/StoreReview.h"
+#include "Framework/AnimatedValue.h"
 #include "Support/Core/TestEnvironment.h"
-#include "Views/Components/Popup/NotificationPopupType.h"
 
 namespace vireloom::test {
 

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "Views/Components/Popup/AttributedLabel.h"
+#include "Components/Popup/AttributedLabel.h"
 
 namespace vireloom::test {
 

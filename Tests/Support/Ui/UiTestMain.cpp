@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "AppDelegate/RegisterScreens.h"
 #include "Support/Core/FreshWorldListener.h"
 #include "Support/TestDefaults.h"
 #include "Support/Ui/ScreenWorld.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     applyTestDefaults();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    vireloom::registerScreens();  // as the app does when it starts
     vireloom::test::installScreenWorldHooks();
     vireloom::test::giveEveryTestAFreshWorld();
     return RUN_ALL_TESTS();

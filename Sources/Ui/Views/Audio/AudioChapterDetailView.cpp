@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include "AppValues.h"
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 

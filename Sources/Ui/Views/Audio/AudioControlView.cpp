@@ -3,19 +3,15 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
-
-namespace {
-int scaled(double v) { return static_cast<int>(std::lround(v * ScreenMetrics::scale())); }
-}  // namespace
 
 AudioControlView::AudioControlView(QWidget* parent)
     : QWidget(parent),
@@ -28,10 +24,10 @@ AudioControlView::AudioControlView(QWidget* parent)
     frameBtnView_->setBackgroundColor(colorNearBlack());
     setCornerRadius(frameBtnView_, 30);
     updatePlayPauseIcon(false);
-    backButton_->setSymbol(AppImage::named("ic_back"), scaled(35));
-    nextButton_->setSymbol(AppImage::named("ic_next"), scaled(35));
-    back5sButton_->setSymbol(AppImage::named("ic_5s_back"), scaled(35));
-    next5sButton_->setSymbol(AppImage::named("ic_5s_next"), scaled(35));
+    backButton_->setSymbol(AppImage::named("ic_back"), scaledPx(35));
+    nextButton_->setSymbol(AppImage::named("ic_next"), scaledPx(35));
+    back5sButton_->setSymbol(AppImage::named("ic_5s_back"), scaledPx(35));
+    next5sButton_->setSymbol(AppImage::named("ic_5s_next"), scaledPx(35));
     nameIconButton(backButton_, "Previous chapter");
     nameIconButton(nextButton_, "Next chapter");
     nameIconButton(back5sButton_, "Back 5 seconds");
@@ -56,7 +52,7 @@ void AudioControlView::updatePlayPauseIcon(bool playing) {
     nameIconButton(playPauseButton_, playing ? "Pause" : "Play");
 }
 
-QSize AudioControlView::sizeHint() const { return {scaled(361), 60}; }
+QSize AudioControlView::sizeHint() const { return {scaledPx(361), 60}; }
 
 void AudioControlView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -67,12 +63,12 @@ void AudioControlView::layoutViews() {
     const int w = width();
     frameBtnView_->setGeometry((w - 60) / 2, 0, 60, 60);
     playPauseButton_->setGeometry(12, 12, 35, 35);
-    const int b = scaled(35);
+    const int b = scaledPx(35);
     const int y = 30 - b / 2;
     backButton_->setGeometry(0, y, b, b);
     nextButton_->setGeometry(w - b, y, b, b);
-    back5sButton_->setGeometry(frameBtnView_->x() - scaled(41) - b, y, b, b);
-    next5sButton_->setGeometry(frameBtnView_->x() + 60 + scaled(41), y, b, b);
+    back5sButton_->setGeometry(frameBtnView_->x() - scaledPx(41) - b, y, b, b);
+    next5sButton_->setGeometry(frameBtnView_->x() + 60 + scaledPx(41), y, b, b);
 }
 
 }  // namespace vireloom

@@ -8,20 +8,20 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Bundle.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
+#include "Io/Bundle.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/GenAudioView.h"
-#include "Views/Audio/ReadingModeBinding.h"
 
 namespace vireloom {
 
 namespace {
-int scaled(double v) { return static_cast<int>(std::lround(v * ScreenMetrics::scale())); }
 // The slider counts milliseconds; the panel speaks seconds.
 constexpr double kSliderUnit = 1000.0;
 QString rgba(const QColor& c) { return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
@@ -47,14 +47,14 @@ AudioPlayerView::AudioPlayerView(QWidget* parent)
     speedButton_->setText("   1x Speed   ");
     speedButton_->setStyleSheet(QString("QPushButton { background: #EEEEEE; color: #212122; border: 1px solid black; "
                                         "border-radius: %1px; }")
-                                    .arg(scaled(25)));
+                                    .arg(scaledPx(25)));
     syncSpeedTitle();
     bindPlayerRelays();
     bindControls();
 }
 
 QSize AudioPlayerView::sizeHint() const {
-    return {scaled(361), scaled(9) + scaled(8) + currentTimeLabel_->sizeHint().height() + 8 + 60 + 20 + scaled(50) + 16};
+    return {scaledPx(361), scaledPx(9) + scaledPx(8) + currentTimeLabel_->sizeHint().height() + 8 + 60 + 20 + scaledPx(50) + 16};
 }
 
 void AudioPlayerView::resizeEvent(QResizeEvent* event) {
@@ -64,9 +64,9 @@ void AudioPlayerView::resizeEvent(QResizeEvent* event) {
 
 void AudioPlayerView::layoutViews() {
     const int w = width();
-    const int sliderH = std::max(scaled(9), 24);  // room for the thumb around the 9-high track
-    slider_->setGeometry(0, scaled(9) / 2 - sliderH / 2, w, sliderH);
-    const int labelTop = scaled(9) + scaled(8);
+    const int sliderH = std::max(scaledPx(9), 24);  // room for the thumb around the 9-high track
+    slider_->setGeometry(0, scaledPx(9) / 2 - sliderH / 2, w, sliderH);
+    const int labelTop = scaledPx(9) + scaledPx(8);
     const QSize current = currentTimeLabel_->sizeHint();
     currentTimeLabel_->setGeometry(0, labelTop, current.width(), current.height());
     const QSize duration = durationLabel_->sizeHint();
@@ -74,7 +74,7 @@ void AudioPlayerView::layoutViews() {
     const int barTop = labelTop + duration.height() + 8;
     audioControlView_->setGeometry(0, barTop, w, 60);
     genAudioView_->setGeometry(audioControlView_->geometry());
-    const int speedH = scaled(50);
+    const int speedH = scaledPx(50);
     const int speedW = speedButton_->fontMetrics().horizontalAdvance(speedButton_->text()) + 4;
     speedButton_->setGeometry((w - speedW) / 2, barTop + 60 + 20, speedW, speedH);
 }
@@ -82,7 +82,7 @@ void AudioPlayerView::layoutViews() {
 void AudioPlayerView::styleSlider(const QColor& minimum, const QColor& maximum, const QString& thumb) {
     thumbImageName_ = thumb;
     const auto path = Bundle::main().path(thumb.toStdString(), "svg");
-    const QString track = QString::number(std::max(2, scaled(9) / 2));
+    const QString track = QString::number(std::max(2, scaledPx(9) / 2));
     slider_->setStyleSheet(
         QString("QSlider::groove:horizontal { height: %1px; background: %2; border-radius: 2px; }"
                 "QSlider::sub-page:horizontal { background: %3; border-radius: 2px; }"
@@ -179,7 +179,8 @@ void AudioPlayerView::bindControls() {
             if (self) self->cycleSpeed();
         })
         .disposed(disposeBag_);
-    bindReadingMode(this, disposeBag_, &AudioPlayerView::applyReadingMode);
+    observeReadingMode(ModelManagerImpl::shared(), this, [this](const QString& mode) { applyReadingMode(mode); })
+        .disposed(disposeBag_);
 }
 
 void AudioPlayerView::seekBackward5Seconds() {
@@ -213,15 +214,11 @@ void AudioPlayerView::cycleSpeed() {
 }
 
 void AudioPlayerView::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        styleSlider(colorOffWhite(), colorTextGray(), "thumb_slider_dark_mode");
-        setTextColor(currentTimeLabel_, colorAsh());
-        setTextColor(durationLabel_, colorAsh());
-    } else if (mode == "light" || mode == "old") {
-        styleSlider(colorInk(), withAlpha(colorInk(), 0.2), "thumb_slider");
-        setTextColor(currentTimeLabel_, colorDimGray());
-        setTextColor(durationLabel_, colorDimGray());
-    }
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    if (!theme) return;
+    styleSlider(theme->playerFill, theme->playerTrack, theme->playerThumb);
+    setTextColor(currentTimeLabel_, theme->secondaryText);
+    setTextColor(durationLabel_, theme->secondaryText);
 }
 
 }  // namespace vireloom

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 class QPushButton;

@@ -4,28 +4,24 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
-
-namespace {
-int scaled(double v) { return static_cast<int>(std::lround(v * ScreenMetrics::scale())); }
-}  // namespace
 
 GenAudioView::GenAudioView(QWidget* parent)
     : QWidget(parent),
       backButton_(new SymbolButton(this)),
       genAudioButton_(new MainButton(this)),
       nextButton_(new SymbolButton(this)) {
-    backButton_->setSymbol(AppImage::named("ic_back"), scaled(35));
-    nextButton_->setSymbol(AppImage::named("ic_next"), scaled(35));
+    backButton_->setSymbol(AppImage::named("ic_back"), scaledPx(35));
+    nextButton_->setSymbol(AppImage::named("ic_next"), scaledPx(35));
     nameIconButton(backButton_, "Previous chapter");
     nameIconButton(nextButton_, "Next chapter");
     // Title first, the icon 8 after its end.
@@ -46,7 +42,7 @@ GenAudioView::GenAudioView(QWidget* parent)
 void GenAudioView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     genAudioButton_->setGeometry((width() - 255) / 2, 0, 255, height());
-    const int b = scaled(35);
+    const int b = scaledPx(35);
     const int y = height() / 2 - b / 2;
     backButton_->setGeometry(0, y, b, b);
     nextButton_->setGeometry(width() - b, y, b, b);

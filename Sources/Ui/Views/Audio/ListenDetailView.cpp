@@ -5,18 +5,19 @@
 #include <QPointer>
 
 #include "AppValues.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
-#include "Views/Audio/ReadingModeBinding.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 namespace vireloom {
 
@@ -94,7 +95,8 @@ void ListenDetailView::bind() {
             if (self) self->followPlaybackFinished();
         })
         .disposed(disposeBag_);
-    bindReadingMode(this, disposeBag_, &ListenDetailView::applyReadingMode);
+    observeReadingMode(ModelManagerImpl::shared(), this, [this](const QString& mode) { applyReadingMode(mode); })
+        .disposed(disposeBag_);
 }
 
 void ListenDetailView::changeChapter(int index, bool autoPlay) {
@@ -157,13 +159,10 @@ void ListenDetailView::followPlaybackFinished() {
 }
 
 void ListenDetailView::applyReadingMode(const QString& mode) {
-    if (mode == "dark") {
-        setTextColor(countChapterLabel_, colorAsh());
-        setTextColor(titleBookLabel_, colorOffWhite());
-    } else if (mode == "light" || mode == "old") {
-        setTextColor(countChapterLabel_, colorDimGray());
-        setTextColor(titleBookLabel_, colorNearBlack());
-    }
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    if (!theme) return;
+    setTextColor(countChapterLabel_, theme->secondaryText);
+    setTextColor(titleBookLabel_, theme->text);
 }
 
 }  // namespace vireloom

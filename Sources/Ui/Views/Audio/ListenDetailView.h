@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Models/BookModel.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

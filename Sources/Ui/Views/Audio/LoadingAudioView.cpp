@@ -2,11 +2,11 @@
 
 #include <QLabel>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/ActivityIndicator.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/ActivityIndicator.h"
 
 namespace vireloom {
 

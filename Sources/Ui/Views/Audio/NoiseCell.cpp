@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "Views/Components/Others/ImageView.h"
+#include "Components/Others/ImageView.h"
 
 namespace vireloom {
 

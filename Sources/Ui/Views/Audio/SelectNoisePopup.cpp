@@ -6,16 +6,16 @@
 #include <QSlider>
 #include <cmath>
 
+#include "Audio/LoopingSound.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LoopingSound.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 #include "Services/MultiAudioService.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 
@@ -35,7 +35,7 @@ SelectNoisePopup::SelectNoisePopup(QWidget* parent)
       selectButton_(new MainButton(frameView_)) {
     opacityButton_->setStyleSheet("QPushButton { background: rgba(0, 0, 0, 0.8); border: none; }");
     frameView_->setBackgroundColor(colorCream());
-    setCornerRadius(frameView_, 25 * ScreenMetrics::scale());
+    setCornerRadius(frameView_, scaled(25));
     mainView_->setBorder(1, colorNearBlack());
     setCornerRadius(mainView_, 22);
     iconNoiseImageView_->setContentMode(ImageView::ContentMode::aspectFit);

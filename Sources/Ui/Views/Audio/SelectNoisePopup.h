@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "Models/NoiseModel.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 class QPushButton;

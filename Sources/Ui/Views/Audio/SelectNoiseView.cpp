@@ -6,18 +6,18 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Views/Audio/NoiseSelectedCell.h"
-#include "Views/Components/Others/ImageView.h"
 
 namespace vireloom {
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
 #include "Models/NoiseModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 class QPushButton;

@@ -8,7 +8,7 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/TapStream.h"
+#include "Framework/TapStream.h"
 #include "Services/CountdownManager.h"
 
 namespace vireloom {

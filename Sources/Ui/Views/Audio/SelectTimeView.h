@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 class QPushButton;

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "Platform/LoopingSound.h"
-#include "Platform/ScaleEffect.h"
-#include "Platform/SharedSchedulers.h"
+#include "Audio/LoopingSound.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/RoundedView.h"
+#include "Framework/CollectionView.h"
+#include "Framework/ScaleEffect.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
-#include "Platform/CollectionView.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Audio/SelectNoisePopup.h"
 #include "Views/Audio/SoundView.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Header/ScreenHeader.h"
 
 namespace vireloom {
 

@@ -3,9 +3,11 @@
 #include <QPushButton>
 
 #include "AppValues.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Popup/NotificationPopup.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/TapStream.h"
+#include "Framework/TapStream.h"
 #include "Services/CountdownManager.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
@@ -14,8 +16,6 @@
 #include "Views/Audio/SelectTimeView.h"
 #include "Views/Audio/SelectedSoundViewController.h"
 #include "Views/Audio/TimePopup.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 
 namespace vireloom {
 

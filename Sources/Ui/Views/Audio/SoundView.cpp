@@ -2,12 +2,12 @@
 
 #include <QLabel>
 
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
+#include "Components/Others/ImageView.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
 #include "Platform/ScreenMetrics.h"
 #include "Services/NoiseCatalogue.h"
 #include "Views/Audio/NoiseCell.h"
-#include "Views/Components/Others/ImageView.h"
 
 namespace vireloom {
 

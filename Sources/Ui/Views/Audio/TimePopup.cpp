@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 #include "Services/CountdownManager.h"
 #include "TimerPopupDelegate.h"
 #include "Views/Audio/PickView.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 
@@ -35,7 +35,7 @@ void TimePopup::viewDidLoad() {
     containerView_ = new QWidget(root);
     auto* frame = new RoundedView(containerView_);
     frame->setBackgroundColor(QColor(0xFC, 0xF9, 0xED));
-    setCornerRadius(frame, 20 * ScreenMetrics::scale());
+    setCornerRadius(frame, scaled(20));
     frameView_ = frame;
     frameView_->hide();  // alpha 0 until it grows in
     minPickView_ = new PickView(frameView_);

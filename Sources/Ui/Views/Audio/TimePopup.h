@@ -2,9 +2,9 @@
 #include <QRect>
 #include <memory>
 
-#include "Platform/AnimatedValue.h"
-#include "Platform/Disposable.h"
-#include "Platform/ViewController.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/ViewController.h"
+#include "Rx/Disposable.h"
 
 class QPushButton;
 

@@ -2,15 +2,15 @@
 
 #include <QPointer>
 
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Detail/ReadingMode.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 #include "Views/Detail/ToggleModeView.h"
 
 namespace vireloom {
@@ -66,20 +66,14 @@ AdjustBottomView::AdjustBottomView(QWidget* parent)
 void AdjustBottomView::setModeTextButtonVisible(bool visible) { modeTextFrame_->setVisible(visible); }
 
 void AdjustBottomView::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    struct Look {
-        QColor buttons, border, marker, pill;
-    };
-    const Look look = *m == ReadingMode::dark    ? Look{colorTextGray(), colorOffWhite(), colorCharcoal(), colorOffWhite()}
-                      : *m == ReadingMode::light ? Look{colorBone(), colorNearBlack(), colorOffWhite(), colorInk()}
-                                                 : Look{colorSand(), colorNearBlack(), colorLinen(), colorInk()};
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
     for (RoundedView* frame : {menuFrame_, modeTextFrame_}) {
-        frame->setBackgroundColor(look.buttons);
-        frame->setBorder(1, look.border);
+        frame->setBackgroundColor(theme->toolButton);
+        frame->setBorder(1, theme->text);
     }
-    toggleModeView_->selectView()->setBackgroundColor(look.marker);
-    toggleModeView_->frameView()->setBackgroundColor(look.pill);
+    toggleModeView_->selectView()->setBackgroundColor(theme->toolMarker);
+    toggleModeView_->frameView()->setBackgroundColor(theme->fill);
 }
 
 }  // namespace vireloom

@@ -3,15 +3,15 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/ReaderSlider.h"
-#include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
 
@@ -54,12 +54,11 @@ BrightnessSliderView::BrightnessSliderView(QWidget* parent)
 }
 
 void BrightnessSliderView::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    const bool dark = *m == ReadingMode::dark;
-    setTextColor(titleLabel_, dark ? colorOffWhite() : colorNearBlack());
-    brightnessSlider_->applyReadingMode(*m);
-    for (ImageView* sun : {darkSizeImage_, lightSizeImage_}) sun->setTintColor(dark ? colorAsh() : colorDimGray());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(titleLabel_, theme->text);
+    brightnessSlider_->applyReaderTheme(*theme);
+    for (ImageView* sun : {darkSizeImage_, lightSizeImage_}) sun->setTintColor(theme->secondaryText);
 }
 
 }  // namespace vireloom

@@ -11,19 +11,18 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
 #include "Platform/Console.h"
-#include "Platform/LayoutHelpers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
 #include "ViewModels/ReaderPaging.h"
 #include "Views/Detail/KeyIdeaView.h"
-#include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
 
 namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
 
 QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& color, bool wraps) {
     auto* label = new QLabel(parent);
@@ -66,7 +65,7 @@ ChapterDetailCell::ChapterDetailCell(QWidget* parent)
     scrollView_->viewport()->setAutoFillBackground(false);
     containerView_->setAutoFillBackground(false);
     keyIdeaLabel_->setText("Key ideas");
-    keyIdeaLayout_->setSpacing(px(12));
+    keyIdeaLayout_->setSpacing(scaledPx(12));
     keyIdeaLayout_->setContentsMargins(0, 0, 0, 0);
     keepSpaceWhenHidden(keyIdeaLabel_);
     keepSpaceWhenHidden(keyIdeaStack_);
@@ -75,27 +74,27 @@ ChapterDetailCell::ChapterDetailCell(QWidget* parent)
     auto* column = new QVBoxLayout(containerView_);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(0);
-    chapterNoLabel_->setContentsMargins(px(16), 0, px(16), 0);
+    chapterNoLabel_->setContentsMargins(scaledPx(16), 0, scaledPx(16), 0);
     column->addWidget(chapterNoLabel_);
-    column->addSpacing(px(5));
+    column->addSpacing(scaledPx(5));
     chapterTitleLabel_->setContentsMargins(16, 0, 16, 0);
     column->addWidget(chapterTitleLabel_);
     column->addWidget(dataView_);
     column->addStretch(1);
 
     auto* text = new QVBoxLayout(chapterContentBgView_);
-    text->setContentsMargins(px(16), px(20), px(16), px(16));
+    text->setContentsMargins(scaledPx(16), scaledPx(20), scaledPx(16), scaledPx(16));
     text->addWidget(chapterContentLabel_);
 
     auto* data = new QVBoxLayout(dataView_);
-    data->setContentsMargins(0, 0, 0, px(10));
+    data->setContentsMargins(0, 0, 0, scaledPx(10));
     data->setSpacing(0);
     data->addWidget(chapterContentBgView_);
-    keyIdeaLabel_->setFixedHeight(px(24));
-    keyIdeaLabel_->setContentsMargins(px(16), 0, 0, 0);
+    keyIdeaLabel_->setFixedHeight(scaledPx(24));
+    keyIdeaLabel_->setContentsMargins(scaledPx(16), 0, 0, 0);
     data->addWidget(keyIdeaLabel_);
-    data->addSpacing(px(15));
-    keyIdeaStack_->setContentsMargins(px(16), 0, px(16), 0);
+    data->addSpacing(scaledPx(15));
+    keyIdeaStack_->setContentsMargins(scaledPx(16), 0, scaledPx(16), 0);
     data->addWidget(keyIdeaStack_);
 
     scrollView_->setWidget(containerView_);
@@ -177,19 +176,13 @@ void ChapterDetailCell::applyChapterFonts(int textSize, int fontStyle) {
 
 void ChapterDetailCell::applyReaderColorMode(const QString& mode) {
     for (KeyIdeaView* box : keyIdeaViews()) box->applyReadingMode(mode);
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    struct Look {
-        QColor text, number, box, border;
-    };
-    const Look look = *m == ReadingMode::dark    ? Look{colorOffWhite(), colorAsh(), colorGraphite(), colorOffWhite()}
-                      : *m == ReadingMode::light ? Look{colorNearBlack(), colorSlate(), colorBone(), colorNearBlack()}
-                                                 : Look{colorNearBlack(), colorDimGray(), colorSand(), colorNearBlack()};
-    for (QLabel* label : {chapterTitleLabel_, chapterContentLabel_, keyIdeaLabel_}) setTextColor(label, look.text);
-    setTextColor(chapterNoLabel_, look.number);
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    for (QLabel* label : {chapterTitleLabel_, chapterContentLabel_, keyIdeaLabel_}) setTextColor(label, theme->text);
+    setTextColor(chapterNoLabel_, theme->chapterNumber);
     for (KeyIdeaView* box : keyIdeaViews()) {
-        box->setBackgroundColor(look.box);
-        box->setBorder(1, look.border);
+        box->setBackgroundColor(theme->card);
+        box->setBorder(1, theme->text);
     }
 }
 

@@ -3,16 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Components/Header/ScreenHeader.h"
 #include "Extensions/Palette.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/ListView.h"
-#include "Platform/SharedSchedulers.h"
+#include "Extensions/ReaderTheme.h"
+#include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/ListView.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
 #include "Views/Detail/ChapterModalCell.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Detail/SelectChapterDelegate.h"
 
 namespace vireloom {
@@ -38,7 +39,7 @@ BottomSheetOptions ChapterModal::bottomSheetOptions() const {
 
 void ChapterModal::setupViews() {
     QWidget* root = view();
-    paintViewBackground(root, background_);
+    fillBackground(root, background_);
     ScreenHeader* header = screenHeader();
     header->setParent(root);
     header->setupHeader("Chapters", false, true);
@@ -75,10 +76,10 @@ void ChapterModal::applyReadingMode(const QString& mode) {
     modeColor_ = mode;
     screenHeader()->applyReadingMode(mode);
     if (chapterTableView_) chapterTableView_->reloadData();
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
-    paintViewBackground(view(), background_);
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    background_ = theme->page;
+    fillBackground(view(), background_);
 }
 
 int ChapterModal::numberOfItems(CollectionView&) { return static_cast<int>(chaptersArr.size()); }

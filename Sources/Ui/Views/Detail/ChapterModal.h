@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Bases/ModalBaseViewController.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/ChapterModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
 
 namespace vireloom {
 

@@ -5,13 +5,14 @@
 #include <QPainter>
 #include <cmath>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
@@ -59,11 +60,11 @@ void ChapterModalCell::configure(const QString& title, bool summarised) {
 }
 
 void ChapterModalCell::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
-    setTextColor(chapterLabel_, *m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
-    lineView_->setBackgroundColor(*m == ReadingMode::dark ? colorTextGray() : *m == ReadingMode::light ? colorBone() : colorParchment());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    background_ = theme->page;
+    setTextColor(chapterLabel_, theme->text);
+    lineView_->setBackgroundColor(theme->divider);
     update();
 }
 

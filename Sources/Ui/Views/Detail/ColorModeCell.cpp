@@ -1,11 +1,11 @@
 #include "ColorModeCell.h"
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Detail/ReadingMode.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 
@@ -25,10 +25,10 @@ ColorModeCell::ColorModeCell(QWidget* parent)
 }
 
 void ColorModeCell::configure(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    colorView_->setBackgroundColor(*m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
-    selectView_->setBackgroundColor(*m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    colorView_->setBackgroundColor(theme->page);
+    selectView_->setBackgroundColor(theme->text);
 }
 
 void ColorModeCell::selectionChanged(bool selected) { selectView_->setVisible(selected); }

@@ -1,5 +1,6 @@
 #include "DetailViewController.h"
 
+#include "Extensions/ReaderTheme.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
@@ -12,30 +13,30 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "Components/Header/ScreenHeaderDetail.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/LineProgressView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SpotlightOverlay.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/Anchors.h"
-#include "Platform/Console.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/NavigationController.h"
-#include "Platform/ScaleEffect.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/NavigationController.h"
+#include "Framework/ScaleEffect.h"
+#include "Framework/TapStream.h"
 #include "Network/ChatTransport.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Header/ScreenHeaderDetail.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/LineProgressView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Detail/AdjustBottomView.h"
 #include "Views/Detail/ChapterModal.h"
 #include "Views/Detail/DetailViewControllerDelegate.h"
@@ -308,13 +309,13 @@ void DetailViewController::applyReadingMode(const QString& mode) {
     screenHeaderDetail()->applyReadingMode(mode);
     adjustBottomView_->applyReadingMode(mode);
     progressView_->applyReadingMode(mode);
-    auto m = readingModeNamed(mode);
-    if (!m) return;
-    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
-    paintViewBackground(view(), background_);
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    if (!theme) return;
+    background_ = theme->page;
+    fillBackground(view(), background_);
     static_cast<RoundedView*>(topView_)->setBackgroundColor(background_);
     static_cast<RoundedView*>(progressFrame_)->setBackgroundColor(background_);
-    setTextColor(progressPercentLabel_, *m == ReadingMode::dark ? colorAsh() : colorTextGray());
+    setTextColor(progressPercentLabel_, theme->caption);
 }
 
 void DetailViewController::closeDetail() {
@@ -465,15 +466,14 @@ void DetailViewController::showDetailGuide() {
     if (guideBgView_) return;
     adjustBottomView_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     QWidget* root = view();
-    guideBgView_ = makePlainView(root, withAlpha(colorNearBlack(), 0.8));
-    Anchors(guideBgView_).edges(root);
-    guideBgView_->raise();
-    guideBgView_->show();
+    auto* overlay = SpotlightOverlay::overScreen(root);
+    guideBgView_ = overlay;
+    overlay->showOnTop();
 
     ToggleModeView* real = adjustBottomView_->toggleModeView();
-    guideToggle_ = new ToggleModeView(guideBgView_);
+    guideToggle_ = new ToggleModeView(overlay);
     Anchors(guideToggle_).edges(real);
-    auto* hint = new ImageView(guideBgView_);
+    auto* hint = new ImageView(overlay);
     hint->setImageNamed("image_guide_toggle");
     hint->setContentMode(ImageView::ContentMode::aspectFit);
     Anchors(hint).left(leftOf(real), 35);
@@ -517,8 +517,7 @@ void DetailViewController::showGenerateAudioGuide() {
         Anchors(button).bottom(bottomOf(listenDetailView_), -scaled(24));
         Anchors(button).height(60);
     }
-    auto* hand = new ImageView(guideBgView_);
-    hand->setImageNamed("ic_hand");
+    ImageView* hand = guideBgView_->addHand(colorCream());
     Anchors(hand).size(40, 40);
     Anchors(hand).right(rightOf(button), -10);
     Anchors(hand).top(bottomOf(button), 15);

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SpotlightOverlay.h"
+#include "Framework/LayoutConstraint.h"
 #include "Models/BookModel.h"
-#include "Platform/LayoutConstraint.h"
-#include "Views/Components/Others/MainButton.h"
 #include "Views/Detail/AdjustTextDelegate.h"
 #include "Views/Detail/SelectChapterDelegate.h"
 #include "Views/Detail/ToggleModeView.h"
@@ -150,7 +151,7 @@ private:
     ActivityIndicator* loadingIndicator_ = nullptr;
     NotificationSumPopup* notiSumPopup_ = nullptr;
     SaveAndSharePopup* saveAndSharePopup_ = nullptr;
-    QPointer<QWidget> guideBgView_;  // parented to the screen's view; null once the guide ended
+    QPointer<SpotlightOverlay> guideBgView_;  // parented to the screen's view; null once the guide ended
     QPointer<ToggleModeView> guideToggle_;
     QPointer<QWidget> guideHint_;
     QPointer<MainButton> guideAudioButton_;

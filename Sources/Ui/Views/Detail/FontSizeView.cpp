@@ -4,15 +4,15 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/MeasuringScaleView.h"
 #include "Views/Detail/ReaderSlider.h"
-#include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
 
@@ -80,13 +80,12 @@ void FontSizeView::addScaleMarks() {
 }
 
 void FontSizeView::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    const bool dark = *m == ReadingMode::dark;
-    setTextColor(titleLabel_, dark ? colorOffWhite() : colorNearBlack());
-    sizeSlider_->applyReadingMode(*m);
-    for (QLabel* a : {smallSizeLabel_, bigSizeLabel_}) setTextColor(a, dark ? colorAsh() : colorDimGray());
-    for (MeasuringScaleView* mark : marks_) mark->setColor(dark ? colorAsh() : colorTextGray());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(titleLabel_, theme->text);
+    sizeSlider_->applyReaderTheme(*theme);
+    for (QLabel* a : {smallSizeLabel_, bigSizeLabel_}) setTextColor(a, theme->secondaryText);
+    for (MeasuringScaleView* mark : marks_) mark->setColor(theme->caption);
 }
 
 }  // namespace vireloom

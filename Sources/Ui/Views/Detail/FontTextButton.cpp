@@ -3,13 +3,14 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Platform/Console.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 
@@ -42,12 +43,12 @@ FontTextButton::FontTextButton(QWidget* parent)
     Anchors(typeLabel_).bottom(bottomOf(frameView_));
 }
 
-void FontTextButton::configure(int index, const QString& label, bool selected, bool dark) {
+void FontTextButton::configure(int index, const QString& label, bool selected, const ReaderTheme& theme) {
     if (selected)
-        setLook(dark ? colorOffWhite() : colorInk(), 0, dark ? colorNearBlack() : colorOffWhite());
+        setLook(theme.fill, 0, theme.onFill);
     else
-        setLook(dark ? colorTextGray() : QColor(Qt::transparent), 1, dark ? colorOffWhite() : colorNearBlack());
-    borderColor_ = dark ? colorOffWhite() : colorNearBlack();
+        setLook(theme.optionButton, 1, theme.text);
+    borderColor_ = theme.text;
     if (index < 0 || index > 2) {
         Console::log("out range font text");
         borderWidth_ = 1;
@@ -58,11 +59,12 @@ void FontTextButton::configure(int index, const QString& label, bool selected, b
     typeLabel_->setText(label);
 }
 
-void FontTextButton::applyTapped(bool tapped, bool dark) {
+void FontTextButton::applyTapped(bool tapped, const ReaderTheme& theme) {
+    // A tapped button is filled with the text colour, a shade off the configured fill in light modes.
     if (tapped)
-        setLook(dark ? colorOffWhite() : colorNearBlack(), 0, dark ? colorNearBlack() : colorOffWhite());
+        setLook(theme.text, 0, theme.onFill);
     else
-        setLook(dark ? colorTextGray() : QColor(Qt::transparent), 1, dark ? colorOffWhite() : colorNearBlack());
+        setLook(theme.optionButton, 1, theme.text);
 }
 
 void FontTextButton::setLook(const QColor& background, double borderWidth, const QColor& texts) {

@@ -2,6 +2,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "Extensions/ReaderTheme.h"
+
 class QLabel;
 
 namespace vireloom {
@@ -20,10 +22,14 @@ public:
     double borderWidth() const { return borderWidth_; }
     QColor borderColor() const { return borderColor_; }
 
-    // The look of style `index` (0 system, 1 Bookerly, 2 Times New Roman) in the dark or light set.
-    void configure(int index, const QString& label, bool selected, bool dark);
+    // The look of style `index` (0 system, 1 Bookerly, 2 Times New Roman) in a reader theme.
+    void configure(int index, const QString& label, bool selected, const ReaderTheme& theme);
+    // The same in the dark or the light theme.
+    void configure(int index, const QString& label, bool selected, bool dark) {
+        configure(index, label, selected, readerTheme(dark ? ReadingMode::dark : ReadingMode::light));
+    }
     // After a tap in the row: the tapped button and the others (border colours stay as configured).
-    void applyTapped(bool tapped, bool dark);
+    void applyTapped(bool tapped, const ReaderTheme& theme);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,9 +8,9 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Detail/ReadingMode.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 
@@ -33,10 +33,10 @@ KeyIdeaView::KeyIdeaView(QWidget* parent) : RoundedView(parent), centerView_(new
 }
 
 void KeyIdeaView::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    setBackgroundColor(*m == ReadingMode::dark ? colorTextGray() : *m == ReadingMode::light ? colorLightGray() : colorLinen());
-    setTextColor(ideaLabel_, *m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setBackgroundColor(theme->keyIdea);
+    setTextColor(ideaLabel_, theme->text);
 }
 
 std::vector<ContextMenuItem> KeyIdeaView::menuItems() {

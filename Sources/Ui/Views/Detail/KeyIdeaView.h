@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "Views/Components/Others/RoundedView.h"
+#include "Components/Others/RoundedView.h"
 #include "Views/Detail/ContextMenuItem.h"
 
 class QLabel;

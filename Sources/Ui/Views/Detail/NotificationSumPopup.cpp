@@ -5,26 +5,22 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Detail/ReadingMode.h"
-#include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
-
-namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
-}  // namespace
 
 NotificationSumPopup::NotificationSumPopup(QWidget* parent)
     : QWidget(parent),
@@ -60,20 +56,20 @@ void NotificationSumPopup::setupViews() {
     Anchors(frameView_).horizontalEdges(this, scaled(25));
     Anchors(frameView_).centerY(centerYOf(this));
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(0, px(20), 0, px(25));
+    column->setContentsMargins(0, scaledPx(20), 0, scaledPx(25));
     column->setSpacing(0);
     column->addWidget(titleLabel_, 0, Qt::AlignHCenter);
-    column->addSpacing(px(20));
-    subtitleLabel_->setContentsMargins(px(24), 0, px(24), 0);
+    column->addSpacing(scaledPx(20));
+    subtitleLabel_->setContentsMargins(scaledPx(24), 0, scaledPx(24), 0);
     column->addWidget(subtitleLabel_);
-    column->addSpacing(px(45));
+    column->addSpacing(scaledPx(45));
     for (MainButton* button : {acceptButton_, cancelButton_}) {
         button->setFixedHeight(60);
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(px(27), 0, px(27), 0);
+        row->setContentsMargins(scaledPx(27), 0, scaledPx(27), 0);
         row->addWidget(button);
         column->addLayout(row);
-        if (button == acceptButton_) column->addSpacing(px(15));
+        if (button == acceptButton_) column->addSpacing(scaledPx(15));
     }
     Anchors(frameView_).height(column->sizeHint().height());
 }
@@ -95,21 +91,18 @@ void NotificationSumPopup::bindActions() {
 }
 
 void NotificationSumPopup::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    const bool dark = *m == ReadingMode::dark;
-    frameView_->setBackgroundColor(dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
-    const QColor text = dark ? colorOffWhite() : colorNearBlack();
-    setTextColor(titleLabel_, text);
-    setTextColor(subtitleLabel_, text);
-    cancelButton_->setBorder(1, text);
-    setTextColor(cancelButton_->textCenterLabel(), text);
-    setTextColor(cancelButton_->textLeftLabel(), text);
-    cancelButton_->setBackgroundColor(dark ? colorGraphite() : *m == ReadingMode::light ? colorBone() : colorSand());
-    const QColor acceptText = dark ? colorNearBlack() : colorOffWhite();
-    setTextColor(acceptButton_->textCenterLabel(), acceptText);
-    setTextColor(acceptButton_->textLeftLabel(), acceptText);
-    acceptButton_->setBackgroundColor(dark ? colorOffWhite() : colorInk());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    frameView_->setBackgroundColor(theme->page);
+    setTextColor(titleLabel_, theme->text);
+    setTextColor(subtitleLabel_, theme->text);
+    cancelButton_->setBorder(1, theme->text);
+    setTextColor(cancelButton_->textCenterLabel(), theme->text);
+    setTextColor(cancelButton_->textLeftLabel(), theme->text);
+    cancelButton_->setBackgroundColor(theme->card);
+    setTextColor(acceptButton_->textCenterLabel(), theme->onFill);
+    setTextColor(acceptButton_->textLeftLabel(), theme->onFill);
+    acceptButton_->setBackgroundColor(theme->fill);
 }
 
 }  // namespace vireloom

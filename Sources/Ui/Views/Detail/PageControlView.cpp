@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Detail/ReadingMode.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 
@@ -42,9 +42,9 @@ PageControlView::PageControlView(QWidget* parent)
 }
 
 void PageControlView::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    setTextColor(countLabel_, *m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(countLabel_, theme->text);
 }
 
 }  // namespace vireloom

@@ -9,20 +9,21 @@
 #include <QPointer>
 #include <memory>
 
+#include "Components/Others/LineProgressView.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/ReaderPaging.h"
-#include "Views/Components/Others/LineProgressView.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/PageControlView.h"
 #include "Views/Detail/ReadingMode.h"
 
@@ -220,19 +221,14 @@ void ReadDetailView::syncIndexAfterScroll() {
 void ReadDetailView::applyReadingMode(const QString& mode) {
     pageControlView_->applyReadingMode(mode);
     lineProgressView_->applyReadingMode(mode);
-    if (auto m = readingModeOrLog(mode)) {
+    if (const ReaderTheme* theme = readerThemeOrLog(mode)) {
         // Only a real mode is kept: the reloaded pages make new key-idea boxes, which a name that
         // is no mode would leave in their first colours.
         colorMode = mode;
-        const QColor text = *m == ReadingMode::dark ? colorAsh() : colorDimGray();
-        setTextColor(tapLabel_, text);
-        setTextColor(progressLabel_, text);
-        lineView_->setBackgroundColor(*m == ReadingMode::dark    ? colorTextGray()
-                                      : *m == ReadingMode::light ? colorBone()
-                                                                 : colorParchment());
-        bottomView_->setBackgroundColor(*m == ReadingMode::dark    ? colorCharcoal()
-                                        : *m == ReadingMode::light ? colorCream()
-                                                                   : colorOldPaper());
+        setTextColor(tapLabel_, theme->secondaryText);
+        setTextColor(progressLabel_, theme->secondaryText);
+        lineView_->setBackgroundColor(theme->divider);
+        bottomView_->setBackgroundColor(theme->page);
     }
     reloadPages();
 }

@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
+#include "Framework/LayoutConstraint.h"
 #include "Models/BookModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
-#include "Platform/LayoutConstraint.h"
+#include "Rx/Disposable.h"
 #include "Views/Detail/ChapterDetailCell.h"
 
 class QLabel;

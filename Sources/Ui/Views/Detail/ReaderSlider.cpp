@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 
 namespace vireloom {
 
@@ -36,12 +37,7 @@ void ReaderSlider::setTrackColors(const QColor& filled, const QColor& unfilled) 
     update();
 }
 
-void ReaderSlider::applyReadingMode(ReadingMode mode) {
-    const bool dark = mode == ReadingMode::dark;
-    setTrackColors(dark ? colorOffWhite() : colorInk(), dark                        ? colorTextGray()
-                                                        : mode == ReadingMode::light ? withAlpha(colorNearBlack(), 0.2)
-                                                                                     : colorLinen());
-}
+void ReaderSlider::applyReaderTheme(const ReaderTheme& theme) { setTrackColors(theme.fill, theme.track); }
 
 void ReaderSlider::setThumbColor(const QColor& color) {
     thumb_ = color;

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Views/Detail/ReadingMode.h"
+#include "Extensions/ReaderTheme.h"
 
 namespace vireloom {
 
@@ -27,8 +27,8 @@ public:
     QColor filledColor() const { return filled_; }
     QColor unfilledColor() const { return unfilled_; }
     void setThumbColor(const QColor& color);
-    // The track colours of a colour mode; the thumb keeps its colour.
-    void applyReadingMode(ReadingMode mode);
+    // The track colours of a reader theme; the thumb keeps its colour.
+    void applyReaderTheme(const ReaderTheme& theme);
 
     QSize sizeHint() const override { return {200, 30}; }
 

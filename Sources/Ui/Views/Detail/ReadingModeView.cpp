@@ -5,13 +5,13 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/ColorModeCell.h"
-#include "Views/Detail/ReadingMode.h"
 
 namespace vireloom {
 
@@ -50,9 +50,9 @@ void ReadingModeView::selectColorMode(const QString& mode) {
 }
 
 void ReadingModeView::applyModeTitleColor(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    setTextColor(titleLabel_, *m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    setTextColor(titleLabel_, theme->text);
 }
 
 int ReadingModeView::numberOfItems(CollectionView&) { return static_cast<int>(colorMode.size()); }

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 
 class QLabel;
 

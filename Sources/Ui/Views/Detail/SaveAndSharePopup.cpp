@@ -5,27 +5,26 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/LabelFitting.h"
-#include "Views/Detail/ReadingMode.h"
-#include "Views/Components/Popup/PopupLayout.h"
 
 namespace vireloom {
 
 namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
 
 QLabel* makeLabel(QWidget* parent, int size, FontStyle style, const QColor& color) {
     auto* label = new QLabel(parent);
@@ -79,14 +78,14 @@ void SaveAndSharePopup::setupViews() {
     Anchors(frameView_).horizontalEdges(this, scaled(26));
     Anchors(frameView_).centerY(centerYOf(this));
     auto* content = new QVBoxLayout(mainView_);
-    content->setContentsMargins(px(16), px(16), px(16), px(16));
+    content->setContentsMargins(scaledPx(16), scaledPx(16), scaledPx(16), scaledPx(16));
     content->setSpacing(0);
     content->addWidget(nameBookLabel_);
-    content->addSpacing(px(10));
+    content->addSpacing(scaledPx(10));
     content->addWidget(authorLabel_);
-    content->addSpacing(px(40));
+    content->addSpacing(scaledPx(40));
     content->addWidget(keyIdeaLabel_);
-    content->addSpacing(px(40));
+    content->addSpacing(scaledPx(40));
     content->addWidget(fromLabel_, 0, Qt::AlignHCenter);
     auto* holder = new QVBoxLayout(exportView_);
     // The frame's border shows around the content, whose corners follow the frame's on screen.
@@ -94,14 +93,14 @@ void SaveAndSharePopup::setupViews() {
     setCornerRadius(mainView_, scaled(22) - 1);
     holder->addWidget(mainView_);
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(px(12), px(12), px(12), px(16));
+    column->setContentsMargins(scaledPx(12), scaledPx(12), scaledPx(12), scaledPx(16));
     column->setSpacing(0);
     column->addWidget(exportView_);
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(px(16) - px(12), 0, px(16) - px(12), 0);
+    row->setContentsMargins(scaledPx(16) - scaledPx(12), 0, scaledPx(16) - scaledPx(12), 0);
     row->setSpacing(0);
-    spacingView_->setFixedWidth(px(5));
+    spacingView_->setFixedWidth(scaledPx(5));
     row->addWidget(shareButton_, 1);
     row->addWidget(spacingView_);
     row->addWidget(saveButton_, 1);
@@ -156,20 +155,18 @@ void SaveAndSharePopup::configureShareCard(const QString& title, const QString& 
 }
 
 void SaveAndSharePopup::applyReadingMode(const QString& mode) {
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    const bool dark = *m == ReadingMode::dark;
-    frameView_->setBackgroundColor(dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper());
-    const QColor card = dark ? colorGraphite() : *m == ReadingMode::light ? colorBone() : colorLinen();
-    exportView_->setBackgroundColor(card);
-    mainView_->setBackgroundColor(card);
-    exportView_->setBorder(1, dark ? colorOffWhite() : colorNearBlack());
-    for (QLabel* label : {nameBookLabel_, keyIdeaLabel_}) setTextColor(label, dark ? colorOffWhite() : colorNearBlack());
-    for (QLabel* label : {authorLabel_, fromLabel_}) setTextColor(label, dark ? colorAsh() : colorTextGray());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    frameView_->setBackgroundColor(theme->page);
+    exportView_->setBackgroundColor(theme->shareCard);
+    mainView_->setBackgroundColor(theme->shareCard);
+    exportView_->setBorder(1, theme->text);
+    for (QLabel* label : {nameBookLabel_, keyIdeaLabel_}) setTextColor(label, theme->text);
+    for (QLabel* label : {authorLabel_, fromLabel_}) setTextColor(label, theme->caption);
     for (MainButton* button : {shareButton_, saveButton_}) {
-        button->setBackgroundColor(dark ? colorOffWhite() : colorInk());
-        setTextColor(button->textCenterLabel(), dark ? colorInk() : colorOffWhite());
-        setTextColor(button->textLeftLabel(), dark ? colorInk() : colorOffWhite());
+        button->setBackgroundColor(theme->fill);
+        setTextColor(button->textCenterLabel(), theme->shareButtonText);
+        setTextColor(button->textLeftLabel(), theme->shareButtonText);
     }
 }
 

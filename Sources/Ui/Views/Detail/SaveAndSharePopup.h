@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

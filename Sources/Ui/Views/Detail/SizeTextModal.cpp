@@ -4,23 +4,23 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "Components/Header/ModalHeader.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Platform/BrightnessProvider.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Header/ModalHeader.h"
 #include "Views/Detail/AdjustTextDelegate.h"
 #include "Views/Detail/BrightnessSliderView.h"
 #include "Views/Detail/FontSizeView.h"
 #include "Views/Detail/FontTextButton.h"
 #include "Views/Detail/ReaderSlider.h"
-#include "Views/Detail/ReadingMode.h"
 #include "Views/Detail/ReadingModeView.h"
 
 namespace vireloom {
@@ -38,7 +38,7 @@ SizeTextModal::~SizeTextModal() = default;
 
 void SizeTextModal::setupViews() {
     QWidget* root = view();
-    paintViewBackground(root, background_);
+    fillBackground(root, background_);
     ModalHeader* header = modalHeader();
     header->setParent(root);
     header->titleLabel()->setText("Display Settings");
@@ -136,13 +136,19 @@ void SizeTextModal::tellReader(int size, int font) {
     if (auto delegate = adjustDelegate.lock()) delegate->adjustText(size, font);
 }
 
+// A name that is no mode shows the buttons in the light look.
+const ReaderTheme& SizeTextModal::fontButtonTheme(const QString& mode) {
+    const ReaderTheme* theme = readerThemeNamed(mode);
+    return theme ? *theme : readerTheme(ReadingMode::light);
+}
+
 void SizeTextModal::selectFontStyle(int index, const QString& mode, FontTextButton* tapped) {
     tellReader(sizeText_, index);
     fontText_ = index;
     detailViewModel_->storeTextFont(index);
-    const bool dark = mode == "dark";
-    for (FontTextButton* button : buttons_) button->applyTapped(false, dark);
-    if (tapped) tapped->applyTapped(true, dark);
+    const ReaderTheme& theme = fontButtonTheme(mode);
+    for (FontTextButton* button : buttons_) button->applyTapped(false, theme);
+    if (tapped) tapped->applyTapped(true, theme);
 }
 
 void SizeTextModal::selectReadingMode(const QString& mode) {
@@ -161,7 +167,7 @@ void SizeTextModal::setupFontButtons(const QString& mode) {
     QPointer<SizeTextModal> self(this);
     for (int index = 0; index < buttonArr.size(); ++index) {
         auto* button = new FontTextButton(buttonStackView_);
-        button->configure(index, buttonArr.at(index), index == fontText_, mode == "dark");
+        button->configure(index, buttonArr.at(index), index == fontText_, fontButtonTheme(mode));
         buttonLayout_->addWidget(button);
         buttons_.push_back(button);
         button->show();
@@ -178,11 +184,11 @@ void SizeTextModal::applyReadingMode(const QString& mode) {
     readingModeView_->applyModeTitleColor(mode);
     fontSizeView_->applyReadingMode(mode);
     brightnessSliderView_->applyReadingMode(mode);
-    auto m = readingModeOrLog(mode);
-    if (!m) return;
-    background_ = *m == ReadingMode::dark ? colorCharcoal() : *m == ReadingMode::light ? colorCream() : colorOldPaper();
-    paintViewBackground(view(), background_);
-    setTextColor(titleFontStyleLabel_, *m == ReadingMode::dark ? colorOffWhite() : colorNearBlack());
+    const ReaderTheme* theme = readerThemeOrLog(mode);
+    if (!theme) return;
+    background_ = theme->page;
+    fillBackground(view(), background_);
+    setTextColor(titleFontStyleLabel_, theme->text);
 }
 
 }  // namespace vireloom

@@ -17,6 +17,7 @@ class DetailViewModel;
 class FontSizeView;
 class FontTextButton;
 class ReadingModeView;
+struct ReaderTheme;
 class UserDefaultService;
 
 // The "Display Settings" sheet: colour mode swatches, text size, brightness and font style. Every
@@ -51,6 +52,7 @@ public:
     void selectFontStyle(int index, const QString& mode, FontTextButton* tapped);
     void selectReadingMode(const QString& mode);
     void setupFontButtons(const QString& mode);
+    static const ReaderTheme& fontButtonTheme(const QString& mode);
     void applyReadingMode(const QString& mode);
 
     // Tall enough for the whole row of font buttons, with a margin under it.

@@ -3,20 +3,19 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 
 namespace {
 constexpr double kMoveSeconds = 0.3;
-int px(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
 ToggleModeView::ToggleModeView(QWidget* parent)
@@ -30,13 +29,13 @@ ToggleModeView::ToggleModeView(QWidget* parent)
     setCornerRadius(frameView_, scaled(25));
     selectView_->setBackgroundColor(colorOffWhite());
     setCornerRadius(selectView_, scaled(21));
-    readIconBtn_->setSymbol(AppImage::named("ic_read"), px(scaled(35)));
-    listenIconBtn_->setSymbol(AppImage::named("ic_listen"), px(scaled(35)));
+    readIconBtn_->setSymbol(AppImage::named("ic_read"), scaledPx(35));
+    listenIconBtn_->setSymbol(AppImage::named("ic_listen"), scaledPx(35));
     nameIconButton(readIconBtn_, "Read");
     nameIconButton(listenIconBtn_, "Listen");
 
     Anchors(frameView_).edges(this);
-    setFixedSize(px(scaled(112)), px(scaled(50)));
+    setFixedSize(scaledPx(112), scaledPx(50));
     Anchors(spacingView_).width(20);
     Anchors(spacingView_).top(topOf(frameView_));
     Anchors(spacingView_).bottom(bottomOf(frameView_));
@@ -92,6 +91,6 @@ void ToggleModeView::report(bool read) {
     if (changeMode) changeMode(read);
 }
 
-QSize ToggleModeView::sizeHint() const { return {px(scaled(112)), px(scaled(50))}; }
+QSize ToggleModeView::sizeHint() const { return {scaledPx(112), scaledPx(50)}; }
 
 }  // namespace vireloom

@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Platform/Disposable.h"
-#include "Platform/LayoutConstraint.h"
+#include "Framework/LayoutConstraint.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

@@ -2,23 +2,15 @@
 
 #include <QLabel>
 
+#include "Components/Others/MainButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/MainButton.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 
-namespace {
-void fill(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
-}  // namespace
 
 GuideBottomView::GuideBottomView(QWidget* parent)
     : QWidget(parent),
@@ -31,8 +23,8 @@ GuideBottomView::GuideBottomView(QWidget* parent)
 }
 
 void GuideBottomView::styling() {
-    fill(this, colorCream());
-    fill(lineView_, colorLightGray());
+    fillBackground(this, colorCream());
+    fillBackground(lineView_, colorLightGray());
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setFont(appFont(20, FontStyle::Bold));
     setTextAndColor(titleLabel_, "Summarize", colorNearBlack());

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/ImageView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/PageControl.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/PageControl.h"
 #include "Views/Guide/GuideImageCell.h"
 #include "Views/Guide/GuideView.h"
 

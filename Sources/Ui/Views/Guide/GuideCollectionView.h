@@ -1,9 +1,9 @@
 #pragma once
 #include <QStringList>
 
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Components/Others/RoundedView.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 
 class QLabel;
 

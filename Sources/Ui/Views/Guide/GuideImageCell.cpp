@@ -1,7 +1,7 @@
 #include "GuideImageCell.h"
 
-#include "Platform/Anchors.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Components/Others/ImageView.h"
+#include "Framework/Anchors.h"
 
 namespace vireloom {
 

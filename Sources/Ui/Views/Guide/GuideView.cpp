@@ -3,10 +3,10 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Views/Components/Others/ImageView.h"
 
 namespace vireloom {
 

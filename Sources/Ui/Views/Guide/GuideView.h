@@ -1,5 +1,5 @@
 #pragma once
-#include "Views/Components/Others/RoundedView.h"
+#include "Components/Others/RoundedView.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -5,12 +5,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "Components/Header/ScreenHeader.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Header/ScreenHeader.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Guide/GuideCollectionView.h"
 #include "Views/Guide/GuideView.h"
 

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Views/Components/Others/ImageView.h"
 
 namespace vireloom {
 

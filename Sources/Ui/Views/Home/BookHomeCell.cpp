@@ -3,11 +3,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 

@@ -1,8 +1,8 @@
 #include "BookInShelfCell.h"
 
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Components/Others/ImageView.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
 #include "Views/Home/AddBookCell.h"
 #include "Views/Home/BookHomeCell.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Bases/BaseCollectionViewCell.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/BookModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
 
 namespace vireloom {
 

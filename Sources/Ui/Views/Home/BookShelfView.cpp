@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
+#include "Components/Others/ImageView.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
 #include "ViewModels/HomeViewModel.h"
-#include "Views/Components/Others/ImageView.h"
 #include "Views/Home/BookInShelfCell.h"
 
 namespace vireloom {

@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/BookModel.h"
 #include "Services/LibrarySnapshot.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
 
 namespace vireloom {
 

@@ -1,10 +1,10 @@
 #include "HomeHeader.h"
 
-#include "Platform/Anchors.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 

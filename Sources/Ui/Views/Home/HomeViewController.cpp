@@ -3,35 +3,36 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "Ads/InterstitialAdService.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SpotlightOverlay.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "Extensions/Palette.h"
-#include "Platform/Anchors.h"
-#include "Platform/Clock.h"
+#include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/NavigationController.h"
+#include "Framework/TapStream.h"
+#include "Managers/MiniPlayerManager.h"
 #include "Platform/Console.h"
-#include "Platform/NavigationController.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/HomeViewModel.h"
 #include "ViewModels/SearchViewModel.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Views/Audio/SetupSoundViewController.h"
+#include "Views/Guide/GuideViewController.h"
 #include "Views/Home/BookShelfView.h"
 #include "Views/Home/HomeHeader.h"
 #include "Views/Home/SuggestHomeView.h"
 #include "Views/Library/LibraryViewController.h"
-#include "Views/Settings/SettingViewController.h"
-#include "Views/Summarize/Options/OptionsModal.h"
-#include "Ads/InterstitialAdService.h"
-#include "Managers/MiniPlayerManager.h"
-#include "Views/Audio/SetupSoundViewController.h"
-#include "Views/Guide/GuideViewController.h"
 #include "Views/Overview/CoverViewController.h"
 #include "Views/Rating/HomeReviewRequest.h"
 #include "Views/Search/SearchMainViewController.h"
+#include "Views/Settings/SettingViewController.h"
+#include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
-#include "Extensions/ViewExtensions.h"
-#include "Views/Components/Others/SpotlightOverlay.h"
 
 namespace vireloom {
 
@@ -74,10 +75,7 @@ void HomeViewController::setupViews() {
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setWidgetResizable(false);
     // The room is painted on the screen's cream, not on the scroll area's own grey.
-    QPalette roomPalette = scrollView_->viewport()->palette();
-    roomPalette.setColor(QPalette::Window, colorCream());
-    scrollView_->viewport()->setPalette(roomPalette);
-    scrollView_->viewport()->setAutoFillBackground(true);
+    fillBackground(scrollView_->viewport(), colorCream());
     contentView_ = new QWidget;
     contentView_->setAutoFillBackground(false);
     scrollView_->setWidget(contentView_);
@@ -240,18 +238,14 @@ void HomeViewController::showHomeGuideOverlay() {
     QWidget* root = view();
     // The header's search button shows through a hole in the dim, in its own colours; the tour's
     // button over the hole only takes the tap.
-    auto* overlay = new SpotlightOverlay(root, withAlpha(colorNearBlack(), 0.8));
+    auto* overlay = SpotlightOverlay::overScreen(root);
     overlay->spotlight(headerView_->moreButton(), 4, 24);
-    Anchors(overlay).edges(root);
     guideBgView_ = overlay;
 
     guideSearchButton_ = new SymbolButton(overlay);
     guideSearchButton_->setSymbol(std::nullopt, 0);
     nameIconButton(guideSearchButton_, "Search");
-    auto* hand = makePicture(overlay, "ic_hand");
-    hand->setObjectName("guideHand");
-    hand->setTintColor(colorCream());  // the line drawing would vanish on the dark overlay
-    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->addHand(colorCream());
 
     QPointer<HomeViewController> self(this);
     throttledTaps(tapStream(guideSearchButton_))
@@ -260,9 +254,9 @@ void HomeViewController::showHomeGuideOverlay() {
         })
         .disposed(disposeBag_);
 
-    overlay->setGeometry(root->rect());
-    overlay->show();
-    overlay->raise();
+    overlay->showOnTop();
+    // An error already shown (the store could not be opened as usual) stays readable above the tour.
+    if (errorPopup()->parentWidget() == root && errorPopup()->isVisible()) errorPopup()->raise();
     placeGuideButton();
 }
 

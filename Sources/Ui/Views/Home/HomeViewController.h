@@ -8,7 +8,7 @@
 #include "Bases/BaseViewController.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 #include "Views/Search/SearchMainDelegate.h"
 #include "Views/Summarize/Options/OptionsModalDelegate.h"
 

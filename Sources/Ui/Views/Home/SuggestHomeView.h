@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
 
 class QLabel;
 

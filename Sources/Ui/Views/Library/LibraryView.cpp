@@ -4,14 +4,14 @@
 
 #include <QPointer>
 
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
+#include "Components/Others/EmptyView.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/LibraryViewModel.h"
-#include "Views/Components/Others/EmptyView.h"
 
 namespace vireloom {
 

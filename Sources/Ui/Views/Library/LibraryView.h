@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/BookModel.h"
+#include "Rx/Disposable.h"
 #include "Services/LibrarySnapshot.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
 
 namespace vireloom {
 

@@ -4,12 +4,12 @@
 
 #include <QPointer>
 
-#include "Platform/Anchors.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Popup/NotificationPopup.h"
+#include "Framework/Anchors.h"
+#include "Framework/NavigationController.h"
 #include "Platform/Console.h"
-#include "Platform/NavigationController.h"
 #include "ViewModels/LibraryViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Library/LibraryView.h"
 
 namespace vireloom {

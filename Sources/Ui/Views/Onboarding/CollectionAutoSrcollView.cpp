@@ -3,11 +3,11 @@
 #include <QPointer>
 
 #include "AppValues.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/RotationEffect.h"
 #include "Platform/Console.h"
-#include "Platform/RepeatingTimer.h"
-#include "Platform/RotationEffect.h"
+#include "Rx/RepeatingTimer.h"
 #include "Views/Onboarding/CoverStripLayout.h"
 #include "Views/Onboarding/OnboardingThumbCell.h"
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <vector>
 
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
+#include "Rx/Disposable.h"
 #include "Views/Onboarding/OnboardingCoverTable.h"
 
 namespace vireloom {

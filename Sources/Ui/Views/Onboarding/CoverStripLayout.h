@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/CollectionViewLayout.h"
+#include "Framework/CollectionViewLayout.h"
 
 namespace vireloom {
 

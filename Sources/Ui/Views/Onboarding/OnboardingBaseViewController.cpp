@@ -3,23 +3,23 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/ShrinkingTitleLabel.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/PageControl.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/PageControl.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/JsonService.h"
 #include "ViewModels/OnboardingViewModel.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
 #include "Views/Onboarding/OnboardingGradientView.h"
 #include "Views/Onboarding/OnboardingV1MainCell.h"
-#include "Views/Components/Others/ShrinkingTitleLabel.h"
 
 namespace vireloom {
 
@@ -62,10 +62,7 @@ void OnboardingBaseViewController::setupViews() {
 
     gradientView_ = new OnboardingGradientView(root);
     frameBottomView_ = new QWidget(root);
-    frameBottomView_->setAutoFillBackground(true);
-    QPalette panel = frameBottomView_->palette();
-    panel.setColor(QPalette::Window, colorCream());
-    frameBottomView_->setPalette(panel);
+    fillBackground(frameBottomView_, colorCream());
 
     pageControlView_ = new QWidget(frameBottomView_);
     setCornerRadius(pageControlView_, scaled(12));

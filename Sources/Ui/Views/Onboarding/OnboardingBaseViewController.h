@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/OnboardingVersion.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
 
 class QLabel;
 

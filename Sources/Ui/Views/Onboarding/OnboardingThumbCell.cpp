@@ -2,13 +2,13 @@
 
 #include <QLabel>
 
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/CoverTextColor.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/CollectionViewCell.h"
+#include "Framework/CollectionViewCell.h"
 
 namespace vireloom {
 

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Rx/SharedSchedulers.h"
 #include "ViewModels/OnboardingViewModel.h"
 #include "Views/Onboarding/CollectionAutoSrcollView.h"
 

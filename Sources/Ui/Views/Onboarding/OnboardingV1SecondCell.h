@@ -2,8 +2,8 @@
 #include <array>
 #include <memory>
 
-#include "Platform/CollectionViewCell.h"
-#include "Platform/Disposable.h"
+#include "Framework/CollectionViewCell.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

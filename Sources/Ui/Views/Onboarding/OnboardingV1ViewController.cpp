@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "Platform/CollectionView.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/CollectionView.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Onboarding/OnboardingGradientView.h"
 #include "Views/Onboarding/OnboardingV1SecondCell.h"
 

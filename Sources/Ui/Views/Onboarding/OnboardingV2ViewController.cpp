@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Onboarding/OnboardingGradientView.h"
 
 namespace vireloom {

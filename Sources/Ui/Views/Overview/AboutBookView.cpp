@@ -7,7 +7,7 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

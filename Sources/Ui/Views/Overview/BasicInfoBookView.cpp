@@ -4,17 +4,16 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Components/Others/LineProgressView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/LineProgressView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 
 namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
 
 QLabel* makeLabel(int size, FontStyle style, const QColor& color, bool wraps) {
     auto* label = new QLabel;
@@ -43,13 +42,13 @@ BasicInfoBookView::BasicInfoBookView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(countChapLabel_);
-    column->addSpacing(px(12));
+    column->addSpacing(scaledPx(12));
     column->addWidget(titleBookLabel_);
-    column->addSpacing(px(5));
+    column->addSpacing(scaledPx(5));
     column->addWidget(authorBookLabel_);
-    column->addSpacing(px(10));
+    column->addSpacing(scaledPx(10));
     column->addWidget(subtitleBookLabel_);
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     frameProgressView_->setFixedHeight(28);
     column->addWidget(frameProgressView_);
     Anchors(progressLabel_).top(topOf(frameProgressView_));

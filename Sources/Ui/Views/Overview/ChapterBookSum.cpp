@@ -6,32 +6,28 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Views/Detail/ReadingMode.h"
 #include "Views/Overview/ChapterSummarizeView.h"
 
 namespace vireloom {
-
-namespace {
-int px(double design) { return static_cast<int>(std::lround(scaled(design))); }
-}  // namespace
 
 ChapterBookSum::ChapterBookSum(QWidget* parent)
     : QWidget(parent), whatInside_(new QLabel(this)), chapterStackView_(new QWidget(this)), stackLayout_(new QVBoxLayout) {
     whatInside_->setFont(appFont(20, FontStyle::Bold));
     setTextAndColor(whatInside_, "What’s inside?", colorNearBlack());
     chapterStackView_->setLayout(stackLayout_);
-    stackLayout_->setContentsMargins(0, px(6), 0, px(6));
+    stackLayout_->setContentsMargins(0, scaledPx(6), 0, scaledPx(6));
     stackLayout_->setSpacing(15);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(px(16), 0, px(16), px(16));
-    column->setSpacing(px(15));
+    column->setContentsMargins(scaledPx(16), 0, scaledPx(16), scaledPx(16));
+    column->setSpacing(scaledPx(15));
     column->addWidget(whatInside_);
     column->addWidget(chapterStackView_);
 }

@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Detail/LabelFitting.h"
-#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 

@@ -2,11 +2,11 @@
 
 #include <QPointer>
 
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Header/ScreenHeader.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/LayoutHelpers.h"
 #include "Views/Overview/CoverBookCell.h"
 #include "Views/Overview/CoverBookViewDelegate.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Bases/BaseViewController.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 
 namespace vireloom {
 

@@ -7,27 +7,26 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/LineProgressView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
+#include "Components/Popup/NotificationPopupType.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/Console.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/NavigationController.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Framework/Anchors.h"
+#include "Framework/EscapeKey.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/NavigationController.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Components/Others/LineProgressView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
-#include "Views/Components/Popup/NotificationPopup.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Detail/ReadingMode.h"
-#include "Views/Components/Popup/NotificationPopupType.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Overview/AboutBookView.h"
 #include "Views/Overview/BasicInfoBookView.h"
@@ -35,7 +34,6 @@
 #include "Views/Overview/CoverBookViewController.h"
 #include "Views/Overview/ThumbBookSumarizeView.h"
 #include "Views/Summarize/SummarizingViewController.h"
-#include "Platform/EscapeKey.h"
 
 namespace vireloom {
 
@@ -63,7 +61,7 @@ void CoverViewController::setupViews() {
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contentView_ = new QWidget;
-    paintViewBackground(contentView_, colorCream());
+    fillBackground(contentView_, colorCream());
     thumbBookSumarizeView_ = new ThumbBookSumarizeView;
     basicInfoBookView_ = new BasicInfoBookView;
     aboutBookView_ = new AboutBookView;

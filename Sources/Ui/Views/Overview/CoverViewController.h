@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Framework/LayoutConstraint.h"
 #include "Models/BookModel.h"
-#include "Platform/LayoutConstraint.h"
 #include "Views/Detail/DetailViewControllerDelegate.h"
 #include "Views/Overview/CoverBookViewDelegate.h"
 #include "Views/Summarize/SummarizingDelegate.h"

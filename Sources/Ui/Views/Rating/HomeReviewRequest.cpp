@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "Platform/SharedSchedulers.h"
-#include "Platform/StoreReview.h"
-#include "Platform/ViewController.h"
+#include "Desktop/StoreReview.h"
+#include "Framework/ViewController.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/RatingPromptRules.h"

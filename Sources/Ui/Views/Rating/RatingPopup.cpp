@@ -6,22 +6,21 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/PopupLayout.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 
 namespace vireloom {
 
 namespace {
-int px(double designValue) { return static_cast<int>(std::lround(scaled(designValue))); }
 
 // A row that centres `widget` or keeps it `inset` from both sides.
 QBoxLayout* row(QWidget* widget, int inset, bool centred) {
@@ -83,21 +82,21 @@ void RatingPopup::layoutRatingViews() {
     Anchors(frameView_).horizontalEdges(this, scaled(46));
     Anchors(frameView_).centerY(centerYOf(this));
 
-    iconImageView_->setFixedSize(px(190), px(40));
+    iconImageView_->setFixedSize(scaledPx(190), scaledPx(40));
     confirmButton_->setFixedHeight(60);
-    nothanksButton_->setFixedHeight(px(18));
+    nothanksButton_->setFixedHeight(scaledPx(18));
 
     auto* column = new QVBoxLayout(frameView_);
-    column->setContentsMargins(0, px(20), 0, px(20));
+    column->setContentsMargins(0, scaledPx(20), 0, scaledPx(20));
     column->setSpacing(0);
     column->addLayout(row(thankLabel_, 0, true));
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     column->addLayout(row(iconImageView_, 0, true));
-    column->addSpacing(px(20));
+    column->addSpacing(scaledPx(20));
     column->addLayout(row(desLabel_, 0, false));
-    column->addSpacing(px(20));
-    column->addLayout(row(confirmButton_, px(35), false));
-    column->addSpacing(px(15));
+    column->addSpacing(scaledPx(20));
+    column->addLayout(row(confirmButton_, scaledPx(35), false));
+    column->addSpacing(scaledPx(15));
     column->addLayout(row(nothanksButton_, 0, true));
 }
 

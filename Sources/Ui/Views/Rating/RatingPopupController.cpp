@@ -2,15 +2,15 @@
 
 #include <QWidget>
 
-#include "Platform/Anchors.h"
-#include "Platform/AnimatedValue.h"
-#include "Platform/ScaleEffect.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/StoreReview.h"
-#include "Platform/ViewController.h"
+#include "Components/Others/RoundedView.h"
+#include "Desktop/StoreReview.h"
+#include "Framework/Anchors.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/ScaleEffect.h"
+#include "Framework/ViewController.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/RatingPromptRules.h"
-#include "Views/Components/Others/RoundedView.h"
 #include "Views/Rating/RatingPopup.h"
 
 namespace vireloom {

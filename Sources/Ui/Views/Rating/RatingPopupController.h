@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QWidget;
 

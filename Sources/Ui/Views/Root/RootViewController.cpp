@@ -4,16 +4,17 @@
 
 #include "Ads/AppOpenAdService.h"
 #include "Ads/InterstitialAdService.h"
+#include "Components/Others/ImageView.h"
 #include "Extensions/Palette.h"
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
+#include "Framework/NavigationController.h"
 #include "Platform/Console.h"
-#include "Platform/NavigationController.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Managers/StoreNotice.h"
 #include "ViewModels/OnboardingViewModel.h"
 #include "ViewModels/RootViewModel.h"
-#include "Views/Components/Others/ImageView.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
 #include "Views/Onboarding/OnboardingV2ViewController.h"
@@ -126,16 +127,21 @@ void RootViewController::preloadLaunchAds() {
 void RootViewController::routeToOnboarding() {
     auto* nav = navigationController();
     if (!nav) return;
-    std::shared_ptr<ViewController> screen;
+    std::shared_ptr<BaseViewController> screen;
     if (RootViewModel::isFirstOnboardingDesign(RemoteConfigManagerImpl::shared().onboardingConfigValue()))
         screen = std::make_shared<OnboardingV1ViewController>();
     else
         screen = std::make_shared<OnboardingV2ViewController>();
     nav->pushViewController(screen, true);
+    StoreNotice::showOpeningNotice(*screen);
 }
 
 void RootViewController::pushHomeScreen() {
-    if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<HomeViewController>(), true);
+    auto* nav = navigationController();
+    if (!nav) return;
+    auto home = std::make_shared<HomeViewController>();
+    nav->pushViewController(home, true);
+    StoreNotice::showOpeningNotice(*home);
 }
 
 }  // namespace vireloom

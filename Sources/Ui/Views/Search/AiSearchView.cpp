@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "BookCell.h"
+#include "Components/Others/EmptyView.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/LayoutHelpers.h"
 #include "MyFooterView.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/BookCoverTable.h"
 #include "ViewModels/SearchViewModel.h"
-#include "Views/Components/Others/EmptyView.h"
 
 namespace vireloom {
 

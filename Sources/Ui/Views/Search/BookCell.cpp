@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
 #include "LineLimitedLabel.h"
-#include "Platform/LayoutHelpers.h"
 #include "ViewModels/BookCoverTable.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/CoverTextColor.h"
 
 namespace vireloom {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Platform/CollectionViewLayout.h"
+#include "Framework/CollectionViewLayout.h"
 
 namespace vireloom {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CategoryIndexPath.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/CategoryModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 #include "ViewModels/CategoryRows.h"
 
 class QLabel;

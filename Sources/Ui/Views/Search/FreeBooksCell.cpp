@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
 #include "LineLimitedLabel.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
 
 namespace vireloom {
 

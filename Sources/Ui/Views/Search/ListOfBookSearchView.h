@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

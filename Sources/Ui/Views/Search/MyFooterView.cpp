@@ -2,14 +2,14 @@
 
 #include <QPushButton>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

@@ -8,8 +8,8 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
+#include "Framework/LayoutHelpers.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/SearchViewModel.h"
 

@@ -3,14 +3,14 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 #include "Platform/Console.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
-#include "Views/Components/Others/SymbolButton.h"
 
 namespace vireloom {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QLineEdit;
 

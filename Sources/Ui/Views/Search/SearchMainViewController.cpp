@@ -1,5 +1,6 @@
 #include "SearchMainViewController.h"
 
+#include "Extensions/ViewExtensions.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Views/Guide/GuideBookView.h"
 
@@ -11,24 +12,25 @@
 
 #include "AiSearchView.h"
 #include "CategoryView.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SpotlightOverlay.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/NotificationPopup.h"
 #include "Extensions/Palette.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/CollectionView.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
 #include "ListOfBookSearchView.h"
 #include "NewSearchResultView.h"
 #include "NewSearchView.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/CollectionView.h"
-#include "Platform/LayoutHelpers.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/LibraryViewModel.h"
 #include "ViewModels/SearchRequestFlow.h"
 #include "ViewModels/SearchViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/SummarizingViewController.h"
 
@@ -38,12 +40,6 @@ namespace {
 
 constexpr const char* kStripTitle = "You May Want to Read";
 
-void fillBackground(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
 
 }  // namespace
 
@@ -307,9 +303,8 @@ QWidget* SearchMainViewController::makeGuideBookCard(QWidget* cover, const BookS
 void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
     if (guideBgView_) return;
     QWidget* root = view();
-    auto* cover = new QWidget(root);
+    auto* cover = SpotlightOverlay::overScreen(root);
     guideBgView_ = cover;
-    fillBackground(cover, withAlpha(colorNearBlack(), 0.8));
     guideCard_ = makeGuideBookCard(cover, book);
     auto* button = new QPushButton(cover);
     button->setFlat(true);
@@ -317,15 +312,8 @@ void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(QString::fromStdString(book.title));
     guideCardButton_ = button;
-    auto* hand = new ImageView(cover);
-    hand->setImageNamed("ic_hand");
-    hand->setContentMode(ImageView::ContentMode::aspectFit);
-    hand->setTintColor(colorCream());  // the line icon would vanish on the dark overlay
-    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
-    guideHand_ = hand;
-    cover->setGeometry(root->rect());
-    cover->show();
-    cover->raise();
+    guideHand_ = cover->addHand(colorCream());
+    cover->showOnTop();
     placeGuideCard();
     auto weak = weakSelf();
     throttledTaps(tapStream(button)).subscribe([weak, book](const Unit&) {

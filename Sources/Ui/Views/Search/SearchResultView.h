@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 class QPushButton;
 class QTabBar;

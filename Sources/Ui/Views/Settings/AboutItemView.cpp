@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "Platform/Anchors.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Components/Others/ImageView.h"
+#include "Framework/Anchors.h"
 #include "Views/Settings/SettingRowStyle.h"
 
 namespace vireloom {

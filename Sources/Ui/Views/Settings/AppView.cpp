@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "Platform/Anchors.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Framework/Anchors.h"
 #include "Views/Settings/SettingRowStyle.h"
 
 namespace vireloom {

@@ -1,10 +1,10 @@
 #include "LogoCell.h"
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/LayoutHelpers.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/LayoutHelpers.h"
 
 namespace vireloom {
 

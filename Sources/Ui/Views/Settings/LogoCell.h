@@ -1,6 +1,6 @@
 #pragma once
 #include "Bases/BaseCollectionViewCell.h"
-#include "Platform/AnimatedValue.h"
+#include "Framework/AnimatedValue.h"
 
 namespace vireloom {
 

@@ -2,18 +2,18 @@
 
 #include <QPointer>
 
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Desktop/AppIcons.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/AppIcons.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/TapStream.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/TapStream.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/LogoViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
 #include "Views/Settings/LogoCell.h"
 
 namespace vireloom {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 
 namespace vireloom {
 

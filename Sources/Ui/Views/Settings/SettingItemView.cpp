@@ -2,11 +2,11 @@
 
 #include <QLabel>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SymbolButton.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SymbolButton.h"
+#include "Framework/Anchors.h"
+#include "Framework/TapStream.h"
 #include "Views/Settings/SettingRowStyle.h"
 
 namespace vireloom {

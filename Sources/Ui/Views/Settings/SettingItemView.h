@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
 
-#include "Platform/Disposable.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Components/Others/RoundedView.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

@@ -9,21 +9,21 @@
 #include <QVBoxLayout>
 
 #include "AppValues.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Desktop/StoreProductSheet.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/Bundle.h"
+#include "Framework/Anchors.h"
+#include "Framework/NavigationController.h"
+#include "Framework/TapStream.h"
+#include "Io/Bundle.h"
 #include "Platform/Console.h"
-#include "Platform/NavigationController.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/StoreProductSheet.h"
-#include "Platform/TapStream.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AppLinks.h"
 #include "ViewModels/SettingViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/SymbolButton.h"
 #include "Views/Settings/AboutItemView.h"
 #include "Views/Settings/AppItemView.h"
 #include "Views/Settings/AppView.h"
@@ -73,10 +73,7 @@ void SettingViewController::setupViews() {
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setWidgetResizable(true);
-    QPalette cream = scrollView_->viewport()->palette();
-    cream.setColor(QPalette::Window, colorCream());
-    scrollView_->viewport()->setPalette(cream);
-    scrollView_->viewport()->setAutoFillBackground(true);
+    fillBackground(scrollView_->viewport(), colorCream());
     Anchors(scrollView_).top(bottomOf(header));
     Anchors(scrollView_).horizontalEdges(root);
     Anchors(scrollView_).bottom(bottomOf(root));

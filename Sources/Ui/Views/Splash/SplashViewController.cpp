@@ -6,16 +6,16 @@
 #include "Ads/AppOpenAdService.h"
 #include "Ads/ConsentManager.h"
 #include "Ads/HomeHandOver.h"
+#include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
+#include "Framework/Anchors.h"
+#include "Framework/LayoutHelpers.h"
 #include "Platform/Console.h"
-#include "Platform/LayoutHelpers.h"
 #include "Platform/MobileAds.h"
-#include "Platform/RepeatingTimer.h"
-#include "Platform/SharedSchedulers.h"
-#include "Views/Components/Others/ImageView.h"
+#include "Rx/RepeatingTimer.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -29,10 +29,7 @@ QLabel* SplashViewController::splashScreenLabel() const { return splashScreenLab
 
 QWidget* SplashViewController::loadView() {
     auto* root = new QWidget;
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, colorCream());
-    root->setPalette(p);
+    fillBackground(root, colorCream());
 
     logoImageView_ = new ImageView(root);
     logoImageView_->setContentMode(ImageView::ContentMode::aspectFill);

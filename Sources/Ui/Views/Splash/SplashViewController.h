@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "Ads/AppOpenAdServiceDelegate.h"
+#include "Framework/ViewController.h"
 #include "Platform/AppError.h"
-#include "Platform/Disposable.h"
-#include "Platform/ViewController.h"
+#include "Rx/Disposable.h"
 
 class QLabel;
 

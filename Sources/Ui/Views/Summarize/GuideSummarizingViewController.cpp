@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "Platform/SharedSchedulers.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
+#include "Components/Others/CustomCircularProgressView.h"
+#include "Rx/SharedSchedulers.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Summarize/SummarizingProcessView.h"
 #include "Views/Summarize/WyLoadingLabel.h"

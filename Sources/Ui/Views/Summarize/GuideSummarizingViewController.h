@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/CircularProgressDelegate.h"
 #include "Models/BookModel.h"
-#include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
 

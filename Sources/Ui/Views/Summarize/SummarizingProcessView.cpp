@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/CustomCircularProgressView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
+#include "Framework/Anchors.h"
 #include "Views/Summarize/WyLoadingLabel.h"
 
 namespace vireloom {
@@ -23,10 +23,7 @@ SummarizingProcessView::SummarizingProcessView(CircularProgressDelegate* ringDel
       processProgress_(new CustomCircularProgressView(QSize(ringSide(), ringSide()), this)),
       processTitleLabel_(new WyLoadingLabel("Processing", "...", this)),
       processSubTitleLabel_(new QLabel(this)) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colorCream());
-    setPalette(p);
-    setAutoFillBackground(true);
+    fillBackground(this, colorCream());
 
     processProgress_->setTrackColor(withAlpha(colorNearBlack(), 0.2));
     processProgress_->setProgressColor(colorInk());

@@ -3,19 +3,20 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/CustomCircularProgressView.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
+#include "Managers/StoreNotice.h"
 #include "Network/ChatTransport.h"
-#include "Platform/Clock.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AnalyticService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "ViewModels/LibraryViewModel.h"
 #include "ViewModels/SearchViewModel.h"
 #include "ViewModels/SummarizeViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/CustomCircularProgressView.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
-#include "Views/Components/Popup/NotificationPopup.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Summarize/SummarizingDelegate.h"
 #include "Views/Summarize/SummarizingProcessView.h"
@@ -76,6 +77,11 @@ void SummarizingViewController::setupRx() {
         self->errorPopup()->hide();
         self->dismiss(true);
     };
+    libraryViewModel_->modelManager.bookWriteFailedPublisher.asObservable()
+        .subscribe([self](const ModelManagerImpl::BookWriteFailure& failure) {
+            if (self && self->book && failure.bookId == self->book->id) self->endWithStoreFailure(failure.error.description());
+        })
+        .disposed(disposeBag_);
     // The header throttles its taps (300 ms, latest wins) on the main scheduler.
     screenHeader()->closeAction = [self] {
         if (self) self->confirmCloseSummarizing();
@@ -132,9 +138,18 @@ void SummarizingViewController::handleAccessTokenFailure() {
 void SummarizingViewController::startSummarizing() {
     if (!book) return leaveSummarizing();
     const auto stored = libraryViewModel_->modelManager.libraryPublisher.value().findShared(book->id);
-    // A book that is not in the library is left to the close button.
-    if (!stored) return;
+    // A book that is not in the library (its write failed) has nowhere to keep its summaries.
+    if (!stored) return endWithStoreFailure(StoreError{StoreError::Kind::io, {}}.description());
     summarizeNextChapter(0, stored->chapters);
+}
+
+void SummarizingViewController::endWithStoreFailure(const std::string& description) {
+    if (storeFailed_) return;
+    storeFailed_ = true;
+    isViewControllerActive_ = false;
+    cancelCurrentChatRequest();  // its cancellation is no news (handleChapterSummaryError)
+    BaseViewModel::logApiTime(timeGen_);
+    StoreNotice::showOnScreen(*this, description);
 }
 
 void SummarizingViewController::summarizeNextChapter(std::size_t index, const std::vector<ChapterModel>& chapters) {
@@ -176,6 +191,7 @@ void SummarizingViewController::handleChapterSummarized(std::size_t next, const 
 }
 
 void SummarizingViewController::handleChapterSummaryError(const AppError& error) {
+    if (storeFailed_) return;
     recordApiError(error);
     if (tokenRenewal().renewAfter(error)) return;
     if (requestCancelledByUser) {

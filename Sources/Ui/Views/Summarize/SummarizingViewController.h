@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/CircularProgressDelegate.h"
 #include "Models/BookModel.h"
 #include "ViewModels/AccessTokenRenewal.h"
-#include "Views/Components/Others/CircularProgressDelegate.h"
 
 class QLabel;
 
@@ -67,6 +67,8 @@ private:
     void summarizeNextChapter(std::size_t index, const std::vector<ChapterModel>& chapters);
     void handleChapterSummarized(std::size_t next, const std::vector<ChapterModel>& chapters);
     void handleChapterSummaryError(const AppError& error);
+    // The book could not be stored: the run ends with the error popup, whose OK closes the screen.
+    void endWithStoreFailure(const std::string& description);
     void advanceProgress();
     void finishSummarizing();
     void dismissAndOpenReader();
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<SearchViewModel> searchViewModel_;
     UserDefaultService& userDefault_;
     bool isViewControllerActive_ = true;
+    bool storeFailed_ = false;
     float currentPercent_ = 0;
     int progressSteps_ = 0;
     std::shared_ptr<AccessTokenRenewal> tokenRenewal_;

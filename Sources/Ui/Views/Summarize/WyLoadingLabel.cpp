@@ -4,7 +4,7 @@
 
 #include "Extensions/AppFonts.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/SharedSchedulers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 

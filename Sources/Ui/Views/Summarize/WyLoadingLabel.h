@@ -1,7 +1,7 @@
 #pragma once
 #include <QLabel>
 
-#include "Platform/Disposable.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 

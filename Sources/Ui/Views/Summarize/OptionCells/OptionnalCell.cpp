@@ -2,12 +2,12 @@
 
 #include <QLabel>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
 
 namespace vireloom {
 

@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <string>
 
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
 
 class QLabel;
 

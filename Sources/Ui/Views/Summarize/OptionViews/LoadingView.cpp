@@ -1,8 +1,8 @@
 #include "LoadingView.h"
 
 #include "Extensions/Palette.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/Anchors.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/Anchors.h"
 
 namespace vireloom {
 

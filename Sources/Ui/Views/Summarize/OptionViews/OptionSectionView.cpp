@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/TapStream.h"
-#include "Views/Components/Others/RoundedView.h"
+#include "Framework/Anchors.h"
+#include "Framework/TapStream.h"
 #include "Views/Summarize/OptionViews/SelectButton.h"
 
 namespace vireloom {

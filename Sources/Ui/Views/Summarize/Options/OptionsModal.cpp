@@ -6,17 +6,23 @@
 #include <cmath>
 #include <fstream>
 
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/SpotlightOverlay.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/ActivityIndicator.h"
+#include "Framework/Anchors.h"
+#include "Framework/TapStream.h"
+#include "Io/Bundle.h"
 #include "Network/ChatTransport.h"
-#include "Platform/ActivityIndicator.h"
-#include "Platform/Anchors.h"
-#include "Platform/Bundle.h"
-#include "Platform/Clock.h"
 #include "Platform/Console.h"
-#include "Platform/SharedSchedulers.h"
-#include "Platform/TapStream.h"
+#include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioFileService.h"
 #include "Services/JsonService.h"
 #include "Services/ModelManagerImpl.h"
@@ -24,11 +30,6 @@
 #include "Services/UserDefaultService.h"
 #include "ViewModels/LibraryViewModel.h"
 #include "ViewModels/SearchViewModel.h"
-#include "Views/Components/Header/ScreenHeader.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/MainButton.h"
-#include "Views/Components/Others/SymbolButton.h"
-#include "Views/Components/Popup/ErrorNotificationPopup.h"
 #include "Views/Summarize/GuideSummarizingViewController.h"
 #include "Views/Summarize/OptionViews/FormatView.h"
 #include "Views/Summarize/OptionViews/LengthView.h"
@@ -43,12 +44,6 @@ namespace vireloom {
 
 namespace {
 
-void fillBackground(QWidget* view, const QColor& color) {
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, color);
-    view->setPalette(p);
-}
 
 template <class List>
 auto findId(const List& list, const std::string& id) {
@@ -326,22 +321,16 @@ void OptionsModal::handleBookRequestError(const AppError& error) {
 void OptionsModal::showGuideOverlay() {
     if (guideBgView_) return;
     QWidget* root = view();
-    guideBgView_ = new QWidget(root);
-    fillBackground(guideBgView_, withAlpha(colorNearBlack(), 0.8));
-    Anchors(guideBgView_).edges(root);
-    guideButton_ = new MainButton(guideBgView_);
+    auto* overlay = SpotlightOverlay::overScreen(root);
+    guideBgView_ = overlay;
+    guideButton_ = new MainButton(overlay);
     guideButton_->setCenterText("Start Explore", colorOffWhite(), colorInk(), 18);
     setCornerRadius(guideButton_, 30);
-    auto* hand = new ImageView(guideBgView_);
-    hand->setImageNamed("ic_hand");
-    hand->setContentMode(ImageView::ContentMode::aspectFit);
-    hand->setTintColor(colorOffWhite());  // the line icon would vanish on the dark overlay
-    guideHand_ = hand;
+    guideHand_ = overlay->addHand(colorOffWhite());
     // The overlay's button lies exactly over Start, wherever layout puts it.
     nextButton_->installEventFilter(this);
-    guideBgView_->installEventFilter(this);
-    guideBgView_->show();
-    guideBgView_->raise();
+    overlay->installEventFilter(this);
+    overlay->showOnTop();
     placeGuideButton();
 
     auto weak = weakSelf();

@@ -1,6 +1,6 @@
 #include "LanguagePopup.h"
 
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 namespace vireloom {

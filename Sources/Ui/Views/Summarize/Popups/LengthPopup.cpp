@@ -1,6 +1,6 @@
 #include "LengthPopup.h"
 
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 namespace vireloom {

@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <QPushButton>
 
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
-#include "Platform/Anchors.h"
-#include "Platform/CollectionView.h"
-#include "Platform/FlowLayout.h"
-#include "Platform/NavigationController.h"
+#include "Framework/Anchors.h"
+#include "Framework/CollectionView.h"
+#include "Framework/FlowLayout.h"
+#include "Framework/NavigationController.h"
+#include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
-#include "Platform/TapStream.h"
 #include "Services/UserDefaultService.h"
-#include "Views/Components/Others/ImageView.h"
-#include "Views/Components/Others/RoundedView.h"
 #include "Views/Summarize/OptionCells/OptionnalCell.h"
 #include "Views/Summarize/OptionViews/SelectButton.h"
 

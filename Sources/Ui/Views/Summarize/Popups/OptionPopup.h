@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Framework/CollectionViewDataSource.h"
+#include "Framework/CollectionViewDelegate.h"
+#include "Framework/LayoutConstraint.h"
+#include "Framework/ViewController.h"
 #include "Models/OptionsSumModel.h"
-#include "Platform/CollectionViewDataSource.h"
-#include "Platform/CollectionViewDelegate.h"
-#include "Platform/Disposable.h"
-#include "Platform/LayoutConstraint.h"
-#include "Platform/ViewController.h"
+#include "Rx/Disposable.h"
 
 class QAbstractButton;
 

@@ -1,7 +1,7 @@
 #include "TonePopup.h"
 
 #include "AppValues.h"
-#include "Platform/LayoutHelpers.h"
+#include "Framework/LayoutHelpers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 
 namespace vireloom {

@@ -1,0 +1,453 @@
+#include "KeyValueStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <tuple>
+
+#include "Platform/Console.h"
+#include "Rx/Clock.h"
+
+namespace vireloom {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int busyTimeoutMs = 5000;
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The column's text, valid until the statement steps again.
+std::string_view columnView(sqlite3_stmt* stmt, int column) {
+    auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::string_view(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) { return std::string(columnView(stmt, column)); }
+
+// Binds without a copy: the pair outlives the step.
+void bindPair(sqlite3_stmt* stmt, const std::string& first, const std::string& second) {
+    sqlite3_bind_text(stmt, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, second.data(), static_cast<int>(second.size()), SQLITE_STATIC);
+}
+
+// Runs the two-parameter statement once per pair; false at the first failure. The statement is left
+// reset with no text bound.
+bool stepEach(sqlite3_stmt* stmt, const KeyValueStore::Entries& pairs, const std::function<void()>& onError) {
+    bool stepped = true;
+    for (const auto& [first, second] : pairs) {
+        bindPair(stmt, first, second);
+        stepped = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+        if (!stepped) break;
+    }
+    sqlite3_clear_bindings(stmt);
+    if (!stepped) onError();
+    return stepped;
+}
+
+// What kind of failure the database's last error is. A file that may not grow further (a size limit)
+// counts as a full disk, as it does for the person using the app.
+StoreError::Kind kindOf(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
+    if (code == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
+        return StoreError::Kind::diskFull;
+    if (code == SQLITE_READONLY || system == EROFS || system == EACCES || system == EPERM)
+        return StoreError::Kind::readOnly;
+    return StoreError::Kind::io;
+}
+
+// True for the errors of a file that is not a readable database.
+bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+// True when a file that is not empty is no whole SQLite database: another header, or fewer pages than
+// its own header counts (a copy cut short). Checked before SQLite opens it, which could change it.
+bool notADatabase(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size == 0) return false;
+    unsigned char header[100];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return true;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return true;
+    std::uint64_t pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint64_t pages = (std::uint64_t{header[28]} << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
+    return size < pageSize * pages;
+}
+
+// True when this thread may open the file for writing. Tried for real rather than asked with access(),
+// which answers for the process's real user, not for the identity that opens files.
+bool writable(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno != EACCES && errno != EPERM && errno != EROFS;
+    ::close(fd);
+    return true;
+}
+
+// The path as it goes into a "file:" URI: the characters that URIs give a meaning escaped.
+std::string uriPath(const fs::path& file) {
+    std::string out;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789abcdef";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Where every setting lived, the whole library included, before books had rows of their own.
+constexpr const char* legacyTable = "settings";
+}  // namespace
+
+KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move(file)) {
+    std::lock_guard lock(mutex_);
+    bool damaged = false;
+    if (open(legacy, damaged)) return;
+    close();
+    if (damaged && setAside() && open(legacy, damaged)) {
+        opening_ = Opening::setAside;
+        return;
+    }
+    close();
+    opening_ = Opening::failed;
+}
+
+KeyValueStore::~KeyValueStore() {
+    std::lock_guard lock(mutex_);
+    close();
+}
+
+void KeyValueStore::close() {
+    for (sqlite3_stmt** kept : {&putRecord_, &putEntry_}) {
+        sqlite3_finalize(*kept);
+        *kept = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    filesRestricted_ = false;
+}
+
+sqlite3_stmt* KeyValueStore::kept(sqlite3_stmt*& slot, const char* sql) {
+    if (!slot && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+        report(sqlite3_errmsg(db_));
+        sqlite3_finalize(slot);
+        slot = nullptr;
+    }
+    return slot;
+}
+
+bool KeyValueStore::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
+    std::error_code ec;
+    fs::path folder = file_.parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, ec);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    if (fs::exists(file_, ec) && notADatabase(file_)) {
+        report(file_.string() + " is not a whole database");
+        damaged = true;
+        return false;
+    }
+    if (fs::exists(file_, ec) && !writable(file_)) return openReadOnly(damaged);
+    // Made private before SQLite opens it; SQLite gives the -wal and -shm files the same mode.
+    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        report("cannot create " + file_.string());
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        report(db_ ? sqlite3_errmsg(db_) : "cannot open");
+        return false;
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    const bool ready =
+        exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
+        exec("CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") &&
+        exec("CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)") &&
+        exec("SELECT count(*) FROM settings_values") && exec("SELECT count(*) FROM books");
+    if (!ready) {
+        damaged = unreadable(sqlite3_errcode(db_));
+        return false;
+    }
+    if (hasTable(legacyTable) && !migrate(legacy)) return false;
+    // The files keep their mode once set; the write-ahead log exists from the first commit on.
+    if (!filesRestricted_) restrictFiles();
+    filesRestricted_ = true;
+    return true;
+}
+
+bool KeyValueStore::openReadOnly(bool& damaged) {
+    // A read-only reader of a WAL database shares its index in the -shm file beside it. Where that
+    // cannot be made (the folder cannot be written either) and no journal holds commits still to be
+    // copied in, the file is read as it stands.
+    std::error_code ec;
+    const bool journalEmpty = fs::file_size(file_.string() + "-wal", ec) == 0 || ec;
+    for (const char* mode : {"ro", "ro&immutable=1"}) {
+        close();
+        const std::string uri = "file:" + uriPath(file_) + "?mode=" + mode;
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK) {
+            report(db_ ? sqlite3_errmsg(db_) : "cannot open");
+            return false;
+        }
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        // Tried quietly: only the last way's failure is news.
+        if (sqlite3_exec(db_, "SELECT count(*) FROM settings_values; SELECT count(*) FROM books", nullptr, nullptr,
+                         nullptr) == SQLITE_OK) {
+            report(file_.string() + " cannot be written; it is opened read-only");
+            opening_ = Opening::readOnly;
+            return true;
+        }
+        damaged = unreadable(sqlite3_errcode(db_));
+        if (damaged || !journalEmpty) break;
+    }
+    report(sqlite3_errmsg(db_));
+    return false;
+}
+
+bool KeyValueStore::setAside() {
+    const std::string stamp = std::to_string(static_cast<long long>(std::floor(appClock().now())));
+    const fs::path folder = file_.parent_path();
+    const std::string stem = file_.stem().string() + ".damaged-" + stamp, extension = file_.extension().string();
+    fs::path target = folder / (stem + extension);
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n) target = folder / (stem + "-" + std::to_string(n) + extension);
+    fs::rename(file_, target, ec);
+    if (ec) {
+        report("cannot move the damaged " + file_.string() + " aside: " + ec.message());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        if (fs::exists(file_.string() + suffix, ec)) fs::rename(file_.string() + suffix, target.string() + suffix, ec);
+    setAsideFile_ = target;
+    report("the damaged store was kept as " + target.string() + "; a new one is made");
+    return true;
+}
+
+bool KeyValueStore::hasTable(const char* name) const {
+    Statement stmt(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!stmt) return false;
+    stmt.bind(1, name);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW;
+}
+
+bool KeyValueStore::migrate(const LegacyList& legacy) {
+    return transaction([&] {
+        Statement copy(db_, "INSERT OR REPLACE INTO settings_values (key, value) "
+                            "SELECT key, value FROM settings WHERE key <> ?1");
+        if (!copy) return false;
+        copy.bind(1, legacy.key);
+        if (sqlite3_step(copy.get()) != SQLITE_DONE) return false;
+
+        std::optional<std::string> text;
+        {
+            Statement read(db_, "SELECT value FROM settings WHERE key = ?1");
+            if (!read) return false;
+            read.bind(1, legacy.key);
+            if (sqlite3_step(read.get()) == SQLITE_ROW) text = columnText(read.get(), 0);
+        }
+        if (text) {
+            if (legacy.split) {
+                auto [records, entries] = legacy.split(*text);
+                if (!putRecordsLocked(records) || !writeLocked(entries)) return false;
+            } else if (!writeLocked({{legacy.key, *text}})) {
+                return false;
+            }
+        }
+        sqlite3_reset(copy.get());
+        return exec("DROP TABLE settings");
+    }).ok();
+}
+
+void KeyValueStore::restrictFiles() const {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path p = file_.string() + suffix;
+        ::chmod(p.c_str(), 0600);  // a missing companion is fine
+    }
+}
+
+bool KeyValueStore::exec(const char* sql) const {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    fail(error ? error : sqlite3_errmsg(db_));
+    sqlite3_free(error);
+    return false;
+}
+
+void KeyValueStore::fail(const std::string& what) const {
+    if (!inTransaction_) return report(what);
+    if (!failure_) failure_ = StoreError{kindOf(db_), what};
+}
+
+void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
+
+std::optional<StoreError> KeyValueStore::unwritable() const {
+    if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
+    if (opening_ == Opening::readOnly) return StoreError{StoreError::Kind::readOnly, file_.string() + " is read-only"};
+    return std::nullopt;
+}
+
+StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
+    if (auto error = unwritable()) {
+        report("a change was not saved: " + error->detail);
+        return *error;
+    }
+    inTransaction_ = true;
+    failure_.reset();
+    bool done = exec("BEGIN IMMEDIATE");
+    if (done && !body()) done = false;
+    // A statement that could not be prepared leaves its error on the connection, not in failure_.
+    if (!done && !failure_) failure_ = StoreError{kindOf(db_), sqlite3_errmsg(db_)};
+    if (done && !exec("COMMIT")) done = false;
+    // SQLite may have rolled back already (a full disk does): a failing ROLLBACK is no news.
+    if (!done) exec("ROLLBACK");
+    inTransaction_ = false;
+    if (!done) {
+        StoreError error = *failure_;
+        failure_.reset();
+        report("a change was not saved: " + error.detail);
+        return error;
+    }
+    // The files keep their mode once set; the write-ahead log exists from the first commit on.
+    if (!filesRestricted_) restrictFiles();
+    filesRestricted_ = true;
+    return {};
+}
+
+std::optional<std::string> KeyValueStore::readLocked(const std::string& key) const {
+    Statement stmt(db_, "SELECT value FROM settings_values WHERE key = ?1");
+    if (!stmt) return std::nullopt;
+    stmt.bind(1, key);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
+    return columnText(stmt.get(), 0);
+}
+
+bool KeyValueStore::writeLocked(const Entries& entries) {
+    if (entries.empty()) return true;
+    auto stmt = kept(putEntry_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    return stmt && stepEach(stmt, entries, [this] { fail(sqlite3_errmsg(db_)); });
+}
+
+bool KeyValueStore::putRecordsLocked(const Entries& records) {
+    if (records.empty()) return true;
+    auto stmt = kept(putRecord_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json");
+    return stmt && stepEach(stmt, records, [this] { fail(sqlite3_errmsg(db_)); });
+}
+
+std::optional<std::string> KeyValueStore::text(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    return readLocked(key);
+}
+
+std::vector<std::string> KeyValueStore::keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    if (!db_) return out;
+    Statement stmt(db_, "SELECT key FROM settings_values ORDER BY key");
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) out.push_back(columnText(stmt.get(), 0));
+    return out;
+}
+
+StoreResult KeyValueStore::setText(const std::string& key, const std::string& text) { return setTexts({{key, text}}); }
+
+StoreResult KeyValueStore::setTexts(const Entries& entries) {
+    return update({}, [&](const std::optional<std::string>&) { return entries; });
+}
+
+StoreResult KeyValueStore::update(const std::string& key,
+                                  const std::function<Entries(const std::optional<std::string>& current)>& change) {
+    std::lock_guard lock(mutex_);
+    // What to write is known only inside the transaction; an empty answer commits nothing.
+    return transaction([&] { return writeLocked(change(key.empty() ? std::nullopt : readLocked(key))); });
+}
+
+KeyValueStore::Entries KeyValueStore::records() const {
+    Entries out;
+    forEachRecord([&](std::string_view id, std::string_view text) { out.emplace_back(id, text); });
+    return out;
+}
+
+void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, std::string_view text)>& visit) const {
+    // A few rows at a time: the store is not held while the caller works on them (decoding a large
+    // library takes long), so small reads and writes from other threads go on meanwhile.
+    constexpr int batch = 32;
+    sqlite3_int64 after = 0;
+    for (bool more = true; more;) {
+        std::vector<std::tuple<sqlite3_int64, std::string, std::string>> rows;
+        {
+            std::lock_guard lock(mutex_);
+            if (!db_) return;
+            Statement stmt(db_, "SELECT rowid, id, json FROM books WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+            if (!stmt) return;
+            sqlite3_bind_int64(stmt.get(), 1, after);
+            sqlite3_bind_int(stmt.get(), 2, batch);
+            while (sqlite3_step(stmt.get()) == SQLITE_ROW)
+                rows.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1), columnText(stmt.get(), 2));
+        }
+        more = rows.size() == batch;
+        for (const auto& [rowid, id, text] : rows) {
+            after = rowid;
+            visit(id, text);
+        }
+    }
+}
+
+StoreResult KeyValueStore::changeRecords(const RecordChange& change) {
+    std::lock_guard lock(mutex_);
+    return transaction([&] {
+        if (change.replaceAll && !exec("DELETE FROM books")) return false;
+        if (!change.remove.empty()) {
+            Statement remove(db_, "DELETE FROM books WHERE id = ?1");
+            if (!remove) return false;
+            for (const auto& id : change.remove) {
+                remove.bind(1, id);
+                if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+                    fail(sqlite3_errmsg(db_));
+                    return false;
+                }
+                sqlite3_reset(remove.get());
+            }
+        }
+        return putRecordsLocked(change.put) && writeLocked(change.entries);
+    });
+}
+
+}  // namespace vireloom

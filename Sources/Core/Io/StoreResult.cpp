@@ -1,0 +1,20 @@
+#include "StoreResult.h"
+
+namespace vireloom {
+
+std::string StoreError::description() const {
+    switch (kind) {
+    case Kind::diskFull:
+        return "Your change could not be saved because the disk is full. Free some space and try again.";
+    case Kind::readOnly:
+        return "Your change could not be saved because your library can only be read. "
+               "Check the permissions of the app's data folder.";
+    case Kind::noStore:
+        return "Your change could not be saved because your library could not be opened.";
+    case Kind::io:
+        break;
+    }
+    return "Your change could not be saved because of a disk error.";
+}
+
+}  // namespace vireloom

@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vireloom {
+
+// Why a write to the settings store did not land.
+struct StoreError {
+    enum class Kind {
+        diskFull,   // no room left for the change
+        readOnly,   // the store can be read but not written
+        io,         // the disk or the file failed
+        noStore,    // no store could be opened at all
+    };
+    Kind kind = Kind::io;
+    std::string detail;  // what the database said, for the console and support mails
+
+    // A plain sentence for the person using the app.
+    std::string description() const;
+    bool operator==(const StoreError&) const = default;
+};
+
+// The outcome of a write: success, or the error that kept it from the store (nothing of it was written).
+class StoreResult {
+public:
+    StoreResult() = default;
+    StoreResult(StoreError error) : error_(std::move(error)) {}  // NOLINT: a failure converts implicitly
+
+    bool ok() const { return !error_; }
+    explicit operator bool() const { return ok(); }
+    const std::optional<StoreError>& error() const { return error_; }
+
+private:
+    std::optional<StoreError> error_;
+};
+
+}  // namespace vireloom

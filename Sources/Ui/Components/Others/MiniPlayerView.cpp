@@ -1,0 +1,195 @@
+#include "MiniPlayerView.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <cmath>
+
+#include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Extensions/AppFonts.h"
+#include "Extensions/AppImage.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Framework/LayoutHelpers.h"
+#include "Framework/TapStream.h"
+#include "Rx/SharedSchedulers.h"
+#include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
+
+namespace vireloom {
+
+MiniPlayerView::MiniPlayerView(QWidget* parent)
+    : QWidget(parent),
+      containerView_(new RoundedView(this)),
+      thumbBookView_(new ImageView(this)),
+      nameBookLabel_(new QLabel(thumbBookView_)),
+      authorBookLabel_(new QLabel(thumbBookView_)),
+      infoBookLabel_(new QLabel(this)),
+      chapterLabel_(new QLabel(this)),
+      nextButton_(new SymbolButton(this)),
+      frameButtonView_(new RoundedView(this)),
+      playPauseButton_(new SymbolButton(frameButtonView_)),
+      button_(new SymbolButton(this)) {
+    setupViews();
+    layoutViews();
+    bindControls();
+}
+
+MiniPlayerView::~MiniPlayerView() = default;
+
+void MiniPlayerView::setupViews() {
+    containerView_->setBackgroundColor(colorCream());
+    setCornerRadius(containerView_, scaled(15));
+    addShadow(containerView_);
+
+    thumbBookView_->setImageNamed("book_sample_1");
+    thumbBookView_->setContentMode(ImageView::ContentMode::aspectFit);
+    for (QLabel* label : {nameBookLabel_, authorBookLabel_, infoBookLabel_, chapterLabel_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    nameBookLabel_->setFont(appFont(6, FontStyle::Bold));
+    setTextColor(nameBookLabel_, colorOffWhite());
+    nameBookLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    nameBookLabel_->setWordWrap(true);
+    authorBookLabel_->setFont(appFont(4, FontStyle::Regular));
+    setTextColor(authorBookLabel_, colorOffWhite());
+    authorBookLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+
+    infoBookLabel_->setText("Unknown");
+    infoBookLabel_->setFont(appFont(13, FontStyle::Regular));
+    setTextColor(infoBookLabel_, colorTextGray());
+    chapterLabel_->setText("Unknown");
+    chapterLabel_->setFont(appFont(16, FontStyle::Regular));
+    setTextColor(chapterLabel_, colorNearBlack());
+
+    nextButton_->setSymbol(AppImage::named("ic_next"), scaledPx(40 * 0.6));
+    frameButtonView_->setBackgroundColor(colorNearBlack());
+    setCornerRadius(frameButtonView_, 25);
+    setPlayPauseImage("ic_play");
+    button_->setSymbol(std::nullopt, 0);
+    nameIconButton(nextButton_, "Next chapter");
+    button_->setAccessibleName("Open player");
+}
+
+void MiniPlayerView::setPlayPauseImage(const QString& name) {
+    playPauseImageName_ = name;
+    playPauseButton_->setSymbol(AppImage::named(name), scaledPx(35 * 0.6));
+    nameIconButton(playPauseButton_, name == "ic_pause" ? "Pause" : "Play");
+}
+
+void MiniPlayerView::layoutViews() {
+    const int w = width();
+    const int h = height();
+    containerView_->setGeometry(0, 0, w, h);
+    const int thumbW = scaledPx(35);
+    const int thumbH = scaledPx(45);
+    thumbBookView_->setGeometry(scaledPx(16), (h - thumbH) / 2, thumbW, thumbH);
+    const int nameW = std::max(0, thumbW - 6);
+    const int nameH = std::min(nameBookLabel_->heightForWidth(nameW), nameBookLabel_->fontMetrics().lineSpacing() * 3);
+    nameBookLabel_->setGeometry(3, 8, nameW, std::max(0, nameH));
+    const int authorH = authorBookLabel_->fontMetrics().height();
+    authorBookLabel_->setGeometry(3, thumbH - 4 - authorH, nameW, authorH);
+
+    const int next = scaledPx(40);
+    nextButton_->setGeometry(w - 12 - next, (h - next) / 2, next, next);
+    frameButtonView_->setGeometry(w - 57 - 50, (h - 50) / 2, 50, 50);
+    const int play = scaledPx(35);
+    playPauseButton_->setGeometry((50 - play) / 2, (50 - play) / 2, play, play);
+
+    const QRect thumb = thumbBookView_->geometry();
+    const int textX = thumb.right() + 1 + scaledPx(16);
+    const int textW = std::max(0, frameButtonView_->x() - scaledPx(8) - textX);
+    const int chapterH = chapterLabel_->fontMetrics().height();
+    chapterLabel_->setGeometry(textX, static_cast<int>(std::lround(thumb.top() + 2.5)), textW, chapterH);
+    const int infoH = infoBookLabel_->fontMetrics().height();
+    infoBookLabel_->setGeometry(textX, static_cast<int>(std::lround(thumb.bottom() + 1 - 2.5)) - infoH, textW, infoH);
+    button_->setGeometry(0, 0, std::max(0, frameButtonView_->x() - 5), h);
+    button_->raise();
+}
+
+void MiniPlayerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutViews();
+}
+
+void MiniPlayerView::bindControls() {
+    QPointer<MiniPlayerView> self(this);
+    auto& player = AudioPlayerService::shared();
+    player.isPlaying.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](bool playing) {
+            if (self) self->setPlayPauseImage(playing ? "ic_pause" : "ic_play");
+        })
+        .disposed(disposeBag_);
+    tapStream(playPauseButton_)
+        .subscribe([self](const Unit&) {
+            if (!self) return;
+            auto& p = AudioPlayerService::shared();
+            if (self->isCheckAudio) {
+                if (p.isPlaying.value()) p.pauseAudio();
+                else p.playAudio();
+            } else if (self->tapAction) {
+                self->tapAction(self->currentIndex);
+            }
+        })
+        .disposed(disposeBag_);
+    tapStream(button_)
+        .subscribe([self](const Unit&) {
+            if (self && self->tapAction) self->tapAction(self->currentIndex);
+        })
+        .disposed(disposeBag_);
+    throttledTaps(tapStream(nextButton_))
+        .subscribe([self](const Unit&) {
+            if (self) self->onNext();
+        })
+        .disposed(disposeBag_);
+}
+
+void MiniPlayerView::onNext() {
+    if (isCheckNextDone && isCheckNextAudio) {
+        if (nextAction) nextAction();
+    } else if (isCheckNextDone) {
+        if (tapAction) tapAction(currentIndex + 1);
+    } else if (tapAction) {
+        tapAction(currentIndex);
+    }
+}
+
+void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index, const std::string& bookId) {
+    chapterLabel_->setText("Chapter " + QString::number(index + 1) + ": " + chapterTitle);
+    // The shared state store (what the library view model holds).
+    ModelManagerImpl& store = ModelManagerImpl::shared();
+    const auto stored = store.libraryPublisher.value().findShared(bookId);
+    if (!stored) return;
+    const BookModel& book = *stored;
+    const QString title = QString::fromStdString(book.title);
+    const QString author = QString::fromStdString(book.author);
+    nameBookLabel_->setText(title);
+    authorBookLabel_->setText(author);
+    infoBookLabel_->setText(title + " • " + author);
+    thumbBookView_->setImageNamed(QString::fromStdString(book.thumb));
+    for (QLabel* label : {nameBookLabel_, authorBookLabel_})
+        setTextColor(label, coverTextColor(QString::fromStdString(book.thumb), colorOffWhite()));
+    layoutViews();
+
+    const int count = static_cast<int>(book.chapters.size());
+    if (index < 0 || index >= count) return;  // the playlist is this same list; never past its end
+    isCheckAudio = book.chapters[index].chapterAudio.has_value();
+    countArr = count;
+    currentIndex = index;
+    store.setLibraryBookProgress(bookId, static_cast<float>(index + 1) / static_cast<float>(count) * 100.0f);
+    store.setLibraryBookLastChapter(index, bookId);
+    if (index < count - 1) {
+        isCheckNextDone = book.chapters[index + 1].isDoneSummarise;
+        isCheckNextAudio = book.chapters[index + 1].chapterAudio.has_value();
+    } else {
+        // No next chapter: Next opens the detail screen at the current one.
+        isCheckNextDone = false;
+        isCheckNextAudio = false;
+    }
+}
+
+}  // namespace vireloom

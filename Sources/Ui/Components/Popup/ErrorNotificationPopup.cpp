@@ -1,0 +1,197 @@
+#include "ErrorNotificationPopup.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/PopupLayout.h"
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/TapStream.h"
+#include "Network/ChatTransport.h"
+
+namespace vireloom {
+
+namespace {
+
+const QString kApology = "Something went wrong.\nPlease try again! ";
+const QString kSeeDetails = "See Details";
+constexpr int kInset = 24;  // not scaled
+
+// A row that keeps `widget` `inset` from both sides of the card.
+QBoxLayout* insetRow(QWidget* widget, int left, int right) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(left, 0, right, 0);
+    row->addWidget(widget);
+    return row;
+}
+}  // namespace
+
+ErrorNotificationPopup::ErrorNotificationPopup(QWidget* parent)
+    : QWidget(parent),
+      frameView_(new RoundedView(this)),
+      opacityButton_(new SymbolButton(this)),
+      titleLabel_(new QLabel(frameView_)),
+      subtitleLabel_(new AttributedLabel(frameView_)),
+      errorFrame_(new QWidget(frameView_)),
+      errorCodeLabel_(new QLabel(errorFrame_)),
+      errorDetailLabel_(new QLabel(errorFrame_)),
+      contactUsButton_(nullptr),
+      okButton_(nullptr),
+      buttonRow_(new QWidget(frameView_)) {
+    contactUsButton_ = new MainButton(buttonRow_);
+    okButton_ = new MainButton(buttonRow_);
+    setupErrorPopupViews();
+    layoutErrorPopupViews();
+    bindErrorPopupButtons();
+}
+
+void ErrorNotificationPopup::setupErrorPopupViews() {
+    titleLabel_->setTextFormat(Qt::PlainText);
+    titleLabel_->setFont(appFont(20, FontStyle::Bold));
+    setTextAndColor(titleLabel_, "Error", colorNearBlack());
+
+    subtitleLabel_->setRuns({{kApology, appFont(18, FontStyle::Regular), colorNearBlack(), false},
+                             {kSeeDetails, appFont(18, FontStyle::Bold), colorNearBlack(), true}});
+    tappableRange_ = Range{static_cast<int>(kApology.size()), static_cast<int>(kSeeDetails.size())};
+    subtitleLabel_->installEventFilter(this);
+    subtitleLabel_->setCursor(Qt::PointingHandCursor);
+
+    // The code and the description come from the server: plain text only.
+    errorCodeLabel_->setTextFormat(Qt::PlainText);
+    errorCodeLabel_->setFont(appFont(18, FontStyle::Bold));
+    setTextAndColor(errorCodeLabel_, "Error code:", colorNearBlack());
+    errorDetailLabel_->setTextFormat(Qt::PlainText);
+    errorDetailLabel_->setFont(appFont(18, FontStyle::Regular));
+    setTextColor(errorDetailLabel_, colorNearBlack());
+    errorDetailLabel_->setWordWrap(true);
+    errorDetailLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    contactUsButton_->setCenterText("Send Email", colorNearBlack(), colorBone(), 18);
+    contactUsButton_->setBorder(1, Qt::black);
+    okButton_->setCenterText("OK", colorNearBlack(), colorBone(), 18);
+    okButton_->setBorder(1, Qt::black);
+}
+
+void ErrorNotificationPopup::layoutErrorPopupViews() {
+    placeDimmedCard(this, opacityButton_, frameView_, 34);
+
+    auto* column = new QVBoxLayout(frameView_);
+    column->setContentsMargins(0, 20, 0, scaledPx(20));
+    column->setSpacing(0);
+    column->addLayout(insetRow(titleLabel_, kInset, kInset));
+    column->addSpacing(scaledPx(20));
+    column->addLayout(insetRow(subtitleLabel_, kInset, kInset));
+    // The details area spans the card; its labels keep the 24-point insets (layoutDetails).
+    errorFrame_->setFixedHeight(0);
+    column->addWidget(errorFrame_);
+    column->addSpacing(scaledPx(20));
+    buttonRow_->setFixedHeight(60);
+    column->addWidget(buttonRow_);
+
+    Anchors(contactUsButton_).left(leftOf(buttonRow_), scaled(20));
+    Anchors(okButton_).right(rightOf(buttonRow_), -scaled(20));
+    for (MainButton* b : {contactUsButton_, okButton_}) placeRowButton(b, buttonRow_);
+
+    errorFrame_->installEventFilter(this);
+    detailsHeight_.onChange([this](double h) {
+        errorFrame_->setFixedHeight(static_cast<int>(std::lround(h)));
+        relayout();
+    });
+}
+
+void ErrorNotificationPopup::bindErrorPopupButtons() {
+    QPointer<ErrorNotificationPopup> self(this);
+    auto dismiss = [self](const Unit&) {
+        if (self) self->dismissFromControls();
+    };
+    throttledTaps(tapStream(opacityButton_)).subscribe(dismiss).disposed(disposeBag_);
+    throttledTaps(tapStream(okButton_)).subscribe(dismiss).disposed(disposeBag_);
+    throttledTaps(tapStream(contactUsButton_))
+        .subscribe([self](const Unit&) {
+            if (!self || !lastApiError) return;
+            const ErrorModel error = *lastApiError;
+            if (self->contactUsAction)
+                self->contactUsAction(QString::fromStdString(error.message), QString::fromStdString(error.statusCode));
+            lastApiError.reset();
+            if (!self) return;
+            self->errorModel_.reset();
+            self->collapseDetails();
+        })
+        .disposed(disposeBag_);
+}
+
+void ErrorNotificationPopup::dismissFromControls() {
+    QPointer<ErrorNotificationPopup> self(this);
+    if (hidePopupAction) hidePopupAction();
+    lastApiError.reset();
+    if (!self) return;
+    errorModel_.reset();
+    collapseDetails();
+}
+
+void ErrorNotificationPopup::collapseDetails() {
+    detailsLimit_ = 0;
+    detailsHeight_.setValue(0);
+}
+
+void ErrorNotificationPopup::showErrorDetails() {
+    if (!errorModel_) return;
+    errorCodeLabel_->setText("Error code: " + QString::fromStdString(errorModel_->statusCode));
+    errorDetailLabel_->setText(QString::fromStdString(errorModel_->message));
+    layoutDetails();
+    detailsLimit_ = scaled(detailsMaxHeight);
+    detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
+}
+
+void ErrorNotificationPopup::didTapLabel(QPointF point) {
+    if (!tappableRange_) return;
+    const int index = subtitleLabel_->characterIndexAt(point);
+    if (index >= tappableRange_->location && index < tappableRange_->location + tappableRange_->length)
+        showErrorDetails();
+}
+
+double ErrorNotificationPopup::naturalDetailsHeight() const {
+    return errorDetailLabel_->geometry().bottom() + 1;
+}
+
+void ErrorNotificationPopup::layoutDetails() {
+    const int width = std::max(0, errorFrame_->width() - 2 * kInset);
+    errorCodeLabel_->setGeometry(kInset, 10, width, errorCodeLabel_->sizeHint().height());
+    const int detailTop = errorCodeLabel_->geometry().bottom() + 1 + scaledPx(5);
+    errorDetailLabel_->setGeometry(kInset, detailTop, width, errorDetailLabel_->heightForWidth(width));
+}
+
+void ErrorNotificationPopup::relayout() { relayoutCard(this, frameView_); }
+
+bool ErrorNotificationPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == errorFrame_ && event->type() == QEvent::Resize) {
+        layoutDetails();
+        // A new width can change how tall the open details are.
+        if (detailsLimit_ > 0 && !detailsHeight_.isAnimating()) {
+            const double h = std::min(naturalDetailsHeight(), detailsLimit_);
+            if (std::lround(h) != errorFrame_->height()) detailsHeight_.setValue(h);
+        }
+    } else if (watched == subtitleLabel_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedOnLabel_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && pressedOnLabel_) {
+            pressedOnLabel_ = false;
+            const QPointF at = static_cast<QMouseEvent*>(event)->position();
+            if (subtitleLabel_->rect().contains(at.toPoint())) didTapLabel(at);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vireloom

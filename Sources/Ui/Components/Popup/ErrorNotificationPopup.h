@@ -1,0 +1,92 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "Framework/AnimatedValue.h"
+#include "Models/ErrorModel.h"
+#include "Rx/Disposable.h"
+
+class QLabel;
+
+namespace vireloom {
+
+class AttributedLabel;
+class MainButton;
+class RoundedView;
+class SymbolButton;
+
+// The error card over a dimmed layer: "Error", an apology whose "See Details" reveals the held
+// error's code and description, and Send Email and OK. Dismissing it through its own controls
+// clears the app's last API error record.
+class ErrorNotificationPopup : public QWidget {
+    Q_OBJECT
+public:
+    struct Range {
+        int location = 0;
+        int length = 0;
+    };
+
+    explicit ErrorNotificationPopup(QWidget* parent = nullptr);
+
+    RoundedView* frameView() const { return frameView_; }
+    SymbolButton* opacityButton() const { return opacityButton_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    AttributedLabel* subtitleLabel() const { return subtitleLabel_; }
+    QWidget* errorFrame() const { return errorFrame_; }
+    QLabel* errorCodeLabel() const { return errorCodeLabel_; }
+    QLabel* errorDetailLabel() const { return errorDetailLabel_; }
+    MainButton* contactUsButton() const { return contactUsButton_; }
+    MainButton* okButton() const { return okButton_; }
+
+    // Where "See Details" lies in the message.
+    std::optional<Range> tappableRange() const { return tappableRange_; }
+    const std::optional<ErrorModel>& errorModel() const { return errorModel_; }
+    void setErrorModel(std::optional<ErrorModel> model) { errorModel_ = std::move(model); }
+
+    // Reported (300 ms, latest wins) for OK and the dimmed layer.
+    std::function<void()> hidePopupAction;
+    // Reported for Send Email with the recorded error's description and code, in that order.
+    std::function<void(const QString& description, const QString& code)> contactUsAction;
+
+    // Fills the details area from the held error and opens it (0.3 s); nothing without an error.
+    void showErrorDetails();
+    // A tap on the message at `point` (message coordinates): reveals when it lands on "See Details".
+    void didTapLabel(QPointF point);
+
+    // The details area's current height limit (0 while collapsed).
+    double detailsHeightLimit() const { return detailsLimit_; }
+    static constexpr double detailsMaxHeight = 350;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupErrorPopupViews();
+    void layoutErrorPopupViews();
+    void bindErrorPopupButtons();
+    void dismissFromControls();
+    void collapseDetails();
+    void layoutDetails();
+    double naturalDetailsHeight() const;
+    void relayout();
+
+    RoundedView* frameView_;
+    SymbolButton* opacityButton_;
+    QLabel* titleLabel_;
+    AttributedLabel* subtitleLabel_;
+    QWidget* errorFrame_;
+    QLabel* errorCodeLabel_;
+    QLabel* errorDetailLabel_;
+    MainButton* contactUsButton_;
+    MainButton* okButton_;
+    QWidget* buttonRow_;
+    DisposeBag disposeBag_;
+    std::optional<Range> tappableRange_;
+    std::optional<ErrorModel> errorModel_;
+    double detailsLimit_ = 0;
+    AnimatedValue detailsHeight_{0};
+    bool pressedOnLabel_ = false;
+};
+
+}  // namespace vireloom

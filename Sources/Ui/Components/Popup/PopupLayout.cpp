@@ -1,0 +1,45 @@
+#include "PopupLayout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+#include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Extensions/Palette.h"
+#include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
+#include "Framework/EscapeKey.h"
+
+namespace vireloom {
+
+void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer) {
+    // A tap beside the card closes the popup, and so does Escape; nothing below it takes the key.
+    dimLayer->setAccessibleName("Close");
+    EscapeKey::markCloseButton(dimLayer);
+    EscapeKey::markLayer(popup);
+}
+
+void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius) {
+    dimLayer->setSymbol(std::nullopt, 0, withAlpha(Qt::black, 0.8));
+    markDimmedLayer(popup, dimLayer);
+    card->setBackgroundColor(colorCream());
+    setCornerRadius(card, cornerRadius);
+    Anchors(dimLayer).edges(popup);
+    card->raise();
+    Anchors(card).horizontalEdges(popup, scaled(26));
+    Anchors(card).centerY(centerYOf(popup));
+}
+
+void placeRowButton(MainButton* button, QWidget* row) {
+    Anchors(button).top(topOf(row));
+    Anchors(button).height(60);
+    Anchors(button).width(widthOf(row), 0.423);
+}
+
+void relayoutCard(QWidget* popup, QWidget* card) {
+    if (auto* column = card->layout()) column->activate();
+    layoutIfNeeded(popup);
+}
+
+}  // namespace vireloom

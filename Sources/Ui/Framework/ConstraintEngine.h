@@ -1,0 +1,44 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Framework/LayoutConstraint.h"
+
+class QWidget;
+
+namespace vireloom {
+
+// Lays out the constrained children of one parent view whenever the parent resizes, a child asks
+// for a new layout, or a constant changes. Each axis of a child is set by what its constraints give
+// (two edges, an edge and a size, a centre and a size); a missing size comes from the child's size hint.
+class ConstraintEngine : public QObject {
+    Q_OBJECT
+public:
+    // The engine of `parent`, made on first use (a child object of the parent).
+    static ConstraintEngine* of(QWidget* parent, bool create = true);
+
+    void add(const ConstraintPtr& constraint);
+    void remove(QWidget* child);
+    std::vector<ConstraintPtr> constraintsOf(QWidget* child) const;
+    // Lays the children out now.
+    void layout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ConstraintEngine(QWidget* parent);
+    void solve(QWidget* child, std::set<QWidget*>& visiting, std::set<QWidget*>& done);
+    QRectF anchorRect(QWidget* anchor) const;
+
+    QWidget* parent_;
+    std::vector<QPointer<QWidget>> order_;
+    std::map<QWidget*, std::vector<ConstraintPtr>> constraints_;
+    bool solving_ = false;
+};
+
+}  // namespace vireloom

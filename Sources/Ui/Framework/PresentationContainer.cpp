@@ -1,0 +1,238 @@
+#include "PresentationContainer.h"
+
+#include <QColor>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRegion>
+#include <algorithm>
+
+#include "Extensions/ViewExtensions.h"
+#include "Framework/ViewController.h"
+#include "Framework/Window.h"
+
+namespace vireloom {
+
+namespace {
+// A page sheet's card starts this far below the window's top; its corners are this round.
+constexpr int kPageSheetTop = 56;
+constexpr double kPageSheetCorner = 10;
+constexpr double kPageSheetDim = 0.4;
+// A drag must move this far before the sheet follows it.
+constexpr int kDragSlop = 8;
+// A released drag dismisses beyond this share of the sheet's height, or above this speed.
+constexpr double kDismissShare = 0.25;
+constexpr double kDismissVelocity = 800;
+
+}  // namespace
+
+PresentationContainer::PresentationContainer(ViewController* screen, Window* window)
+    : QWidget(window),
+      screen_(screen),
+      style_(screen->modalPresentationStyle()),
+      transition_(screen->modalTransitionStyle()) {
+    setObjectName("presentation");
+    if (style_ == ModalPresentationStyle::bottomSheet) sheetOptions_ = screen->bottomSheetOptions();
+    if (sheetStyle()) {
+        dim_ = new QWidget(this);
+        dim_->setObjectName("presentationDim");
+        dim_->installEventFilter(this);
+    }
+    sheet_ = new QWidget(this);
+    sheet_->setObjectName("presentationSheet");
+    sheet_->installEventFilter(this);
+    // A full-screen screen hides what is under it even where its own view paints nothing.
+    if (style_ == ModalPresentationStyle::fullScreen) fillBackground(sheet_, Qt::white);
+    if (sheetStyle()) fillBackground(sheet_, Qt::white);
+    QWidget* v = screen->view();
+    v->setParent(sheet_);
+    v->show();
+    progress_.onChange([this](double) { applyProgress(); });
+    dragOffset_.onChange([this](double) { applyProgress(); });
+    setGeometry(window->rect());
+}
+
+bool PresentationContainer::sheetStyle() const {
+    return style_ == ModalPresentationStyle::pageSheet || style_ == ModalPresentationStyle::formSheet ||
+           style_ == ModalPresentationStyle::bottomSheet;
+}
+
+bool PresentationContainer::canDragToDismiss() const {
+    if (style_ == ModalPresentationStyle::bottomSheet) return sheetOptions_.dragToDismiss;
+    return sheetStyle() && !screen_->isModalInPresentation();
+}
+
+QRect PresentationContainer::restingSheetRect() const {
+    const int w = width(), h = height();
+    switch (style_) {
+        case ModalPresentationStyle::pageSheet:
+        case ModalPresentationStyle::formSheet: return QRect(0, kPageSheetTop, w, h - kPageSheetTop);
+        case ModalPresentationStyle::bottomSheet: {
+            const double room = std::max(0.0, h - sheetOptions_.topOffset);
+            const double sh = sheetOptions_.height > 0 ? std::min(sheetOptions_.height, room) : room;
+            const int ih = static_cast<int>(std::lround(sh));
+            return QRect(0, h - ih, w, ih);
+        }
+        case ModalPresentationStyle::fullScreen: {
+            // A screen that replaces the one below keeps the status bar above its top rows; the
+            // styles that lie over the presenter (popups, pickers) cover the whole window.
+            const auto* window = qobject_cast<const Window*>(parentWidget());
+            return window ? rect().marginsRemoved(window->safeAreaInsets()) : rect();
+        }
+        default: return rect();
+    }
+}
+
+double PresentationContainer::dimAlpha() const {
+    if (!dim_) return 0;
+    return dim_->palette().color(QPalette::Window).alphaF();
+}
+
+void PresentationContainer::applyProgress() {
+    const QRect rest = restingSheetRect();
+    const double p = progress_.value();
+    const double drag = std::max(0.0, dragOffset_.value());
+    const bool slides = transition_ == ModalTransitionStyle::coverVertical || style_ == ModalPresentationStyle::bottomSheet;
+    double y = rest.y() + drag;
+    if (slides) y += (1 - p) * (height() - rest.y() - drag);
+    sheet_->setGeometry(rest.x(), static_cast<int>(std::lround(y)), rest.width(), rest.height());
+    if (dim_) {
+        const double base = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.dimAlpha : kPageSheetDim;
+        const double shown = rest.height() > 0 ? std::clamp(1 - drag / rest.height(), 0.0, 1.0) : 1.0;
+        fillBackground(dim_, QColor::fromRgbF(0, 0, 0, static_cast<float>(base * (slides ? p : 1.0) * shown)));
+    }
+    if (!slides) {
+        if (p < 1 && !fade_) {
+            fade_ = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(fade_);
+        }
+        if (fade_) fade_->setOpacity(p);
+        if (p >= 1 && fade_) {
+            setGraphicsEffect(nullptr);  // deletes the effect
+            fade_ = nullptr;
+        }
+    }
+}
+
+void PresentationContainer::resizeEvent(QResizeEvent*) {
+    if (dim_) dim_->setGeometry(rect());
+    const QRect rest = restingSheetRect();
+    if (auto* v = screen_->view()) v->setGeometry(0, 0, rest.width(), rest.height());
+    const double r = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.cornerRadius
+                     : sheetStyle()                                 ? kPageSheetCorner
+                                                                    : 0;
+    if (r > 0) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, rest.width(), rest.height() + r), r, r);
+        sheet_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    applyProgress();
+}
+
+void PresentationContainer::animateIn(bool animated, std::function<void()> done) {
+    const double seconds = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.transitionDuration
+                           : transition_ == ModalTransitionStyle::crossDissolve ? TransitionDurations::crossDissolve
+                                                                                 : TransitionDurations::present;
+    show();
+    if (!animated || seconds <= 0) {
+        progress_.setValue(1);
+        if (done) done();
+        return;
+    }
+    applyProgress();
+    progress_.animateTo(1, seconds, AnimationCurve::easeOut, [done = std::move(done)](bool) {
+        if (done) done();
+    });
+}
+
+void PresentationContainer::animateOut(bool animated, std::function<void()> done) {
+    dismissing_ = true;
+    dragging_ = false;
+    const double seconds = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.transitionDuration
+                           : transition_ == ModalTransitionStyle::crossDissolve ? TransitionDurations::crossDissolve
+                                                                                 : TransitionDurations::present;
+    if (!animated || seconds <= 0) {
+        progress_.setValue(0);
+        if (done) done();
+        return;
+    }
+    progress_.animateTo(0, seconds, AnimationCurve::easeInOut, [done = std::move(done)](bool) {
+        if (done) done();
+    });
+}
+
+void PresentationContainer::tearDown() {
+    if (auto* v = screen_->view(); v && v->parentWidget() == sheet_) {
+        v->hide();
+        v->setParent(nullptr);
+    }
+    hide();
+    if (auto* w = qobject_cast<Window*>(parentWidget())) w->removePresentation(this);
+    deleteLater();
+}
+
+void PresentationContainer::tapDim() {
+    if (dismissing_ || style_ != ModalPresentationStyle::bottomSheet || !sheetOptions_.tapDimToDismiss) return;
+    screen_->dismiss(true);
+}
+
+void PresentationContainer::dragSheet(double dy) {
+    if (dismissing_ || !sheetStyle()) return;
+    dragging_ = true;
+    lastDy_ = dy;
+    // A sheet that cannot be dragged away only gives a little.
+    const double offset = canDragToDismiss() ? std::max(0.0, dy) : std::max(0.0, dy) * 0.15;
+    dragOffset_.setValue(offset);
+}
+
+void PresentationContainer::endDrag(double velocity) {
+    if (!dragging_) return;
+    dragging_ = false;
+    const double h = restingSheetRect().height();
+    if (canDragToDismiss() && (lastDy_ > h * kDismissShare || velocity > kDismissVelocity)) {
+        screen_->dismiss(true);
+        return;
+    }
+    dragOffset_.animateTo(0, TransitionDurations::sheetSnapBack, AnimationCurve::easeOut);
+}
+
+void PresentationContainer::swipeDown() {
+    dragSheet(restingSheetRect().height() * 0.5);
+    endDrag(kDismissVelocity * 2);
+}
+
+bool PresentationContainer::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (watched == dim_) {
+        if (type == QEvent::MouseButtonPress) dimPressed_ = true;
+        if (type == QEvent::MouseButtonRelease && dimPressed_) {
+            dimPressed_ = false;
+            if (dim_->rect().contains(me->position().toPoint())) tapDim();
+        }
+        return true;
+    }
+    if (watched == sheet_ && sheetStyle()) {
+        const QPoint global = me->globalPosition().toPoint();
+        if (type == QEvent::MouseButtonPress) {
+            pressPos_ = global;
+            return true;
+        }
+        if (!(me->buttons() & Qt::LeftButton) && type == QEvent::MouseMove) return false;
+        const double dy = global.y() - pressPos_.y();
+        if (type == QEvent::MouseMove) {
+            if (dragging_ || std::abs(dy) > kDragSlop) dragSheet(dy);
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease && dragging_) {
+            endDrag();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vireloom

@@ -1,0 +1,64 @@
+#include "TapStream.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include "Rx/Relays.h"
+#include "Rx/SharedSchedulers.h"
+
+namespace vireloom {
+
+namespace {
+
+// Lives as the widget's child, so taps stop with the widget.
+class TapSource : public QObject {
+public:
+    explicit TapSource(QWidget* owner) : QObject(owner) {}
+    ~TapSource() override { subject.onCompleted(); }
+    PublishSubject<Unit> subject;
+    bool pressedInside = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedInside = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && pressedInside) {
+            pressedInside = false;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (widget->rect().contains(mouse->position().toPoint())) subject.onNext(Unit{});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TapSource* sourceFor(QWidget* widget, bool filterEvents) {
+    const char* key = filterEvents ? "vireloomTapGesture" : "vireloomTapButton";
+    if (auto* existing = widget->property(key).value<QObject*>()) return static_cast<TapSource*>(existing);
+    auto* source = new TapSource(widget);
+    widget->setProperty(key, QVariant::fromValue<QObject*>(source));
+    if (filterEvents) widget->installEventFilter(source);
+    return source;
+}
+
+}  // namespace
+
+Observable<Unit> tapStream(QAbstractButton* button) {
+    auto* source = sourceFor(button, false);
+    if (!source->property("connected").toBool()) {
+        source->setProperty("connected", true);
+        QObject::connect(button, &QAbstractButton::clicked, source, [source] { source->subject.onNext(Unit{}); });
+    }
+    return source->subject.asObservable();
+}
+
+Observable<Unit> tapGestureStream(QWidget* widget) { return sourceFor(widget, true)->subject.asObservable(); }
+
+Observable<Unit> throttledTaps(const Observable<Unit>& taps) {
+    return taps.throttle(0.3, sharedSchedulers().main).observeOn(sharedSchedulers().main);
+}
+
+}  // namespace vireloom

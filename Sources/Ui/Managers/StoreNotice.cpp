@@ -1,0 +1,69 @@
+#include "StoreNotice.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include "Bases/BaseViewController.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Framework/Window.h"
+#include "Io/StoreResult.h"
+#include "Network/ChatTransport.h"
+#include "Rx/SharedSchedulers.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
+
+namespace vireloom {
+
+StoreNotice::StoreNotice(Window& window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+    QPointer<StoreNotice> self(this);
+    UserDefaultService::shared()
+        .writeFailedPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const StoreError& error) {
+            if (self) self->tell(error);
+        })
+        .disposed(disposeBag_);
+}
+
+StoreNotice::~StoreNotice() = default;
+
+bool StoreNotice::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        armed_ = true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StoreNotice::tell(const StoreError& error) {
+    if (!armed_) return;
+    auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
+    if (!screen) return;
+    armed_ = false;
+    showOnScreen(*screen, error.description());
+}
+
+void StoreNotice::showOpeningNotice(BaseViewController& screen) {
+    const auto notice = UserDefaultService::shared().openingNotice(ModelManagerImpl::shared().booksSetAside());
+    if (notice) showOnScreen(screen, *notice);
+}
+
+bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& description) {
+    ErrorNotificationPopup* popup = screen.errorPopup();
+    if (popup->parentWidget() == screen.view() && !popup->isHidden()) return false;
+    if (!popup->hidePopupAction) screen.bindErrorPopupActions();
+    lastApiError = makeErrorModel(-1, description);
+    screen.showErrorPopup();
+    // What happened to the person's data is the news: the description shows without a tap.
+    popup->showErrorDetails();
+    return true;
+}
+
+}  // namespace vireloom

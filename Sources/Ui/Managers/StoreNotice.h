@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <string>
+
+#include "Rx/Disposable.h"
+
+namespace vireloom {
+
+class BaseViewController;
+class Window;
+struct StoreError;
+
+// Tells the person, with the app's error popup, when their data could not be kept: once at start when
+// the store was damaged, read-only or unopenable (showOpeningNotice, on the first screen), and when a
+// change could not be saved, on the screen on top, once per action: further failures before the next
+// press of a key or a button are the same news.
+class StoreNotice : public QObject {
+    Q_OBJECT
+public:
+    // Listens to the shared settings store's failed writes over `window`'s screens.
+    explicit StoreNotice(Window& window);
+    ~StoreNotice() override;
+
+    // The opening notice on `screen`, when there is one.
+    static void showOpeningNotice(BaseViewController& screen);
+    // The error popup on `screen` with `description` in its details, opened; false when the screen
+    // already shows its error popup.
+    static bool showOnScreen(BaseViewController& screen, const std::string& description);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tell(const StoreError& error);
+
+    Window& window_;
+    bool armed_ = false;  // a press has come since the last notice
+    DisposeBag disposeBag_;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "Io/KeyValueStore.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/FullDisk.h"
+#include "Support/Core/StoreFixtures.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+BookModel bookWith(const std::string& id, std::size_t introBytes) {
+    BookModel book;
+    book.id = id;
+    book.title = "Book " + id;
+    book.introduction = std::string(introBytes, 'x');
+    book.chapters.push_back(ChapterModel{"c0", "Chapter", "", {}, false, std::nullopt});
+    return book;
+}
+
+int linesStarting(const test::ConsoleCapture& console, const std::string& prefix) {
+    const auto lines = console.lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(prefix); }));
+}
+
+}  // namespace
+
+TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibraryKeepsOnlyWhatIsStored) {
+    test::TestEnvironment env;
+    test::FullDisk::install();
+    ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
+    auto& settings = UserDefaultService::shared();
+    auto& store = ModelManagerImpl::shared();
+    store.addBookToLibrary(bookWith("kept", 100));
+    settings.flushLibraryWrites();
+
+    auto full = std::make_unique<test::FullDisk>();
+    test::ConsoleCapture console;
+    std::mutex publishedMutex;  // book writes fail on the writer's thread
+    std::vector<StoreError> published;
+    std::vector<std::string> failedBooks;
+    DisposeBag bag;
+    settings.writeFailedPublisher
+        .subscribe([&](const StoreError& e) {
+            std::lock_guard lock(publishedMutex);
+            published.push_back(e);
+        })
+        .disposed(bag);
+    store.bookWriteFailedPublisher.subscribe([&](const auto& f) { failedBooks.push_back(f.bookId); }).disposed(bag);
+    std::vector<StoreResult> results;
+    for (int i = 0; i < 5; ++i)
+        store.addBookToLibrary(bookWith("big" + std::to_string(i), 100), [&](const StoreResult& r) { results.push_back(r); });
+    EXPECT_EQ(store.libraryPublisher.value().size(), 6u) << "shown at once, before the write";
+    ASSERT_TRUE(env.runUntil([&] { return results.size() == 5; }));
+    for (const auto& result : results) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error()->kind, StoreError::Kind::diskFull);
+    }
+    EXPECT_EQ(failedBooks, (std::vector<std::string>{"big0", "big1", "big2", "big3", "big4"}));
+    // The books that could not be stored leave the library again; the stored one stays.
+    ASSERT_EQ(store.libraryPublisher.value().size(), 1u);
+    EXPECT_EQ(store.libraryPublisher.value()[0].id, "kept");
+
+    // A setting fails to its caller the same way.
+    const auto setting = settings.setCountryId("fr");
+    ASSERT_FALSE(setting);
+    EXPECT_EQ(setting.error()->kind, StoreError::Kind::diskFull);
+    EXPECT_EQ(settings.countryId(), "en");
+    {
+        std::lock_guard lock(publishedMutex);
+        EXPECT_EQ(published.size(), 6u);
+    }
+    EXPECT_EQ(linesStarting(console, "Settings store error: "), 6) << console.text();
+
+    // With room again, writes land again.
+    full.reset();
+    EXPECT_TRUE(settings.setIsShowGuide(false));
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.library().size(), 1u);
+    EXPECT_FALSE(reopened.isShowGuide());
+}
+
+TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSaysSo) {
+    test::TestEnvironment env;
+    const fs::path folder = env.home / "readonly";
+    const fs::path file = folder / "settings.sqlite";
+    {
+        UserDefaultService settings(folder);
+        ASSERT_TRUE(settings.setCountryId("fr"));
+        ASSERT_TRUE(settings.setLibrary({bookWith("a", 10), bookWith("b", 10)}));
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    test::UnwritableFolder unwritable(folder);  // and this thread writes as an ordinary user would
+
+    test::ConsoleCapture console;
+    UserDefaultService settings(folder);
+    ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::readOnly) << console.text();
+    EXPECT_EQ(settings.countryId(), "fr");
+    EXPECT_EQ(settings.library().size(), 2u);
+    const auto result = settings.setCountryId("de");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error()->kind, StoreError::Kind::readOnly);
+    EXPECT_EQ(settings.countryId(), "fr");
+    const auto notice = settings.openingNotice(0);
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find("can only be read"), std::string::npos) << *notice;
+}
+
+TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAside) {
+    test::TestEnvironment env;
+    fs::create_directories(env.home);
+    std::ofstream(env.home / "settings.sqlite") << "not a database" << std::string(5000, 'x');
+    UserDefaultService settings(env.home);
+    const auto kept = (env.home / "settings.damaged-1700000000.sqlite").string();
+    EXPECT_EQ(settings.openingNotice(0),
+              "Your library could not be read, so the app started with a new, empty one. The damaged file was kept as " +
+                  kept + ".");
+    EXPECT_EQ(settings.openingNotice(2),
+              "Your library could not be read, so the app started with a new, empty one. The damaged file was kept as " +
+                  kept + ". 2 books in your library could not be read and were set aside.");
+
+    UserDefaultService intact(env.home / "intact");
+    EXPECT_EQ(intact.openingNotice(0), std::nullopt);
+    EXPECT_EQ(intact.openingNotice(1), "1 book in your library could not be read and was set aside.");
+
+    // A data folder that is a file: no store at all, and every write says so.
+    std::ofstream(env.home / "not-a-folder") << "x";
+    UserDefaultService none(env.home / "not-a-folder");
+    EXPECT_EQ(none.keyValueStore().opening(), KeyValueStore::Opening::failed);
+    EXPECT_EQ(none.openingNotice(0), "Your library could not be opened, so changes you make will not be saved. Check " +
+                                         (env.home / "not-a-folder").string() + ".");
+    const auto write = none.setCountryId("fr");
+    ASSERT_FALSE(write);
+    EXPECT_EQ(write.error()->kind, StoreError::Kind::noStore);
+}

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "AppDelegate/AppDelegate.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Extensions/Palette.h"
+#include "Framework/CollectionView.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
+#include "Io/KeyValueStore.h"
+#include "Platform/RemoteConfigFileSource.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/FileBytes.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/Gallery.h"
+#include "Views/Home/BookShelfView.h"
+#include "Views/Home/HomeViewController.h"
+#include "Views/Onboarding/OnboardingBaseViewController.h"
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A user's store after some use: two books and the first launch behind them. Closed.
+void writeUsersStore(const fs::path& home) {
+    UserDefaultService settings(home);
+    settings.setIsFirstLaunch(false);
+    settings.setIsFirstOpen(false);
+    std::vector<BookModel> books(2);
+    for (int i = 0; i < 2; ++i) {
+        books[i].id = "b" + std::to_string(i);
+        books[i].title = "Book " + std::to_string(i);
+        books[i].introduction = std::string(6000, 'a' + i);
+        books[i].chapters.push_back(ChapterModel{"c0", "One", "Summary.", {"idea"}, true, std::nullopt});
+        books[i].isDoneSummarise = true;
+    }
+    settings.setLibrary(books);
+}
+
+// The app started for real (its delegate, window and routing) over the test's data folder.
+struct App {
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    std::unique_ptr<AppDelegate> delegate;
+
+    App() {
+        std::ofstream(env.home / "remote.json") << "{}";
+        RemoteConfigService::setShared(
+            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
+    }
+    ~App() { delegate.reset(); }
+
+    // Launches and lets the first screen after the launch screen settle.
+    BaseViewController* start() {
+        RemoteConfigManagerImpl::shared();
+        delegate = std::make_unique<AppDelegate>();
+        delegate->launchApplication();
+        EXPECT_TRUE(env.runUntil([] { return RemoteConfigManagerImpl::shared().didGetConfigValue(); }));
+        env.advance(3);
+        return dynamic_cast<BaseViewController*>(delegate->window->topMostViewController());
+    }
+};
+
+}  // namespace
+
+// Makes the store file one that an ordinary user may read but not write, and this thread that user.
+std::optional<test::OrdinaryUser> readOnlyStore(App& app) {
+    writeUsersStore(app.env.home);
+    fs::permissions(app.env.home / "settings.sqlite", fs::perms::owner_read | fs::perms::others_read);
+    // The ordinary user may reach the data folder and write in it.
+    for (fs::path p = app.env.home.parent_path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(app.env.home, fs::perms::all);
+    return std::make_optional<test::OrdinaryUser>();
+}
+
+TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool asOrdinaryUser;  // file modes count only for an ordinary user
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false,
+         "could not be read, so the app started with a new, empty one"},
+        {"garbage header",
+         [](const fs::path& f) {
+             std::fstream(f, std::ios::in | std::ios::out | std::ios::binary) << "Not SQLite at all";
+         },
+         false, "could not be read, so the app started with a new, empty one"},
+        {"unopenable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, true,
+         "could not be read, so the app started with a new, empty one"},
+        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::others_read); }, true,
+         "can only be read, so changes you make will not be saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app;
+        const fs::path file = app.env.home / "settings.sqlite";
+        writeUsersStore(app.env.home);
+        c.damage(file);
+        const std::string damaged = test::fileBytes(file);
+        std::optional<test::OrdinaryUser> user;
+        if (c.asOrdinaryUser) {
+            for (fs::path p = app.env.home.parent_path(); p != p.root_path(); p = p.parent_path())
+                fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(app.env.home, fs::perms::all);
+            user.emplace();
+        }
+
+        BaseViewController* first = app.start();
+        ASSERT_NE(first, nullptr);
+        ErrorNotificationPopup* popup = first->errorPopup();
+        ASSERT_TRUE(popup->isVisible()) << app.console.text();
+        ASSERT_TRUE(popup->errorModel());
+        const std::string said = popup->errorModel()->message;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        // The description shows without a tap.
+        app.env.advance(0.5);
+        EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), said);
+        EXPECT_GT(popup->errorFrame()->height(), popup->errorDetailLabel()->geometry().top());
+
+        if (std::string(c.name) == "read-only") {
+            // The library opens as it was and shows on the shelf.
+            auto* home = dynamic_cast<HomeViewController*>(first);
+            ASSERT_NE(home, nullptr);
+            EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
+            EXPECT_EQ(home->bookShelfView()->numberOfItems(*home->bookShelfView()->bookCollectionView()), 1);  // one plank
+            EXPECT_TRUE(test::fileBytes(file) == damaged);
+            user.reset();  // the shot is written as the test's own user
+            test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-read-only", colorCream());
+        } else {
+            // The damaged file is kept whole beside the new store, and the message says where.
+            const fs::path kept = app.env.home / "settings.damaged-1700000000.sqlite";
+            EXPECT_NE(said.find(kept.string()), std::string::npos) << said;
+            user.reset();
+            EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
+            EXPECT_NE(dynamic_cast<OnboardingBaseViewController*>(first), nullptr);
+            if (std::string(c.name) == "cut short")
+                test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-set-aside", colorCream());
+        }
+        // OK closes it.
+        QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+        app.env.advance(1);
+        EXPECT_FALSE(popup->isVisible());
+    }
+}
+
+TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
+    App app;
+    auto user = readOnlyStore(app);
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr);
+    ErrorNotificationPopup* popup = home->errorPopup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+    app.env.advance(1);
+    ASSERT_FALSE(popup->isVisible());
+
+    // The press on OK was the last action: the changes after it are told once, together.
+    auto failingWrites = [&] {
+        for (const char* country : {"de", "fr", "it"}) EXPECT_FALSE(UserDefaultService::shared().setCountryId(country));
+        app.env.advance(0.5);
+    };
+    failingWrites();
+    ASSERT_TRUE(popup->isVisible());
+    const StoreError readOnly{StoreError::Kind::readOnly, {}};
+    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), readOnly.description());
+
+    // Without a new press, more failures add nothing.
+    popup->hide();
+    failingWrites();
+    EXPECT_FALSE(popup->isVisible());
+
+    // A new press, a new failing change: told again.
+    QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
+    failingWrites();
+    EXPECT_TRUE(popup->isVisible());
+}
+
+TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBackupRows) {
+    App app;
+    writeUsersStore(app.env.home);
+    {
+        KeyValueStore store(app.env.home / "settings.sqlite");
+        KeyValueStore::RecordChange broken;
+        broken.put = {{"x1", "{\"id\":\"x1\",\"title\":"}, {"x2", "[1,2]"}};
+        ASSERT_TRUE(store.changeRecords(broken));
+    }
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->errorPopup()->isVisible());
+    EXPECT_EQ(home->errorPopup()->errorModel()->message, "2 books in your library could not be read and were set aside.");
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
+    // Their text as stored, under "library_backup_<seconds>_<id>".
+    auto& stored = UserDefaultService::shared().keyValueStore();
+    std::map<std::string, std::string> backups;
+    for (const auto& key : stored.keys())
+        if (key.starts_with("library_backup_")) backups[key.substr(key.rfind('_') + 1)] = *stored.text(key);
+    EXPECT_EQ(backups, (std::map<std::string, std::string>{{"x1", "{\"id\":\"x1\",\"title\":"}, {"x2", "[1,2]"}}));
+}
