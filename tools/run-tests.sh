@@ -26,10 +26,11 @@ if $ci; then
   SECONDS=0
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRELOOM_WERROR=ON -DVIRELOOM_SANITIZE=ON >/dev/null
   cmake --build build-asan --target vireloom_core_tests
-  # Leak checking stays off for now: SDL keeps an allocation to itself, and retired virtual-time
-  # schedulers hold their pending work in cycles; both are still to be mended.
-  ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # Any report ends the run with a failure, leaks included (tools/lsan.supp names the few that
+  # belong to an outside library).
+  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
     build-asan/vireloom_core_tests --gtest_brief=1
   echo "core tests under sanitizers: ${SECONDS} s"
 fi

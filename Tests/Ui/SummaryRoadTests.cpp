@@ -291,7 +291,9 @@ TEST(SummaryRoad, AHugeErrorDetailIsShownAndLoggedOnlyInPartWithinLittleMemory) 
         std::printf("[ peak memory ] %s: %.1f MB, %.1f MB over the %.1f MB before\n", c.name,
                     static_cast<double>(peak) / (1 << 20), static_cast<double>(peak - before) / (1 << 20),
                     static_cast<double>(before) / (1 << 20));
-        EXPECT_LT(peak - before, 64u << 20);
+        if (!test::kAddressSanitized) {
+            EXPECT_LT(peak - before, 64u << 20);
+        }
 
         // The popup carries at most 4 KB of the detail, cut between characters, and its full length.
         EXPECT_LE(shown.toUtf8().size(), 4096 + 40);

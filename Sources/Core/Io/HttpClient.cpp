@@ -225,6 +225,8 @@ struct HttpClient::Impl {
 };
 
 void HttpTransfer::cancel() {
+    // Delivering the cancellation may drop the last handle of this request (the completion can hold one).
+    auto self = shared_from_this();
     HttpClient::Completion done;
     if (!claim(done)) return;
     if (done) {
@@ -232,7 +234,7 @@ void HttpTransfer::cancel() {
         r.url = originalUrl;
         deliverOn->scheduleObserved([done = std::move(done), r = std::move(r)] { done(r); });
     }
-    if (auto impl = client.lock()) impl->post(shared_from_this(), false);
+    if (auto impl = client.lock()) impl->post(self, false);
 }
 
 namespace {

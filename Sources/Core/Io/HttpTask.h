@@ -26,6 +26,18 @@ public:
     bool empty() const { return !control_; }
     // The same request.
     bool operator==(const HttpTask& other) const { return control_ == other.control_; }
+    // A reference that leaves the request's lifetime to its sender: for what the request's own
+    // completion holds, which would otherwise keep the request alive through itself.
+    class Weak {
+    public:
+        Weak() = default;
+        explicit Weak(const HttpTask& task) : control_(task.control_) {}
+        // The request while it lives; an empty handle after.
+        HttpTask lock() const { return HttpTask(control_.lock()); }
+
+    private:
+        std::weak_ptr<Control> control_;
+    };
     // Disposing cancels.
     Disposable asDisposable() const {
         return Disposable([c = control_] {

@@ -13,20 +13,21 @@ class ChatCancelToken {
 public:
     void cancel() {
         cancelled_ = true;
-        HttpTask task = task_;
-        task_ = HttpTask();
+        HttpTask task = task_.lock();
+        task_ = HttpTask::Weak();
         task.cancel();
     }
     bool isCancelled() const { return cancelled_; }
     // The transfer that now carries the request; stopped at once when the request was cancelled.
+    // Held weakly: the token travels inside the request's own completion.
     void attach(const HttpTask& task) {
-        task_ = task;
+        task_ = HttpTask::Weak(task);
         if (cancelled_) cancel();
     }
 
 private:
     bool cancelled_ = false;
-    HttpTask task_;
+    HttpTask::Weak task_;
 };
 
 }  // namespace vireloom

@@ -64,13 +64,14 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
 
     Console::log("LOG API: ===> MODEL CALL API: " + request.body + " ========= END POINT: " + url);
 
-    // The reply is delivered on main and never inside send(), so the handle is in place by then.
-    auto handle = std::make_shared<HttpTask>();
+    // The reply is delivered on main and never inside send(), so the handle is in place by then. It is
+    // weak: the request holds this completion, and the request is alive while its reply is delivered.
+    auto handle = std::make_shared<HttpTask::Weak>();
     HttpTask task = HttpClient::shared().send(std::move(request), sharedSchedulers().main,
                                               [call, handle](const HttpResponse& response) {
-                                                  handleChatResponse(call, *handle, response);
+                                                  handleChatResponse(call, handle->lock(), response);
                                               });
-    *handle = task;
+    *handle = HttpTask::Weak(task);
     currentChatRequest = task;
     if (call.cancelToken) call.cancelToken->attach(task);
 }

@@ -109,9 +109,11 @@ public:
         lifetime.add([weak = std::weak_ptr(sink)] {
             if (auto s = weak.lock()) s->stopped = true;
         });
+        // The sink lives as long as something can still emit to it (the producer's emitters), not
+        // as long as its own subscription: a subscription nobody ends goes with its source instead
+        // of keeping itself alive in a cycle.
         Disposable upstream = (*producer_)(Emitter<T>(sink));
         lifetime.add(upstream);
-        lifetime.add([sink] {});  // keeps the sink alive as long as the subscription
         return lifetime;
     }
 
@@ -249,7 +251,9 @@ public:
             // Not tied to the source's own end: a pending element still leaves after completion.
             Disposable result;
             result.add(d);
-            result.add([st, openWindow] { st->timer.dispose(); });
+            // The window opener lives with the source's subscription (which can still open a
+            // window); holding it here too would tie the subscriber to itself in a cycle.
+            result.add([st] { st->timer.dispose(); });
             return result;
         });
     }

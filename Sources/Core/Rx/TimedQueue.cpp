@@ -37,6 +37,15 @@ std::optional<double> TimedQueue::nextDue() {
     return std::nullopt;
 }
 
+std::vector<TimedQueue::Item> TimedQueue::takeAll() {
+    std::vector<Item> out;
+    std::lock_guard lock(mutex_);
+    out.reserve(items_.size());
+    for (auto& [key, item] : items_) out.push_back(std::move(item));
+    items_.clear();
+    return out;
+}
+
 bool TimedQueue::empty() { return !nextDue().has_value(); }
 
 }  // namespace vireloom

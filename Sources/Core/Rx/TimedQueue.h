@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Disposable.h"
 
@@ -23,6 +24,9 @@ public:
     std::optional<Item> popDue(double limit);
     std::optional<double> nextDue();
     bool empty();
+    // Removes every item without running it and hands them back, so that what their work holds is
+    // released by the caller, outside the queue's lock (a destructor may push again).
+    std::vector<Item> takeAll();
 
 private:
     std::mutex mutex_;

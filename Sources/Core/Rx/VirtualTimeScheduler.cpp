@@ -16,6 +16,11 @@ double VirtualTimeScheduler::elapsed() const { return now() - start_; }
 
 std::optional<double> VirtualTimeScheduler::nextDue() { return queue_.nextDue(); }
 
+void VirtualTimeScheduler::discardPending() {
+    // What the dropped work held may schedule again as it goes: drop until nothing is left.
+    for (auto items = queue_.takeAll(); !items.empty(); items = queue_.takeAll()) items.clear();
+}
+
 Disposable VirtualTimeScheduler::schedule(std::function<void()> work) { return scheduleAfter(0, std::move(work)); }
 
 Disposable VirtualTimeScheduler::scheduleAfter(double seconds, std::function<void()> work) {

@@ -36,6 +36,9 @@ public:
     double elapsed() const;
     // When the earliest work still waiting is due; none when nothing waits (nothing can fire).
     std::optional<double> nextDue();
+    // Drops everything still waiting, unrun, and what it holds: the end of a test's world, whose
+    // timers and deliveries would otherwise keep their objects (and this scheduler) alive for ever.
+    void discardPending();
 
 private:
     const double start_;

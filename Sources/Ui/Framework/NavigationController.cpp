@@ -105,8 +105,12 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
     const bool live = appearance_ == Appearance::appeared;
     const int fromToken = live && from ? from->beginAppearanceTransition(false, animated) : 0;
     const int toToken = live && to ? to->beginAppearanceTransition(true, animated) : 0;
-    auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
-    auto end = [self, from, to, removed, live, fromToken, toToken, detach] {
+    // Weak: the animation that runs `end` belongs to this controller, which must not keep itself alive
+    // through it when it goes mid-transition (its window closed, say).
+    std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+    auto end = [weakSelf, from, to, removed, live, fromToken, toToken, detach] {
+        auto self = weakSelf.lock();
+        if (!self) return;
         if (from && from->view_) {
             from->view_->move(0, 0);
             if (self->stack_.empty() || from != self->stack_.back()) from->view_->hide();

@@ -92,6 +92,7 @@ struct WorldStack {
     int depth = 0;
     std::vector<std::shared_ptr<void>> retired;  // instances, in the order they may die
     std::vector<fs::path> homes;
+    std::vector<std::shared_ptr<VirtualTimeScheduler>> schedulers;  // every world's main scheduler
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;  // VIRELOOM_* at the start
     std::optional<std::string> tmpdir;                                              // TMPDIR at the start
 };
@@ -148,6 +149,7 @@ TestEnvironment::TestEnvironment(double start) {
     fs::permissions(home / "tmp", fs::perms::all | fs::perms::sticky_bit);
     ::setenv("TMPDIR", (home / "tmp").c_str(), 1);
     scheduler = std::make_shared<VirtualTimeScheduler>(start);
+    w.schedulers.push_back(scheduler);
     setAppClock(scheduler);
     setSharedSchedulers(makeSharedSchedulers(scheduler));
     resetProcessValues();
@@ -188,6 +190,13 @@ TestEnvironment::~TestEnvironment() {
         drainQueues();
     }
     for (auto& hook : hooks().finish) hook();
+    // Timers and deliveries still waiting in virtual time never run: they go, with what they hold
+    // (which often holds the scheduler back), and so does what their going hands to the queues.
+    for (int round = 0; round < 2; ++round) {
+        for (auto& s : w.schedulers) s->discardPending();
+        drainQueues();
+    }
+    w.schedulers.clear();
     AudioDevice::deactivate();
     AudioDevice::setRequestedFrequency(0);
     releaseRetiredSchedulersForTesting();
