@@ -305,11 +305,14 @@ TEST_F(HostileFixture, AHundredMegabyteReplyOfEachKindEndsAsAnErrorWithinLittleM
         SCOPED_TRACE(name(c.kind));
         script(c.kind, huge(" ", kHundredMegabytes, c.kind == Kind::audio ? "audio/mpeg" : "application/json"));
         test::resetPeakMemory();
+        // Measured from what the process holds before the request: earlier tests in the same process
+        // leave memory the allocator keeps. In a process of its own the whole stays under 100 MB.
+        const std::size_t before = test::residentMemory();
         Outcome out = run(c.kind);
         ASSERT_TRUE(out.error);
         EXPECT_EQ(*out.error, c.error);
         if (!kSanitized) {
-            EXPECT_LT(test::peakMemory(), 100u << 20);
+            EXPECT_LT(test::peakMemory() - before, 64u << 20);
         }
     }
     // Announced lengths over the limit are refused before the body; the audio limit is 200 MB.
