@@ -312,7 +312,7 @@ TEST_F(HostileFixture, AHundredMegabyteReplyOfEachKindEndsAsAnErrorWithinLittleM
         ASSERT_TRUE(out.error);
         EXPECT_EQ(*out.error, c.error);
         if (!kSanitized) {
-            EXPECT_LT(test::peakMemory() - before, 64u << 20);
+            EXPECT_LT(test::peakGrowthSince(before), 64u << 20);
         }
     }
     // Announced lengths over the limit are refused before the body; the audio limit is 200 MB.

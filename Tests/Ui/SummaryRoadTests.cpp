@@ -292,7 +292,7 @@ TEST(SummaryRoad, AHugeErrorDetailIsShownAndLoggedOnlyInPartWithinLittleMemory) 
                     static_cast<double>(peak) / (1 << 20), static_cast<double>(peak - before) / (1 << 20),
                     static_cast<double>(before) / (1 << 20));
         if (!test::kAddressSanitized) {
-            EXPECT_LT(peak - before, 64u << 20);
+            EXPECT_LT(test::peakGrowthSince(before), 64u << 20);
         }
 
         // The popup carries at most 4 KB of the detail, cut between characters, and its full length.

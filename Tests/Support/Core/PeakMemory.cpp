@@ -22,4 +22,9 @@ std::size_t peakMemory() { return statusBytes("VmHWM"); }
 
 std::size_t residentMemory() { return statusBytes("VmRSS"); }
 
+std::size_t peakGrowthSince(std::size_t before) {
+    const std::size_t peak = peakMemory();
+    return peak > before ? peak - before : 0;
+}
+
 }  // namespace vireloom::test

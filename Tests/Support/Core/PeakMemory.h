@@ -23,5 +23,8 @@ void resetPeakMemory();
 std::size_t peakMemory();
 // The process's resident memory now, in bytes.
 std::size_t residentMemory();
+// How far the peak since the last resetPeakMemory() rose above `before` (a residentMemory() reading),
+// in bytes; 0 when it did not (the kernel updates the peak lazily).
+std::size_t peakGrowthSince(std::size_t before);
 
 }  // namespace vireloom::test
