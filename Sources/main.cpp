@@ -12,7 +12,9 @@
 #include "Desktop/UnixSignalQuit.h"
 #include "Framework/QtMainScheduler.h"
 #include "Framework/Window.h"
+#include "Io/AppPaths.h"
 #include "Io/Bundle.h"
+#include "Io/DataFolderLock.h"
 #include "Platform/Console.h"
 #include "Platform/LaunchPause.h"
 #include "Services/UserDefaultService.h"
@@ -33,6 +35,16 @@ int main(int argc, char** argv) {
     // One app per data folder: when it already runs, it takes the link (and comes to the front).
     vireloom::SingleInstance instance(qEnvironmentVariable("VIRELOOM_HOME"));
     if (instance.start(QString::fromStdString(deepLink)) == vireloom::SingleInstance::Start::handedOver) return 0;
+    // One writer per data folder, also when the hand-over could not happen (no session bus, or an app
+    // holding the name that does not answer): a second app would undo the first one's changes.
+    vireloom::DataFolderLock folderLock(vireloom::AppPaths::dataFolder());
+    if (folderLock.takenByAnother()) {
+        std::fprintf(stderr,
+                     "vireloom: the app is already running on the data folder %s. Switch to that window, or close "
+                     "it before starting the app again.\n",
+                     vireloom::AppPaths::dataFolder().c_str());
+        return 3;
+    }
 
     if (!vireloom::Bundle::main().path("AppInfo.json"))
         std::fprintf(stderr, "vireloom: no resources in %s; set VIRELOOM_RESOURCES to the resources folder\n",

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "Io/KeyValueStore.h"
+#include "Models/JsonCoding.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileBytes.h"
+#include "Support/Core/FileFaults.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -24,7 +28,134 @@ void makeStore(const fs::path& file) {
     ASSERT_TRUE(store.changeRecords(books));
 }
 
+void exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+std::string firstColumn(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+BookModel storedBook(int i) {
+    BookModel book;
+    book.id = "b" + std::to_string(i);
+    book.title = "Book " + std::to_string(i);
+    // Findable in the file: each book fills most of a page of its own.
+    for (int n = 0; n < 300; ++n) book.introduction += "book-" + std::to_string(i) + "-";
+    return book;
+}
+
+std::vector<BookModel> storedBooks(int from, int to) {
+    std::vector<BookModel> books;
+    for (int i = from; i < to; ++i) books.push_back(storedBook(i));
+    return books;
+}
+
 }  // namespace
+
+// A kill in the middle of a checkpoint that grows the file leaves page 1 (with the new page count)
+// written and the file not yet extended; the log still holds every page. SQLite reads that file whole.
+TEST(DamagedStore, AStoreKilledWhileACheckpointGrowsTheFileOpensWithEveryBookAndNoNotice) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    UserDefaultService(env.home).setLibrary(storedBooks(0, 5));  // closed: all in the main file
+    const auto small = fs::file_size(file);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    exec(db, "PRAGMA wal_autocheckpoint=0");
+    sqlite3_stmt* put = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO books (id, json) VALUES (?1, ?2)", -1, &put, nullptr);
+    for (const auto& book : storedBooks(5, 60)) {  // each its own commit, all in the log
+        const auto text = encodeJsonText(book).value();
+        sqlite3_bind_text(put, 1, book.id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(put, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(put), SQLITE_DONE);
+        sqlite3_reset(put);
+    }
+    sqlite3_finalize(put);
+    // The files as a kill would find them before the checkpoint...
+    const std::string before = test::fileBytes(file), log = test::fileBytes(file.string() + "-wal");
+    ASSERT_EQ(before.size(), small);
+    // ...and the first page the checkpoint writes: the header with the grown page count.
+    exec(db, "PRAGMA wal_checkpoint(PASSIVE)");
+    const std::string grown = test::fileBytes(file);
+    sqlite3_close(db);
+    ASSERT_GT(grown.size(), small * 4);
+    const std::size_t pageSize = 4096;
+    ASSERT_EQ(firstColumn(file, "PRAGMA page_size"), std::to_string(pageSize));
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+    writeBytes(file, grown.substr(0, pageSize) + before.substr(pageSize));
+    writeBytes(file.string() + "-wal", log);
+
+    auto& settings = UserDefaultService::resetSharedForTesting();
+    EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
+    EXPECT_EQ(settings.library(), storedBooks(0, 60));
+    EXPECT_EQ(settings.openingNotice(0), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(env.home) || !fs::exists(env.home / "settings.damaged-1700000000.sqlite"));
+    EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
+}
+
+// Damage inside the pages: SQLite opens the file but it fails the check. It is kept whole, what can
+// still be read goes into the new store, and the notice says what came across and what did not.
+TEST(DamagedStore, AStoreWithDamagedPagesIsKeptAsideWholeAndWhatCanBeReadIsCarriedOver) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary(storedBooks(0, 12)));
+        ASSERT_TRUE(settings.setCountryId("fr"));
+    }
+    // The page holding book 7 gets a page header that is none.
+    std::string bytes = test::fileBytes(file);
+    const auto at = bytes.find("book-7-book-7-");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t page = at / 4096 * 4096;
+    for (std::size_t i = 0; i < 12; ++i) bytes[page + i] = static_cast<char>(0xEE);
+    writeBytes(file, bytes);
+
+    test::ConsoleCapture console;
+    auto& settings = UserDefaultService::resetSharedForTesting();
+    ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside) << console.text();
+    const fs::path kept = env.home / "settings.damaged-1700000000.sqlite";
+    EXPECT_TRUE(test::fileBytes(kept) == bytes) << "the damaged file was not kept byte for byte";
+    auto expected = storedBooks(0, 12);
+    expected.erase(expected.begin() + 7);
+    EXPECT_EQ(settings.library(), expected);
+    EXPECT_EQ(settings.countryId(), "fr");
+    EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(settings.openingNotice(0),
+              "Your library was damaged, so the app started with a new one. Carried into it: 11 books and 1 setting. "
+              "1 book could not be read. The damaged file was kept as " + kept.string() + ".");
+    // The new store takes writes.
+    EXPECT_TRUE(settings.setCountryId("de"));
+}
+
+// A disk that is full before the start: the store cannot be opened for writing, but it can be read.
+TEST(DamagedStore, OnADiskFullBeforeTheStartTheLibraryOpensReadOnlyAndSaysTheDiskIsFull) {
+    test::TestEnvironment env;
+    UserDefaultService(env.home).setLibrary(storedBooks(0, 3));
+    std::optional<UserDefaultService> settings;
+    {
+        test::FileSizeLimit full(16 * 1024);  // smaller than SQLite's shared index
+        settings.emplace(env.home);
+    }
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    EXPECT_EQ(settings->library(), storedBooks(0, 3));
+    const auto write = settings->setCountryId("fr");
+    ASSERT_FALSE(write);
+    EXPECT_EQ(write.error()->kind, StoreError::Kind::diskFull);
+    const auto notice = settings->openingNotice(0);
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find("the disk is full. Free some space"), std::string::npos) << *notice;
+    EXPECT_NE(write.error()->description().find("the disk is full. Free some space"), std::string::npos);
+}
 
 TEST(DamagedStore, AFileThatIsNotAReadableDatabaseIsKeptAsideWholeAndANewStoreIsMade) {
     struct Case {

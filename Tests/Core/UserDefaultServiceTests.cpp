@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <mutex>
 
 #include "Platform/BrightnessProvider.h"
 #include "Services/UserDefaultService.h"
@@ -99,21 +100,49 @@ TEST(UserDefaultService, UndecodableTextReadsAsDefaultAndStaysUntilTheNextWrite)
     }
 }
 
-TEST(UserDefaultService, AValueThatCannotBeEncodedLeavesTheStoredText) {
+TEST(UserDefaultService, AValueOrBookThatCannotBeEncodedFailsToItsCallerAndLeavesTheStoredText) {
     test::TestEnvironment env;
     auto& store = UserDefaultService::shared();
+    std::vector<StoreError> published;
+    std::mutex publishedMutex;  // book writes fail on the writer's thread
+    DisposeBag bag;
+    store.writeFailedPublisher
+        .subscribe([&](const StoreError& e) {
+            std::lock_guard lock(publishedMutex);
+            published.push_back(e);
+        })
+        .disposed(bag);
     ReadOptionModel option{18, 2, 0.7f, "old"};
     store.setReadOption(option);
     const auto before = stored(store, Key::readOption);
     EXPECT_EQ(before, R"({"textSize":18,"textFont":2,"brightness":0.7,"bgColor":"old"})");
 
     option.brightness = std::numeric_limits<float>::quiet_NaN();
-    store.setReadOption(option);
+    const auto nan = store.setReadOption(option);
+    ASSERT_FALSE(nan);
+    EXPECT_EQ(nan.error()->kind, StoreError::Kind::unencodable);
     EXPECT_EQ(stored(store, Key::readOption), before);
 
     store.setLogoApp("ok");
-    store.setLogoApp("bad\xFF");
+    EXPECT_FALSE(store.setLogoApp("bad\xFF"));
     EXPECT_EQ(store.logoApp(), "ok");
+
+    // A book: neither the queued write nor the whole library writes anything, and both say so.
+    store.setLibrary({book("1")});
+    auto unencodable = book("1");
+    unencodable.title = "bad\xFF";
+    std::optional<StoreResult> saved;
+    store.saveBook(std::make_shared<const BookModel>(unencodable), [&](const StoreResult& r) { saved = r; });
+    store.flushLibraryWrites();
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(*saved);
+    EXPECT_EQ(saved->error()->kind, StoreError::Kind::unencodable);
+    const auto library = store.setLibrary({book("2"), unencodable});
+    ASSERT_FALSE(library);
+    EXPECT_EQ(library.error()->kind, StoreError::Kind::unencodable);
+    EXPECT_EQ(store.library(), std::vector<BookModel>{book("1")});
+    std::lock_guard lock(publishedMutex);
+    EXPECT_EQ(published.size(), 4u);
 }
 
 TEST(UserDefaultService, ReadingDefaultTakesTheBrightnessOnceWhenTheStoreIsCreated) {

@@ -7,8 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
+#include <map>
 #include <tuple>
 
 #include "Platform/Console.h"
@@ -81,22 +80,6 @@ StoreError::Kind kindOf(sqlite3* db) {
 // True for the errors of a file that is not a readable database.
 bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
 
-// True when a file that is not empty is no whole SQLite database: another header, or fewer pages than
-// its own header counts (a copy cut short). Checked before SQLite opens it, which could change it.
-bool notADatabase(const fs::path& file) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size == 0) return false;
-    unsigned char header[100];
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return true;
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return true;
-    std::uint64_t pageSize = (header[16] << 8) | header[17];
-    if (pageSize == 1) pageSize = 65536;
-    const std::uint64_t pages = (std::uint64_t{header[28]} << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
-    return size < pageSize * pages;
-}
-
 // True when this thread may open the file for writing. Tried for real rather than asked with access(),
 // which answers for the process's real user, not for the identity that opens files.
 bool writable(const fs::path& file) {
@@ -133,8 +116,11 @@ KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move
     close();
     if (damaged && setAside() && open(legacy, damaged)) {
         opening_ = Opening::setAside;
+        if (salvage_) carry(*salvage_);
+        salvage_.reset();
         return;
     }
+    salvage_.reset();
     close();
     opening_ = Opening::failed;
 }
@@ -175,12 +161,8 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
         fs::create_directories(folder, ec);
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    if (fs::exists(file_, ec) && notADatabase(file_)) {
-        report(file_.string() + " is not a whole database");
-        damaged = true;
-        return false;
-    }
-    if (fs::exists(file_, ec) && !writable(file_)) return openReadOnly(damaged);
+    const bool existed = fs::exists(file_, ec);
+    if (existed && !writable(file_)) return openReadOnly(damaged);
     // Made private before SQLite opens it; SQLite gives the -wal and -shm files the same mode.
     int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -196,13 +178,27 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
         return false;
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // Nothing is written before SQLite has read the file whole (its log replayed) and checked it.
+    if (!checked(damaged)) {
+        if (damaged) {
+            salvage_ = salvage();
+        } else if (existed && kindOf(db_) == StoreError::Kind::diskFull) {
+            // A disk full before the start: the library can still be read.
+            readOnlyCause_ = StoreError::Kind::diskFull;
+            return openReadOnly(damaged);
+        }
+        return false;
+    }
     const bool ready =
         exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
         exec("CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") &&
         exec("CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)") &&
         exec("SELECT count(*) FROM settings_values") && exec("SELECT count(*) FROM books");
     if (!ready) {
-        damaged = unreadable(sqlite3_errcode(db_));
+        if (existed && kindOf(db_) == StoreError::Kind::diskFull) {
+            readOnlyCause_ = StoreError::Kind::diskFull;
+            return openReadOnly(damaged);
+        }
         return false;
     }
     if (hasTable(legacyTable) && !migrate(legacy)) return false;
@@ -228,17 +224,89 @@ bool KeyValueStore::openReadOnly(bool& damaged) {
         }
         sqlite3_busy_timeout(db_, busyTimeoutMs);
         // Tried quietly: only the last way's failure is news.
-        if (sqlite3_exec(db_, "SELECT count(*) FROM settings_values; SELECT count(*) FROM books", nullptr, nullptr,
-                         nullptr) == SQLITE_OK) {
-            report(file_.string() + " cannot be written; it is opened read-only");
+        if (checked(damaged) && sqlite3_exec(db_, "SELECT count(*) FROM settings_values; SELECT count(*) FROM books",
+                                             nullptr, nullptr, nullptr) == SQLITE_OK) {
+            report(file_.string() + (readOnlyCause_ == StoreError::Kind::diskFull ? " cannot be written (the disk is full)"
+                                                                                   : " cannot be written") +
+                   "; it is opened read-only");
             opening_ = Opening::readOnly;
             return true;
         }
-        damaged = unreadable(sqlite3_errcode(db_));
-        if (damaged || !journalEmpty) break;
+        if (damaged) {
+            salvage_ = salvage();
+            break;
+        }
+        if (!journalEmpty) break;
     }
     report(sqlite3_errmsg(db_));
     return false;
+}
+
+bool KeyValueStore::checked(bool& damaged) {
+    // Quietly: the caller tells what the answer means.
+    Statement check(db_, "PRAGMA quick_check");
+    int code = check ? sqlite3_step(check.get()) : sqlite3_errcode(db_);
+    bool whole = code == SQLITE_ROW && columnView(check.get(), 0) == "ok";
+    if (code == SQLITE_ROW && !whole) {
+        report(file_.string() + " fails the database check: " + std::string(columnView(check.get(), 0)));
+        damaged = true;
+        return false;
+    }
+    if (whole) code = sqlite3_step(check.get());
+    if (whole && code == SQLITE_DONE) return true;
+    damaged = unreadable(code) || unreadable(sqlite3_errcode(db_));
+    if (damaged) report(file_.string() + " is not a readable database: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+KeyValueStore::Salvage KeyValueStore::salvage() const {
+    // Each row on its own, so that one damaged page costs only the rows on it. Records are listed both
+    // from the table and from its id index, which lives in other pages, and read one by one.
+    Salvage rows;
+    {
+        Statement settings(db_, "SELECT key, value FROM settings_values");
+        int code = settings ? sqlite3_step(settings.get()) : SQLITE_ERROR;
+        for (; code == SQLITE_ROW; code = sqlite3_step(settings.get()))
+            rows.entries.emplace_back(columnText(settings.get(), 0), columnText(settings.get(), 1));
+        rows.partly = code != SQLITE_DONE;
+    }
+    std::map<sqlite3_int64, std::string> listed;  // rowid -> id, in stored order
+    bool listedWhole = false;
+    for (const char* sql : {"SELECT rowid, id FROM books NOT INDEXED", "SELECT rowid, id FROM books INDEXED BY sqlite_autoindex_books_1"}) {
+        Statement list(db_, sql);
+        int code = list ? sqlite3_step(list.get()) : SQLITE_ERROR;
+        for (; code == SQLITE_ROW; code = sqlite3_step(list.get()))
+            listed.emplace(sqlite3_column_int64(list.get(), 0), columnText(list.get(), 1));
+        listedWhole = listedWhole || code == SQLITE_DONE;
+    }
+    rows.partly = rows.partly || !listedWhole;
+    Statement read(db_, "SELECT id, json FROM books WHERE rowid = ?1");
+    for (const auto& [rowid, id] : listed) {
+        if (read) sqlite3_bind_int64(read.get(), 1, rowid);
+        if (read && sqlite3_step(read.get()) == SQLITE_ROW && columnView(read.get(), 0) == id)
+            rows.records.emplace_back(id, columnText(read.get(), 1));
+        else
+            ++rows.recordsLost;
+        sqlite3_reset(read.get());
+    }
+    // The damaged file is kept as it is: closing this connection must not copy its log into it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return rows;
+}
+
+void KeyValueStore::carry(const Salvage& rows) {
+    carried_.recordsLost = rows.recordsLost;
+    carried_.partly = rows.partly;
+    if (rows.records.empty() && rows.entries.empty()) return;
+    const auto result = transaction([&] { return putRecordsLocked(rows.records) && writeLocked(rows.entries); });
+    if (!result) {
+        carried_.writeFailed = true;
+        return;
+    }
+    carried_.records = rows.records.size();
+    carried_.entries = rows.entries.size();
+    report("carried " + std::to_string(carried_.records) + " records and " + std::to_string(carried_.entries) +
+           " settings out of the damaged store; " + std::to_string(carried_.recordsLost) + " records could not be read");
 }
 
 bool KeyValueStore::setAside() {
@@ -319,7 +387,7 @@ void KeyValueStore::report(const std::string& what) const { Console::log("Settin
 
 std::optional<StoreError> KeyValueStore::unwritable() const {
     if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
-    if (opening_ == Opening::readOnly) return StoreError{StoreError::Kind::readOnly, file_.string() + " is read-only"};
+    if (opening_ == Opening::readOnly) return StoreError{readOnlyCause_, file_.string() + " is read-only"};
     return std::nullopt;
 }
 

@@ -48,11 +48,22 @@ public:
         failed,     // no store: nothing is read, every write fails
     };
 
-    // Opens (creating when missing) the database file. A file that cannot be written but can be read
-    // is opened read-only. A file that is not a readable database (a cut-short copy, a foreign header)
-    // is never overwritten: it is renamed with its -wal/-shm companions to
-    // "<name>.damaged-<seconds><extension>" beside it, and a new store is made. Problems go to the
-    // console once.
+    // What a damaged file still gave when it was set aside: the rows that could be read were carried
+    // into the new store in one transaction.
+    struct Carried {
+        std::size_t records = 0;      // records carried
+        std::size_t entries = 0;      // settings carried
+        std::size_t recordsLost = 0;  // records listed in the damaged file whose text could not be read
+        bool partly = false;          // some of the damaged file could not even be listed: more may be lost
+        bool writeFailed = false;     // the rows read could not be written to the new store (none carried)
+    };
+
+    // Opens (creating when missing) the database file. SQLite alone decides whether the file is whole:
+    // it is opened (a write-ahead log is replayed) and must pass `PRAGMA quick_check`. A file SQLite
+    // refuses or that fails the check is never written: it is renamed with its -wal/-shm companions to
+    // "<name>.damaged-<seconds><extension>" beside it, a new store is made, and what rows can still be
+    // read are carried into it. A file that cannot be written (no permission, or a disk already full)
+    // but can be read is opened read-only. Problems go to the console once.
     explicit KeyValueStore(std::filesystem::path file, LegacyList legacy = {});
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -61,8 +72,12 @@ public:
     bool isOpen() const;
     const std::filesystem::path& file() const { return file_; }
     Opening opening() const { return opening_; }
-    // Where a damaged file was moved (with Opening::setAside).
+    // Where a damaged file was moved, and what was carried out of it (with Opening::setAside).
     const std::filesystem::path& setAsideFile() const { return setAsideFile_; }
+    const Carried& carried() const { return carried_; }
+    // Why an opened file is read-only: StoreError::Kind::readOnly (no permission) or diskFull. Every
+    // write to it fails with this kind.
+    StoreError::Kind readOnlyCause() const { return readOnlyCause_; }
 
     std::optional<std::string> text(const std::string& key) const;
     std::vector<std::string> keys() const;
@@ -87,8 +102,20 @@ public:
     StoreResult changeRecords(const RecordChange& change);
 
 private:
+    // The rows a damaged file still gives, read from its open connection.
+    struct Salvage {
+        Entries records, entries;
+        std::size_t recordsLost = 0;
+        bool partly = false;
+    };
+
     bool open(const LegacyList& legacy, bool& damaged);
     bool openReadOnly(bool& damaged);
+    // True when SQLite reads the open file as a whole database; false (with `damaged` set when SQLite
+    // calls it damaged rather than unreadable for another reason) otherwise.
+    bool checked(bool& damaged);
+    Salvage salvage() const;
+    void carry(const Salvage& rows);
     bool setAside();
     void close();
     bool migrate(const LegacyList& legacy);
@@ -117,6 +144,9 @@ private:
     bool filesRestricted_ = false;
     Opening opening_ = Opening::opened;
     std::filesystem::path setAsideFile_;
+    Carried carried_;
+    std::optional<Salvage> salvage_;  // read from a damaged file, until carried
+    StoreError::Kind readOnlyCause_ = StoreError::Kind::readOnly;
     bool inTransaction_ = false;
     mutable std::optional<StoreError> failure_;
 };

@@ -11,6 +11,8 @@ std::string StoreError::description() const {
                "Check the permissions of the app's data folder.";
     case Kind::noStore:
         return "Your change could not be saved because your library could not be opened.";
+    case Kind::unencodable:
+        return "Your change could not be saved because it could not be written down as data.";
     case Kind::io:
         break;
     }

@@ -12,6 +12,7 @@ struct StoreError {
         readOnly,   // the store can be read but not written
         io,         // the disk or the file failed
         noStore,    // no store could be opened at all
+        unencodable,  // the value has no stored form (nothing was written)
     };
     Kind kind = Kind::io;
     std::string detail;  // what the database said, for the console and support mails

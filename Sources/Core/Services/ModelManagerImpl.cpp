@@ -105,6 +105,7 @@ void ModelManagerImpl::ensureLoaded() {
     }
     loaded_ = true;
     setAside_ = library.setAside;
+    unmoved_ = library.unmoved;
     books_.reserve(library.books.size());
     for (auto& book : library.books) {
         // A book stored with every chapter summarised is done, whatever its flag says.
@@ -129,6 +130,11 @@ std::optional<std::size_t> ModelManagerImpl::position(const std::string& bookId)
 std::size_t ModelManagerImpl::booksSetAside() {
     ensureLoaded();
     return setAside_;
+}
+
+std::size_t ModelManagerImpl::booksUnmoved() {
+    ensureLoaded();
+    return unmoved_;
 }
 
 void ModelManagerImpl::whenLoaded(std::function<void()> then) {

@@ -74,6 +74,8 @@ public:
 
     // Books that did not decode when the library was loaded (kept aside by the settings store).
     std::size_t booksSetAside();
+    // Books that did not decode and could not be kept aside either (the store could not be written).
+    std::size_t booksUnmoved();
     // Runs `then` on the calling (main) thread once the library has loaded: at once when it has, else
     // when the load reports in, without waiting for it.
     void whenLoaded(std::function<void()> then);
@@ -102,6 +104,7 @@ private:
     bool publishWhenLoaded_ = false;
     std::vector<std::function<void()>> afterLoad_;
     std::size_t setAside_ = 0;
+    std::size_t unmoved_ = 0;
     // Stored order, as the rows are; an index by id to the first book with each id.
     std::vector<BookPtr> books_;
     std::unordered_map<std::string, std::size_t> positions_;

@@ -78,6 +78,15 @@ std::pair<KeyValueStore::Entries, KeyValueStore::Entries> splitStoredLibrary(con
     return {records, backups};
 }
 
+StoreError unencodable(const std::string& what) {
+    Console::log("Settings store error: " + what + " has no JSON form; nothing was written");
+    return StoreError{StoreError::Kind::unencodable, what + " has no JSON form"};
+}
+
+std::string count(std::size_t n, const char* one, const char* many) {
+    return n == 1 ? std::string("1 ") + one : std::to_string(n) + " " + many;
+}
+
 SharedInstance<UserDefaultService>& sharedSlot() {
     static auto& slot =
         *new SharedInstance<UserDefaultService>([] { return std::make_shared<UserDefaultService>(AppPaths::dataFolder()); });
@@ -122,7 +131,7 @@ std::optional<T> UserDefaultService::read(Key key) const {
 template <class T>
 StoreResult UserDefaultService::write(Key key, const T& value) {
     auto text = encodeJsonText(value);
-    if (!text) return {};  // a value without a JSON form has nothing to store
+    if (!text) return noted(unencodable(rawValue(key)));
     return noted(store_.setText(rawValue(key), *text));
 }
 
@@ -170,7 +179,7 @@ StoreResult UserDefaultService::setLibrary(const std::vector<BookModel>& value) 
     change.replaceAll = true;
     for (const auto& book : value) {
         auto text = encodeJsonText(book);
-        if (!text) return {};
+        if (!text) return noted(unencodable("book " + book.id));
         change.put.emplace_back(book.id, std::move(*text));
     }
     return noted(store_.changeRecords(change));
@@ -187,21 +196,24 @@ UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
             setAside.entries.emplace_back(backupKey(std::string(id)), text);
         }
     });
+    if (setAside.remove.empty()) return loaded;
+    if (!store_.changeRecords(setAside)) {
+        // Not moved (a read-only store, a full disk): they stay as stored, and the notice says only that.
+        loaded.unmoved = setAside.remove.size();
+        return loaded;
+    }
     loaded.setAside = setAside.remove.size();
-    if (loaded.setAside && store_.changeRecords(setAside))
-        for (const auto& [key, unused] : setAside.entries)
-            Console::log("Stored book could not be decoded; its text is kept under " + key);
+    for (const auto& [key, unused] : setAside.entries)
+        Console::log("Stored book could not be decoded; its text is kept under " + key);
     return loaded;
 }
 
 void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book, WriteDone done) {
     enqueueLibraryWrite([this, book = std::move(book), done = std::move(done)] {
+        auto text = encodeJsonText(*book);
         KeyValueStore::RecordChange change;
-        StoreResult result;
-        if (auto text = encodeJsonText(*book)) {
-            change.put.emplace_back(book->id, std::move(*text));
-            result = noted(store_.changeRecords(change));
-        }
+        if (text) change.put.emplace_back(book->id, std::move(*text));
+        const auto result = noted(text ? store_.changeRecords(change) : unencodable("book " + book->id));
         if (done) done(result);
     });
 }
@@ -235,29 +247,45 @@ void UserDefaultService::flushLibraryWrites() const {
     writesDone_.wait(lock, [this] { return pendingWrites_ == 0; });
 }
 
-std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSetAside) const {
+std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSetAside, std::size_t booksUnmoved) const {
     std::string text;
     switch (store_.opening()) {
     case KeyValueStore::Opening::opened:
         break;
-    case KeyValueStore::Opening::setAside:
-        text = "Your library could not be read, so the app started with a new, empty one. The damaged file was "
-               "kept as " + store_.setAsideFile().string() + ".";
+    case KeyValueStore::Opening::setAside: {
+        const auto& carried = store_.carried();
+        if (carried.records + carried.entries == 0) {
+            text = "Your library could not be read, so the app started with a new, empty one.";
+            if (carried.writeFailed) text += " What could still be read of it could not be saved in the new one.";
+        } else {
+            text = "Your library was damaged, so the app started with a new one. Carried into it: " +
+                   count(carried.records, "book", "books") + " and " + count(carried.entries, "setting", "settings") + ".";
+            if (carried.recordsLost > 0)
+                text += " " + count(carried.recordsLost, "book", "books") + " could not be read.";
+            if (carried.partly) text += " Part of the damaged file could not be read at all.";
+        }
+        text += " The damaged file was kept as " + store_.setAsideFile().string() + ".";
         break;
+    }
     case KeyValueStore::Opening::readOnly:
-        text = "Your library can only be read, so changes you make will not be saved. Check that you may write to " +
-               store_.file().string() + ".";
+        text = store_.readOnlyCause() == StoreError::Kind::diskFull
+                   ? "Your library can only be read, so changes you make will not be saved: the disk is full. Free some "
+                     "space and start the app again."
+                   : "Your library can only be read, so changes you make will not be saved. Check that you may write to " +
+                         store_.file().string() + ".";
         break;
     case KeyValueStore::Opening::failed:
         text = "Your library could not be opened, so changes you make will not be saved. Check " +
                store_.file().parent_path().string() + ".";
         break;
     }
-    if (booksSetAside > 0) {
-        if (!text.empty()) text += " ";
-        text += booksSetAside == 1 ? std::string("1 book in your library could not be read and was set aside.")
-                                   : std::to_string(booksSetAside) + " books in your library could not be read and were set aside.";
-    }
+    auto add = [&](const std::string& sentence) { text += (text.empty() ? "" : " ") + sentence; };
+    if (booksSetAside > 0)
+        add(booksSetAside == 1 ? std::string("1 book in your library could not be read and was set aside.")
+                               : std::to_string(booksSetAside) + " books in your library could not be read and were set aside.");
+    if (booksUnmoved > 0)
+        add(booksUnmoved == 1 ? std::string("1 book in your library could not be read.")
+                              : std::to_string(booksUnmoved) + " books in your library could not be read.");
     if (text.empty()) return std::nullopt;
     return text;
 }

@@ -26,7 +26,7 @@ namespace vireloom {
 
 // The app's settings: every value is stored as its JSON text under its key's name. A read decodes the
 // stored text anew (absent or undecodable text gives the default and is left as it is); a write
-// replaces the text at once (a value that cannot be encoded writes nothing). Defaults are never
+// replaces the text at once (a value that cannot be encoded writes nothing and fails). Defaults are never
 // written. There is no cache and no change notification. A write that fails (a full disk, a read-only
 // store) writes nothing and returns the error; it is also published on writeFailedPublisher.
 // The library is kept apart: one row per book holding the book's JSON, written one book at a time
@@ -95,15 +95,16 @@ public:
 
     struct LoadedLibrary {
         std::vector<BookModel> books;
-        std::size_t setAside = 0;  // stored books that did not decode
+        std::size_t setAside = 0;  // stored books that did not decode, moved to backup rows
+        std::size_t unmoved = 0;   // stored books that did not decode and could not be moved (kept as stored)
     };
     // Reads every stored book for the state store, once at its start. A book that does not decode is
     // moved aside, in one transaction, under "library_backup_<seconds>_<id>" with its text as stored,
-    // and the others load.
+    // and the others load. When that move cannot be written, the books stay as stored (`unmoved`).
     LoadedLibrary loadLibrary();
     // Queues the durable write of one book's row (added at the end, or replaced in place) on the
     // writer; writes run one after another in the order they were queued. A book that cannot be
-    // encoded writes nothing. The writer shares the book instead of copying it. `done`, when given,
+    // encoded writes nothing and fails with StoreError::Kind::unencodable. The writer shares the book instead of copying it. `done`, when given,
     // gets the write's result on the writer's thread.
     using WriteDone = std::function<void(const StoreResult&)>;
     void saveBook(std::shared_ptr<const BookModel> book, WriteDone done = {});
@@ -135,9 +136,10 @@ public:
     const ReadOptionModel& readOptionDefault() const { return readOptionDefault_; }
 
     // What the person should learn about how the store was opened, in plain words: a damaged store kept
-    // aside (and where), a store that can only be read or not be opened, books that did not decode and
-    // were kept aside. Nothing when all is well.
-    std::optional<std::string> openingNotice(std::size_t booksSetAside) const;
+    // aside (where, and what of it was carried into the new one), a store that can only be read (and
+    // why) or not be opened, books that did not decode (and whether they were set aside). Nothing when
+    // all is well.
+    std::optional<std::string> openingNotice(std::size_t booksSetAside, std::size_t booksUnmoved = 0) const;
 
     // The database underneath (diagnostics, tests and benchmarks).
     KeyValueStore& keyValueStore() { return store_; }

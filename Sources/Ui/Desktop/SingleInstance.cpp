@@ -53,7 +53,7 @@ SingleInstance::Start SingleInstance::start(const QString& link) {
     call << link;
     const QDBusMessage answer = bus_.call(call, QDBus::Block, kHandOverTimeoutMs);
     if (answer.type() == QDBusMessage::ReplyMessage) return Start::handedOver;
-    std::fprintf(stderr, "vireloom: the running app did not take the link (%s); starting on its own\n",
+    std::fprintf(stderr, "vireloom: the running app did not take the link (%s)\n",
                  qPrintable(answer.errorMessage()));
     return Start::alone;
 }

@@ -9,7 +9,8 @@ namespace vireloom {
 
 // One running app per data folder. The first start owns a well-known name on the session bus; a
 // later start hands its link (or none: "come to the front") to that app and ends. Without a
-// session bus every start runs on its own.
+// session bus, or when the app owning the name does not answer, the start goes on alone, and the
+// data folder's lock (Io/DataFolderLock) decides whether it may run.
 class SingleInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vireloom.Vireloom")

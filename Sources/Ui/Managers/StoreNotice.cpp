@@ -57,7 +57,8 @@ void StoreNotice::showOpeningNotice(BaseViewController& screen) {
     ModelManagerImpl::shared().whenLoaded([weak] {
         auto alive = std::dynamic_pointer_cast<BaseViewController>(weak.lock());
         if (!alive) return;
-        const auto notice = UserDefaultService::shared().openingNotice(ModelManagerImpl::shared().booksSetAside());
+        auto& store = ModelManagerImpl::shared();
+        const auto notice = UserDefaultService::shared().openingNotice(store.booksSetAside(), store.booksUnmoved());
         if (notice) showOnScreen(*alive, *notice);
     });
 }
