@@ -20,6 +20,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/PeakMemory.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/DetailViewModel.h"
@@ -360,15 +361,8 @@ TEST_F(HostileFixture, ChapterAudioMustDecodeAndMustNotBeDeclaredTextOrHtml) {
 }
 
 TEST_F(HostileFixture, AnHtmlPageAtTheAudioUrlSavesNothingAndTheChapterStaysWithoutAudio) {
-    BookModel book;
-    book.id = "b1";
-    book.language = "en";
-    ChapterModel chapter;
-    chapter.id = "c1";
-    chapter.title = "One";
-    chapter.content = "Text.";
-    chapter.isDoneSummarise = true;
-    book.chapters = {chapter};
+    const BookModel book =
+        test::BookBuilder("b1").language("en").chapter(test::ChapterBuilder("c1").title("One").content("Text.").done());
     ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book);
     backend.enqueue("/v1/predictions", ScriptedReply::json(201, R"({"id":"p1","status":"starting"})"));
     auto page = ScriptedReply::json(200, "<html><body>Access denied</body></html>");

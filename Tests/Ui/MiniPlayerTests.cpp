@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
-#include <fstream>
-#include <iterator>
 
 #include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/SymbolButton.h"
@@ -18,16 +16,15 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
-#include "Io/Bundle.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RemoteCommandCenter.h"
-#include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
@@ -41,34 +38,17 @@ using namespace vireloom;
 
 namespace {
 
-std::vector<unsigned char> resourceBytes(const std::string& name) {
-    std::ifstream in(*Bundle::main().path(name, "mp3"), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-ChapterModel chapter(const std::string& id, const std::string& title, bool done, std::optional<std::string> audio) {
-    ChapterModel c;
-    c.id = id;
-    c.title = title;
-    c.isDoneSummarise = done;
-    c.chapterAudio = std::move(audio);
-    return c;
-}
-
 // A book of `count` chapters: the first `done` summarised, those in `withAudio` with a stored file.
 BookModel book(const std::string& id, int count, int done, std::vector<int> withAudio = {}) {
-    BookModel b;
-    b.id = id;
-    b.title = "The Quiet Sea";
-    b.author = "Mara Lind";
-    b.thumb = "book_sample_3";
-    for (int i = 0; i < count; ++i) {
-        const bool audio = std::find(withAudio.begin(), withAudio.end(), i) != withAudio.end();
-        b.chapters.push_back(chapter("c" + std::to_string(i), "Tide " + std::to_string(i), i < done,
-                                     audio ? std::optional(id + "_c" + std::to_string(i)) : std::nullopt));
-        if (audio) AudioFileService::shared().saveAudio(resourceBytes("chapter_" + std::to_string(i % 6)), id + "_c" + std::to_string(i));
-    }
-    return b;
+    return test::BookBuilder(id).title("The Quiet Sea").author("Mara Lind").thumb("book_sample_3")
+        .chapters(count, [&](int i) {
+            const bool audio = std::find(withAudio.begin(), withAudio.end(), i) != withAudio.end();
+            const std::string chapterId = "c" + std::to_string(i);
+            return test::ChapterBuilder(chapterId)
+                .title("Tide " + std::to_string(i))
+                .done(i < done)
+                .audio(audio ? std::optional(test::saveSampleAudio(id + "_" + chapterId, i)) : std::nullopt);
+        });
 }
 
 struct Fixture {
