@@ -311,7 +311,9 @@ TEST_F(SummarizingFlowTest, ABookThatCannotBeStoredEndsTheRunWithThatErrorAndNot
     // Its write fails while a chapter is on its way: the request stops quietly.
     backend.enqueue(kChat, ScriptedReply::hang());
     start(makeBook("nb", {chapter("intro", true), chapter("1", false), chapter("2", false)}), false);
-    ASSERT_TRUE(env.runUntil([&] { return !currentChatRequest.empty(); }));
+    // On its way means at the backend: a request still travelling when it is cancelled could arrive
+    // after the backend's log is cleared below.
+    ASSERT_TRUE(env.runUntil([&] { return !currentChatRequest.empty() && backend.requests(kChat).size() == 1; }));
     ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"other", StoreError{}});
     EXPECT_TRUE(display->ends.empty()) << "another book's failure is not this run's";
     ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"nb", StoreError{StoreError::Kind::diskFull, {}}});

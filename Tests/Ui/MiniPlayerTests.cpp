@@ -28,6 +28,8 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/PrivateBus.h"
+#include "Support/Ui/ProcessOutput.h"
 #include "Support/Ui/RecordingScreen.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Overview/CoverViewController.h"
@@ -278,11 +280,10 @@ TEST(MiniPlayerManager, RemovingThePlayingBookClearsEverythingAndATapOpensListen
 }
 
 TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
     {
         Fixture f;
         auto server = QDBusConnection::connectToBus(address, "mpris-app");
@@ -328,8 +329,6 @@ TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
     }
     QDBusConnection::disconnectFromBus("mpris-app");
     QDBusConnection::disconnectFromBus("mpris-desktop");
-    daemon.terminate();
-    daemon.waitForFinished(5000);
 }
 
 namespace {
@@ -391,11 +390,10 @@ TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt)
 }
 
 TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
     QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
     busEnv.insert("DBUS_SESSION_BUS_ADDRESS", address);
     // A desktop tool run against the private bus, the app answering meanwhile.
@@ -403,8 +401,8 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         QProcess tool;
         tool.setProcessEnvironment(busEnv);
         tool.start("gdbus", args);
-        if (!tool.waitForStarted(5000)) return QString("(gdbus missing)");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+        if (!tool.waitForStarted(test::kProcessDeadlineMs)) return QString("(gdbus missing)");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, test::kProcessDeadlineMs));
         return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
     };
     const QStringList target = {"--session", "--dest", MprisNowPlaying::kServiceName, "--object-path",
@@ -444,9 +442,9 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         QProcess monitor;
         monitor.setProcessEnvironment(busEnv);
         monitor.start("gdbus", QStringList{"monitor", "--session", "--dest", MprisNowPlaying::kServiceName});
-        ASSERT_TRUE(monitor.waitForStarted(5000));
+        ASSERT_TRUE(monitor.waitForStarted(test::kProcessDeadlineMs));
         QByteArray seen;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("is owned by"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("is owned by"); }, test::kProcessDeadlineMs));
         // The monitor's subscription lands on the bus a moment after it says so: seek until it hears.
         bool heard = false;
         for (int i = 0; i < 20 && !heard; ++i) {
@@ -457,10 +455,8 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         EXPECT_TRUE(seen.contains("1000000")) << seen.toStdString();
         EXPECT_EQ(property("Position"), "(<int64 1000000>,)");
         monitor.terminate();
-        monitor.waitForFinished(5000);
+        monitor.waitForFinished(test::kProcessDeadlineMs);
         player.stopAudio();
     }
     QDBusConnection::disconnectFromBus("mpris-app-2");
-    daemon.terminate();
-    daemon.waitForFinished(5000);
 }

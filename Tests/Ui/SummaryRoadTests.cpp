@@ -288,7 +288,7 @@ TEST(SummaryRoad, AHugeErrorDetailIsShownAndLoggedOnlyInPartWithinLittleMemory) 
         std::printf("[ peak memory ] %s: %.1f MB, %.1f MB over the %.1f MB before\n", c.name,
                     static_cast<double>(peak) / (1 << 20), static_cast<double>(peak - before) / (1 << 20),
                     static_cast<double>(before) / (1 << 20));
-        if (!test::kAddressSanitized) {
+        if (!test::kSanitized) {
             EXPECT_LT(test::peakGrowthSince(before), 64u << 20);
         }
 
