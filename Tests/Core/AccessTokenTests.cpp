@@ -7,7 +7,7 @@
 #include "DevBackend.h"
 #include "Io/HttpError.h"
 #include "Network/APIClient.h"
-#include "Network/APIManager.h"
+#include "ViewModels/APIManager.h"
 #include "Network/ChatTransport.h"
 #include "Network/TimeService.h"
 #include "Platform/AnalyticsClient.h"

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "Io/Bundle.h"
-#include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -26,20 +22,12 @@ struct PlaylistFixture {
 
     PlaylistFixture() {
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env));
-        auto path = Bundle::main().path("chapter_0", "mp3");
-        EXPECT_TRUE(path);
-        std::ifstream in(*path, std::ios::binary);
-        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        book.id = "b";
-        book.title = "B";
-        for (int i = 0; i < 5; ++i) {
-            ChapterModel c{"c" + std::to_string(i), "T" + std::to_string(i), "", {}, i < 4, std::nullopt};
-            if (i < 3) {
-                c.chapterAudio = "b_c" + std::to_string(i);
-                AudioFileService::shared().saveAudio(bytes, *c.chapterAudio);
-            }
-            book.chapters.push_back(c);
-        }
+        book = test::BookBuilder("b").title("B").chapters(5, [](int i) {
+            return test::ChapterBuilder("c" + std::to_string(i))
+                .title("T" + std::to_string(i))
+                .done(i < 4)
+                .audio(i < 3 ? std::optional(test::saveSampleAudio("b_c" + std::to_string(i), 0)) : std::nullopt);
+        });
         ModelManagerImpl::shared().addBookToLibrary(book);
         playlist.chapterWillPlay.subscribe([this](int index) {
             journal.push_back("will play " + std::to_string(index) + " over " + player.fileName.value_or("-"));

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "DevBackend.h"
 #include "Io/Bundle.h"
@@ -19,7 +17,6 @@
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
@@ -74,10 +71,7 @@ struct ChatFixture : ::testing::Test {
         ASSERT_TRUE(env.runUntil([&] { return out->calls > 0; })) << console.text();
     }
     void waitForRequests(std::size_t n) {
-        for (int i = 0; i < 500 && backend.requests("/api/v1/chat").size() < n; ++i) {
-            env.scheduler->runPending();
-            std::this_thread::sleep_for(5ms);
-        }
+        env.runUntil([&] { return backend.requests("/api/v1/chat").size() >= n; });
         ASSERT_EQ(backend.requests("/api/v1/chat").size(), n);
     }
     // Real time for stray deliveries, with the main queue running.

@@ -9,6 +9,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
@@ -20,21 +21,12 @@ using namespace vireloom;
 namespace {
 
 ChapterModel chapter(const std::string& id, bool done, const std::string& title = "T", const std::string& content = "C") {
-    ChapterModel c;
-    c.id = id;
-    c.title = title;
-    c.content = content;
-    c.isDoneSummarise = done;
-    return c;
+    return test::ChapterBuilder(id).title(title).content(content).done(done);
 }
 
 BookModel book() {
-    BookModel b;
-    b.id = "b1";
-    b.language = "fr";
-    b.chapters = {chapter("intro", true), chapter("c1", true), chapter("c2", true, "Habits", "Small steps."),
-                  chapter("c3", false)};
-    return b;
+    return test::BookBuilder("b1").language("fr").chapters(
+        {chapter("intro", true), chapter("c1", true), chapter("c2", true, "Habits", "Small steps."), chapter("c3", false)});
 }
 
 std::string lastEventValue() {

@@ -6,6 +6,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/HomeViewModel.h"
 
@@ -25,13 +26,7 @@ struct Fixture {
 };
 
 std::vector<BookModel> books(int n) {
-    std::vector<BookModel> out;
-    for (int i = 1; i <= n; ++i) {
-        BookModel b;
-        b.id = "b" + std::to_string(i);
-        out.push_back(b);
-    }
-    return out;
+    return test::numberedBooks(n, [](int i) { return test::BookBuilder("b" + std::to_string(i)); });
 }
 
 std::vector<std::vector<std::string>> ids(const std::vector<std::vector<BookModel>>& rows) {

@@ -20,6 +20,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/PeakMemory.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/DetailViewModel.h"
@@ -30,7 +31,7 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-constexpr bool kSanitized = test::kAddressSanitized;
+using test::kSanitized;
 
 std::string nested(std::size_t depth, const std::string& inner = "1") {
     return std::string(depth, '[') + inner + std::string(depth, ']');
@@ -126,10 +127,12 @@ struct HostileFixture : ::testing::Test {
             APIClient::pollPrediction("p1", "KEY", speechDone);
             break;
         }
+        // Every transfer in flight lands before virtual time moves on for the polls that wait in it:
+        // a slow transfer (a loaded machine, a sanitizer) never passes for a long wait.
         const auto until = Steady::now() + std::chrono::duration<double>(realTimeout);
         while (out->calls == 0 && Steady::now() < until) {
-            env.runUntil([&] { return out->calls > 0; }, 0.2);
-            if (out->calls == 0) env.advance(1.5);  // polling waits in virtual time
+            if (!env.settle(std::chrono::duration<double>(until - Steady::now()).count())) break;
+            if (out->calls == 0) env.advance(1.5);
         }
         EXPECT_EQ(out->calls, 1);
         return *out;
@@ -315,13 +318,15 @@ TEST_F(HostileFixture, AHundredMegabyteReplyOfEachKindEndsAsAnErrorWithinLittleM
             EXPECT_LT(test::peakGrowthSince(before), 64u << 20);
         }
     }
-    // Announced lengths over the limit are refused before the body; the audio limit is 200 MB.
+    // Announced lengths over the limit are refused on the headers; the audio limit is 200 MB. After its
+    // first piece this body stalls for an hour: a client that waited for more would end with a
+    // time-out, not with tooLarge.
     auto announced = huge(" ", 300u << 20, "audio/mpeg");
     announced.chunked = false;
+    announced.pieceInterval = 3600;
     script(Kind::audio, announced);
-    const auto start = Steady::now();
+    HttpClient::setDeadlineCapForTesting(30);
     EXPECT_EQ(run(Kind::audio).error, APIClient::speechError(-3, HttpError::tooLarge()));
-    EXPECT_LT(std::chrono::duration<double>(Steady::now() - start).count(), 20);
     EXPECT_TRUE(leftoverDownloads().empty());
 }
 
@@ -360,15 +365,8 @@ TEST_F(HostileFixture, ChapterAudioMustDecodeAndMustNotBeDeclaredTextOrHtml) {
 }
 
 TEST_F(HostileFixture, AnHtmlPageAtTheAudioUrlSavesNothingAndTheChapterStaysWithoutAudio) {
-    BookModel book;
-    book.id = "b1";
-    book.language = "en";
-    ChapterModel chapter;
-    chapter.id = "c1";
-    chapter.title = "One";
-    chapter.content = "Text.";
-    chapter.isDoneSummarise = true;
-    book.chapters = {chapter};
+    const BookModel book =
+        test::BookBuilder("b1").language("en").chapter(test::ChapterBuilder("c1").title("One").content("Text.").done());
     ModelManagerImpl::resetSharedForTesting().addBookToLibrary(book);
     backend.enqueue("/v1/predictions", ScriptedReply::json(201, R"({"id":"p1","status":"starting"})"));
     auto page = ScriptedReply::json(200, "<html><body>Access denied</body></html>");

@@ -23,6 +23,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -77,15 +78,16 @@ void writeEarlierStore(const fs::path& file, const KeyValueStore::Entries& entri
 }
 
 BookModel makeBook(const std::string& id, std::int64_t counter, std::size_t chapterBytes = 1000) {
-    BookModel book;
-    book.id = id;
-    book.title = "Book " + id;
-    book.openTime = book.createdDate = 1700000000 + counter;
-    book.lastReadChapter = counter;
-    for (int c = 0; c < 12; ++c)
-        book.chapters.push_back(ChapterModel{"c" + std::to_string(c), "Chapter", std::string(chapterBytes, 'a' + c % 26),
-                                             {"idea"}, false, std::nullopt});
-    return book;
+    return test::BookBuilder(id)
+        .title("Book " + id)
+        .openedAt(1700000000 + counter)
+        .lastRead(counter)
+        .chapters(12, [&](int c) {
+            return test::ChapterBuilder("c" + std::to_string(c))
+                .title("Chapter")
+                .content(std::string(chapterBytes, static_cast<char>('a' + c % 26)))
+                .ideas({"idea"});
+        });
 }
 
 std::string libraryText(int books, std::size_t chapterBytes) {

@@ -11,6 +11,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -35,15 +36,11 @@ struct Fixture {
 };
 
 BookModel book(const std::string& id, std::int64_t openTime, float percent, int chapters = 2) {
-    BookModel b;
-    b.id = id;
-    b.title = "Book " + id;
-    b.openTime = openTime;
-    b.createdDate = openTime;
-    b.lastReadPercent = percent;
-    for (int i = 0; i < chapters; ++i)
-        b.chapters.push_back(ChapterModel{id + "_c" + std::to_string(i), "Chapter", "", {}, false, std::nullopt});
-    return b;
+    return test::BookBuilder(id)
+        .title("Book " + id)
+        .openedAt(openTime)
+        .lastRead(0, percent)
+        .chapters(chapters, [&](int i) { return test::ChapterBuilder(id + "_c" + std::to_string(i)).title("Chapter"); });
 }
 
 template <class Books>

@@ -94,6 +94,37 @@ struct SearchFlowTest : ::testing::Test {
 
 }  // namespace
 
+TEST_F(SearchFlowTest, ASearchByTextWhileOneIsProcessingDoesNothing) {
+    backend.enqueue(kChat, ScriptedReply::hang());
+    ASSERT_TRUE(flow->searchByText("stoic"));
+    ASSERT_TRUE(settle([&] { return flow->isProcessing && backend.requests(kChat).size() == 1; })) << console.text();
+    const auto calls = display->calls;
+    const double started = flow->timeGen;
+
+    env.advance(1);
+    for (const std::string text : {"other", ""}) {
+        SCOPED_TRACE("\"" + text + "\"");
+        EXPECT_FALSE(flow->searchByText(text));
+        EXPECT_EQ(display->calls, calls) << "the loading state is left alone";
+        EXPECT_EQ(flow->timeGen, started) << "the running search keeps its start";
+        EXPECT_EQ(flow->inputSearch, "") << "the running search keeps its text";
+    }
+    env.scheduler->runPending();
+    EXPECT_EQ(backend.requests(kChat).size(), 1u);
+    EXPECT_EQ(userMessage(0)["content"], "Find stoic");
+
+    // Once it has ended, the field searches again; an empty text sends nothing.
+    flow->cancelRunningSearch();
+    ASSERT_TRUE(settle([&] { return !flow->isProcessing; }));
+    backend.clearRequests();
+    EXPECT_TRUE(flow->searchByText(""));
+    replyBooks();
+    EXPECT_TRUE(flow->searchByText("other"));
+    ASSERT_TRUE(settle([&] { return display->last() == "search off" && !flow->isProcessing; })) << console.text();
+    ASSERT_EQ(backend.requests(kChat).size(), 1u);
+    EXPECT_EQ(userMessage(0)["content"], "Find other");
+}
+
 TEST_F(SearchFlowTest, ExpiredCredentialsRefreshTheTokenOnceAndResendTheSameSearch) {
     struct Case {
         std::string text, category, expectedUser;

@@ -12,6 +12,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/SearchViewModel.h"
@@ -90,15 +91,13 @@ struct SearchFixture : ::testing::Test {
 };
 
 BookModel storedBook(const std::string& format) {
-    BookModel b;
-    b.id = "b1";
-    b.title = "Book";
-    b.author = "Auth";
-    b.language = "vi";
-    b.format = format;
-    b.length = "short";
-    b.chapters = {ChapterModel{"c1", "Ch 1", "", {}, false, "b1_c1"}, ChapterModel{"c2", "Ch 2", "", {}, false, std::nullopt}};
-    return b;
+    return test::BookBuilder("b1")
+        .title("Book")
+        .author("Auth")
+        .language("vi")
+        .options(format, "short")
+        .chapter(test::ChapterBuilder("c1").title("Ch 1").audio("b1_c1"))
+        .chapter(test::ChapterBuilder("c2").title("Ch 2"));
 }
 
 }  // namespace

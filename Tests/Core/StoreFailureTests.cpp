@@ -9,6 +9,7 @@
 #include "Io/KeyValueStore.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/StoreFixtures.h"
@@ -20,12 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 BookModel bookWith(const std::string& id, std::size_t introBytes) {
-    BookModel book;
-    book.id = id;
-    book.title = "Book " + id;
-    book.introduction = std::string(introBytes, 'x');
-    book.chapters.push_back(ChapterModel{"c0", "Chapter", "", {}, false, std::nullopt});
-    return book;
+    return test::BookBuilder(id)
+        .title("Book " + id)
+        .introduction(std::string(introBytes, 'x'))
+        .chapter(test::ChapterBuilder("c0").title("Chapter"));
 }
 
 int linesStarting(const test::ConsoleCapture& console, const std::string& prefix) {

@@ -9,6 +9,7 @@
 #include "Platform/AnalyticsClient.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
@@ -40,19 +41,15 @@ struct RecordingDisplay : SummarizingDisplay {
 };
 
 ChapterModel chapter(const std::string& id, bool done) {
-    return ChapterModel{id, "Ch " + id, done ? "Done " + id : "", {}, done, std::nullopt};
+    return test::ChapterBuilder(id).title("Ch " + id).content(done ? "Done " + id : "").done(done);
 }
 
 BookModel makeBook(const std::string& id, std::vector<ChapterModel> chapters, const std::string& language = "en") {
-    BookModel b;
-    b.id = id;
-    b.title = "Book " + id;
-    b.language = language;
-    b.format = "detail";
-    b.length = "short";
-    b.tone = "friendly";
-    b.chapters = std::move(chapters);
-    return b;
+    return test::BookBuilder(id)
+        .title("Book " + id)
+        .language(language)
+        .options("detail", "short", "friendly")
+        .chapters(std::move(chapters));
 }
 
 ScriptedReply summary(const std::string& text) {
@@ -314,7 +311,9 @@ TEST_F(SummarizingFlowTest, ABookThatCannotBeStoredEndsTheRunWithThatErrorAndNot
     // Its write fails while a chapter is on its way: the request stops quietly.
     backend.enqueue(kChat, ScriptedReply::hang());
     start(makeBook("nb", {chapter("intro", true), chapter("1", false), chapter("2", false)}), false);
-    ASSERT_TRUE(env.runUntil([&] { return !currentChatRequest.empty(); }));
+    // On its way means at the backend: a request still travelling when it is cancelled could arrive
+    // after the backend's log is cleared below.
+    ASSERT_TRUE(env.runUntil([&] { return !currentChatRequest.empty() && backend.requests(kChat).size() == 1; }));
     ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"other", StoreError{}});
     EXPECT_TRUE(display->ends.empty()) << "another book's failure is not this run's";
     ModelManagerImpl::shared().bookWriteFailedPublisher.accept({"nb", StoreError{StoreError::Kind::diskFull, {}}});

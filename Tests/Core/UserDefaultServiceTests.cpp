@@ -5,6 +5,7 @@
 
 #include "Platform/BrightnessProvider.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -21,11 +22,7 @@ const char* brokenBook =
     R"("open_time":1,"last_read_percent":0,"last_read_chapter":0,"is_done_summarise":false,"id_category":"","chapters":[]})";
 
 BookModel book(const std::string& id) {
-    BookModel b;
-    b.id = id;
-    b.title = "Title " + id;
-    b.chapters.push_back(ChapterModel{"intro_" + id, "Intro", "I", {}, true, std::nullopt});
-    return b;
+    return test::BookBuilder(id).title("Title " + id).chapter(test::ChapterBuilder("intro_" + id).title("Intro").content("I").done());
 }
 }  // namespace
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <csignal>
-#include <functional>
 
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/ProcessOutput.h"
+
+using vireloom::test::kProcessDeadlineMs;
+using vireloom::test::readUntil;
 
 namespace {
 // Headless, over a fresh data folder, without launch's one-second pause.
@@ -21,7 +23,7 @@ QProcessEnvironment appEnvironment(const std::filesystem::path& home) {
 // SIGTERM ends the app cleanly, with exit code 0.
 void terminateCleanly(QProcess& app) {
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(10000));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 }
@@ -32,35 +34,25 @@ TEST(AppExecutable, StartsHeadlessAndQuitsCleanlyOnTerminate) {
     QProcess app;
     app.setProcessEnvironment(appEnvironment(home));
     app.start(VIRELOOM_APP_PATH, {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    // Give the event loop time to come up, then ask it to quit.
-    app.waitForFinished(1500);
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    // Once the first screen has appeared the event loop runs (and the signal handler is in place,
+    // installed before it): then it is asked to quit.
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
     ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
     terminateCleanly(app);
     std::filesystem::remove_all(home);
 }
 
 #ifdef VIRELOOM_DEVBACKEND_PATH
-namespace {
-// Reads a process's standard output until `done` holds for what has arrived, or the time is up.
-bool readUntil(QProcess& process, QByteArray& out, const std::function<bool(const QByteArray&)>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done(out) && timer.elapsed() < ms && process.state() == QProcess::Running) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
-    return done(out);
-}
-}  // namespace
-
 // The run command's setup: the local backend's executable, and the app pointed at it.
 TEST(AppExecutable, FirstLaunchOverTheLocalBackendShowsTheOnboardingTheServedConfigurationNames) {
     QProcess backend;
     backend.start(VIRELOOM_DEVBACKEND_PATH, {"--port", "0"});
-    ASSERT_TRUE(backend.waitForStarted(10000));
+    ASSERT_TRUE(backend.waitForStarted(kProcessDeadlineMs));
     QByteArray backendOut;
-    ASSERT_TRUE(readUntil(backend, backendOut, [](const QByteArray& o) { return o.contains('\n'); }, 10000));
+    ASSERT_TRUE(readUntil(backend, backendOut, [](const QByteArray& o) { return o.contains('\n'); }));
     const QString base = QString::fromUtf8(backendOut).trimmed();
     ASSERT_TRUE(base.startsWith("http://127.0.0.1:")) << base.toStdString();
 
@@ -73,11 +65,11 @@ TEST(AppExecutable, FirstLaunchOverTheLocalBackendShowsTheOnboardingTheServedCon
     env.remove("VIRELOOM_REMOTE_CONFIG_FILE");
     app.setProcessEnvironment(env);
     app.start(VIRELOOM_APP_PATH, {"vireloom://home"});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
 
     const QByteArray appeared = "===> OnboardingV1ViewController did appear";
     QByteArray out;
-    const bool seen = readUntil(app, out, [&](const QByteArray& o) { return o.contains(appeared); }, 20000);
+    const bool seen = readUntil(app, out, [&](const QByteArray& o) { return o.contains(appeared); });
     EXPECT_TRUE(seen) << out.toStdString() << app.readAllStandardError().toStdString();
     // The document came over HTTP from this backend: its own speech endpoint is in it.
     const auto fetched = out.indexOf("RC FETCH\n");
@@ -89,7 +81,7 @@ TEST(AppExecutable, FirstLaunchOverTheLocalBackendShowsTheOnboardingTheServedCon
 
     terminateCleanly(app);
     ::kill(static_cast<pid_t>(backend.processId()), SIGTERM);
-    EXPECT_TRUE(backend.waitForFinished(10000));
+    EXPECT_TRUE(backend.waitForFinished(kProcessDeadlineMs));
     std::filesystem::remove_all(home);
 }
 #endif

@@ -16,6 +16,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
@@ -32,22 +33,18 @@ using namespace vireloom;
 namespace {
 
 BookModel book() {
-    BookModel b;
-    b.id = "b1";
-    b.title = "Deep Work";
-    b.author = "Cal Newport";
-    b.thumb = "book_sample_3";
-    b.language = "en";
-    for (int i = 0; i < 3; ++i) {
-        ChapterModel c;
-        c.id = "c" + std::to_string(i);
-        c.title = "Rule " + std::to_string(i);
-        c.content = "Work deeply.";
-        c.ideas = {"Focus"};
-        c.isDoneSummarise = true;
-        b.chapters.push_back(c);
-    }
-    return b;
+    return test::BookBuilder("b1")
+        .title("Deep Work")
+        .author("Cal Newport")
+        .thumb("book_sample_3")
+        .language("en")
+        .chapters(3, [](int i) {
+            return test::ChapterBuilder("c" + std::to_string(i))
+                .title("Rule " + std::to_string(i))
+                .content("Work deeply.")
+                .ideas({"Focus"})
+                .done();
+        });
 }
 
 // The detail screen in listen mode on a chapter without audio, the speech service on this machine.

@@ -12,6 +12,7 @@
 #include "Framework/AnimatedValue.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
@@ -84,12 +85,7 @@ struct Surface {
 };
 
 BookModel bookOn(const QString& cover) {
-    BookModel b;
-    b.id = "b";
-    b.title = kTitle;
-    b.author = kAuthor;
-    b.thumb = cover.toStdString();
-    return b;
+    return test::BookBuilder("b").title(kTitle).author(kAuthor).thumb(cover.toStdString());
 }
 
 const std::vector<Surface>& surfaces() {

@@ -31,6 +31,7 @@
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/BundledRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
@@ -52,19 +53,13 @@ using namespace vireloom;
 namespace {
 
 std::vector<BookModel> books(int n) {
-    std::vector<BookModel> out;
-    for (int i = 1; i <= n; ++i) {
-        BookModel b;
-        b.id = "b" + std::to_string(i);
-        b.title = "A book with a longer title number " + std::to_string(i);
-        b.author = "Author " + std::to_string(i);
-        b.thumb = "book_sample_" + std::to_string((i % 13) + 1);
-        b.chapters.push_back(ChapterModel{});
-        b.chapters.back().id = "c1";
-        b.chapters.back().title = "Chapter one";
-        out.push_back(b);
-    }
-    return out;
+    return test::numberedBooks(n, [](int i) {
+        return test::BookBuilder("b" + std::to_string(i))
+            .title("A book with a longer title number " + std::to_string(i))
+            .author("Author " + std::to_string(i))
+            .thumb(test::sampleCover(i))
+            .chapter(test::ChapterBuilder("c1").title("Chapter one"));
+    });
 }
 
 std::vector<BookSearchModel> suggestions(int n) {

@@ -31,6 +31,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Detail/AdjustBottomView.h"
@@ -62,25 +63,21 @@ using namespace vireloom;
 namespace {
 
 ChapterModel chapter(const std::string& id, const std::string& title, bool done, std::vector<std::string> ideas = {}) {
-    ChapterModel c;
-    c.id = id;
-    c.title = title;
-    c.content = done ? "The summary of " + title + ". It runs over a few lines so that the page shows how text wraps." : "";
-    c.ideas = std::move(ideas);
-    c.isDoneSummarise = done;
-    return c;
+    return test::ChapterBuilder(id)
+        .title(title)
+        .content(done ? "The summary of " + title + ". It runs over a few lines so that the page shows how text wraps." : "")
+        .ideas(std::move(ideas))
+        .done(done);
 }
 
 BookModel book() {
-    BookModel b;
-    b.id = "b";
-    b.title = "Small Habits";
-    b.author = "A. Writer";
-    b.language = "en";
-    b.lastReadChapter = 2;
-    b.chapters = {chapter("b-intro", "About", true), chapter("c1", "Beginnings", true, {"Start small.", "Keep going."}),
-                  chapter("c2", "Habits", true, {"Make it obvious."}), chapter("c3", "Later", false)};
-    return b;
+    return test::BookBuilder("b")
+        .title("Small Habits")
+        .author("A. Writer")
+        .language("en")
+        .lastRead(2)
+        .chapters({chapter("b-intro", "About", true), chapter("c1", "Beginnings", true, {"Start small.", "Keep going."}),
+                   chapter("c2", "Habits", true, {"Make it obvious."}), chapter("c3", "Later", false)});
 }
 
 struct DetailFixture : ::testing::Test {

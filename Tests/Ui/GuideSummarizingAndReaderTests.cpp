@@ -14,6 +14,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Detail/DetailViewController.h"
@@ -26,13 +27,11 @@ using namespace vireloom;
 namespace {
 
 BookModel sampleBook() {
-    BookModel b;
-    b.id = "guide";
-    b.title = "Sample";
-    b.lastReadChapter = 1;
-    b.chapters = {ChapterModel{"c0", "Intro", "About", {}, true, std::nullopt},
-                  ChapterModel{"c1", "First <b>chapter</b>", "Its <i>text</i>.", {}, true, std::nullopt}};
-    return b;
+    return test::BookBuilder("guide")
+        .title("Sample")
+        .lastRead(1)
+        .chapter(test::ChapterBuilder("c0").title("Intro").content("About").done())
+        .chapter(test::ChapterBuilder("c1").title("First <b>chapter</b>").content("Its <i>text</i>.").done());
 }
 
 struct Fixture {

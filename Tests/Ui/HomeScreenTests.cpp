@@ -23,6 +23,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -45,18 +46,14 @@ namespace fs = std::filesystem;
 namespace {
 
 BookModel book(int i, const std::string& thumb = "book_sample_3") {
-    BookModel b;
-    b.id = "b" + std::to_string(i);
-    b.title = "Book number " + std::to_string(i);
-    b.author = "Author " + std::to_string(i);
-    b.thumb = thumb;
-    return b;
+    return test::BookBuilder("b" + std::to_string(i))
+        .title("Book number " + std::to_string(i))
+        .author("Author " + std::to_string(i))
+        .thumb(thumb);
 }
 
 std::vector<BookModel> books(int n) {
-    std::vector<BookModel> out;
-    for (int i = 1; i <= n; ++i) out.push_back(book(i, "book_sample_" + std::to_string((i % 13) + 1)));
-    return out;
+    return test::numberedBooks(n, [](int i) { return book(i, test::sampleCover(i)); });
 }
 
 std::vector<BookSearchModel> suggestions(int n) {

@@ -4,7 +4,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "Desktop/IdleTimer.h"
 #include "Desktop/ScreenBrightness.h"
 #include "Framework/Window.h"
+#include "Support/Ui/PrivateBus.h"
 
 using namespace vireloom;
 
@@ -98,11 +98,10 @@ TEST(ScreenBrightness, DimsTheWindowByTheValueAndRegistersAsTheProvider) {
 
 TEST(IdleTimer, HoldsTheFlagWithoutAScreensaverAndInhibitsOneOnTheSessionBus) {
     // A private session bus for this test's process.
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
 
     IdleTimer& timer = IdleTimer::shared();
     timer.setConnection(QDBusConnection::connectToBus(address, "idle-timer"));
@@ -126,7 +125,5 @@ TEST(IdleTimer, HoldsTheFlagWithoutAScreensaverAndInhibitsOneOnTheSessionBus) {
 
     QDBusConnection::disconnectFromBus("screensaver");
     QDBusConnection::disconnectFromBus("idle-timer");
-    daemon.terminate();
-    daemon.waitForFinished(5000);
 }
 

@@ -84,6 +84,7 @@ bool topIs(NavigationController& nav) {
 TEST(Launch, ShowsTheLaunchPictureUntilTheConfigArrivesThenRoutesOnce1_5SecondsLater) {
     Launch f("onboarding_v1");
     f.launch();
+    EXPECT_EQ(f.delegate->window->windowTitle(), "Vireloom");
     ASSERT_EQ(f.nav().viewControllers().size(), 1u);
     auto* root = dynamic_cast<RootViewController*>(f.nav().topViewController());
     ASSERT_NE(root, nullptr);

@@ -17,6 +17,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -28,16 +29,12 @@ using namespace vireloom;
 namespace {
 
 std::vector<BookModel> books(int n) {
-    std::vector<BookModel> out;
-    for (int i = 1; i <= n; ++i) {
-        BookModel b;
-        b.id = "b" + std::to_string(i);
-        b.title = "Book " + std::to_string(i);
-        b.author = "Author " + std::to_string(i);
-        b.thumb = "book_sample_" + std::to_string(i % 13 + 1);
-        out.push_back(b);
-    }
-    return out;
+    return test::numberedBooks(n, [](int i) {
+        return test::BookBuilder("b" + std::to_string(i))
+            .title("Book " + std::to_string(i))
+            .author("Author " + std::to_string(i))
+            .thumb(test::sampleCover(i));
+    });
 }
 
 struct Fixture {

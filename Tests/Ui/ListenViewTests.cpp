@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <fstream>
-#include <iterator>
 
 #include "Audio/AudioTrack.h"
 #include "Components/Others/MainButton.h"
@@ -17,14 +15,13 @@
 #include "Framework/ActivityIndicator.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/Window.h"
-#include "Io/Bundle.h"
 #include "Managers/MiniPlayerManager.h"
-#include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
@@ -48,25 +45,14 @@ double alpha(QWidget* w) {
 // A book whose chapters are summarised as `done` says ('s' summarised with audio, 'd' summarised
 // without audio, '-' not summarised); chapter audio comes from the bundled samples.
 BookModel book(const std::string& id, const std::string& done) {
-    BookModel b;
-    b.id = id;
-    b.title = "The Quiet Sea";
-    b.author = "Mara Lind";
-    b.thumb = "book_sample_5";
-    for (std::size_t i = 0; i < done.size(); ++i) {
-        ChapterModel c;
-        c.id = "c" + std::to_string(i);
-        c.title = "Tide " + std::to_string(i);
-        c.isDoneSummarise = done[i] != '-';
-        if (done[i] == 's') {
-            c.chapterAudio = id + "_" + c.id;
-            std::ifstream in(*Bundle::main().path("chapter_" + std::to_string(i % 6), "mp3"), std::ios::binary);
-            AudioFileService::shared().saveAudio({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()},
-                                                 *c.chapterAudio);
-        }
-        b.chapters.push_back(c);
-    }
-    return b;
+    return test::BookBuilder(id).title("The Quiet Sea").author("Mara Lind").thumb("book_sample_5")
+        .chapters(static_cast<int>(done.size()), [&](int i) {
+            const std::string chapterId = "c" + std::to_string(i);
+            return test::ChapterBuilder(chapterId)
+                .title("Tide " + std::to_string(i))
+                .done(done[i] != '-')
+                .audio(done[i] == 's' ? std::optional(test::saveSampleAudio(id + "_" + chapterId, i)) : std::nullopt);
+        });
 }
 
 struct Fixture {

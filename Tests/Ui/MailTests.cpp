@@ -8,7 +8,7 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
-#include "Managers/MailController.h"
+#include "Desktop/MailController.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;

@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
-#include <fstream>
-#include <iterator>
 
 #include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/SymbolButton.h"
@@ -18,19 +16,20 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
-#include "Io/Bundle.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RemoteCommandCenter.h"
-#include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/PrivateBus.h"
+#include "Support/Ui/ProcessOutput.h"
 #include "Support/Ui/RecordingScreen.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Overview/CoverViewController.h"
@@ -41,34 +40,17 @@ using namespace vireloom;
 
 namespace {
 
-std::vector<unsigned char> resourceBytes(const std::string& name) {
-    std::ifstream in(*Bundle::main().path(name, "mp3"), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-ChapterModel chapter(const std::string& id, const std::string& title, bool done, std::optional<std::string> audio) {
-    ChapterModel c;
-    c.id = id;
-    c.title = title;
-    c.isDoneSummarise = done;
-    c.chapterAudio = std::move(audio);
-    return c;
-}
-
 // A book of `count` chapters: the first `done` summarised, those in `withAudio` with a stored file.
 BookModel book(const std::string& id, int count, int done, std::vector<int> withAudio = {}) {
-    BookModel b;
-    b.id = id;
-    b.title = "The Quiet Sea";
-    b.author = "Mara Lind";
-    b.thumb = "book_sample_3";
-    for (int i = 0; i < count; ++i) {
-        const bool audio = std::find(withAudio.begin(), withAudio.end(), i) != withAudio.end();
-        b.chapters.push_back(chapter("c" + std::to_string(i), "Tide " + std::to_string(i), i < done,
-                                     audio ? std::optional(id + "_c" + std::to_string(i)) : std::nullopt));
-        if (audio) AudioFileService::shared().saveAudio(resourceBytes("chapter_" + std::to_string(i % 6)), id + "_c" + std::to_string(i));
-    }
-    return b;
+    return test::BookBuilder(id).title("The Quiet Sea").author("Mara Lind").thumb("book_sample_3")
+        .chapters(count, [&](int i) {
+            const bool audio = std::find(withAudio.begin(), withAudio.end(), i) != withAudio.end();
+            const std::string chapterId = "c" + std::to_string(i);
+            return test::ChapterBuilder(chapterId)
+                .title("Tide " + std::to_string(i))
+                .done(i < done)
+                .audio(audio ? std::optional(test::saveSampleAudio(id + "_" + chapterId, i)) : std::nullopt);
+        });
 }
 
 struct Fixture {
@@ -298,11 +280,10 @@ TEST(MiniPlayerManager, RemovingThePlayingBookClearsEverythingAndATapOpensListen
 }
 
 TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
     {
         Fixture f;
         auto server = QDBusConnection::connectToBus(address, "mpris-app");
@@ -348,8 +329,6 @@ TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
     }
     QDBusConnection::disconnectFromBus("mpris-app");
     QDBusConnection::disconnectFromBus("mpris-desktop");
-    daemon.terminate();
-    daemon.waitForFinished(5000);
 }
 
 namespace {
@@ -411,11 +390,10 @@ TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt)
 }
 
 TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
     QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
     busEnv.insert("DBUS_SESSION_BUS_ADDRESS", address);
     // A desktop tool run against the private bus, the app answering meanwhile.
@@ -423,8 +401,8 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         QProcess tool;
         tool.setProcessEnvironment(busEnv);
         tool.start("gdbus", args);
-        if (!tool.waitForStarted(5000)) return QString("(gdbus missing)");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+        if (!tool.waitForStarted(test::kProcessDeadlineMs)) return QString("(gdbus missing)");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, test::kProcessDeadlineMs));
         return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
     };
     const QStringList target = {"--session", "--dest", MprisNowPlaying::kServiceName, "--object-path",
@@ -464,9 +442,9 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         QProcess monitor;
         monitor.setProcessEnvironment(busEnv);
         monitor.start("gdbus", QStringList{"monitor", "--session", "--dest", MprisNowPlaying::kServiceName});
-        ASSERT_TRUE(monitor.waitForStarted(5000));
+        ASSERT_TRUE(monitor.waitForStarted(test::kProcessDeadlineMs));
         QByteArray seen;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("is owned by"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (seen += monitor.readAll()).contains("is owned by"); }, test::kProcessDeadlineMs));
         // The monitor's subscription lands on the bus a moment after it says so: seek until it hears.
         bool heard = false;
         for (int i = 0; i < 20 && !heard; ++i) {
@@ -477,10 +455,8 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         EXPECT_TRUE(seen.contains("1000000")) << seen.toStdString();
         EXPECT_EQ(property("Position"), "(<int64 1000000>,)");
         monitor.terminate();
-        monitor.waitForFinished(5000);
+        monitor.waitForFinished(test::kProcessDeadlineMs);
         player.stopAudio();
     }
     QDBusConnection::disconnectFromBus("mpris-app-2");
-    daemon.terminate();
-    daemon.waitForFinished(5000);
 }

@@ -17,6 +17,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Detail/DetailViewController.h"
@@ -32,25 +33,20 @@ using namespace vireloom;
 namespace {
 
 BookModel book(bool done) {
-    BookModel b;
-    b.id = "o";
-    b.title = "Deep Work";
-    b.subtitle = "Rules for focused success";
-    b.author = "C. Author";
-    b.introduction = "A book about attention.";
-    b.thumb = "book_sample_3";
-    b.lastReadChapter = 1;
-    b.lastReadPercent = 99.9f;
-    b.isDoneSummarise = done;
-    for (int i = 0; i < 3; ++i) {
-        ChapterModel c;
-        c.id = i == 0 ? "o-intro" : "c" + std::to_string(i);
-        c.title = "Part " + std::to_string(i);
-        c.content = "Text";
-        c.isDoneSummarise = done || i < 2;
-        b.chapters.push_back(c);
-    }
-    return b;
+    return test::BookBuilder("o")
+        .title("Deep Work")
+        .subtitle("Rules for focused success")
+        .author("C. Author")
+        .introduction("A book about attention.")
+        .thumb("book_sample_3")
+        .lastRead(1, 99.9f)
+        .done(done)
+        .chapters(3, [&](int i) {
+            return test::ChapterBuilder(i == 0 ? "o-intro" : "c" + std::to_string(i))
+                .title("Part " + std::to_string(i))
+                .content("Text")
+                .done(done || i < 2);
+        });
 }
 
 struct OverviewFixture : ::testing::Test {

@@ -5,44 +5,18 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
+#include <QTest>
 #include <csignal>
-#include <functional>
 
 #include "Desktop/SingleInstance.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/PrivateBus.h"
+#include "Support/Ui/ProcessOutput.h"
 
 using namespace vireloom;
+using test::kProcessDeadlineMs;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QThread::msleep(20);
-    return done();
-}
-
-// A private session bus for one test: its own dbus-daemon, ended with the test.
-struct PrivateBus {
-    QProcess daemon;
-    QString address;
-
-    PrivateBus() {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (!daemon.waitForStarted(10000)) return;
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 10000 && daemon.waitForReadyRead(100)) out += daemon.readAll();
-        out += daemon.readAll();
-        address = QString::fromUtf8(out).trimmed();
-    }
-    ~PrivateBus() {
-        daemon.terminate();
-        daemon.waitForFinished(10000);
-    }
-};
 
 // The app executable, headless, over `home` and on the bus at `busAddress`.
 struct App {
@@ -57,23 +31,16 @@ struct App {
         env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         process.setProcessEnvironment(env);
         process.start(VIRELOOM_APP_PATH, arguments);
-        process.waitForStarted(10000);
+        process.waitForStarted(kProcessDeadlineMs);
     }
     ~App() {
         if (process.state() == QProcess::NotRunning) return;
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        process.waitForFinished(10000);
+        process.waitForFinished(kProcessDeadlineMs);
     }
-    // Reads standard output until it holds `text`, the process ends or the time is up.
-    bool printed(const QByteArray& text, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains(text) && timer.elapsed() < ms && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            out += process.readAllStandardOutput();
-        }
-        out += process.readAllStandardOutput();
-        return out.contains(text);
+    // Reads standard output until it holds `text`, the process ends or the deadline passes.
+    bool printed(const QByteArray& text) {
+        return test::readUntil(process, out, [&](const QByteArray& o) { return o.contains(text); });
     }
     std::string log() { return out.toStdString() + process.readAllStandardError().toStdString(); }
 };
@@ -83,22 +50,23 @@ const QByteArray kRootAppeared = "===> RootViewController did appear";
 }  // namespace
 
 TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
     auto home = test::makeTempFolder("vireloom-app");
 
-    App first(home, bus.address, {});
+    App first(home, bus.address(), {});
     ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
     // The running app owns its data folder's name on the bus.
-    QDBusConnection probe = QDBusConnection::connectToBus(bus.address, "single-instance-probe");
+    QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), "single-instance-probe");
     ASSERT_TRUE(probe.isConnected());
     const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
-    ASSERT_TRUE(waitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
 
     QElapsedTimer handOver;
     handOver.start();
-    App second(home, bus.address, {"vireloom://home"});
-    ASSERT_TRUE(second.process.waitForFinished(10000)) << second.log();
+    App second(home, bus.address(), {"vireloom://home"});
+    ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs)) << second.log();
     const qint64 elapsed = handOver.elapsed();
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0) << second.log();
@@ -110,13 +78,13 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     EXPECT_TRUE(first.printed("===> Window raised for another start")) << first.log();
 
     // A link no handler takes is reported as such, and a start without a link only raises the window.
-    App third(home, bus.address, {"vireloom://elsewhere"});
-    ASSERT_TRUE(third.process.waitForFinished(10000));
+    App third(home, bus.address(), {"vireloom://elsewhere"});
+    ASSERT_TRUE(third.process.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(third.process.exitCode(), 0);
     EXPECT_TRUE(first.printed("===> Deep link from another start: vireloom://elsewhere (not handled)")) << first.log();
     first.out.clear();
-    App fourth(home, bus.address, {});
-    ASSERT_TRUE(fourth.process.waitForFinished(10000));
+    App fourth(home, bus.address(), {});
+    ASSERT_TRUE(fourth.process.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(fourth.process.exitCode(), 0);
     EXPECT_TRUE(first.printed("===> Window raised for another start")) << first.log();
     EXPECT_FALSE(first.out.contains("===> Deep link"));
@@ -129,11 +97,12 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
 
 // A start over another data folder, or one that reaches no session bus, runs on its own as before.
 TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
     auto home = test::makeTempFolder("vireloom-app");
     auto otherHome = test::makeTempFolder("vireloom-app");
-    App first(home, bus.address, {});
+    App first(home, bus.address(), {});
     ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
 
     const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
@@ -142,7 +111,7 @@ TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
         std::filesystem::path home;
         QString bus;
     };
-    for (const Case& c : {Case{"other data folder", otherHome, bus.address}, Case{"no session bus", home, noBus}}) {
+    for (const Case& c : {Case{"other data folder", otherHome, bus.address()}, Case{"no session bus", home, noBus}}) {
         SCOPED_TRACE(c.name);
         App second(c.home, c.bus, {"vireloom://home"});
         EXPECT_TRUE(second.printed(kRootAppeared)) << second.log();

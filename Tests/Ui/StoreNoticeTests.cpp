@@ -18,6 +18,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/TestEnvironment.h"
@@ -36,14 +37,13 @@ void writeUsersStore(const fs::path& home) {
     UserDefaultService settings(home);
     settings.setIsFirstLaunch(false);
     settings.setIsFirstOpen(false);
-    std::vector<BookModel> books(2);
-    for (int i = 0; i < 2; ++i) {
-        books[i].id = "b" + std::to_string(i);
-        books[i].title = "Book " + std::to_string(i);
-        books[i].introduction = std::string(6000, 'a' + i);
-        books[i].chapters.push_back(ChapterModel{"c0", "One", "Summary.", {"idea"}, true, std::nullopt});
-        books[i].isDoneSummarise = true;
-    }
+    std::vector<BookModel> books;
+    for (int i = 0; i < 2; ++i)
+        books.push_back(test::BookBuilder("b" + std::to_string(i))
+                            .title("Book " + std::to_string(i))
+                            .introduction(std::string(6000, 'a' + i))
+                            .chapter(test::ChapterBuilder("c0").title("One").content("Summary.").ideas({"idea"}).done())
+                            .done());
     settings.setLibrary(books);
 }
 

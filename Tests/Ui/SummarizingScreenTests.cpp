@@ -24,6 +24,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
@@ -50,21 +51,17 @@ public:
 };
 
 ChapterModel chapter(const std::string& id, bool done) {
-    return ChapterModel{id, "Ch " + id, done ? "Done " + id : "", {}, done, std::nullopt};
+    return test::ChapterBuilder(id).title("Ch " + id).content(done ? "Done " + id : "").done(done);
 }
 
 BookModel makeBook(const std::string& id, std::vector<ChapterModel> chapters, const std::string& language = "en") {
-    BookModel b;
-    b.id = id;
-    b.title = "Book " + id;
-    b.author = "Author";
-    b.language = language;
-    b.format = "detail";
-    b.length = "short";
-    b.tone = "friendly";
-    b.lastReadChapter = 1;
-    b.chapters = std::move(chapters);
-    return b;
+    return test::BookBuilder(id)
+        .title("Book " + id)
+        .author("Author")
+        .language(language)
+        .options("detail", "short", "friendly")
+        .lastRead(1)
+        .chapters(std::move(chapters));
 }
 
 std::string envelope(const json& content) {

@@ -22,6 +22,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/PeakMemory.h"
 #include "Support/Core/TestEnvironment.h"
@@ -148,22 +149,18 @@ TEST(SummaryRoad, TheGuidedTourOpensTheScriptedScreenThenTheReader) {
 
 TEST(SummaryRoad, AHalfSummarisedHalfReadBookContinuesFromItsOverviewPage) {
     Road road(false);
-    BookModel half;
-    half.id = "walden";
-    half.title = "Walden";
-    half.author = "Henry David Thoreau";
-    half.language = "en";
+    BookModel half = test::BookBuilder("walden")
+                         .title("Walden")
+                         .author("Henry David Thoreau")
+                         .language("en")
+                         .lastRead(1, 50)
+                         .chapters(4, [](int i) {
+                             return test::ChapterBuilder("w" + std::to_string(i))
+                                 .title("Chapter " + std::to_string(i))
+                                 .content(i < 2 ? "Summary of chapter " + std::to_string(i) + "." : "")
+                                 .done(i < 2);
+                         });
     half.format = "key_idea";
-    half.lastReadChapter = 1;
-    half.lastReadPercent = 50;
-    for (int i = 0; i < 4; ++i) {
-        ChapterModel c;
-        c.id = "w" + std::to_string(i);
-        c.title = "Chapter " + std::to_string(i);
-        c.isDoneSummarise = i < 2;
-        if (c.isDoneSummarise) c.content = "Summary of chapter " + std::to_string(i) + ".";
-        half.chapters.push_back(c);
-    }
     ModelManagerImpl::shared().addBookToLibrary(half);
     auto page = std::make_shared<CoverViewController>();
     page->bookModel = half;
@@ -291,7 +288,7 @@ TEST(SummaryRoad, AHugeErrorDetailIsShownAndLoggedOnlyInPartWithinLittleMemory) 
         std::printf("[ peak memory ] %s: %.1f MB, %.1f MB over the %.1f MB before\n", c.name,
                     static_cast<double>(peak) / (1 << 20), static_cast<double>(peak - before) / (1 << 20),
                     static_cast<double>(before) / (1 << 20));
-        if (!test::kAddressSanitized) {
+        if (!test::kSanitized) {
             EXPECT_LT(test::peakGrowthSince(before), 64u << 20);
         }
 

@@ -278,7 +278,9 @@ void DevBackend::play(const ScriptedReply& reply, httplib::Response& res) {
         auto piece = std::make_shared<std::string>();
         while (piece->size() < 64 * 1024) *piece += reply.body;
         const std::size_t total = reply.repeatedBodyBytes, unit = reply.body.size();
-        auto write = [piece, total, unit](size_t offset, httplib::DataSink& sink) {
+        const double interval = reply.pieceInterval;
+        auto write = [this, piece, total, unit, interval](size_t offset, httplib::DataSink& sink) {
+            if (interval > 0 && offset > 0 && !waitUnlessStopped(interval)) return false;
             const std::size_t start = offset % unit;
             const std::size_t n = std::min(piece->size() - start, total - offset);
             return sink.write(piece->data() + start, n);

@@ -6,7 +6,6 @@
 #include "Io/HttpError.h"
 #include "Io/JsonText.h"
 #include "Models/MainResponseModel.h"
-#include "Network/APIManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Console.h"
 #include "Platform/TextBounds.h"
@@ -42,7 +41,6 @@ std::string printedOutcome(const HttpResponse& r) {
 void sendNow(const ChatCall& call, bool firstAttempt) {
     if (call.cancelToken && call.cancelToken->isCancelled()) return failLater(call, HttpError::cancelled());
     if (firstAttempt) requestCancelledByUser = false;
-    APIManager::shared();
     const ModelConfigModel models = RemoteConfigManagerImpl::shared().modelConfigValue();
     const AuthenConfigModel auth = UserDefaultService::shared().authenConfig();
 

@@ -54,6 +54,15 @@ void SearchRequestFlow::startSearchRequest() {
     renewal(kind).start();
 }
 
+bool SearchRequestFlow::searchByText(const std::string& text) {
+    if (isProcessing) return false;
+    if (text.empty()) return true;
+    stateRequest = StateResquest::searchBook;
+    inputSearch = text;
+    startSearchRequest();
+    return true;
+}
+
 void SearchRequestFlow::send(StateResquest kind) {
     switch (kind) {
     case StateResquest::loadMore:

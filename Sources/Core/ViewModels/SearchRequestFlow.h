@@ -48,6 +48,9 @@ public:
     bool isTokenExpire() const;
 
     void startSearchRequest();
+    // The search field's search: nothing at all while a search is processing (false); otherwise
+    // true, and a non-empty text is sent as the search.
+    bool searchByText(const std::string& text);
     void loadMoreResults();
     void handleLibraryChange(const LibrarySnapshot& library);
     // The guided tour's replay of the stored suggestions: no request, no token check.

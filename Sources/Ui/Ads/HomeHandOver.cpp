@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Bases/ScreenFactory.h"
+#include "Framework/ScreenFactory.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
 

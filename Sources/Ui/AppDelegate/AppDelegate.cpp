@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "Ads/AppOpenAdService.h"
+#include "AppValues.h"
 #include "AppDelegate/BlogsDeeplinkHandler.h"
 #include "AppDelegate/RegisterScreens.h"
 #include "Desktop/IdleTimer.h"
@@ -61,6 +62,7 @@ bool AppDelegate::launchApplication() {
 
     window = std::make_unique<Window>();
     window->resize(Window::screenBounds().size());
+    window->setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
 
     // With nothing stored this is the brightness the screen had when the store was made.
     UserDefaultService& userDefault = UserDefaultService::shared();

@@ -1,6 +1,6 @@
 #include "RegisterScreens.h"
 
-#include "Bases/ScreenFactory.h"
+#include "Framework/ScreenFactory.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Home/HomeViewController.h"
 

@@ -4,7 +4,7 @@
 
 #include "Ads/InterstitialAdService.h"
 #include "Bases/HeaderNavigation.h"
-#include "Bases/ScreenFactory.h"
+#include "Framework/ScreenFactory.h"
 #include "Components/Header/ModalHeader.h"
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Header/ScreenHeaderDetail.h"
@@ -21,7 +21,7 @@
 #include "Framework/NavigationController.h"
 #include "Framework/ScaleEffect.h"
 #include "Framework/Toast.h"
-#include "Managers/MailController.h"
+#include "Desktop/MailController.h"
 #include "Network/ChatTransport.h"
 #include "Platform/Console.h"
 #include "Rx/SharedSchedulers.h"

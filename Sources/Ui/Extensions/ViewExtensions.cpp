@@ -56,13 +56,6 @@ void setTextColor(QWidget* view, const QColor& color) {
     view->setPalette(palette);
 }
 
-void fillBackground(QWidget* view, const QColor& color) {
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, color);
-    view->setPalette(palette);
-    view->setAutoFillBackground(true);
-}
-
 QColor textColor(const QWidget* view) { return view->palette().color(QPalette::WindowText); }
 
 void setTextAndColor(QLabel* label, const QString& text, const QColor& color) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "Framework/Background.h"
+
 class QBoxLayout;
 class QLabel;
 class QWidget;
@@ -41,8 +43,5 @@ QStringList userCharacters(const QString& text);
 // Text colour of a label through its palette.
 void setTextColor(QWidget* view, const QColor& color);
 QColor textColor(const QWidget* view);
-
-// Fills the view's whole rectangle with `color` (its palette's window colour) under its children.
-void fillBackground(QWidget* view, const QColor& color);
 
 }  // namespace vireloom

@@ -1,8 +1,5 @@
 #include "AppWindow.h"
 
-#include <QString>
-
-#include "AppValues.h"
 #include "Platform/ScreenMetrics.h"
 
 namespace vireloom {
@@ -10,7 +7,6 @@ namespace vireloom {
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
     const auto size = ScreenMetrics::size();
     setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
-    setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
     setAutoFillBackground(true);
 }
 

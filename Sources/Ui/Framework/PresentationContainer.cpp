@@ -8,7 +8,7 @@
 #include <QRegion>
 #include <algorithm>
 
-#include "Extensions/ViewExtensions.h"
+#include "Framework/Background.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
 

@@ -6,7 +6,7 @@
 #include <QTextOption>
 #include <filesystem>
 
-#include "Bases/ScreenFactory.h"
+#include "Framework/ScreenFactory.h"
 #include "Components/Others/MiniPlayerView.h"
 #include "Desktop/MprisNowPlaying.h"
 #include "Extensions/AppFonts.h"

@@ -3,18 +3,20 @@
 
 namespace vireloom::test {
 
-// Whether the process runs under AddressSanitizer, whose quarantine and shadow memory make resident
-// sizes say nothing about the code's own use: memory bounds are checked only without it.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitized = true;
+// Whether the process runs under a sanitizer (address, thread, memory), whose shadow memory and
+// quarantines make resident sizes say nothing about the code's own use: memory bounds are checked
+// only without one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitized = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(hwaddress_sanitizer)
+inline constexpr bool kSanitized = true;
 #else
-inline constexpr bool kAddressSanitized = false;
+inline constexpr bool kSanitized = false;
 #endif
 #else
-inline constexpr bool kAddressSanitized = false;
+inline constexpr bool kSanitized = false;
 #endif
 
 // Starts measuring the process's peak resident memory afresh.

@@ -220,15 +220,11 @@ void SearchMainViewController::startCategorySearch(const std::string& category) 
 }
 
 void SearchMainViewController::searchByText(const QString& text) {
-    auto& flow = requests();
-    if (flow.isProcessing) return;
+    if (!requests().searchByText(text.toStdString())) return;  // a search is on its way
     if (text.isEmpty()) {
         searchView_->searchTextField()->setFocus();
         return;
     }
-    flow.stateRequest = StateResquest::searchBook;
-    flow.inputSearch = text.toStdString();
-    flow.startSearchRequest();
     categoryView_->selectedIndex.reset();
     categoryView_->reloadTags();
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
 
-#include "ViewModels/BaseViewModel.h"
+#include "BaseViewModel.h"
 
 namespace vireloom {
 
-// The view model the chat transport makes once; it has nothing of its own.
+// A view model with nothing of its own: the plain base, made once on first use.
 class APIManager : public BaseViewModel {
 public:
     static std::shared_ptr<APIManager> shared();

@@ -1,7 +1,6 @@
 #include "ScreenFactory.h"
 
 #include "Framework/ViewController.h"
-#include "Models/BookModel.h"
 
 namespace vireloom {
 

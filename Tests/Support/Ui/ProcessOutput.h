@@ -1,0 +1,18 @@
+#pragma once
+#include <QByteArray>
+#include <functional>
+
+class QProcess;
+
+namespace vireloom::test {
+
+// How long a test waits for another process to start, say something or end: generous, since a loaded
+// machine may hold a process back for seconds; the wait ends as soon as the event comes.
+inline constexpr int kProcessDeadlineMs = 60000;
+
+// Reads `process`'s standard output into `out` as it arrives until `done(out)` holds, the process
+// ends or `ms` milliseconds have passed; whether `done(out)` holds.
+bool readUntil(QProcess& process, QByteArray& out, const std::function<bool(const QByteArray&)>& done,
+               int ms = kProcessDeadlineMs);
+
+}  // namespace vireloom::test
