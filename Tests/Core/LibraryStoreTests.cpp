@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -102,11 +104,15 @@ struct Child {
     pid_t pid = -1;
     FILE* reports = nullptr;
 
+    // The report pipe's write end in the child. Both ends are close-on-exec here, so that children
+    // started at the same time from other threads never hold each other's pipes open.
+    static constexpr int childFd = 100;
+
     Child(const std::string& test, const fs::path& folder) {
         int fds[2];
-        if (::pipe(fds) != 0) return;
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
         const std::string filter = "--gtest_filter=" + test;
-        std::vector<std::string> env = {"VIRELOOM_CHILD_FOLDER=" + folder.string(), "VIRELOOM_CHILD_FD=" + std::to_string(fds[1])};
+        std::vector<std::string> env = {"VIRELOOM_CHILD_FOLDER=" + folder.string(), "VIRELOOM_CHILD_FD=" + std::to_string(childFd)};
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
@@ -116,7 +122,7 @@ struct Child {
         char* argv[] = {exe.data(), const_cast<char*>(filter.c_str()), all.data(), quiet.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -295,18 +301,61 @@ TEST(LibraryStoreChild, DISABLED_WritesBooksUntilKilled) {
     }
 }
 
-TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
-    test::TestEnvironment env;
-    const fs::path folder = env.home / "killed";
-    std::mt19937 random(std::random_device{}());
+// Run by the kill test below in a child process: only adds books of about 20 KB, never removes one, so
+// that every checkpoint grows the file; reports "counter id chapter" after each book is committed.
+TEST(LibraryStoreChild, DISABLED_AddsLargeBooksUntilKilled) {
+    ChildStores child;
+    auto& settings = child.settings;
+    auto& store = child.store;
+    store.reloadLibrary();
+    std::int64_t counter = 0;
+    for (const auto& book : store.libraryPublisher.value()) counter = std::max(counter, book.lastReadChapter);
+    for (++counter;; ++counter) {
+        const std::string id = "g" + std::to_string(counter);
+        store.addBookToLibrary(makeBook(id, counter, 1700));
+        settings.flushLibraryWrites();
+        child.report(std::to_string(counter) + " " + id + " chapter");
+    }
+}
+
+namespace {
+
+// The seed of a kill test: VIRELOOM_KILL_SEED replays a printed one.
+unsigned killSeed() {
+    const char* given = std::getenv("VIRELOOM_KILL_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
+    std::printf("kill test seed: %u (replay with VIRELOOM_KILL_SEED=%u)\n", seed, seed);
+    return seed;
+}
+
+struct KillRounds {
+    const char* child;     // the writing child's test
+    int rounds;
+    int maxReports;        // reports waited for before a kill, at most
+    int freshEvery = 0;    // the folder starts empty again every so many rounds (0: never)
+};
+
+// Starts the writing child again and again, kills it at a random moment, and checks after each kill
+// that the store opens as it is (never set aside), passes SQLite's integrity check and holds every
+// change reported before the kill, and at most one more. Returns the number of changes reported.
+long killLane(const fs::path& base, const KillRounds& k, unsigned seed) {
+    std::mt19937 random(seed);
     // id -> field ("chapter" for the last chapter read, or a chapter id) -> the last reported counter
     std::map<std::string, std::map<std::string, long>> reported;
-    long last = 0;
-    for (int round = 0; round < 100; ++round) {
+    long last = 0, total = 0;
+    fs::path folder = base;
+    for (int round = 0; round < k.rounds; ++round) {
+        SCOPED_TRACE("lane seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        if (k.freshEvery > 0 && round % k.freshEvery == 0) {
+            folder = base / std::to_string(round);
+            reported.clear();
+            last = 0;
+        }
         {
-            Child child("LibraryStoreChild.DISABLED_WritesBooksUntilKilled", folder);
-            ASSERT_GT(child.pid, 0);
-            const int reportsBeforeKill = std::uniform_int_distribution<int>(0, 6)(random);
+            Child child(k.child, folder);
+            EXPECT_GT(child.pid, 0);
+            if (child.pid <= 0) return total;
+            const int reportsBeforeKill = std::uniform_int_distribution<int>(0, k.maxReports)(random);
             auto take = [&](const std::string& line) {
                 std::istringstream in(line);
                 long counter = 0;
@@ -314,29 +363,37 @@ TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
                 if (in >> counter >> id >> field) {
                     reported[id][field] = counter;
                     last = counter;
+                    ++total;
                 }
             };
             for (int i = 0; i < reportsBeforeKill; ++i) {
                 const auto line = child.next();
-                ASSERT_FALSE(line.empty()) << "the writer ended in round " << round;
+                EXPECT_FALSE(line.empty()) << "the writer ended";
+                if (line.empty()) return total;
                 take(line);
             }
+            // A random moment, not a wait for something: the kill must land anywhere in a write.
             std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
             child.kill();
             for (auto line = child.next(); !line.empty(); line = child.next()) take(line);
         }
         if (!fs::exists(folder / "settings.sqlite")) {
-            ASSERT_TRUE(reported.empty()) << "killed before the store was made, yet a change was reported";
+            EXPECT_TRUE(reported.empty()) << "killed before the store was made, yet a change was reported";
+            if (!reported.empty()) return total;
             continue;
         }
-        ASSERT_EQ(query(folder / "settings.sqlite", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        bool ok = true;
+        auto check = [&](bool holds) { ok = ok && holds; return holds; };
+        EXPECT_TRUE(check(query(folder / "settings.sqlite", "PRAGMA integrity_check") == std::vector<std::string>{"ok"}));
         UserDefaultService settings(folder);
+        EXPECT_TRUE(check(settings.keyValueStore().opening() == KeyValueStore::Opening::opened)) << "the store was set aside";
         const auto books = settings.library();
-        ASSERT_EQ(books.size(), settings.keyValueStore().records().size()) << "a stored book does not decode";
+        EXPECT_TRUE(check(books.size() == settings.keyValueStore().records().size())) << "a stored book does not decode";
         std::map<std::string, const BookModel*> byId;
         for (const auto& book : books) byId[book.id] = &book;
         for (const auto& [id, fields] : reported) {
-            ASSERT_TRUE(byId.count(id)) << id << " lost in round " << round;
+            EXPECT_TRUE(check(byId.count(id) == 1)) << id << " lost";
+            if (!byId.count(id)) continue;
             const BookModel& book = *byId[id];
             for (const auto& [field, counter] : fields) {
                 long stored = book.lastReadChapter;
@@ -345,12 +402,59 @@ TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
                     stored = chapter.isDoneSummarise ? std::stol(chapter.content) : 0;
                 }
                 // At most one change past the last report can have landed before the kill.
-                EXPECT_GE(stored, counter) << id << " " << field << " round " << round;
-                EXPECT_LE(stored, last + 1) << id << " " << field << " round " << round;
+                EXPECT_TRUE(check(stored >= counter)) << id << " " << field;
+                EXPECT_TRUE(check(stored <= last + 1)) << id << " " << field;
             }
         }
+        if (!ok) return total;
     }
-    EXPECT_GT(last, 100);
+    return total;
+}
+
+// The rounds in four lanes at once (VIRELOOM_KILL_LANES to compare), each with its own folder and seed:
+// a child waiting on the disk leaves the processor to the others, so the rounds fit a loaded machine.
+long killAndCheck(const fs::path& base, KillRounds k) {
+    const char* given = std::getenv("VIRELOOM_KILL_LANES");
+    const int lanes = given ? std::max(1, std::atoi(given)) : 4;
+    const unsigned seed = killSeed();
+    k.rounds = (k.rounds + lanes - 1) / lanes;
+    std::vector<long> totals(lanes);
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < lanes; ++lane)
+        threads.emplace_back([&, lane] {
+            totals[lane] = killLane(base / ("lane" + std::to_string(lane)), k, seed + static_cast<unsigned>(lane));
+        });
+    for (auto& thread : threads) thread.join();
+    return std::accumulate(totals.begin(), totals.end(), 0L);
+}
+
+}  // namespace
+
+TEST(LibraryStore, EveryReportedChangeSurvivesAKillAtARandomMoment) {
+    test::TestEnvironment env;
+    EXPECT_GT(killAndCheck(env.home / "killed", {"LibraryStoreChild.DISABLED_WritesBooksUntilKilled", 100, 6}), 100);
+}
+
+// A library that only grows: checkpoints extend the file, and a kill in one must not cost the library.
+TEST(LibraryStore, AGrowingLibrarySurvivesAKillAtARandomMoment) {
+    test::TestEnvironment env;
+    EXPECT_GT(killAndCheck(env.home / "growing", {"LibraryStoreChild.DISABLED_AddsLargeBooksUntilKilled", 20, 40}), 20);
+}
+
+// The long run of the growing library (VIRELOOM_KILL_ROUNDS rounds, 500 by default), run by hand:
+//   build/vireloom_core_tests --gtest_also_run_disabled_tests --gtest_filter='*ManyKills*'
+TEST(LibraryStore, DISABLED_AGrowingLibrarySurvivesManyKills) {
+    test::TestEnvironment env;
+    const char* rounds = std::getenv("VIRELOOM_KILL_ROUNDS");
+    const int count = rounds ? std::stoi(rounds) : 500;
+    const auto reported = killAndCheck(env.home / "growing",
+                                       {"LibraryStoreChild.DISABLED_AddsLargeBooksUntilKilled", count, 40, 50});
+    std::printf("%d kill rounds, %ld books reported\n", count, reported);
+    std::error_code ec;
+    std::size_t setAside = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(env.home / "growing", ec))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) ++setAside;
+    EXPECT_EQ(setAside, 0u);
 }
 
 // Run by the kill test below in a child process: adds books of twelve chapters and summarises them one
@@ -372,7 +476,9 @@ TEST(LibraryStoreChild, DISABLED_SummarisesBooksUntilKilled) {
 TEST(LibraryStore, AKillBetweenChapterWritesNeverLeavesABookSummarisedButNotDone) {
     test::TestEnvironment env;
     const fs::path folder = env.home / "summarising";
-    std::mt19937 random(std::random_device{}());
+    const unsigned seed = killSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     std::set<std::string> reported;
     int finishedInRows = 0, partlyInRows = 0;
     for (int round = 0; round < 100; ++round) {
@@ -428,7 +534,9 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
     const fs::path folder = env.home / "earlier";
     const fs::path file = folder / "settings.sqlite";
     const std::string text = libraryText(300, 1000);
-    std::mt19937 random(std::random_device{}());
+    const unsigned seed = killSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     // Kills land anywhere from the start to a while after the store is open, however fast this machine
     // (or build) runs: one untouched open first measures how long that takes.
     int openMilliseconds = 400;

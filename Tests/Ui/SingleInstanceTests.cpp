@@ -7,8 +7,12 @@
 #include <QProcessEnvironment>
 #include <QTest>
 #include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "Desktop/SingleInstance.h"
+#include "Support/Core/FileBytes.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/PrivateBus.h"
 #include "Support/Ui/ProcessOutput.h"
@@ -105,13 +109,14 @@ TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
     App first(home, bus.address(), {});
     ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
 
+    auto noBusHome = test::makeTempFolder("vireloom-app");
     const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
     struct Case {
         const char* name;
         std::filesystem::path home;
         QString bus;
     };
-    for (const Case& c : {Case{"other data folder", otherHome, bus.address()}, Case{"no session bus", home, noBus}}) {
+    for (const Case& c : {Case{"other data folder", otherHome, bus.address()}, Case{"no session bus", noBusHome, noBus}}) {
         SCOPED_TRACE(c.name);
         App second(c.home, c.bus, {"vireloom://home"});
         EXPECT_TRUE(second.printed(kRootAppeared)) << second.log();
@@ -122,4 +127,44 @@ TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
     EXPECT_FALSE(first.out.contains("from another start"));
     std::filesystem::remove_all(home);
     std::filesystem::remove_all(otherHome);
+    std::filesystem::remove_all(noBusHome);
+}
+
+// One data folder has one writer: a start that cannot hand over through the bus (no bus here) finds
+// the folder held, says so and ends with a non-zero status before touching anything. The lock goes
+// with the process, however it ends.
+TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessageAndTouchesNothing) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    auto first = std::make_unique<App>(home, bus.address(), QStringList{});
+    ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
+    auto filesOf = [&] {
+        std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = {test::fileBytes(entry.path()), entry.last_write_time()};
+        return files;
+    };
+    const auto before = filesOf();
+
+    const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
+    App second(home, noBus, {"vireloom://home"});
+    ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs)) << second.log();
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second.process.exitCode(), 0);
+    const std::string said = second.log();
+    EXPECT_NE(said.find("the app is already running on the data folder " + home.string()), std::string::npos) << said;
+    EXPECT_EQ(said.find(kRootAppeared.toStdString()), std::string::npos) << said;
+    EXPECT_TRUE(filesOf() == before) << "the second start touched the data folder";
+    EXPECT_EQ(first->process.state(), QProcess::Running);
+
+    // A crash frees the folder: the next start runs.
+    ::kill(static_cast<pid_t>(first->process.processId()), SIGKILL);
+    first->process.waitForFinished(kProcessDeadlineMs);
+    first.reset();
+    App third(home, noBus, {});
+    EXPECT_TRUE(third.printed(kRootAppeared)) << third.log();
+    std::filesystem::remove_all(home);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/MainButton.h"
@@ -92,8 +93,9 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         const char* says;
     };
     const std::vector<Case> cases = {
+        // What can still be read of it is carried over.
         {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false,
-         "could not be read, so the app started with a new, empty one"},
+         "so the app started with a new"},
         {"garbage header",
          [](const fs::path& f) {
              std::fstream(f, std::ios::in | std::ios::out | std::ios::binary) << "Not SQLite at all";
@@ -146,7 +148,9 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
             EXPECT_NE(said.find(kept.string()), std::string::npos) << said;
             user.reset();
             EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
-            EXPECT_NE(dynamic_cast<OnboardingBaseViewController*>(first), nullptr);
+            const auto& carried = UserDefaultService::shared().keyValueStore().carried();
+            if (carried.records + carried.entries == 0)
+                EXPECT_NE(dynamic_cast<OnboardingBaseViewController*>(first), nullptr);
             if (std::string(c.name) == "cut short")
                 test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-set-aside", colorCream());
         }
@@ -155,6 +159,27 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         app.env.advance(1);
         EXPECT_FALSE(popup->isVisible());
     }
+}
+
+// A disk already full when the app starts: the library is read, shown, and the notice names the cause.
+TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
+    App app;
+    writeUsersStore(app.env.home);
+    std::optional<test::FileSizeLimit> full(std::in_place, 16 * 1024);  // smaller than SQLite's shared index
+    UserDefaultService::resetSharedForTesting();
+    full.reset();
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr) << app.console.text();
+    EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
+    ErrorNotificationPopup* popup = home->errorPopup();
+    ASSERT_TRUE(popup->isVisible());
+    const std::string said = popup->errorModel()->message;
+    EXPECT_NE(said.find("the disk is full. Free some space"), std::string::npos) << said;
+    // A change while running says the same.
+    const auto write = UserDefaultService::shared().setCountryId("fr");
+    ASSERT_FALSE(write);
+    EXPECT_NE(write.error()->description().find("the disk is full. Free some space"), std::string::npos);
 }
 
 TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
