@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QLabel>
 #include <QMouseEvent>
+#include <functional>
 #include <set>
 
 #include "Components/Header/ScreenHeader.h"
@@ -33,6 +34,7 @@
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Detail/AdjustBottomView.h"
 #include "Views/Detail/AdjustTextDelegate.h"
@@ -596,4 +598,69 @@ TEST_F(DetailFixture, AKeyIdeaBecomesACardWhosePictureIsItsSquareContent) {
     card->opacityButton()->click();
     env.advance(0.5);
     EXPECT_FALSE(card->isVisible());
+}
+
+TEST_F(DetailFixture, KeysAndTheWheelTurnOnePageAsTheChevronsDoAndEscapeClosesTheTopmostLayerFirst) {
+    DetailViewController* detail = open(false, false, true, 1);
+    ReadDetailView* reader = detail->readDetailView();
+    QApplication::setActiveWindow(&window);
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&window), k);
+        env.advance(0.5);
+    };
+    const QPoint onPage = reader->mapTo(&window, reader->detailCollectionView()->geometry().center());
+    const QLabel* count = reader->pageControlView()->countLabel();
+    const QPoint onStrip = count->mapTo(&window, count->rect().center());
+    const auto wheel = [&](QPoint at, QPoint angle) {
+        test::wheelAt(&window, at, angle);
+        env.advance(0.5);
+    };
+    // From page 2 (index 1) of four; the last chapter is not summarised.
+    struct Step {
+        const char* input;
+        std::function<void()> act;
+        std::int64_t index;
+        bool asksToSummarise;
+    };
+    const Step steps[] = {
+        {"Right", [&] { key(Qt::Key_Right); }, 2, false},
+        {"Right before a chapter that is not summarised", [&] { key(Qt::Key_Right); }, 2, true},
+        {"Left", [&] { key(Qt::Key_Left); }, 1, false},
+        {"Page Up", [&] { key(Qt::Key_PageUp); }, 0, false},
+        {"Left on the first page", [&] { key(Qt::Key_Left); }, 0, false},
+        {"Page Down", [&] { key(Qt::Key_PageDown); }, 1, false},
+        {"a wheel notch sideways on the page", [&] { wheel(onPage, QPoint(-120, 0)); }, 2, false},
+        {"a wheel notch back sideways", [&] { wheel(onPage, QPoint(120, 0)); }, 1, false},
+        {"a wheel notch down over the page control", [&] { wheel(onStrip, QPoint(0, -120)); }, 2, false},
+        {"half a notch sideways is no page yet", [&] { wheel(onPage, QPoint(60, 0)); }, 2, false},
+        {"the other half is", [&] { wheel(onPage, QPoint(60, 0)); }, 1, false},
+        {"a wheel up over the text only scrolls the text", [&] { wheel(onPage, QPoint(0, 120)); }, 1, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.input);
+        step.act();
+        EXPECT_EQ(detail->currentIndex, step.index);
+        EXPECT_EQ(reader->pageControlView()->countLabel()->text(), QString("Page %1 of 4").arg(step.index + 1));
+        EXPECT_EQ(detail->notiSumPopup()->isVisible(), step.asksToSummarise);
+        if (step.asksToSummarise) {
+            detail->notiSumPopup()->cancelButton()->click();
+            env.advance(0.5);
+        }
+    }
+
+    // The display settings sheet over the reader takes the keys: the pages stay, Escape closes the
+    // sheet alone, a second Escape the reader.
+    SymbolButton* settings = detail->adjustBottomView()->modeTextBtn();
+    QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+    env.advance(1);
+    ASSERT_NE(dynamic_cast<SizeTextModal*>(detail->presentedViewController()), nullptr);
+    key(Qt::Key_Right);
+    EXPECT_EQ(detail->currentIndex, 1) << "the sheet covers the reader";
+    key(Qt::Key_Escape);
+    env.advance(1);
+    EXPECT_EQ(detail->presentedViewController(), nullptr);
+    ASSERT_NE(opener->presentedViewController(), nullptr) << "the reader is still there";
+    key(Qt::Key_Escape);
+    env.advance(1);
+    EXPECT_EQ(opener->presentedViewController(), nullptr);
 }

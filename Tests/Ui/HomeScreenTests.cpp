@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QEvent>
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
@@ -94,6 +96,15 @@ struct Fixture {
         env.advance(1);
         nav->popViewController(false);
         env.advance(0.1);
+    }
+};
+
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
     }
 };
 
@@ -371,6 +382,79 @@ TEST(HomeScreen, TheRadioRestsWhileHomeIsCoveredAndThenNothingWaits) {
     const QImage first = frame();
     f.env.advance(0.5);
     EXPECT_NE(frame(), first) << "back on screen, the radio plays again";
+}
+
+TEST(HomeScreen, TheRadioRestsUnderTheLibraryAndRepaintsOnlyItself) {
+    struct Cover {
+        const char* screen;
+        void (*open)(Fixture&);
+    };
+    const Cover covers[] = {
+        {"the library, from its button", [](Fixture& f) { f.tap(f.home->viewAllButton()); }},
+        {"any screen over the full window",
+         [](Fixture& f) {
+             auto cover = std::make_shared<ViewController>();
+             cover->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+             f.home->present(cover, true);
+         }},
+    };
+    for (const Cover& c : covers) {
+        SCOPED_TRACE(c.screen);
+        Fixture f;
+        const auto frame = [&] { return f.home->radioImageView()->image()->toImage(QSize(28, 26)); };
+
+        // While it plays, a frame repaints the radio and nothing around it.
+        PaintCounter counter;
+        std::map<QObject*, int>& paints = counter.paints;
+        for (QWidget* w : std::initializer_list<QWidget*>{f.home->radioImageView(), f.home->sofaImage(), f.home->plantImage(),
+                                                          f.home->bookShelfView(), f.home->suggestBookView()})
+            w->installEventFilter(&counter);
+        f.env.advance(1.5);
+        EXPECT_GE(paints[f.home->radioImageView()], 2);
+        EXPECT_EQ(paints[f.home->sofaImage()] + paints[f.home->plantImage()] + paints[f.home->bookShelfView()] +
+                      paints[f.home->suggestBookView()],
+                  0);
+
+        c.open(f);
+        f.env.advance(1);
+        ASSERT_NE(f.home->presentedViewController(), nullptr);
+        const QImage still = frame();
+        paints.clear();
+        f.env.advance(1.5);
+        EXPECT_EQ(frame(), still) << "the radio rests while covered";
+        EXPECT_EQ(paints[f.home->radioImageView()], 0);
+
+        f.home->presentedViewController()->dismiss(false);
+        f.env.advance(0.1);
+        const QImage first = frame();
+        f.env.advance(0.5);
+        EXPECT_NE(frame(), first) << "uncovered, the radio plays again";
+    }
+}
+
+TEST(HomeScreen, CoverTitlesOnTheShelfShowTheirLinesWholeUpToThree) {
+    Fixture f;
+    std::vector<BookModel> shelf = books(4);
+    const char* titles[] = {"Thinking, Fast and Slow", "The Seven Habits of Highly Effective People", "Deep Work",
+                            "A Brief History of Nearly Everything Under the Sun"};
+    for (std::size_t i = 0; i < shelf.size(); ++i) shelf[i].title = titles[i];
+    f.store().libraryPublisher.accept(shelf);
+    f.env.advance(0.1);
+    test::saveGalleryShot(&f.window, "Home-shelf-long-titles", colorCream());
+    BookInShelfCell* first = plank(f.home->bookShelfView(), 0);
+    ASSERT_NE(first, nullptr);
+    int checked = 0;
+    for (auto* cell : first->findChildren<BookHomeCell*>()) {
+        if (!cell->isVisible()) continue;
+        QLabel* title = cell->titleLabel();
+        SCOPED_TRACE(title->text().toStdString());
+        const int needed = title->heightForWidth(title->width());
+        const int lines = (needed + title->fontMetrics().lineSpacing() / 2) / title->fontMetrics().lineSpacing();
+        if (lines <= 3) EXPECT_GE(title->height(), needed) << "the last line keeps its lowest pixels";
+        EXPECT_LE(title->geometry().bottom(), cell->frameTitleLabel()->height());
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
 }
 
 TEST(HomeScreen, NoImageFileIsReadTwice) {

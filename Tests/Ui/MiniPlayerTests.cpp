@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "Components/Others/ElidedLabel.h"
 #include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Desktop/MprisNowPlaying.h"
@@ -120,6 +121,17 @@ TEST(MiniPlayerView, ShowsTheChapterAndStoresTheBooksProgress) {
     EXPECT_EQ(view.chapterLabel()->text(), "Chapter 1: Elsewhere");
     EXPECT_EQ(view.infoBookLabel()->text(), "The Quiet Sea • Mara Lind");
     EXPECT_EQ(view.currentIndex, 4);
+
+    // A chapter title longer than the card ends with an ellipsis and keeps its whole text.
+    view.resize(353, 65);
+    view.show();
+    view.configureMiniPlayer("The Long and Winding Road Back Home Through Every Season of the Year", 0, "gone");
+    auto* chapter = qobject_cast<ElidedLabel*>(view.chapterLabel());
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_TRUE(chapter->text().endsWith("of the Year"));
+    EXPECT_TRUE(chapter->shownText().endsWith(QChar(0x2026))) << chapter->shownText().toStdString();
+    EXPECT_LE(chapter->fontMetrics().horizontalAdvance(chapter->shownText()), chapter->width());
+    test::saveGalleryShot(&view, "MiniPlayer-long-chapter-title", colorCream());
     EXPECT_EQ(f.stored("b10").lastReadChapter, 4);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Others/MainButton.h"
@@ -25,6 +26,7 @@
 #include "Views/Overview/BasicInfoBookView.h"
 #include "Views/Overview/ChapterBookSum.h"
 #include "Views/Overview/ChapterSummarizeView.h"
+#include "Views/Overview/CoverBookCell.h"
 #include "Views/Overview/CoverBookViewController.h"
 #include "Views/Overview/CoverViewController.h"
 
@@ -190,4 +192,50 @@ TEST_F(OverviewFixture, APickedCoverShowsAtOnceIsStoredAndClosesThePicker) {
         EXPECT_EQ(stored().thumb, name);
     }
     EXPECT_EQ(page->bookModel->thumb, "book_sample_3") << "the page's own record is not replaced";
+}
+
+TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLines) {
+    struct Case {
+        const char* title;
+        int lines;  // lines shown on a 111-point cover
+    };
+    const Case cases[] = {
+        {"Atomic Habits", 2},
+        {"Deep", 1},
+        {"The Extraordinarily Long and Winding Title of a Book That Never Seems to End at All", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        BookModel b = book(false);
+        b.title = c.title;
+        openPage(b);
+        QTest::mouseClick(page->coverBookButton(), Qt::LeftButton, {}, page->coverBookButton()->rect().center());
+        env.advance(1);
+        auto* picker = dynamic_cast<CoverBookViewController*>(page->presentedViewController());
+        ASSERT_NE(picker, nullptr);
+        CollectionView* grid = picker->coverBookCollectionView();
+        for (int i = 0; i < grid->numberOfItems(); ++i) {
+            grid->scrollToItem(i, ScrollPosition::centeredVertically, false);
+            env.advance(0.1);
+            auto* cell = qobject_cast<CoverBookCell*>(grid->cellForItem(i));
+            ASSERT_NE(cell, nullptr) << i;
+            QLabel* title = cell->titleLabel();
+            const int lineHeight = title->fontMetrics().lineSpacing();
+            EXPECT_EQ(title->width(), cell->width() - 28) << i;
+            // As many lines as the text takes at that width, at most four.
+            EXPECT_GE(title->height(), std::min(title->heightForWidth(title->width()), 4 * lineHeight) - 1) << i;
+            EXPECT_EQ((title->height() + lineHeight / 2) / lineHeight, c.lines) << i;
+        }
+        if (c.lines == 4) {
+            grid->scrollToItem(0, ScrollPosition::centeredVertically, false);
+            env.advance(0.1);
+            test::saveGalleryShot(&window, "Overview-cover-picker-long-title", colorCream());
+        }
+        picker->screenHeader()->closeButton()->click();
+        env.advance(1);
+        nav->popViewController(false);
+        env.advance(1);
+        ModelManagerImpl::shared().removeBookFromLibrary("o");
+        env.advance(0.5);
+    }
 }

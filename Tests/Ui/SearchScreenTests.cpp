@@ -488,3 +488,25 @@ TEST(SearchScreen, ATagAfterAFailedTokenRequestSearchesTheCategoryNotTheOldText)
     const std::string body = f.backend.requests(kChat)[0].body;
     EXPECT_EQ(body.find("forgotten text"), std::string::npos);
 }
+
+TEST(SearchScreen, AFailedSearchLeavesNoGapWhereTheResultsWere) {
+    SearchScreen f(false);
+    ModelManagerImpl::shared().suggestionBookPublisher.accept({{"Walden", "", "Thoreau", {}}, {"Emma", "", "Austen", {}}});
+    f.open();
+    f.replyBooks(books(6));
+    f.submit("habits");
+    ASSERT_TRUE(f.settle([&] { return !f.loading() && f.screen->resultSearchView()->isVisible(); })) << f.console.text();
+
+    f.backend.enqueue(kChat, ScriptedReply::json(500, R"({"detail":"down"})"));
+    f.submit("more habits");
+    ASSERT_TRUE(f.settle([&] { return f.screen->errorPopup()->isVisible(); })) << f.console.text();
+    f.screen->errorPopup()->hide();
+    f.env.advance(0.5);
+    ASSERT_TRUE(f.screen->youMayWantToReadView()->isVisible());
+    if (!f.screen->resultSearchView()->isVisible()) {
+        // The suggestions follow the tags as they do before any search.
+        const int tagsBottom = f.screen->categoryView()->geometry().bottom() + 1;
+        EXPECT_LE(f.screen->youMayWantToReadView()->y() - tagsBottom, static_cast<int>(scaled(30)) + 1);
+    }
+    f.shot("search-after-failure");
+}

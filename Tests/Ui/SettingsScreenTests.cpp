@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
 
 #include "Components/Header/ScreenHeader.h"
@@ -162,6 +163,25 @@ TEST(SettingsScreen, OtherAppsOpenInTheOneStoreSheet) {
     f.env.advance(1);
     EXPECT_EQ(f.settings->presentedViewController(), nullptr);
     EXPECT_TRUE(console.contains("Error: The item is unavailable in the store.")) << console.text();
+}
+
+TEST(SettingsScreen, EscapeClosesTheStoreSheetAndThenGoesBack) {
+    Fixture f;
+    auto apps = f.rows<AppItemView>(f.settings->appStackView());
+    ASSERT_FALSE(apps.empty());
+    f.tap(apps[0]->button());
+    f.env.advance(1);
+    ASSERT_EQ(f.settings->presentedViewController(), f.settings->storeProductViewController().get());
+    const auto escape = [&] {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&f.window),
+                        Qt::Key_Escape);
+        f.env.advance(1);
+    };
+    escape();
+    EXPECT_EQ(f.settings->presentedViewController(), nullptr);
+    EXPECT_EQ(f.nav->topViewController(), f.settings.get()) << "only the sheet went";
+    escape();
+    EXPECT_NE(f.nav->topViewController(), f.settings.get());
 }
 
 TEST(LogoScreen, MarksTheStoredIconAndStoresTheChoiceOnlyOnSelect) {

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
+#include <functional>
 
 #include "Extensions/Palette.h"
 #include "Framework/AnimatedValue.h"
@@ -11,6 +13,7 @@
 #include "Services/CountdownManager.h"
 #include "Services/MultiAudioService.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
 #include "Views/Audio/ClockView.h"
@@ -43,6 +46,28 @@ QString middleBand(PickView* column) {
                                                                   column->height() / 2));
     const QModelIndex index = list->indexAt(band);
     return index.isValid() ? index.data().toString() : QString();
+}
+
+// The middle of a column's band (where its numbers are centred), in the window.
+QPoint bandPoint(PickView* column, QWidget* window) { return column->mapTo(window, QPoint(40, column->height() / 2)); }
+
+// How many of a column's rows are drawn marked, as a person sees them: the row's fill beside the
+// number differs from the card's.
+int markedRows(PickView* column, QWidget* window) {
+    const QImage shot = window->grab().toImage();
+    const QColor card(0xFC, 0xF9, 0xED);
+    QListWidget* list = column->pickerView();
+    int marked = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect row = list->visualItemRect(list->item(i));
+        // 10 points into the column, clear of the number, halfway down the row.
+        const QPoint probe = list->viewport()->mapTo(window, QPoint(60 + 10, row.center().y()));
+        if (!column->rect().contains(column->mapFrom(window, probe))) continue;
+        const QColor seen = shot.pixelColor(probe);
+        if (std::abs(seen.red() - card.red()) + std::abs(seen.green() - card.green()) + std::abs(seen.blue() - card.blue()) > 12)
+            ++marked;
+    }
+    return marked;
 }
 
 void pick(QListWidget* list, const QString& value) {
@@ -163,4 +188,58 @@ TEST(SleepTimer, ThePopupPreselectsTheDurationAndClosingAppliesTheChoice) {
     popup->opaticyButton()->click();
     f.env.advance(0.5);
     EXPECT_EQ(chooser->chosen.back(), 2 * 3600 + 15 * 60);
+}
+
+TEST(SleepTimer, TheValueInTheBandIsTheChoiceHoweverItGotThere) {
+    // The popup opens on 0 hours 30 minutes each time.
+    struct Case {
+        const char* how;
+        std::function<void(QWidget* window, PickView* hours, PickView* minutes)> act;
+        int hours, minutes;
+    };
+    const auto wheel = [](QWidget* window, PickView* column, int notches) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            test::wheelAt(window, bandPoint(column, window), QPoint(0, notches > 0 ? -120 : 120));
+    };
+    const Case cases[] = {
+        {"a wheel notch down on the minutes", [&](QWidget* w, PickView*, PickView* m) { wheel(w, m, 1); }, 0, 35},
+        {"wheeling the minutes up past the top", [&](QWidget* w, PickView*, PickView* m) { wheel(w, m, -9); }, 0, 0},
+        {"wheeling the hours down past the bottom", [&](QWidget* w, PickView* h, PickView*) { wheel(w, h, 14); }, 10, 30},
+        {"dragging the minutes up by two rows",
+         [](QWidget* w, PickView*, PickView* m) { test::dragAt(w, bandPoint(m, w), bandPoint(m, w) - QPoint(0, 80)); }, 0, 40},
+        {"dragging the hours down far past the top",
+         [](QWidget* w, PickView* h, PickView*) { test::dragAt(w, bandPoint(h, w) - QPoint(0, 100), bandPoint(h, w) + QPoint(0, 140)); },
+         0, 30},
+        {"clicking the row below the band", [](QWidget* w, PickView*, PickView* m) { test::clickAt(w, bandPoint(m, w) + QPoint(0, 40)); }, 0, 35},
+        {"clicking an empty row above the first hour",
+         [](QWidget* w, PickView* h, PickView*) { test::clickAt(w, bandPoint(h, w) - QPoint(0, 80)); }, 0, 30},
+        {"the arrow keys after a click on the band",
+         [](QWidget* w, PickView*, PickView* m) {
+             test::clickAt(w, bandPoint(m, w));
+             QTest::keyClick(m->pickerView(), Qt::Key_Down);
+             QTest::keyClick(m->pickerView(), Qt::Key_Down);
+             QTest::keyClick(m->pickerView(), Qt::Key_Up);
+         },
+         0, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Fixture f;
+        auto chooser = std::make_shared<Chooser>();
+        auto popup = f.openPopup(chooser);
+        PickView* hours = popup->hourPickView();
+        PickView* minutes = popup->minPickView();
+        c.act(&f.window, hours, minutes);
+        f.env.advance(0.1);
+        EXPECT_EQ(middleBand(hours), QString::asprintf("%02d", c.hours));
+        EXPECT_EQ(middleBand(minutes), QString::asprintf("%02d", c.minutes));
+        EXPECT_EQ(markedRows(hours, &f.window), 1);
+        EXPECT_EQ(markedRows(minutes, &f.window), 1);
+        if (std::string(c.how) == "wheeling the minutes up past the top") test::saveGalleryShot(&f.window, "SleepTimer-popup-after-wheel", colorCream());
+        // A click beside the card closes the popup with what the bands show.
+        test::clickAt(&f.window, QPoint(20, 60));
+        f.env.advance(0.5);
+        ASSERT_FALSE(chooser->chosen.empty());
+        EXPECT_EQ(chooser->chosen.back(), c.hours * 3600 + c.minutes * 60);
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
@@ -377,6 +378,24 @@ TEST(OptionPopups, ARowTapStoresItsIdSetsTheHostsLabelAndClosesIntoTheCorner) {
         const QSize shrunk = popup->frameView()->size();
         EXPECT_LE(shrunk.width() + shrunk.height(), 1) << "back in its corner";
         EXPECT_EQ(f.host->presentedViewController(), nullptr);
+    }
+}
+
+TEST(OptionPopups, EscapeClosesTheOpenPickerAsATapBesideItsCardDoes) {
+    for (const std::string which : {"tone", "length", "language"}) {
+        SCOPED_TRACE(which);
+        Fixture f;
+        std::shared_ptr<OptionPopup> popup;
+        if (which == "tone") popup = f.host->open<TonePopup>(f.host->toneView->selectButton());
+        if (which == "length") popup = f.host->open<LengthPopup>(f.host->lengthView->selectButton());
+        if (which == "language") popup = f.host->open<LanguagePopup>(f.host->languageButton);
+        f.env.advance(OptionPopup::openSeconds);
+        ASSERT_EQ(f.host->presentedViewController(), popup.get());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(f.window.get()),
+                        Qt::Key_Escape);
+        f.env.advance(OptionPopup::closeSeconds + 0.35);
+        EXPECT_EQ(f.host->presentedViewController(), nullptr);
+        EXPECT_EQ(Fixture::stored(), (OptionsSumModel{"f1", "l2", "t2", "vi"})) << "nothing chosen";
     }
 }
 

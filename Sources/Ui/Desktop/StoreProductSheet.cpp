@@ -7,6 +7,7 @@
 
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/EscapeKey.h"
 #include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
@@ -43,6 +44,7 @@ QWidget* StoreProductSheet::loadView() {
     label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignCenter);
     auto* done = new QPushButton("Done", root);
+    EscapeKey::markCloseButton(done);
     layout->addStretch();
     layout->addWidget(label_);
     layout->addWidget(done, 0, Qt::AlignHCenter);

@@ -44,6 +44,13 @@ std::optional<AppImage> AppImage::fromFile(const QString& path) {
     return image;
 }
 
+AppImage AppImage::fromImage(QImage image) {
+    AppImage out;
+    out.size_ = QSizeF(image.size()) / image.devicePixelRatio();
+    out.bitmap_ = std::move(image);
+    return out;
+}
+
 void AppImage::paint(QPainter& painter, const QRectF& target) const {
     if (svg_) {
         svg_->render(&painter, target);

@@ -19,6 +19,8 @@ public:
     // a plain name, no file is there, or it does not decode.
     static std::optional<AppImage> named(const QString& name);
     static std::optional<AppImage> fromFile(const QString& path);
+    // A bitmap already drawn; its device pixel ratio gives its size in logical pixels.
+    static AppImage fromImage(QImage image);
 
     // The natural size in logical pixels (an SVG's view box, a bitmap's pixels).
     QSizeF size() const { return size_; }

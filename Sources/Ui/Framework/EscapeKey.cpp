@@ -31,9 +31,9 @@ bool reachable(QAbstractButton* button) {
     return false;
 }
 
-// Topmost first; `stop` once a layer without a close button was searched, or the close button
-// of the topmost screen is covered.
-QAbstractButton* search(QWidget* parent, bool& stop) {
+// Topmost first; `stop` once a layer without a close button was searched (`stoppedAt` is that
+// layer), or the close button of the topmost screen is covered.
+QAbstractButton* search(QWidget* parent, bool& stop, QWidget*& stoppedAt) {
     const QObjectList& children = parent->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* child = qobject_cast<QWidget*>(*it);
@@ -44,10 +44,11 @@ QAbstractButton* search(QWidget* parent, bool& stop) {
             stop = true;
             return nullptr;
         }
-        if (QAbstractButton* found = search(child, stop)) return found;
+        if (QAbstractButton* found = search(child, stop, stoppedAt)) return found;
         if (stop) return nullptr;
         if (isLayer(child)) {
             stop = true;
+            stoppedAt = child;
             return nullptr;
         }
     }
@@ -62,13 +63,22 @@ void EscapeKey::markLayer(QWidget* layer) { layer->setProperty(kLayer, true); }
 
 QAbstractButton* EscapeKey::closeButton(QWidget* window) {
     bool stop = false;
-    return window ? search(window, stop) : nullptr;
+    QWidget* stoppedAt = nullptr;
+    return window ? search(window, stop, stoppedAt) : nullptr;
 }
 
 bool EscapeKey::press(QWidget* window) {
-    QAbstractButton* button = closeButton(window);
-    if (!button) return false;
-    button->click();
+    if (!window) return false;
+    bool stop = false;
+    QWidget* stoppedAt = nullptr;
+    if (QAbstractButton* button = search(window, stop, stoppedAt)) {
+        button->click();
+        return true;
+    }
+    // A sheet without such a button closes as a tap on its dim closes it, where it allows that.
+    auto* sheet = qobject_cast<PresentationContainer*>(stoppedAt);
+    if (!sheet || !sheet->dismissesOnDimTap()) return false;
+    sheet->tapDim();
     return true;
 }
 

@@ -9,7 +9,8 @@ namespace vireloom {
 // popup, sheet or screen does, by clicking that button, so every rule of the button (a throttle,
 // a screen that ignores its close while busy) holds for the key too. Layers are presented screens
 // and the widgets marked as layers (popups over a screen): the search for the button ends at the
-// topmost visible layer, so Escape does nothing where that layer has no such button.
+// topmost visible layer, so Escape does nothing where that layer has no such button, except on a
+// bottom sheet that a tap on its dim closes: there Escape is that tap.
 class EscapeKey {
 public:
     static void markCloseButton(QAbstractButton* button);

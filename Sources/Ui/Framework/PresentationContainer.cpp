@@ -172,8 +172,12 @@ void PresentationContainer::tearDown() {
     deleteLater();
 }
 
+bool PresentationContainer::dismissesOnDimTap() const {
+    return !dismissing_ && style_ == ModalPresentationStyle::bottomSheet && sheetOptions_.tapDimToDismiss;
+}
+
 void PresentationContainer::tapDim() {
-    if (dismissing_ || style_ != ModalPresentationStyle::bottomSheet || !sheetOptions_.tapDimToDismiss) return;
+    if (!dismissesOnDimTap()) return;
     screen_->dismiss(true);
 }
 

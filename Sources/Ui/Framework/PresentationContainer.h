@@ -38,6 +38,7 @@ public:
 
     // Gestures. A tap on the dim dismisses a bottom sheet that allows it.
     void tapDim();
+    bool dismissesOnDimTap() const;
     // The sheet follows a drag down by `dy` (negative values hold it in place).
     void dragSheet(double dy);
     // Ends a drag: far enough or fast enough (points per second) down dismisses, else it snaps back.

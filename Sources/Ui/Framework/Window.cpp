@@ -180,11 +180,13 @@ void Window::addPresentation(PresentationContainer* container) {
     presentations_.emplace_back(container);
     raiseOverlays();
     update(0, 0, width(), statusBarHeight);
+    emit presentationsChanged();
 }
 
 void Window::removePresentation(PresentationContainer* container) {
     std::erase_if(presentations_, [container](const QPointer<PresentationContainer>& p) { return !p || p == container; });
     update(0, 0, width(), statusBarHeight);
+    emit presentationsChanged();
 }
 
 void Window::raiseOverlays() {

@@ -62,6 +62,8 @@ public:
 signals:
     // An overlay view was shown, hidden, moved or resized.
     void overlaysChanged();
+    // A presented screen's layer was added or taken away.
+    void presentationsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ElidedLabel.h"
 #include "Components/Others/ImageView.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
@@ -26,8 +27,8 @@ MiniPlayerView::MiniPlayerView(QWidget* parent)
       thumbBookView_(new ImageView(this)),
       nameBookLabel_(new QLabel(thumbBookView_)),
       authorBookLabel_(new QLabel(thumbBookView_)),
-      infoBookLabel_(new QLabel(this)),
-      chapterLabel_(new QLabel(this)),
+      infoBookLabel_(new ElidedLabel(this)),
+      chapterLabel_(new ElidedLabel(this)),
       nextButton_(new SymbolButton(this)),
       frameButtonView_(new RoundedView(this)),
       playPauseButton_(new SymbolButton(frameButtonView_)),

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -11,6 +12,9 @@ namespace vireloom {
 
 // One labelled column of the time popup: the values as "%02d" rows with the unit beside them, the
 // selected one in the middle band (empty rows at each end let the first and last values get there).
+// The row in the band is always the choice and the only one marked, however it got there: a wheel
+// notch or an arrow key moves it by one value, a drag carries the rows and the one left in the band
+// is chosen on release, a click chooses the row clicked. The band never shows an empty end row.
 class PickView : public QWidget {
     Q_OBJECT
 public:
@@ -30,16 +34,31 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillRows(std::optional<int> selected);
     void selectValue(int value);
+    // Makes value `index` (clamped to the values) the choice, centred in the band, and tells.
+    void choose(int index);
+    void centreCurrent();
+    // The index of the value whose row lies under the band's middle, clamped to the values.
+    int indexAtBand() const;
+    int currentIndex() const;
+    bool wheel(QEvent* event);
+    bool mouse(QEvent* event);
+    bool key(QEvent* event);
 
     QWidget* view_;
     QListWidget* pickerView_;
     QLabel* timeLabel_;
     std::vector<int> arrTime_;
     int padRows_ = 0;  // empty rows at each end
+    int wheelRest_ = 0;  // angle delta not yet turned into a step
+    bool pressed_ = false;
+    bool dragging_ = false;
+    QPoint pressPos_;
+    int pressScroll_ = 0;
 };
 
 }  // namespace vireloom

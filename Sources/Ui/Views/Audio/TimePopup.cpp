@@ -6,6 +6,7 @@
 
 #include "Components/Others/RoundedView.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/EscapeKey.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/TapStream.h"
 #include "Services/CountdownManager.h"
@@ -32,6 +33,8 @@ void TimePopup::viewDidLoad() {
     QWidget* root = view();
     opaticyButton_ = new QPushButton(root);
     opaticyButton_->setStyleSheet("QPushButton { background: rgba(33, 33, 34, 0.4); border: none; }");
+    // Escape closes the popup as a tap beside the card does (and applies the choice the same way).
+    EscapeKey::markCloseButton(opaticyButton_);
     containerView_ = new QWidget(root);
     auto* frame = new RoundedView(containerView_);
     frame->setBackgroundColor(QColor(0xFC, 0xF9, 0xED));

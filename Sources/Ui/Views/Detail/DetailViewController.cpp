@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
 
 #include "Components/Header/ScreenHeaderDetail.h"
 #include "Components/Others/ImageView.h"
@@ -136,10 +137,12 @@ void DetailViewController::buildViews() {
     Anchors(progressFrame_).centerY(centerYOf(header));
     Anchors(progressFrame_).left(leftOf(topView_), scaled(16));
     Anchors(progressFrame_).right(rightOf(topView_), -scaled(63));
-    Anchors(progressFrame_).height(31);
+    // At least 21 points, and tall enough for the descenders of "completed" above the bar.
+    const int percentHeight = std::max(21, progressPercentLabel_->fontMetrics().height());
+    Anchors(progressFrame_).height(percentHeight + 10);
     Anchors(progressPercentLabel_).top(topOf(progressFrame_));
     Anchors(progressPercentLabel_).horizontalEdges(progressFrame_);
-    Anchors(progressPercentLabel_).height(21);
+    Anchors(progressPercentLabel_).height(percentHeight);
     Anchors(progressView_).horizontalEdges(progressFrame_);
     Anchors(progressView_).top(bottomOf(progressPercentLabel_), scaled(5));
     Anchors(progressView_).height(scaled(5));

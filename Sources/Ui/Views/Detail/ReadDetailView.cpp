@@ -1,9 +1,16 @@
 #include "ReadDetailView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <QChildEvent>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -32,6 +39,47 @@ namespace vireloom {
 namespace {
 const QString kCellId = "ChapterDetailCell";
 constexpr double kLayoutSeconds = 0.4;
+constexpr int kWheelNotch = 120;
+
+bool typesText(const QWidget* w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    return false;
+}
+
+// The page keys, wherever the keyboard focus is in the reader's window, while nothing covers the
+// reader (a sheet or popup over it takes its own keys).
+class PageKeys : public QObject {
+public:
+    explicit PageKeys(ReadDetailView* reader) : QObject(reader), reader_(reader) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* receiver = qobject_cast<QWidget*>(watched);
+        if (!receiver || receiver->window() != reader_->window() || !reader_->isVisible() || typesText(receiver))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        int direction = 0;
+        switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_PageUp: direction = -1; break;
+            case Qt::Key_Right:
+            case Qt::Key_PageDown: direction = 1; break;
+            default: return false;
+        }
+        QWidget* top = reader_->window();
+        QWidget* hit = top->childAt(reader_->mapTo(top, reader_->rect().center()));
+        if (hit != reader_ && !reader_->isAncestorOf(hit)) return false;
+        reader_->turnPage(direction);
+        return true;
+    }
+
+private:
+    ReadDetailView* reader_;
+};
 }  // namespace
 
 ReadDetailView::ReadDetailView(QWidget* parent)
@@ -67,6 +115,26 @@ ReadDetailView::ReadDetailView(QWidget* parent)
     setupViews();
     bindActions();
     watchTaps(this);
+    new PageKeys(this);
+}
+
+void ReadDetailView::turnPage(int direction) {
+    if (direction < 0) pageControlView_->backButton()->click();
+    else if (direction > 0) pageControlView_->nextButton()->click();
+}
+
+bool ReadDetailView::wheelTurnsPage(QWidget* receiver, QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+    const bool overStrip = receiver == bottomView_ || bottomView_->isAncestorOf(receiver);
+    if (!sideways && !overStrip) return false;
+    // Left or up (a positive angle) goes back.
+    wheelRest_ += sideways ? delta.x() : delta.y();
+    const int notches = wheelRest_ / kWheelNotch;
+    wheelRest_ -= notches * kWheelNotch;
+    if (notches != 0) turnPage(notches > 0 ? -1 : 1);
+    event->accept();
+    return true;
 }
 
 void ReadDetailView::watchTaps(QObject* object) {
@@ -85,6 +153,7 @@ bool ReadDetailView::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window()) return QWidget::eventFilter(watched, event);
     const auto type = event->type();
+    if (type == QEvent::Wheel && wheelTurnsPage(widget, static_cast<QWheelEvent*>(event))) return true;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -234,11 +303,13 @@ void ReadDetailView::applyReadingMode(const QString& mode) {
 }
 
 void ReadDetailView::updateFullScreenLayout(bool fullScreen) {
+    // At least 21 points, and tall enough for the descenders of "completed" above the bar.
+    const double labelHeight = std::max(21, progressLabel_->fontMetrics().height());
     for (auto [constraint, value] : {std::pair{lineHeight_, fullScreen ? 5.0 : 0.0},
                                      {bottomHeight_, fullScreen ? 150.0 : 80.0},
-                                     {frameHeight_, fullScreen ? 31.0 : 0.0},
+                                     {frameHeight_, fullScreen ? labelHeight + 10.0 : 0.0},
                                      {frameTop_, fullScreen ? 16.0 : 0.0},
-                                     {labelHeight_, fullScreen ? 21.0 : 0.0},
+                                     {labelHeight_, fullScreen ? labelHeight : 0.0},
                                      {tapTop_, fullScreen ? 0.0 : 8.0},
                                      {tapHeight_, fullScreen ? 0.0 : 17.0}})
         constraint->animateConstant(value, kLayoutSeconds);

@@ -13,6 +13,7 @@
 #include "Views/Detail/ChapterDetailCell.h"
 
 class QLabel;
+class QWheelEvent;
 
 namespace vireloom {
 
@@ -23,6 +24,7 @@ class RoundedView;
 
 // The read mode: one page per chapter in a horizontal row that only the chevrons (and the chapter
 // list) turn, above a strip with the page control, a hint and, in full-screen reading, the progress.
+// Left/Right, Page Up/Page Down and the wheel press the chevrons too.
 class ReadDetailView : public QWidget,
                        public CollectionViewDataSource,
                        public CollectionViewDelegate,
@@ -57,6 +59,9 @@ public:
     // A tap anywhere on the reader outside its buttons (the detail screen's full-screen switch).
     std::function<void()> tapAction;
 
+    // Turns one page back (-1) or on (1) by pressing the chevron, so its rules hold (a throttle,
+    // asking to summarise a chapter that is not summarised yet).
+    void turnPage(int direction);
     // Shows page `index`, reports it (index and progress, on every call) and updates the page control.
     void scrollToChapter(std::int64_t index, bool animated);
     void goToPreviousChapter();
@@ -82,6 +87,9 @@ protected:
 
 private:
     void watchTaps(QObject* object);
+    // A sideways wheel anywhere, or a wheel over the bottom strip, turns a page a notch, as the
+    // chevrons do. The wheel over a page's text scrolls the text.
+    bool wheelTurnsPage(QWidget* receiver, QWheelEvent* event);
     // Press and hold on the page opens the menu of what is under the pointer, as a right click does.
     void startLongPress(QWidget* target, QPoint local, QPoint global, quint64 stamp);
     void setupViews();
@@ -101,6 +109,7 @@ private:
     quint64 pressStamp_ = 0;
     QPoint pressGlobal_;
     bool longPressFired_ = false;
+    int wheelRest_ = 0;  // angle delta not yet turned into a page
     Disposable longPressTimer_;
 };
 

@@ -72,9 +72,12 @@ void BookHomeCell::resizeEvent(QResizeEvent*) {
     const int frameTop = 20;
     const int frameHeight = std::max(0, authorTop - 7 - frameTop);
     frameTitleLabel_->setGeometry(8, frameTop, std::max(0, w - 16), frameHeight);
-    const int lineHeight = QFontMetrics(titleLabel_->font()).lineSpacing();
+    const QFontMetrics metrics(titleLabel_->font());
+    const int lineHeight = metrics.lineSpacing();
+    // The last line shown needs the font's whole height, which may be more than a line's step.
+    const int threeLines = (kTitleLines - 1) * lineHeight + std::max(lineHeight, metrics.height());
     const int needed = titleLabel_->heightForWidth(frameTitleLabel_->width());
-    const int titleHeight = std::min({frameHeight, kTitleLines * lineHeight, std::max(needed, lineHeight)});
+    const int titleHeight = std::min({frameHeight, threeLines, std::max(needed, lineHeight)});
     titleLabel_->setGeometry(0, 0, frameTitleLabel_->width(), titleHeight);
 }
 

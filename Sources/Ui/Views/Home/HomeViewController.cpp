@@ -12,7 +12,9 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/NavigationController.h"
+#include "Framework/PresentationContainer.h"
 #include "Framework/TapStream.h"
+#include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
@@ -136,14 +138,43 @@ void HomeViewController::layoutRoom() {
     placeGuideButton();
 }
 
+void HomeViewController::prepareRadioFrames() {
+    const qreal ratio = radioImageView_->devicePixelRatioF();
+    const QSize pixels = (QSizeF(radioImageView_->size()) * ratio).toSize();
+    if (pixels == radioFramesPixels_ && radioFrameImages_.size() == radioFrames_.size()) return;
+    radioFrameImages_.clear();
+    radioFramesPixels_ = pixels;
+    for (const QString& name : radioFrames_) {
+        const auto picture = AppImage::named(name);
+        const QSizeF fitted = AppImage::aspectFitRect(picture->size(), QRectF(QPointF(), QSizeF(pixels))).size();
+        QImage frame = picture->toImage(fitted.toSize().expandedTo(QSize(1, 1)));
+        frame.setDevicePixelRatio(ratio);
+        radioFrameImages_.push_back(AppImage::fromImage(std::move(frame)));
+    }
+}
+
+bool HomeViewController::radioCovered() const {
+    const Window* shownIn = window();
+    if (!shownIn) return false;
+    for (const PresentationContainer* layer : shownIn->presentations())
+        if (layer->style() != ModalPresentationStyle::custom) return true;
+    return false;
+}
+
 void HomeViewController::animateRadio(std::size_t frame) {
     radioTimer_.dispose();
+    radioPlaying_ = false;
     if (radioFrames_.empty()) return;
-    radioImageView_->setImageNamed(radioFrames_[frame % radioFrames_.size()]);
+    radioFrame_ = frame % radioFrames_.size();
+    // Under a screen the radio rests; it plays on when the screen is gone (see viewDidAppear).
+    if (radioCovered()) return;
+    prepareRadioFrames();
+    radioImageView_->setImage(radioFrameImages_[radioFrame_]);
+    radioPlaying_ = true;
     QPointer<HomeViewController> self(this);
     radioTimer_ = sharedSchedulers().main->scheduleAfter(kRadioCycleSeconds / static_cast<double>(radioFrames_.size()),
-                                                         [self, frame] {
-                                                             if (self) self->animateRadio(frame + 1);
+                                                         [self] {
+                                                             if (self) self->animateRadio(self->radioFrame_ + 1);
                                                          });
 }
 
@@ -209,6 +240,7 @@ void HomeViewController::viewDidDisappear(bool animated) {
     BaseViewController::viewDidDisappear(animated);
     // Covered by another screen: the radio rests, so nothing wakes the app for it.
     radioTimer_.dispose();
+    radioPlaying_ = false;
 }
 
 void HomeViewController::viewDidAppear(bool animated) {
@@ -217,6 +249,15 @@ void HomeViewController::viewDidAppear(bool animated) {
     followBottomOverlays([self] {
         if (self) self->layoutRoom();
     });
+    // A screen over Home that leaves it in place (the library, search) rests the radio from its
+    // next frame on; the radio plays on once the last such screen is gone.
+    if (Window* shownIn = window(); shownIn && !followsPresentations_) {
+        followsPresentations_ = true;
+        QObject::connect(shownIn, &Window::presentationsChanged, view(), [self] {
+            if (self && self->isVisible() && !self->radioPlaying_ && !self->radioCovered())
+                self->animateRadio(self->radioFrame_ + 1);
+        });
+    }
     stampFirstInterstitialTime();
     showMiniPlayer();
     if (userDefault.isShowGuide()) showHomeGuideOverlay();

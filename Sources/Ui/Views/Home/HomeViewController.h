@@ -1,11 +1,13 @@
 #pragma once
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "Bases/BaseViewController.h"
+#include "Extensions/AppImage.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
 #include "Rx/Disposable.h"
@@ -90,6 +92,10 @@ private:
     void layoutRoom();
     void placeGuideButton();
     void animateRadio(std::size_t frame);
+    // Whether a screen presented over Home hides the radio (a transparent popup leaves it seen).
+    bool radioCovered() const;
+    // The frames drawn once at the radio's size and the screen's pixel ratio, then only copied.
+    void prepareRadioFrames();
     void showMiniPlayer();
     void hideMiniPlayer();
     std::shared_ptr<ViewController> makeSoundScreen();
@@ -115,6 +121,11 @@ private:
     std::shared_ptr<HomeViewModel> viewModel;
     bool isCanShowInter_ = false;
     std::vector<QString> radioFrames_;
+    std::vector<AppImage> radioFrameImages_;
+    QSize radioFramesPixels_;
+    std::size_t radioFrame_ = 0;
+    bool radioPlaying_ = false;
+    bool followsPresentations_ = false;
     Disposable radioTimer_;
 };
 

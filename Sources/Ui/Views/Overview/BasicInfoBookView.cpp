@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "Components/Others/LineProgressView.h"
@@ -49,11 +50,14 @@ BasicInfoBookView::BasicInfoBookView(QWidget* parent)
     column->addSpacing(scaledPx(10));
     column->addWidget(subtitleBookLabel_);
     column->addSpacing(scaledPx(20));
-    frameProgressView_->setFixedHeight(28);
+    // The label is as tall as its font needs, so "completed" keeps its descenders above the bar;
+    // the frame grows with it (at least 28).
+    const double labelHeight = std::max(28 - 5 - scaled(5) - scaled(5), static_cast<double>(progressLabel_->fontMetrics().height()));
+    frameProgressView_->setFixedHeight(static_cast<int>(std::ceil(std::max(28.0, labelHeight + 5 + 2 * scaled(5)))));
     column->addWidget(frameProgressView_);
     Anchors(progressLabel_).top(topOf(frameProgressView_));
     Anchors(progressLabel_).left(leftOf(frameProgressView_), 16);
-    Anchors(progressLabel_).height(28 - 5 - scaled(5) - scaled(5));
+    Anchors(progressLabel_).height(labelHeight);
     Anchors(progressView_).top(bottomOf(progressLabel_), scaled(5));
     Anchors(progressView_).horizontalEdges(frameProgressView_, 16);
     Anchors(progressView_).height(scaled(5));

@@ -1,6 +1,7 @@
 #include "CoverBookCell.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ImageView.h"
@@ -35,8 +36,17 @@ void CoverBookCell::configure(const QString& cover, const QString& title, const 
     for (QLabel* label : {titleLabel_, authorLabel_}) setTextColor(label, coverTextColor(cover, colorOffWhite()));
     titleLabel_->setText(title);
     authorLabel_->setText(author);
-    // Up to four lines, then cut.
+    fitTitle();
+}
+
+void CoverBookCell::fitTitle() {
+    // A cell is configured before the grid gives it its size, so the lines are counted again then.
     fitLabelLines(titleLabel_, 13, FontStyle::Bold, 4, false, std::max(1, width() - 28));
+}
+
+void CoverBookCell::resizeEvent(QResizeEvent* event) {
+    BaseCollectionViewCell::resizeEvent(event);
+    fitTitle();
 }
 
 }  // namespace vireloom

@@ -17,7 +17,13 @@ public:
     QLabel* authorLabel() const { return authorLabel_; }
     void configure(const QString& cover, const QString& title, const QString& author);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Up to four lines of the cell's width, then cut: measured again whenever the width changes.
+    void fitTitle();
+
     ImageView* imageView_;
     QLabel* titleLabel_;
     QLabel* authorLabel_;

@@ -38,6 +38,8 @@ void CategoryCell::configureCategoryCell(const CategoryModel& model) {
 void CategoryCell::applySelectedLook(bool selected) {
     bgView_->setBackgroundColor(selected ? bgSelectColor : bgUnSelectColor);
     setTextColor(cateNameLabel_, selected ? colorCream() : colorNearBlack());
+    // The line icons are drawn dark: on the dark fill of a chosen tag they take the text's colour.
+    cateIconImageView_->setTintColor(selected ? colorCream() : QColor());
     cateNameLabel_->setFont(appFont(16, selected ? FontStyle::Bold : FontStyle::Regular));
 }
 

@@ -125,9 +125,11 @@ void SearchMainViewController::layoutPage() {
     const int tagsBottom = y + categoryView_->preferredHeight();
     loadingView_->setGeometry((w - s(60)) / 2, tagsBottom + s(150), s(60), s(60));
     y = tagsBottom + s(30);
-    resultSearchView_->setGeometry(0, y, w, resultSearchView_->preferredHeight());
-    y += resultSearchView_->preferredHeight();
-    y += stripVisible_ ? s(30) : 0;
+    // Hidden results (none yet, or a search that failed) take no room.
+    const int resultsHeight = resultSearchView_->isHidden() ? 0 : resultSearchView_->preferredHeight();
+    resultSearchView_->setGeometry(0, y, w, resultsHeight);
+    y += resultsHeight;
+    y += stripVisible_ && resultsHeight > 0 ? s(30) : 0;
     youMayWantToReadView_->setGeometry(0, y, w, youMayWantToReadView_->preferredHeight());
     y += youMayWantToReadView_->preferredHeight() + (stripVisible_ ? 80 : 0);
     // The last row scrolls clear of the mini player.

@@ -35,7 +35,9 @@ SummarizingProcessView::SummarizingProcessView(CircularProgressDelegate* ringDel
     setTextColor(processTitleLabel_, colorNearBlack());
     processTitleLabel_->setFont(appFont(20, FontStyle::Bold));
     Anchors(processTitleLabel_).centerX(centerXOf(this));
-    Anchors(processTitleLabel_).top(bottomOf(processProgress_), -scaled(24));
+    // Below the ring's stroke, which ends a few points inside the ring's frame: the title never
+    // covers the ring.
+    Anchors(processTitleLabel_).top(bottomOf(processProgress_));
 
     processSubTitleLabel_->setTextFormat(Qt::PlainText);
     processSubTitleLabel_->setText("it could take up to 3 minutes,\nplease don't close or switch the app.");
@@ -46,9 +48,6 @@ SummarizingProcessView::SummarizingProcessView(CircularProgressDelegate* ringDel
     Anchors(processSubTitleLabel_).horizontalEdges(this);
     Anchors(processSubTitleLabel_).bottom(bottomOf(this));
     Anchors(processSubTitleLabel_).top(bottomOf(processTitleLabel_), -scaled(5));
-    // The title is drawn over the ring's lower edge.
-    processTitleLabel_->raise();
-    processSubTitleLabel_->raise();
 }
 
 SummarizingProcessView* SummarizingProcessView::install(QWidget* root, ScreenHeader& header,
@@ -70,7 +69,7 @@ QSize SummarizingProcessView::sizeHint() const {
     const QSize title = processTitleLabel_->fontMetrics().size(
         0, processTitleLabel_->staticText() + processTitleLabel_->animateText());
     const int width = std::max({ringSide(), title.width(), hint.width()});
-    const int height = ringSide() - static_cast<int>(std::lround(scaled(24))) + processTitleLabel_->sizeHint().height() -
+    const int height = ringSide() + processTitleLabel_->sizeHint().height() -
                        static_cast<int>(std::lround(scaled(5))) + hint.height();
     return {width, height};
 }

@@ -254,7 +254,9 @@ void OptionsModal::placeGuideButton() {
     const QRect start(nextButton_->mapTo(view(), QPoint(0, 0)), nextButton_->size());
     const QRect inOverlay(guideBgView_->mapFrom(view(), start.topLeft()), start.size());
     guideButton_->setGeometry(inOverlay);
-    guideHand_->setGeometry(inOverlay.right() + 1 - 40 - 40, inOverlay.bottom() + 1 - 10, 40, 40);
+    // Below the button's lower edge, but never past the sheet's bottom: there it rises onto the button.
+    const int handTop = std::min(inOverlay.bottom() + 1 - 10, guideBgView_->height() - 40 - 8);
+    guideHand_->setGeometry(inOverlay.right() + 1 - 40 - 40, handTop, 40, 40);
 }
 
 bool OptionsModal::eventFilter(QObject* watched, QEvent* event) {

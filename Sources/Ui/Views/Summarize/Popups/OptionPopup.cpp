@@ -13,6 +13,7 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/CollectionView.h"
+#include "Framework/EscapeKey.h"
 #include "Framework/FlowLayout.h"
 #include "Framework/NavigationController.h"
 #include "Framework/TapStream.h"
@@ -56,6 +57,8 @@ void OptionPopup::buildViews() {
     dim->setFocusPolicy(Qt::NoFocus);
     dim->setStyleSheet(QString("QPushButton { border: none; background-color: %1; }")
                            .arg(withAlpha(colorNearBlack(), style_.dimAlpha).name(QColor::HexArgb)));
+    // Escape closes the picker as a tap beside the card does.
+    EscapeKey::markCloseButton(dim);
     opaticyButton_ = dim;
     containerView_ = new QWidget(root);
     frameView_ = new RoundedView(containerView_);
