@@ -201,6 +201,7 @@ void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book, WriteDo
         if (auto text = encodeJsonText(*book)) {
             change.put.emplace_back(book->id, std::move(*text));
             result = noted(store_.changeRecords(change));
+            ++libraryWritesMade_;
         }
         if (done) done(result);
     });
@@ -211,6 +212,7 @@ void UserDefaultService::removeBook(const std::string& bookId, WriteDone done) {
         KeyValueStore::RecordChange change;
         change.remove.push_back(bookId);
         auto result = noted(store_.changeRecords(change));
+        ++libraryWritesMade_;
         if (done) done(result);
     });
 }
