@@ -159,6 +159,12 @@ int main(int argc, char** argv) {
     }
 
     // The reader on the book in the middle of the library, at its first page.
+    auto& store = ModelManagerImpl::shared();
+    runUntil([&] { return !store.libraryPublisher.value().empty(); }, 30);
+    const auto library = store.libraryPublisher.value();
+    if (library.empty()) return 1;
+    BookModel book = library[library.size() / 2];
+    book.lastReadChapter = 0;
     ViewController* home = homeOnTop();
     if (!home) return 1;
     DetailViewController::openReader(*home, book);
