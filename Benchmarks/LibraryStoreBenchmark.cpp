@@ -18,11 +18,12 @@
 #include "SampleLibrary.h"
 #include "Services/UserDefaultService.h"
 
-// The library store at 10, 100, 1,000 and 10,000 books of 12 chapters of about 4 KB each: the two
-// changes the reader and the summariser make (each until its write is committed), reading the library
-// as the state store does at start, opening the store for the first screen, and in the same run the
-// floors they are held to: one SQLite upsert of one book's row with the store's pragmas, and parsing
-// the library's JSON alone.
+// The library store at 10, 100, 1,000 and 10,000 books of 12 chapters of about 4 KB each: the changes
+// the reader and the summariser make (each until its write is committed), loading the library as the
+// app does at launch, opening the store for the first screen, and in the same run the floors they are
+// held to, like for like: one SQLite upsert of one book's row with the store's pragmas (changing one
+// page of the row, every page of it, or the very rows a page turn writes), and parsing the library's
+// JSON alone. The store lives in TMPDIR (a tmpfs with TMPDIR=/dev/shm, else the disk).
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -82,52 +83,113 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-// The floor: one upsert of one book's row, in one transaction, with the store's pragmas.
-void BM_FloorOneRowUpsert(benchmark::State& state) {
-    Store& s = store(static_cast<int>(state.range(0)));
-    // Two versions of one book, written in turn: SQLite skips a write that changes no byte.
-    auto book = makeLibrary(1)[0];
-    const std::string texts[2] = {encodeJsonText(book).value(), (book.lastReadPercent = 50, encodeJsonText(book).value())};
-    int turn = 0;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((s.folder / "settings.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json",
-                       -1, &upsert, nullptr);
+// One row upsert at a time, in one transaction each, with the store's pragmas: the floor the store's
+// changes are held to, over the same file and the same row.
+class RowWriter {
+public:
+    explicit RowWriter(const fs::path& file) {
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json",
+                           -1, &upsert_, nullptr);
+    }
+    ~RowWriter() {
+        sqlite3_finalize(upsert_);
+        sqlite3_close(db_);
+    }
+    bool write(const std::string& id, const std::string& text) {
+        bool written = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_bind_text(upsert_, 1, id.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+        written = sqlite3_step(upsert_) == SQLITE_DONE && written;
+        sqlite3_reset(upsert_);
+        return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && written;
+    }
+    const char* error() const { return sqlite3_errmsg(db_); }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+};
+
+// Upserts the given texts of the middle book's row in turn (SQLite skips a write that changes no byte),
+// then puts the row back as the state store holds it.
+void upsertInTurn(benchmark::State& state, Store& s, const std::vector<std::string>& texts) {
     const std::string id = s.middleId();
-    for (auto _ : state) {
-        bool written = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_bind_text(upsert, 1, id.c_str(), -1, SQLITE_STATIC);
-        const std::string& text = texts[turn++ % 2];
-        sqlite3_bind_text(upsert, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
-        written = sqlite3_step(upsert) == SQLITE_DONE && written;
-        sqlite3_reset(upsert);
-        written = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && written;
-        if (!written) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
+    {
+        RowWriter writer(s.folder / "settings.sqlite");
+        std::size_t turn = 0;
+        for (auto _ : state) {
+            if (!writer.write(id, texts[turn++ % texts.size()])) {
+                state.SkipWithError(writer.error());
+                break;
+            }
         }
     }
-    sqlite3_finalize(upsert);
-    sqlite3_close(db);
-    // The state store's copy of that book is the one truth: put its row back as it was.
-    s.state->setLibraryBookProgress(id, 0);
+    s.settings->saveBook(s.state->libraryPublisher.value().findShared(id));
     s.settings->flushLibraryWrites();
 }
 
-// One page turn's change as the reader makes it, until its write is committed. main_ms is the part
-// on the calling (main) thread.
+// The middle book with its progress at `percent` and `chapter`, as stored.
+std::string rowText(Store& s, float percent, std::int64_t chapter) {
+    BookModel book = *s.state->libraryPublisher.value().findShared(s.middleId());
+    book.lastReadPercent = percent;
+    book.lastReadChapter = chapter;
+    return encodeJsonText(book).value();
+}
+
+// Floor, one changed page: two texts of the row of the same length that differ in one number, so that
+// SQLite rewrites only the page that holds it (what a change of progress or of one chapter costs).
+void BM_FloorOneChangedPage(benchmark::State& state) {
+    Store& s = store(static_cast<int>(state.range(0)));
+    upsertInTurn(state, s, {rowText(s, 25.5f, 3), rowText(s, 75.5f, 9)});
+}
+
+// Floor, all pages: two texts of different lengths, so that every page of the row is rewritten.
+void BM_FloorAllPages(benchmark::State& state) {
+    Store& s = store(static_cast<int>(state.range(0)));
+    upsertInTurn(state, s, {rowText(s, 100.0f / 12, 0), rowText(s, 50.0f, 5)});
+}
+
+// Floor of a page turn: the very rows the page turns below write, in the same order (turning forward
+// through the twelve chapters, some of whose percents change the row's length).
+void BM_FloorPageTurnRows(benchmark::State& state) {
+    Store& s = store(static_cast<int>(state.range(0)));
+    std::vector<std::string> texts;
+    for (std::int64_t chapter = 0; chapter < 12; ++chapter)
+        texts.push_back(rowText(s, ModelManagerImpl::readingPercent(static_cast<double>(chapter), 12), chapter));
+    upsertInTurn(state, s, texts);
+}
+
+// A change of progress alone, until its write is committed, between the two percents of the one-page
+// floor. main_ms is the part on the calling (main) thread.
 void BM_SetProgress(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
     double mainMs = 0;
-    float percent = 0;
+    int turn = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        s.state->setLibraryBookProgress(id, percent += 0.5f);
+        s.state->setLibraryBookProgress(id, turn++ % 2 ? 75.5f : 25.5f);
         mainMs += millisecondsSince(start);
+        s.settings->flushLibraryWrites();
+    }
+    state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
+}
+
+// A page turn as the reader makes it: the new chapter's percent, the one change of the book's position,
+// until its write is committed; turning forward through the twelve chapters as the floor above does.
+void BM_PageTurn(benchmark::State& state) {
+    Store& s = store(static_cast<int>(state.range(0)));
+    const std::string id = s.middleId();
+    double mainMs = 0;
+    std::int64_t chapter = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s.state->recordReadingPosition(id, chapter, ModelManagerImpl::readingPercent(static_cast<double>(chapter), 12));
+        mainMs += millisecondsSince(start);
+        chapter = (chapter + 1) % 12;
         s.settings->flushLibraryWrites();
     }
     state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
@@ -150,17 +212,24 @@ void BM_SaveChapterSummary(benchmark::State& state) {
     state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
 }
 
-// Reading the library as the state store does once at its start (off the main thread), with the
-// memory the decoded books take against the size of their JSON.
+// The library's load as the app pays it, once at launch (off the main thread): a new state store over
+// the store, until its first publication. The previous load's memory is handed back untimed, so that
+// each load, like the app's, fills fresh memory. Also the memory the decoded books take against the
+// size of their JSON.
 void BM_ReadLibrary(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     double heapRatio = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.state.reset();
         malloc_trim(0);
         const auto before = mallinfo2().uordblks;
-        auto library = s.settings->loadLibrary();
+        state.ResumeTiming();
+        s.state = std::make_unique<ModelManagerImpl>(*s.settings, *s.remote);
+        s.state->reloadLibrary();
+        state.PauseTiming();
         heapRatio = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(s.libraryBytes);
-        benchmark::DoNotOptimize(library);
+        state.ResumeTiming();
     }
     state.counters["library_bytes"] = static_cast<double>(s.libraryBytes);
     state.counters["memory_per_json_byte"] = heapRatio;
@@ -191,9 +260,12 @@ void BM_OpenStore(benchmark::State& state) {
 static const bool registered = [] {
     for (int books : {10, 100, 1000, 10000}) {
         using Run = void (*)(benchmark::State&);
-        const std::pair<const char*, Run> runs[] = {{"FloorOneRowUpsert", BM_FloorOneRowUpsert}, {"SetProgress", BM_SetProgress},
-                                                    {"SaveChapterSummary", BM_SaveChapterSummary}, {"ReadLibrary", BM_ReadLibrary},
-                                                    {"ParseJsonAlone", BM_ParseJsonAlone}, {"OpenStore", BM_OpenStore}};
+        const std::pair<const char*, Run> runs[] = {
+            {"FloorOneChangedPage", BM_FloorOneChangedPage}, {"FloorAllPages", BM_FloorAllPages},
+            {"FloorPageTurnRows", BM_FloorPageTurnRows},     {"SetProgress", BM_SetProgress},
+            {"PageTurn", BM_PageTurn},                       {"SaveChapterSummary", BM_SaveChapterSummary},
+            {"ReadLibrary", BM_ReadLibrary},                 {"ParseJsonAlone", BM_ParseJsonAlone},
+            {"OpenStore", BM_OpenStore}};
         for (auto [name, run] : runs)
             benchmark::RegisterBenchmark(name, run)->Arg(books)->Unit(benchmark::kMillisecond);
     }

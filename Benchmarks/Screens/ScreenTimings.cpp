@@ -1,13 +1,17 @@
 // Times the app's real screens, headless (QT_QPA_PLATFORM=offscreen), over a store of many books:
 //   vireloom_screen_timings prepare BOOKS FOLDER   makes FOLDER a returning user's data folder with BOOKS books
 //   vireloom_screen_timings home FOLDER            starts the app over FOLDER and quits once Home has appeared,
-//                                                  printing the time from the start of main
+//                                                  printing the time from the start of main, the books on
+//                                                  Home's shelf at its first frame, and (with a library)
+//                                                  when the shelf first shows books
 //   vireloom_screen_timings turn FOLDER [PAGES]    then opens the reader on a book of the library and turns
 //                                                  PAGES pages with the Next button, printing per page the
-//                                                  time of the click itself (the handler, the two changes
-//                                                  of the library and what they publish), the longest
-//                                                  stretch the main thread spent on one event within the
-//                                                  next 1.2 s, and the main thread's CPU time in them
+//                                                  time and the main thread's CPU time of the click itself
+//                                                  (the handler, the change of the library and what it
+//                                                  publishes), the longest stretch the main thread spent
+//                                                  on one event within the next 1.2 s, and the main
+//                                                  thread's CPU time in that window beside the same window
+//                                                  without a turn (the offscreen window's own cost)
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ctime>
 #include <string>
 
@@ -30,6 +35,10 @@
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/PageControlView.h"
 #include "Views/Detail/ReadDetailView.h"
+#include "Views/Home/BookInShelfCell.h"
+#include "Views/Home/BookShelfView.h"
+#include "Views/Home/HomeViewController.h"
+#include "Framework/CollectionView.h"
 
 using namespace vireloom;
 using Clock = std::chrono::steady_clock;
@@ -78,6 +87,19 @@ void runFor(double seconds) {
     runUntil([] { return false; }, seconds);
 }
 
+// The books Home's shelf shows on screen now (the add-book item is not one).
+int booksOnShelf(ViewController* top) {
+    auto* home = dynamic_cast<HomeViewController*>(top);
+    if (!home || !home->isViewLoaded() || !home->bookShelfView()->isVisible()) return 0;
+    int books = 0;
+    for (auto* cell : home->bookShelfView()->bookCollectionView()->visibleCells()) {
+        auto* plank = dynamic_cast<BookInShelfCell*>(cell);
+        if (!plank || !plank->isVisible()) continue;
+        for (const auto& book : plank->bookArray) books += book.id != "0";
+    }
+    return books;
+}
+
 int prepare(int books, const std::string& folder) {
     UserDefaultService settings(folder);
     settings.setLibrary(bench::makeLibrary(books));
@@ -85,6 +107,7 @@ int prepare(int books, const std::string& folder) {
     settings.setIsFirstOpen(false);
     settings.setIsShowGuide(false);
     settings.setIsSetExampleBook(false);
+    std::ofstream(folder + "/prepared-books") << books;
     std::printf("prepared %d books in %s\n", books, folder.c_str());
     return 0;
 }
@@ -120,7 +143,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("home_appeared_ms %.1f\n", msBetween(start, Clock::now()));
-    if (mode == "home") return 0;
+    auto* nav = dynamic_cast<NavigationController*>(delegate.window->rootViewController());
+    auto homeOnTop = [&] { return nav ? nav->topViewController() : nullptr; };
+    // Home's first frame: the events the appearance queued, then one paint.
+    QCoreApplication::processEvents();
+    std::printf("home_first_frame_books %d\n", booksOnShelf(homeOnTop()));
+    if (mode == "home") {
+        // With books prepared: until the shelf first shows them.
+        int prepared = 0;
+        std::ifstream(std::string(argv[2]) + "/prepared-books") >> prepared;
+        if (prepared > 0 && runUntil([&] { return booksOnShelf(homeOnTop()) > 0; }, 60))
+            std::printf("home_books_shown_ms %.1f books_on_screen %d\n", msBetween(start, Clock::now()),
+                        booksOnShelf(homeOnTop()));
+        return 0;
+    }
 
     // The reader on the book in the middle of the library, at its first page.
     auto& store = ModelManagerImpl::shared();
@@ -129,8 +165,7 @@ int main(int argc, char** argv) {
     if (library.empty()) return 1;
     BookModel book = library[library.size() / 2];
     book.lastReadChapter = 0;
-    auto* nav = dynamic_cast<NavigationController*>(delegate.window->rootViewController());
-    ViewController* home = nav ? nav->topViewController() : nullptr;
+    ViewController* home = homeOnTop();
     if (!home) return 1;
     DetailViewController::openReader(*home, book);
     if (!runUntil([&] { return readerAppeared; }, 30)) return 1;
@@ -141,6 +176,9 @@ int main(int argc, char** argv) {
     QWidget* next = reader->readDetailView()->pageControlView()->nextButton();
 
     std::printf("books %zu\n", library.size());
+    const double idleCpu = threadCpuMs();
+    runFor(1.2);
+    std::printf("idle_window_cpu_ms %.1f\n", threadCpuMs() - idleCpu);
     for (int page = 0; page < pages; ++page) {
         const float before = store.libraryPublisher.value().findShared(book.id)->lastReadPercent;
         app.longestMs = 0;
@@ -148,10 +186,12 @@ int main(int argc, char** argv) {
         const auto clicked = Clock::now();
         QTest::mouseClick(next, Qt::LeftButton);
         const double clickMs = msBetween(clicked, Clock::now());
+        const double clickCpu = threadCpuMs() - cpu;
         runFor(1.2);  // the scroll's animation and the throttle's window
         const float after = store.libraryPublisher.value().findShared(book.id)->lastReadPercent;
-        std::printf("page_turn %d click_ms %.2f longest_main_event_ms %.2f main_cpu_ms %.1f progress %.1f -> %.1f\n",
-                    page + 1, clickMs, app.longestMs, threadCpuMs() - cpu, before, after);
+        std::printf("page_turn %d click_ms %.2f turn_cpu_ms %.2f longest_main_event_ms %.2f window_cpu_ms %.1f "
+                    "progress %.1f -> %.1f\n",
+                    page + 1, clickMs, clickCpu, app.longestMs, threadCpuMs() - cpu, before, after);
     }
     UserDefaultService::shared().flushLibraryWrites();
     return 0;

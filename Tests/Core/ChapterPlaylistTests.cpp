@@ -3,6 +3,7 @@
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
@@ -101,4 +102,31 @@ TEST(ChapterPlaylist, TheEndOfAChapterMovesOnWithoutTheScreensAndARemovedBookSto
     f.playlist.playCurrentChapter(true);
     EXPECT_FALSE(f.player.isLoaded());
     EXPECT_EQ(f.journal.back(), "stopped");
+}
+
+TEST(ChapterPlaylist, AHeardChapterIsOneStoreWriteAndOnePublicationOfChapterAndProgress) {
+    PlaylistFixture f;
+    auto& store = ModelManagerImpl::shared();
+    auto& settings = UserDefaultService::shared();
+    settings.flushLibraryWrites();
+    int published = 0;
+    DisposeBag counting;
+    store.libraryPublisher.asObservable().skip(1).subscribe([&](const LibrarySnapshot&) { ++published; }).disposed(counting);
+    const auto writesBefore = settings.libraryWritesMade();
+
+    ChapterPlaylist::recordProgress(f.book, 2);
+    settings.flushLibraryWrites();
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(settings.libraryWritesMade() - writesBefore, 1u);
+    const auto stored = settings.library().at(0);
+    EXPECT_EQ(stored.lastReadChapter, 2);
+    EXPECT_FLOAT_EQ(stored.lastReadPercent, 60.0f);
+    EXPECT_EQ(*store.libraryPublisher.value().find("b"), stored);
+
+    // Outside the book nothing is written or published.
+    ChapterPlaylist::recordProgress(f.book, 5);
+    ChapterPlaylist::recordProgress(f.book, -1);
+    settings.flushLibraryWrites();
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(settings.libraryWritesMade() - writesBefore, 1u);
 }

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "Models/BookModel.h"
 #include "Models/CompactJsonWriter.h"
+#include "Models/JsonCoding.h"
 
 using namespace vireloom;
 using nlohmann::ordered_json;
@@ -61,4 +66,59 @@ TEST(CompactJsonWriter, MatchesTheLibraryOnRandomBytesAndNumbers) {
 TEST(CompactJsonWriter, RefusesNumbersTheLibraryWouldWriteAsNull) {
     for (double number : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
         EXPECT_FALSE(CompactJsonWriter::write(ordered_json{{"n", {1, number}}}));
+}
+
+namespace {
+
+// The text a book had before it could be written straight from its fields: its document, then written.
+std::optional<std::string> throughDocument(const BookModel& book) {
+    ordered_json document;
+    toJson(document, book);
+    return CompactJsonWriter::write(document);
+}
+
+}  // namespace
+
+TEST(CompactJsonWriter, ABookWrittenStraightFromItsFieldsIsTheTextOfItsDocument) {
+    // Stored rows are compared and rewritten byte for byte: both ways must agree on every record,
+    // including those neither can write.
+    ChapterModel plain{"c1", "Chapter", "text", {"idea"}, true, std::nullopt};
+    struct Case {
+        const char* what;
+        std::function<void(BookModel&)> change;
+    };
+    const Case cases[] = {
+        {"empty strings, no chapters, no options", [](BookModel&) {}},
+        {"escapes and controls", [](BookModel& b) { b.title = "q \" b \\ \b\f\n\r\t \x01\x1f\x7f /"; }},
+        {"a NUL inside", [](BookModel& b) { b.author = std::string("a\0b", 3); }},
+        {"non-ASCII", [](BookModel& b) { b.introduction = "é 書 😀 \xEF\xBF\xBF \xF4\x8F\xBF\xBF"; }},
+        {"invalid UTF-8 in a chapter", [&](BookModel& b) { b.chapters = {plain}; b.chapters[0].ideas = {"ok", "cut \xE6\x9B"}; }},
+        {"a surrogate in an option", [](BookModel& b) { b.tone = "\xED\xA0\x80"; }},
+        {"every option, empty too", [](BookModel& b) { b.tone = ""; b.format = "key_idea"; b.length = "short"; }},
+        {"chapter audio present and absent", [&](BookModel& b) { b.chapters = {plain, plain}; b.chapters[1].chapterAudio = "x_c1"; }},
+        {"empty idea lists", [&](BookModel& b) { b.chapters = {plain}; b.chapters[0].ideas.clear(); }},
+        {"integer extremes", [](BookModel& b) { b.openTime = INT64_MIN; b.createdDate = INT64_MAX; b.lastReadChapter = -1; }},
+        {"a third", [](BookModel& b) { b.lastReadPercent = 100.0f / 3; }},
+        {"a twelfth", [](BookModel& b) { b.lastReadPercent = 100.0f / 12; }},
+        {"a whole percent", [](BookModel& b) { b.lastReadPercent = 100.0f; }},
+        {"minus zero", [](BookModel& b) { b.lastReadPercent = -0.0f; }},
+        {"tiny", [](BookModel& b) { b.lastReadPercent = 1e-7f; }},
+        {"denormal", [](BookModel& b) { b.lastReadPercent = std::numeric_limits<float>::denorm_min(); }},
+        {"huge", [](BookModel& b) { b.lastReadPercent = std::numeric_limits<float>::max(); }},
+        {"infinite", [](BookModel& b) { b.lastReadPercent = std::numeric_limits<float>::infinity(); }},
+        {"not a number", [](BookModel& b) { b.lastReadPercent = std::numeric_limits<float>::quiet_NaN(); }},
+    };
+    for (const auto& c : cases) {
+        BookModel book;
+        c.change(book);
+        EXPECT_EQ(encodeJsonText(book), throughDocument(book)) << c.what;
+    }
+    // Random percents, the one number a page turn changes.
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        BookModel book;
+        std::uint32_t bits = static_cast<std::uint32_t>(random());
+        std::memcpy(&book.lastReadPercent, &bits, sizeof bits);
+        ASSERT_EQ(encodeJsonText(book), throughDocument(book)) << bits;
+    }
 }

@@ -137,9 +137,9 @@ TEST(DetailViewModel, ReadingPercentIsTruncatedInItsText) {
     } cases[] = {{0, 1, "100% completed"}, {0, 3, "33% completed"}, {2, 8, "37% completed"}, {3, 10, "40% completed"},
                  {0, 0, "0% completed"}};
     for (const auto& c : cases)
-        EXPECT_EQ(DetailViewModel::progressText(DetailViewModel::readingPercent(c.index, c.count)), c.text)
+        EXPECT_EQ(DetailViewModel::progressText(ModelManagerImpl::readingPercent(c.index, c.count)), c.text)
             << c.index << " of " << c.count;
-    EXPECT_FLOAT_EQ(DetailViewModel::readingPercent(2, 8), 37.5f);
+    EXPECT_FLOAT_EQ(ModelManagerImpl::readingPercent(2, 8), 37.5f);
 }
 
 TEST(ReaderPaging, ChevronsAndHeadingsFollowPositionAndSummaries) {

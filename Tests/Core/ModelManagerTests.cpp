@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "Models/JsonCoding.h"
 #include "Platform/Console.h"
@@ -80,6 +82,72 @@ TEST(ModelManager, LibraryIsNewestOpenedFirstAndRecentHoldsUnfinishedBooksUpToTh
     }
     EXPECT_EQ(f.storedBooks(), storedBefore);
     EXPECT_EQ(ids(f.settings().library()), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+TEST(ModelManager, ChangesInPlaceKeepTheRecentBooksAsAWholeReloadWouldMakeThem) {
+    Fixture f;
+    auto& store = f.store();
+    for (auto& b : {book("A", 100, 50), book("B", 300, 100), book("C", 200, 0)}) store.addBookToLibrary(b);
+    auto limits = store.remoteConfigManager.limitConfigValue();
+    limits.bookRecentlyCount = 2;
+    store.remoteConfigManager.limitConfigPublisher.accept(limits);
+    store.reloadLibrary();
+    ASSERT_EQ(ids(store.recentListPublisher.value()), (std::vector<std::string>{"C", "A"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> recent;
+    };
+    const Step steps[] = {
+        {"a recent book read on", [&] { store.recordReadingPosition("C", 1, 40); }, {"C", "A"}},
+        {"a recent book finished", [&] { store.setLibraryBookProgress("C", 100); }, {"A"}},
+        {"a finished book opened again", [&] { store.recordReadingPosition("B", 0, 50); }, {"B", "A"}},
+        {"the remote count changed meanwhile", [&] {
+             limits.bookRecentlyCount = 1;
+             store.remoteConfigManager.limitConfigPublisher.accept(limits);
+             store.recordReadingPosition("A", 1, 60);
+         }, {"B"}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        const auto inPlace = ids(store.recentListPublisher.value());
+        EXPECT_EQ(inPlace, step.recent) << step.what;
+        store.reloadLibrary();
+        EXPECT_EQ(ids(store.recentListPublisher.value()), inPlace) << step.what;
+        EXPECT_EQ(ids(store.libraryPublisher.value()), (std::vector<std::string>{"B", "C", "A"})) << step.what;
+    }
+    for (const auto& stored : f.settings().library()) EXPECT_EQ(*store.libraryPublisher.value().find(stored.id), stored);
+}
+
+TEST(LibrarySnapshot, ReplacingABookSharesEveryOtherBookAndLeavesTheOldSnapshotAsItWas) {
+    for (std::size_t size : {1u, 63u, 64u, 65u, 200u}) {
+        std::vector<BookModel> books;
+        for (std::size_t i = 0; i < size; ++i) books.push_back(book("b" + std::to_string(i), 0, 0, 0));
+        const LibrarySnapshot before(books);
+        for (std::size_t at : {std::size_t{0}, size / 2, std::size_t{63}, std::size_t{64}, size - 1}) {
+            if (at >= size) continue;
+            const std::string id = "b" + std::to_string(at);
+            ASSERT_EQ(before.position(id), at);
+            auto changed = std::make_shared<const BookModel>(book(id, 0, 42, 0));
+            const LibrarySnapshot after = before.replacing(at, changed);
+            ASSERT_EQ(after.size(), size);
+            for (std::size_t i = 0; i < size; ++i) {
+                if (i == at) continue;
+                ASSERT_EQ(after.at(i), before.at(i)) << size << " " << at << " " << i;
+            }
+            EXPECT_EQ(after.findShared(id), changed) << size << " " << at;
+            EXPECT_EQ(before.find(id)->lastReadPercent, 0.0f) << "the old snapshot is untouched";
+            EXPECT_EQ(after.find("b0")->id, "b0");
+            EXPECT_EQ(std::distance(after.begin(), after.end()), static_cast<std::ptrdiff_t>(size));
+            EXPECT_EQ(after.end()[-1].id, "b" + std::to_string(size - 1));
+
+            // Another id in that place: lookups follow it.
+            const LibrarySnapshot renamed = before.replacing(at, std::make_shared<const BookModel>(book("new", 0, 0, 0)));
+            EXPECT_EQ(renamed.position("new"), at);
+            EXPECT_EQ(renamed.find(id), nullptr);
+        }
+    }
 }
 
 TEST(ModelManager, SavingSummariesFillsChaptersAndMarksTheBookDoneOnlyWhenAllAreDone) {

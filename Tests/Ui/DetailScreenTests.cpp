@@ -179,6 +179,29 @@ TEST_F(DetailFixture, PagesReportProgressAndStopBeforeAnUnsummarisedChapter) {
     EXPECT_EQ(detail->currentIndex, 0) << "nothing before the first page";
 }
 
+TEST_F(DetailFixture, APageTurnIsOneStoreWriteAndOnePublicationOfChapterAndProgress) {
+    DetailViewController* detail = open(false, false, true, 0);
+    auto& settings = UserDefaultService::shared();
+    settings.flushLibraryWrites();
+    int published = 0;
+    DisposeBag counting;
+    ModelManagerImpl::shared().libraryPublisher.asObservable().skip(1).subscribe([&](const LibrarySnapshot&) {
+        ++published;
+    }).disposed(counting);
+    const auto writesBefore = settings.libraryWritesMade();
+
+    QTest::mouseClick(detail->readDetailView()->pageControlView()->nextButton(), Qt::LeftButton);
+    env.advance(0.5);
+    settings.flushLibraryWrites();
+    EXPECT_EQ(detail->currentIndex, 1);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(settings.libraryWritesMade() - writesBefore, 1u);
+    const auto row = settings.library().at(0);
+    EXPECT_EQ(row.lastReadChapter, 1);
+    EXPECT_FLOAT_EQ(row.lastReadPercent, 50.0f);
+    EXPECT_EQ(stored(), row);
+}
+
 TEST_F(DetailFixture, ContinueSummarisingOpensTheSummarisingScreenAndItsEndReloadsTheBook) {
     DetailViewController* detail = open();
     detail->selectChapter(3);

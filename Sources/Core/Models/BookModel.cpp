@@ -29,6 +29,10 @@ void toJson(nlohmann::ordered_json& out, const BookModel& value) {
     json_coding::writeFields(out, value, bookModelFields);
 }
 
+bool writeJson(CompactJsonWriter& out, const BookModel& value) {
+    return json_coding::writeFieldsText(out, value, bookModelFields);
+}
+
 bool fromJson(const nlohmann::json& in, BookModel& out) {
     return json_coding::readFields(in, out, bookModelFields);
 }

@@ -34,6 +34,8 @@ struct BookModel {
 };
 
 void toJson(nlohmann::ordered_json& out, const BookModel& value);
+// Compact JSON text straight from the fields (what the library stores for each book).
+bool writeJson(CompactJsonWriter& out, const BookModel& value);
 bool fromJson(const nlohmann::json& in, BookModel& out);
 
 }  // namespace vireloom

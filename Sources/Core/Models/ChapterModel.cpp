@@ -18,6 +18,10 @@ void toJson(nlohmann::ordered_json& out, const ChapterModel& value) {
     json_coding::writeFields(out, value, chapterModelFields);
 }
 
+bool writeJson(CompactJsonWriter& out, const ChapterModel& value) {
+    return json_coding::writeFieldsText(out, value, chapterModelFields);
+}
+
 bool fromJson(const nlohmann::json& in, ChapterModel& out) {
     return json_coding::readFields(in, out, chapterModelFields);
 }

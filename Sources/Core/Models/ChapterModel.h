@@ -22,6 +22,8 @@ struct ChapterModel {
 };
 
 void toJson(nlohmann::ordered_json& out, const ChapterModel& value);
+// Compact JSON text straight from the fields (what the library stores for each book).
+bool writeJson(CompactJsonWriter& out, const ChapterModel& value);
 bool fromJson(const nlohmann::json& in, ChapterModel& out);
 
 }  // namespace vireloom

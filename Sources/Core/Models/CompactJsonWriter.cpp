@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -88,7 +89,21 @@ bool CompactJsonWriter::value(const ordered_json& node) {
     }
 }
 
-bool CompactJsonWriter::text(const std::string& value) {
+void CompactJsonWriter::integer(std::int64_t value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out_.append(buffer, end);
+}
+
+bool CompactJsonWriter::number(double value) {
+    if (!std::isfinite(value)) return false;
+    // The library's own spelling of a double (shortest round trip, "1.0", "1e+20"), so that both ways of
+    // writing a record give the same bytes.
+    out_ += ordered_json(value).dump();
+    return true;
+}
+
+bool CompactJsonWriter::text(std::string_view value) {
     const auto* at = reinterpret_cast<const unsigned char*>(value.data());
     const auto* end = at + value.size();
     out_.reserve(out_.size() + value.size() + 2);

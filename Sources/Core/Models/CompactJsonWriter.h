@@ -2,8 +2,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vireloom {
 
@@ -12,14 +14,26 @@ namespace vireloom {
 // are copied whole instead of being decoded one byte at a time. Nothing when the document holds a
 // non-finite number or text that is not valid UTF-8. The documents are the app's own records, whose
 // nesting is a handful of levels.
+//
+// A record can also be written piece by piece, straight from its fields, with no document in between
+// (see writeJson in Models/JsonCoding.h): the pieces spell values exactly as write() does.
 class CompactJsonWriter {
 public:
     static std::optional<std::string> write(const nlohmann::ordered_json& document);
 
-private:
+    // Appends to `out`.
     explicit CompactJsonWriter(std::string& out) : out_(out) {}
+    // Punctuation: { } [ ] , :
+    void put(char c) { out_ += c; }
+    // A JSON string; false (with part of it written) when the text is not valid UTF-8.
+    bool text(std::string_view value);
+    void integer(std::int64_t value);
+    // A number as the JSON library spells it; false when it is not finite.
+    bool number(double value);
+    void boolean(bool value) { out_ += value ? "true" : "false"; }
+
+private:
     bool value(const nlohmann::ordered_json& node);
-    bool text(const std::string& value);
 
     std::string& out_;
 };

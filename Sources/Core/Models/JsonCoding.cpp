@@ -17,22 +17,39 @@ void toJson(ordered_json& out, bool value) { out = value; }
 
 void toJson(ordered_json& out, std::int64_t value) { out = value; }
 
-void toJson(ordered_json& out, float value) {
-    if (!std::isfinite(value)) {
-        // Kept as it is so that writing the text refuses it (JSON has no such number).
-        out = static_cast<double>(value);
-        return;
-    }
-    // The shortest text of the float, read as a double, is written by the JSON library as that same
-    // shortest text: 0.7f becomes 0.7, not 0.699999988079071.
+namespace {
+
+// The shortest text of the float, read as a double, is written by the JSON library as that same
+// shortest text: 0.7f becomes 0.7, not 0.699999988079071. A non-finite value is kept as it is, so that
+// writing the text refuses it (JSON has no such number).
+double shortestDouble(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     double shortest = value;
     if (ec == std::errc()) std::from_chars(buffer, end, shortest);
-    out = shortest;
+    return shortest;
 }
 
+}  // namespace
+
+void toJson(ordered_json& out, float value) { out = shortestDouble(value); }
+
 void toJson(ordered_json& out, const std::string& value) { out = value; }
+
+bool writeJson(CompactJsonWriter& out, bool value) {
+    out.boolean(value);
+    return true;
+}
+
+bool writeJson(CompactJsonWriter& out, std::int64_t value) {
+    out.integer(value);
+    return true;
+}
+
+bool writeJson(CompactJsonWriter& out, float value) { return out.number(shortestDouble(value)); }
+
+bool writeJson(CompactJsonWriter& out, const std::string& value) { return out.text(value); }
 
 bool fromJson(const json& in, bool& out) {
     if (!in.is_boolean()) return false;
@@ -108,6 +125,24 @@ std::optional<std::string> dumpText(const std::function<void(ordered_json& docum
     ordered_json document;
     build(document);
     return CompactJsonWriter::write(document);
+}
+
+std::optional<std::string> writeText(const std::function<bool(CompactJsonWriter& out)>& write) {
+    std::string text;
+    CompactJsonWriter writer(text);
+    if (!write(writer)) return std::nullopt;
+    return text;
+}
+
+bool writeTextArray(CompactJsonWriter& out, std::size_t count,
+                    const std::function<bool(CompactJsonWriter& out, std::size_t index)>& write) {
+    out.put('[');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out.put(',');
+        if (!write(out, i)) return false;
+    }
+    out.put(']');
+    return true;
 }
 
 ordered_json& beginObject(ordered_json& out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 
 namespace vireloom {
 
+class CompactJsonWriter;
+
 // Every record X is coded by two free functions beside it:
 //   void toJson(nlohmann::ordered_json& out, const X& value);  // keys in the record's own order
 //   bool fromJson(const nlohmann::json& in, X& out);           // false when the value does not decode
@@ -18,12 +21,22 @@ namespace vireloom {
 // Decoding is strict: a required key that is missing or null fails, an Int takes no 2.5 and no true, a
 // Bool takes no 1, a String takes nothing but text; keys a record does not know are ignored.
 // Failures are values: nothing here throws to the caller.
+//
+// A record written often (the library's books) also has
+//   bool writeJson(CompactJsonWriter& out, const X& value);  // its compact text, straight from the fields
+// which gives the same bytes as toJson followed by CompactJsonWriter::write without building a document
+// (false when the value cannot be encoded); encodeJsonText takes it when there is one.
 
 void toJson(nlohmann::ordered_json& out, bool value);
 void toJson(nlohmann::ordered_json& out, std::int64_t value);
 // Written as the shortest decimal text that reads back to the same 32-bit float.
 void toJson(nlohmann::ordered_json& out, float value);
 void toJson(nlohmann::ordered_json& out, const std::string& value);
+
+bool writeJson(CompactJsonWriter& out, bool value);
+bool writeJson(CompactJsonWriter& out, std::int64_t value);
+bool writeJson(CompactJsonWriter& out, float value);
+bool writeJson(CompactJsonWriter& out, const std::string& value);
 
 bool fromJson(const nlohmann::json& in, bool& out);
 // A JSON integer, or a number with no fractional part, within 64 bits.
@@ -38,6 +51,14 @@ void toJson(nlohmann::ordered_json& out, const std::vector<T>& list);
 template <class T>
 bool fromJson(const nlohmann::json& in, std::vector<T>& out);
 
+// Whether a value can be written straight to compact text.
+template <class T>
+concept WritesJsonText = requires(CompactJsonWriter& out, const T& value) {
+    { writeJson(out, value) } -> std::same_as<bool>;
+};
+template <WritesJsonText T>
+bool writeJson(CompactJsonWriter& out, const std::vector<T>& list);
+
 namespace json_coding {
 
 void writeArray(nlohmann::ordered_json& out, std::size_t count,
@@ -51,6 +72,11 @@ bool parseText(std::string_view text, const std::function<bool(const nlohmann::j
 // Builds a value and writes it as compact JSON text. Nothing when the value holds a non-finite number
 // or text that is not valid UTF-8.
 std::optional<std::string> dumpText(const std::function<void(nlohmann::ordered_json& document)>& build);
+// Writes a value straight to compact text; nothing when `write` fails.
+std::optional<std::string> writeText(const std::function<bool(CompactJsonWriter& out)>& write);
+// Writes "[", the elements separated by commas, "]"; false at the first element that fails.
+bool writeTextArray(CompactJsonWriter& out, std::size_t count,
+                    const std::function<bool(CompactJsonWriter& out, std::size_t index)>& write);
 
 }  // namespace json_coding
 
@@ -75,6 +101,12 @@ bool fromJson(const nlohmann::json& in, std::vector<T>& out) {
     return ok;
 }
 
+template <WritesJsonText T>
+bool writeJson(CompactJsonWriter& out, const std::vector<T>& list) {
+    return json_coding::writeTextArray(out, list.size(),
+                                       [&](CompactJsonWriter& writer, std::size_t i) { return writeJson(writer, list[i]); });
+}
+
 // A value decoded from a JSON document, or nothing.
 template <class T>
 std::optional<T> decodeJson(const nlohmann::json& in) {
@@ -95,7 +127,10 @@ std::optional<T> decodeJsonText(std::string_view text) {
 // The compact JSON text of a value, or nothing when it cannot be encoded.
 template <class T>
 std::optional<std::string> encodeJsonText(const T& value) {
-    return json_coding::dumpText([&](nlohmann::ordered_json& document) { toJson(document, value); });
+    if constexpr (WritesJsonText<T>)
+        return json_coding::writeText([&](CompactJsonWriter& out) { return writeJson(out, value); });
+    else
+        return json_coding::dumpText([&](nlohmann::ordered_json& document) { toJson(document, value); });
 }
 
 }  // namespace vireloom

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Models/CompactJsonWriter.h"
 #include "Models/JsonCoding.h"
 
 namespace vireloom::json_coding {
@@ -72,6 +73,20 @@ void writeField(nlohmann::ordered_json& object, const Record& value, const Field
 }
 
 template <class Record, class Member>
+bool writeFieldText(CompactJsonWriter& out, const Record& value, const Field<Record, Member>& field, bool& first) {
+    const Member& member = value.*field.member;
+    if constexpr (IsOptional<Member>::value) {
+        if (!member) return true;
+    }
+    if (!first) out.put(',');
+    first = false;
+    if (!out.text(field.key)) return false;
+    out.put(':');
+    if constexpr (IsOptional<Member>::value) return writeJson(out, *member);
+    else return writeJson(out, member);
+}
+
+template <class Record, class Member>
 bool readField(const nlohmann::json& object, Record& decoded, const Field<Record, Member>& field) {
     const nlohmann::json* value = findMember(object, field.key);
     Member& member = decoded.*field.member;
@@ -95,6 +110,18 @@ template <class Record, class... Fields>
 void writeFields(nlohmann::ordered_json& out, const Record& value, const std::tuple<Fields...>& table) {
     nlohmann::ordered_json& object = beginObject(out);
     std::apply([&](const auto&... field) { (detail::writeField(object, value, field), ...); }, table);
+}
+
+// Writes `value` as compact JSON text with the table's keys in table order: the bytes writeFields and
+// CompactJsonWriter::write give, with no document in between. False when a member cannot be encoded.
+template <class Record, class... Fields>
+bool writeFieldsText(CompactJsonWriter& out, const Record& value, const std::tuple<Fields...>& table) {
+    out.put('{');
+    bool first = true;
+    const bool ok =
+        std::apply([&](const auto&... field) { return (detail::writeFieldText(out, value, field, first) && ...); }, table);
+    out.put('}');
+    return ok;
 }
 
 // Reads a JSON object through the table; `out` changes only when every key decodes. Keys the table

@@ -51,11 +51,8 @@ ChapterPlaylist::NextStep ChapterPlaylist::nextStep(const BookModel& book, int i
 }
 
 void ChapterPlaylist::recordProgress(const BookModel& book, int index) {
-    const int count = static_cast<int>(book.chapters.size());
-    if (index < 0 || index >= count) return;
-    auto& store = ModelManagerImpl::shared();
-    store.setLibraryBookProgress(book.id, static_cast<float>(index + 1) / static_cast<float>(count) * 100.0f);
-    store.setLibraryBookLastChapter(index, book.id);
+    if (index < 0 || index >= static_cast<int>(book.chapters.size())) return;
+    ModelManagerImpl::shared().recordReadingPosition(book.id, index, ModelManagerImpl::readingPercent(index, book.chapters.size()));
 }
 
 void ChapterPlaylist::playNextChapter() {

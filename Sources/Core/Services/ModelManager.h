@@ -22,6 +22,7 @@ public:
     virtual void markBookOpened(const std::string& bookId) = 0;
     virtual void setLibraryBookProgress(const std::string& bookId, float percent) = 0;
     virtual void setLibraryBookLastChapter(std::int64_t chapterIndex, const std::string& bookId) = 0;
+    virtual void recordReadingPosition(const std::string& bookId, std::int64_t chapterIndex, float percent) = 0;
     virtual void setLibraryBookThumb(const std::string& bookId, const std::string& thumb) = 0;
     virtual void setChapterAudio(const std::string& audioName, const std::string& bookId, const std::string& chapterId) = 0;
     virtual void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,

@@ -160,34 +160,43 @@ std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {
 
 void ModelManagerImpl::reloadLibrary() {
     ensureLoaded();
-    sorted_ = books_;
-    std::stable_sort(sorted_.begin(), sorted_.end(),
+    std::vector<BookPtr> sorted = books_;
+    std::stable_sort(sorted.begin(), sorted.end(),
                      [](const BookPtr& a, const BookPtr& b) { return a->openTime > b->openTime; });
+    published_ = LibrarySnapshot(sorted);
+    collectRecent();
     publish();
 }
 
 void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
     const BookPtr old = books_[at];
-    books_[at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(books_[at], onWritten(books_[at]->id, {}));
-    // The same opening time keeps the order: the new book takes the old one's place, with no sort.
-    auto placed = std::find(sorted_.begin(), sorted_.end(), old);
-    if (old->openTime != books_[at]->openTime || placed == sorted_.end()) return reloadLibrary();
-    *placed = books_[at];
+    const BookPtr changed = books_[at] = std::make_shared<const BookModel>(std::move(book));
+    userDefault.saveBook(changed, onWritten(changed->id, {}));
+    // The same opening time keeps the order: the new book takes the old one's place, with no sort, and
+    // the published list shares all but one chunk with the last one.
+    const auto placed = published_.position(old->id);
+    if (old->openTime != changed->openTime || !placed || published_.at(*placed) != old) return reloadLibrary();
+    published_ = published_.replacing(*placed, changed);
+    const bool finished = old->lastReadPercent == 100.0f, nowFinished = changed->lastReadPercent == 100.0f;
+    if (finished != nowFinished || recentCount_ != recentCount()) collectRecent();
+    else std::replace(recent_.begin(), recent_.end(), old, changed);
     publish();
 }
 
-void ModelManagerImpl::publish() {
-    const LibrarySnapshot library(sorted_);
-    libraryPublisher.accept(library);
+std::int64_t ModelManagerImpl::recentCount() const {
+    return std::max<std::int64_t>(0, remoteConfigManager.limitConfigPublisher.value().bookRecentlyCount);
+}
 
-    const auto count = std::max<std::int64_t>(0, remoteConfigManager.limitConfigPublisher.value().bookRecentlyCount);
-    std::vector<BookModel> recent;
-    for (const auto& book : library) {
-        if (static_cast<std::int64_t>(recent.size()) >= count) break;
-        if (book.lastReadPercent != 100.0f) recent.push_back(book);
-    }
-    recentListPublisher.accept(recent);
+void ModelManagerImpl::collectRecent() {
+    recentCount_ = recentCount();
+    recent_.clear();
+    for (std::size_t i = 0; i < published_.size() && static_cast<std::int64_t>(recent_.size()) < recentCount_; ++i)
+        if (published_.at(i)->lastReadPercent != 100.0f) recent_.push_back(published_.at(i));
+}
+
+void ModelManagerImpl::publish() {
+    libraryPublisher.accept(published_);
+    recentListPublisher.accept(LibrarySnapshot(recent_));
 }
 
 bool ModelManagerImpl::updateBook(const std::string& bookId, const std::function<bool(BookModel&)>& change) {
@@ -275,6 +284,19 @@ void ModelManagerImpl::setLibraryBookLastChapter(std::int64_t chapterIndex, cons
         book.lastReadChapter = chapterIndex;
         return true;
     });
+}
+
+void ModelManagerImpl::recordReadingPosition(const std::string& bookId, std::int64_t chapterIndex, float percent) {
+    updateBook(bookId, [chapterIndex, percent](BookModel& book) {
+        book.lastReadPercent = percent;
+        book.lastReadChapter = chapterIndex;
+        return true;
+    });
+}
+
+float ModelManagerImpl::readingPercent(double index, std::size_t count) {
+    if (count == 0) return 0;
+    return (static_cast<float>(index) + 1.0f) / static_cast<float>(count) * 100.0f;
 }
 
 void ModelManagerImpl::setLibraryBookThumb(const std::string& bookId, const std::string& thumb) {

@@ -36,7 +36,8 @@ public:
     // The whole library, newest opened first, as one shared snapshot.
     BehaviorRelay<LibrarySnapshot> libraryPublisher{LibrarySnapshot{}};
     BehaviorRelay<BookAppModel> bookAppPublisher{BookAppModel{}};
-    BehaviorRelay<std::vector<BookModel>> recentListPublisher{{}};
+    // The newest opened unfinished books, up to the remote count, sharing the library's books.
+    BehaviorRelay<LibrarySnapshot> recentListPublisher{LibrarySnapshot{}};
     BehaviorRelay<std::vector<BookSearchModel>> searchResultPublisher{{}};
     BehaviorRelay<std::vector<BookSearchModel>> suggestionBookPublisher{{}};
     BehaviorRelay<bool> showGestureTapPublisher{false};
@@ -60,6 +61,12 @@ public:
     void markBookOpened(const std::string& bookId) override;
     void setLibraryBookProgress(const std::string& bookId, float percent) override;
     void setLibraryBookLastChapter(std::int64_t chapterIndex, const std::string& bookId) override;
+    // A page turn or a chapter heard: the book's last chapter and progress change together, in one write
+    // and one publication.
+    void recordReadingPosition(const std::string& bookId, std::int64_t chapterIndex, float percent) override;
+    // The progress of a reader at chapter `index` (a page index, possibly between two) of `count`:
+    // (index + 1) / count × 100; 0 for a book without chapters.
+    static float readingPercent(double index, std::size_t count);
     void setLibraryBookThumb(const std::string& bookId, const std::string& thumb) override;
     void setChapterAudio(const std::string& audioName, const std::string& bookId, const std::string& chapterId) override;
     void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,
@@ -98,6 +105,9 @@ private:
     UserDefaultService::WriteDone onWritten(const std::string& bookId, WriteDone done, bool added = false);
     // Publishes the sorted list and the recent books.
     void publish();
+    // The first unfinished books of the published list, up to the remote count.
+    void collectRecent();
+    std::int64_t recentCount() const;
 
     std::shared_ptr<Load> load_;
     bool loaded_ = false;
@@ -108,8 +118,10 @@ private:
     // Stored order, as the rows are; an index by id to the first book with each id.
     std::vector<BookPtr> books_;
     std::unordered_map<std::string, std::size_t> positions_;
-    // The books as published: newest opened first.
-    std::vector<BookPtr> sorted_;
+    // The books as published: newest opened first; and the recent ones among them.
+    LibrarySnapshot published_;
+    std::vector<BookPtr> recent_;
+    std::int64_t recentCount_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

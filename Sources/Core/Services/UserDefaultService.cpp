@@ -214,6 +214,7 @@ void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book, WriteDo
         KeyValueStore::RecordChange change;
         if (text) change.put.emplace_back(book->id, std::move(*text));
         const auto result = noted(text ? store_.changeRecords(change) : unencodable("book " + book->id));
+        if (text) ++libraryWritesMade_;
         if (done) done(result);
     });
 }
@@ -223,6 +224,7 @@ void UserDefaultService::removeBook(const std::string& bookId, WriteDone done) {
         KeyValueStore::RecordChange change;
         change.remove.push_back(bookId);
         auto result = noted(store_.changeRecords(change));
+        ++libraryWritesMade_;
         if (done) done(result);
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -112,6 +113,8 @@ public:
     void removeBook(const std::string& bookId, WriteDone done = {});
     // Returns once every queued library write has been committed (or has failed).
     void flushLibraryWrites() const;
+    // The library writes the writer has made so far, each one durable transaction (diagnostics, tests).
+    std::uint64_t libraryWritesMade() const { return libraryWritesMade_.load(); }
     std::string countryId() const;
     StoreResult setCountryId(const std::string& value);
     ReadOptionModel readOption() const;
@@ -162,6 +165,7 @@ private:
     mutable std::mutex writesMutex_;
     mutable std::condition_variable writesDone_;
     int pendingWrites_ = 0;
+    std::atomic<std::uint64_t> libraryWritesMade_{0};
 };
 
 }  // namespace vireloom

@@ -99,11 +99,6 @@ float DetailViewModel::snapFontSize(float value, const std::vector<float>& point
     return best;
 }
 
-float DetailViewModel::readingPercent(double index, std::size_t count) {
-    if (count == 0) return 0;
-    return (static_cast<float>(index) + 1.0f) / static_cast<float>(count) * 100.0f;
-}
-
 std::string DetailViewModel::progressText(float percent) {
     return std::to_string(static_cast<long long>(percent)) + "% completed";
 }

@@ -48,8 +48,6 @@ public:
     // The library's copy of a book (first with that id), if any.
     std::optional<BookModel> libraryBook(const std::string& bookId) const;
 
-    // Reading progress of chapter `index` of `count`: (index + 1) / count × 100; 0 for no chapters.
-    static float readingPercent(double index, std::size_t count);
     // "37% completed": the percent truncated.
     static std::string progressText(float percent);
     // The display settings: each write reads the stored record (or the default), replaces its own

@@ -17,6 +17,7 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/AnalyticService.h"
 #include "Services/DeeplinkCoordinator.h"
+#include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Managers/StoreNotice.h"
@@ -72,6 +73,9 @@ bool AppDelegate::launchApplication() {
         userDefault.setIsFirstOpen(false);
         AnalyticService::logEvent(AnalyticService::Event::mv_first_open);
     }
+
+    // The library loads off the main thread while the launch picture shows, so that Home opens on it.
+    ModelManagerImpl::shared();
 
     auto nav = std::make_shared<NavigationController>(std::make_shared<RootViewController>());
     nav->setNavigationBarHidden(true, false);

@@ -288,15 +288,14 @@ void DetailViewController::showListenChapter() {
 }
 
 void DetailViewController::updateReadingProgress(float index) {
-    currentPercent_ = DetailViewModel::readingPercent(index, chapterArr_.size());
+    currentPercent_ = ModelManagerImpl::readingPercent(index, chapterArr_.size());
     const QString text = QString::fromStdString(DetailViewModel::progressText(currentPercent_));
     progressPercentLabel_->setText(text);
     progressView_->setProgress(progressView_->width(), currentPercent_);
     readDetailView_->lineProgressView()->setProgress(readDetailView_->lineProgressView()->width(), currentPercent_);
     readDetailView_->progressLabel()->setText(text);
     if (!bookModel) return;
-    viewModel_->modelManager.setLibraryBookProgress(bookModel->id, currentPercent_);
-    viewModel_->modelManager.setLibraryBookLastChapter(static_cast<std::int64_t>(index), bookModel->id);
+    viewModel_->modelManager.recordReadingPosition(bookModel->id, static_cast<std::int64_t>(index), currentPercent_);
 }
 
 void DetailViewController::toggleFullscreen() {
