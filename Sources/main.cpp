@@ -64,13 +64,9 @@ int main(int argc, char** argv) {
     state.didEnterBackground = [&delegate] { delegate.applicationDidEnterBackground(); };
 
     // A link at launch and a link handed over by a later start are handled alike.
-    auto openLink = [&delegate](const std::string& link, const char* from) {
-        const bool handled = delegate.openURL(link);
-        vireloom::Console::log(std::string("===> Deep link ") + from + ": " + link + (handled ? " (handled)" : " (not handled)"));
-    };
-    if (!deepLink.empty()) openLink(deepLink, "at launch");
-    instance.setLinkHandler([&delegate, &openLink](const QString& link) {
-        if (!link.isEmpty()) openLink(link.toStdString(), "from another start");
+    if (!deepLink.empty()) delegate.openDeepLink(deepLink, "at launch");
+    instance.setLinkHandler([&delegate](const QString& link) {
+        if (!link.isEmpty()) delegate.openDeepLink(link.toStdString(), "from another start");
         QWidget* window = delegate.window.get();
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 
 #include "DevBackend.h"
 #include "Io/AppPaths.h"
@@ -160,11 +161,14 @@ struct HostileFixture : ::testing::Test {
         }
     }
 
+    // Chapter downloads left in the app's download folder, or anywhere in the temporary folder.
     std::vector<std::filesystem::path> leftoverDownloads() const {
         std::vector<std::filesystem::path> found;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec))
-            if (e.path().filename().string().rfind("vireloom-speech-", 0) == 0) found.push_back(e.path());
+        for (const auto& folder : {AppPaths::dataFolder() / "Caches" / "Downloads", std::filesystem::temp_directory_path()}) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+                if (e.path().extension() == ".download") found.push_back(e.path());
+        }
         return found;
     }
 };
@@ -214,6 +218,38 @@ TEST(JsonText, ObjectMembersAreTheTextEachValueWasReceivedIn) {
     EXPECT_FALSE(JsonText::objectMembers("[1]"));
     EXPECT_FALSE(JsonText::objectMembers("{\"a\":" + nested(200) + "}"));
     EXPECT_FALSE(JsonText::objectMembers("{\"a\":1"));
+}
+
+TEST(JsonText, ANulByteAnywhereIsNotJsonAndALeadingByteOrderMarkIsPassedOver) {
+    using namespace std::string_literals;
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"{\"a\":1}\0"s, false},
+        {"{\"a\":1}\0{\"b\":[["s, false},
+        {"[1]\0 trailing words"s, false},
+        {"\0{}"s, false},
+        {"{\"a\":\"x\0y\"}"s, false},
+        {R"({"a":"x\u0000y"})", true},  // escaped, it is an ordinary character
+        {bom + R"({"a":1})", true},
+        {bom + " [1]", true},
+        {bom + bom + "[1]", false},
+        {"[1]" + bom, false},
+        {bom, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(!JsonText::parse(c.text).is_discarded(), c.parses);
+        const bool object = c.parses && JsonText::parse(c.text).is_object();
+        EXPECT_EQ(JsonText::objectMembers(c.text).has_value(), object);
+    }
+    // A configuration document saved with a byte order mark reads as the same members.
+    auto members = JsonText::objectMembers(bom + R"( {"a" : [1], "b":"t"})");
+    ASSERT_TRUE(members);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"a", "[1]"}, {"b", "\"t\""}};
+    EXPECT_EQ(*members, expected);
 }
 
 TEST(RemoteConfigDocument, ValuesKeepTheirReceivedTextAndADeepDocumentIsRefused) {
@@ -387,6 +423,81 @@ TEST_F(HostileFixture, AnHtmlPageAtTheAudioUrlSavesNothingAndTheChapterStaysWith
     auto folder = AudioFileService::shared().audioFolderURL();
     std::error_code ec;
     EXPECT_TRUE(!std::filesystem::exists(*folder, ec) || std::filesystem::is_empty(*folder, ec));
+    EXPECT_TRUE(leftoverDownloads().empty());
+}
+
+TEST_F(HostileFixture, AnAudioDownloadThatCannotFinishEndsWithinTheChapterBounds) {
+    constexpr std::uint64_t k199MiB = 199u << 20;
+    const std::string url = backend.baseURL() + "/audio/p1.mp3";
+    const HttpRequest policy = APIClient::outputDownloadRequest(url);
+    // The figures: 199 MiB announced no longer buys 37 minutes, nor does the largest file taken; a
+    // small chapter keeps the base allowance; 128 B/s is far below the floor.
+    EXPECT_LE(policy.deadlineFor(k199MiB), 600);
+    EXPECT_LE(policy.deadlineFor(APIClient::kAudioDownloadLimit), 600);
+    EXPECT_GE(policy.deadlineFor(0), 180);
+    EXPECT_GE(policy.deadlineFor(30'000'000), 300) << "a long chapter on a 1.6 Mbit/s link still arrives";
+    EXPECT_GE(policy.lowSpeedLimit, 16 * 1024);
+    EXPECT_EQ(policy.timeout, 60);
+
+    // The same request against a server that announces 199 MiB and sends 128 B/s, with the one-minute
+    // window shortened to a second: the floor cuts it; with the floor off, the deadline limit does.
+    struct Case {
+        const char* what;
+        long floor;
+        double limit;
+    };
+    for (const Case& c : {Case{"floor", policy.lowSpeedLimit, policy.deadlineLimit}, Case{"deadline limit", 0, 2.0}}) {
+        SCOPED_TRACE(c.what);
+        ScriptedReply drip128 = ScriptedReply::json(200, "ID3");
+        drip128.contentType = "audio/mpeg";
+        drip128.repeatedBodyBytes = k199MiB;
+        drip128.pieceSize = 16;
+        drip128.pieceInterval = 0.125;
+        backend.enqueue("/audio/p1.mp3", drip128);
+        HttpRequest request = APIClient::outputDownloadRequest(url);
+        request.timeout = 1;
+        request.deadline = 1;
+        request.lowSpeedLimit = c.floor;
+        request.deadlineLimit = c.limit;
+        const auto file = request.bodyFile;
+        std::optional<HttpResponse> got;
+        const auto start = Steady::now();
+        HttpClient::shared().send(request, env.scheduler, [&](const HttpResponse& r) { got = r; });
+        ASSERT_TRUE(env.runUntil([&] { return got.has_value(); }, 60));
+        const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+        EXPECT_EQ(got->error, HttpError::timedOut());
+        EXPECT_LT(seconds, 10);
+        if (c.floor == 0) {
+            EXPECT_GE(seconds, 1.9) << "the limit, not the idle time, ended it";
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    EXPECT_TRUE(leftoverDownloads().empty());
+}
+
+TEST_F(HostileFixture, TheChapterDownloadIsWrittenOwnerOnlyInsideTheAppsCacheFolder) {
+    const HttpRequest request = APIClient::outputDownloadRequest(backend.baseURL() + "/audio/p1.mp3");
+    EXPECT_EQ(request.bodyFile.parent_path(), AppPaths::dataFolder() / "Caches" / "Downloads");
+    EXPECT_NE(APIClient::outputDownloadRequest("https://example.com/a.mp3").bodyFile, request.bodyFile);
+
+    // Seen while it runs, through the speech flow: a slow audio reply that stays on the disk a while.
+    ScriptedReply slow = ScriptedReply::json(200, std::string(64 * 1024, 'x'));
+    slow.contentType = "audio/mpeg";
+    slow.pieceSize = 16 * 1024;
+    slow.pieceInterval = 0.3;
+    script(Kind::audio, slow);
+    bool ended = false;
+    APIClient::pollPrediction("p1", "KEY", [&](auto, auto) { ended = true; });
+    ASSERT_TRUE(env.runUntil([&] { return !leftoverDownloads().empty() || ended; }, 30));
+    const auto running = leftoverDownloads();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].parent_path(), AppPaths::dataFolder() / "Caches" / "Downloads");
+    struct stat st {};
+    ASSERT_EQ(::stat(running[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(running[0].parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_TRUE(env.runUntil([&] { return ended; }, 30));
     EXPECT_TRUE(leftoverDownloads().empty());
 }
 

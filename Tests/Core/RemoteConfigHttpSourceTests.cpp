@@ -7,6 +7,7 @@
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Support/Core/LoadedDocument.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -54,6 +55,6 @@ TEST(RemoteConfigHttpSource, TheDocumentFromTheBackendGoesThroughTheSameDecodePa
     // A server error is a failed fetch, not a document.
     backend.enqueue("/remote-config", ScriptedReply::json(500, R"({"detail":"down"})"));
     AppError error;
-    EXPECT_FALSE(source->load(error));
+    EXPECT_FALSE(test::loadDocument(*source, error));
     EXPECT_EQ(error.code, 8004);
 }

@@ -7,6 +7,7 @@
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Platform/RemoteConfigService.h"
 #include "Rx/SharedSchedulers.h"
+#include "Support/Core/LoadedDocument.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -42,7 +43,7 @@ TEST(RemoteConfigHttpSource, SendsThePreviousRepliesValidatorsAndTakesNotModifie
 
     // Before any document there is nothing to be unchanged from: a 304 is a failed load.
     backend.enqueue(kPath, document(304, "", {}));
-    EXPECT_FALSE(source.load(error));
+    EXPECT_FALSE(test::loadDocument(source, error));
     EXPECT_EQ(error.code, 8004);
 
     backend.enqueue(kPath, document(200, R"({"a":"1"})", {{"ETag", "\"v1\""}, {"Last-Modified", "Mon, 14 Dec 2026 10:00:00 GMT"}}));
@@ -50,7 +51,7 @@ TEST(RemoteConfigHttpSource, SendsThePreviousRepliesValidatorsAndTakesNotModifie
     backend.enqueue(kPath, document(200, R"({"a":"2"})", {}));
     backend.enqueue(kPath, document(304, "", {}));
     for (const char* expected : {R"({"a":"1"})", R"({"a":"1"})", R"({"a":"2"})", R"({"a":"2"})"})
-        EXPECT_EQ(source.load(error), expected);
+        EXPECT_EQ(test::loadDocument(source, error), expected);
 
     const auto seen = backend.requests(kPath);
     ASSERT_EQ(seen.size(), 5u);

@@ -5,6 +5,7 @@
 
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigService.h"
+#include "Support/Core/FileFaults.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -99,4 +100,30 @@ TEST(RemoteConfigService, ADocumentThatIsNotAnObjectFailsTheFetch) {
     auto service = f.makeService();
     EXPECT_FALSE(f.fetchAndActivate(*service));
     EXPECT_FALSE(service->hasActiveValues());
+}
+
+TEST(RemoteConfigService, AFullDiskLeavesTheKeptValuesAsTheyWereAndNoTemporaryFile) {
+    Fixture f;
+    const auto kept = f.env.home / "remote_config.json";
+    const auto temporary = f.env.home / "remote_config.json.tmp";
+    f.write(R"({"a":"1"})");
+    {
+        // Full from the start: nothing is kept, and nothing half-written either.
+        auto service = f.makeService();
+        test::FileSizeLimit full(0);
+        EXPECT_TRUE(f.fetchAndActivate(*service));
+        EXPECT_EQ(service->configValue("a").stringValue(), "1");
+        EXPECT_FALSE(std::filesystem::exists(kept));
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+    auto service = f.makeService();
+    ASSERT_TRUE(f.fetchAndActivate(*service));
+    f.write(R"({"a":"2"})");
+    {
+        test::FileSizeLimit full(0);
+        EXPECT_TRUE(f.fetchAndActivate(*service));
+        EXPECT_EQ(service->configValue("a").stringValue(), "2");
+    }
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(f.makeService()->configValue("a").stringValue(), "1") << "the last values that could be kept";
 }

@@ -3,15 +3,18 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "Audio/AudioDevice.h"
 #include "DevBackend.h"
+#include "Io/HttpClient.h"
 #include "Io/HttpError.h"
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
 #include "Platform/RemoteConfigHttpSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -155,6 +158,54 @@ TEST_F(SpeechFixture, PollsEveryOneAndAHalfSecondsThenDownloadsTheAudioWithoutTh
     ASSERT_TRUE(out->audio) << out->error->localizedDescription();
     EXPECT_TRUE(out->onMain);
     EXPECT_GT(mp3Duration(*out->audio), 0.0);
+}
+
+TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpeechExchange) {
+    // A fetch and a realtime poll, each answered only after 30 s.
+    DevBackend config;
+    ASSERT_TRUE(config.start());
+    auto held = ScriptedReply::json(200, R"({"a":"1"})");
+    held.delay = 30;
+    for (int i = 0; i < 2; ++i) config.enqueue("/remote-config", held);
+    auto service = std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(config.baseURL() + "/remote-config"));
+    service->setConfigSettings({0});
+    bool fetched = false;
+    service->fetch(0, [&](RemoteConfigFetchStatus, std::optional<AppError>) { fetched = true; });
+    Disposable listener = service->addOnConfigUpdateListener([](std::optional<AppError>) {});
+    ASSERT_TRUE(env.runUntil([&] { return config.requests("/remote-config").size() == 2; })) << "both wait at once";
+    const int configRequests = HttpClient::unfinishedRequests();
+
+    // What the speech exchange sent has been answered and handled; only the configuration is still out.
+    auto speechSettled = [&] {
+        auto queueFree = std::make_shared<std::atomic<bool>>(false);
+        sharedSchedulers().utility->schedule([queueFree] { *queueFree = true; });
+        return env.runUntil([&] {
+            return *queueFree && HttpClient::unfinishedRequests() <= configRequests && !env.scheduler->hasWorkDue();
+        }, 10);
+    };
+    backend.enqueue("/v1/predictions", ScriptedReply::json(201, R"({"id":"p1","status":"starting"})"));
+    backend.enqueue("/v1/predictions/p1", status("processing"));
+    backend.enqueue("/v1/predictions/p1", status("succeeded", {{"output", backend.baseURL() + "/v1/files/p1.mp3"}}));
+    APIClient::SpeechCompletion done;
+    auto out = completion(done);
+    const double start = env.scheduler->elapsed();
+    ASSERT_TRUE(APIClient::createPrediction(APIClient::makeSpeechRequest(0, "T", "C", {}, "en"), backend.predictionURL(),
+                                            "KEY", done));
+    std::vector<double> pollTimes;
+    while (out->calls == 0 && env.scheduler->elapsed() - start < 10) {
+        ASSERT_TRUE(speechSettled()) << "a step of the speech exchange waits behind the configuration";
+        while (pollTimes.size() < polls("p1")) pollTimes.push_back(env.scheduler->elapsed() - start);
+        if (out->calls == 0) env.advance(0.25);
+    }
+    ASSERT_EQ(out->calls, 1);
+    ASSERT_TRUE(out->audio) << out->error->localizedDescription();
+    ASSERT_EQ(pollTimes.size(), 2u);
+    EXPECT_NEAR(pollTimes[0], 0.0, 1e-3);
+    EXPECT_NEAR(pollTimes[1], 1.5, 1e-3);
+    EXPECT_NEAR(env.scheduler->elapsed() - start, 1.5, 1e-3) << "downloaded as soon as it succeeded";
+    EXPECT_EQ(backend.requests("/v1/files/p1.mp3").size(), 1u);
+    EXPECT_FALSE(fetched) << "the configuration is still on its way";
+    listener.dispose();
 }
 
 TEST_F(SpeechFixture, EachWayAPredictionEndsGivesOneCompletionWithItsError) {

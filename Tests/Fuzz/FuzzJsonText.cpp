@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto body = fuzz::text(data, size);
     const auto value = JsonText::parse(body);
     if (value.is_discarded()) return 0;
+    // JSON only whole: a NUL byte would end the parser's input early and hide what follows it.
+    if (body.find('\0') != std::string_view::npos) std::abort();
     if (!JsonText::withinDepth(body) || depthOf(value) > JsonText::kMaxDepth) std::abort();
     // What was read writes back out within the same limit.
     if (!JsonText::withinDepth(value.dump())) std::abort();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppDelegate/AppDelegate.h"
+#include "DevBackend.h"
 #include "AppDelegate/BlogsDeeplinkHandler.h"
 #include "Components/Others/MainButton.h"
 #include "Desktop/DesktopOpener.h"
@@ -16,7 +17,9 @@
 #include "Platform/AnalyticsClient.h"
 #include "Platform/BrightnessProvider.h"
 #include "Platform/LaunchPause.h"
+#include "Io/HttpClient.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Platform/RemoteConfigHttpSource.h"
 #include "Services/DeeplinkCoordinator.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -111,6 +114,46 @@ TEST(Launch, ShowsTheLaunchPictureUntilTheConfigArrivesThenRoutesOnce1_5SecondsL
     EXPECT_EQ(f.nav().viewControllers().size(), 2u);
     EXPECT_EQ(f.countStarting("Preload App Open: "), 1);
     EXPECT_EQ(f.count("Start preloading app open ad."), 1);
+}
+
+TEST(Launch, AReturningUserReachesHomeOnTheKeptConfigurationWhileTheServerHoldsItsReply) {
+    struct Case {
+        bool kept;
+        const char* expected;
+    };
+    for (const Case& c : {Case{true, "Home, on the kept values"}, Case{false, "the launch picture, waiting for the fetch"}}) {
+        SCOPED_TRACE(c.expected);
+        test::TestEnvironment env;
+        test::ConsoleCapture console;
+        DevBackend server;
+        ASSERT_TRUE(server.start());
+        for (int i = 0; i < 2; ++i) server.enqueue("/remote-config", ScriptedReply::hang());  // the fetch and a poll
+        if (c.kept)
+            std::ofstream(env.home / "remote_config.json")
+                << R"({"active":{"onboarding_configs":"onboarding_v1","limit_configs":"{\"load_more\":7,\"input_search\":1,)"
+                   R"(\"book_recently_count\":5,\"update_suggestion_request_count\":3}"},"fetchTime":0})";
+        RemoteConfigService::setShared(
+            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(server.baseURL() + "/remote-config")));
+        UserDefaultService::shared().setIsFirstLaunch(false);
+        auto& config = RemoteConfigManagerImpl::shared();
+        AppDelegate delegate;
+        delegate.launchApplication();
+        ASSERT_TRUE(env.runUntil([&] { return !server.requests("/remote-config").empty(); }));
+        env.advance(1.6);
+        env.runUntil([&] { return config.didGetConfigValue(); }, 0.5);
+        env.advance(1.6);
+        auto nav = delegate.navigationController();
+        if (c.kept) {
+            ASSERT_EQ(nav->viewControllers().size(), 2u) << console.text();
+            EXPECT_NE(dynamic_cast<HomeViewController*>(nav->topViewController()), nullptr);
+            EXPECT_EQ(config.limitConfigValue().loadMore, 7);
+        } else {
+            EXPECT_EQ(nav->viewControllers().size(), 1u);
+            EXPECT_FALSE(config.didGetConfigValue());
+        }
+        EXPECT_GE(HttpClient::unfinishedRequests(), 1) << "the fetch is still held";
+        server.stop();
+    }
 }
 
 TEST(Launch, RoutesByTheOnboardingStringOnTheFirstLaunchAndToHomeAfterIt) {
@@ -253,6 +296,22 @@ TEST(Launch, DeepLinksUnderHomeAreHandledAndNothingOpens) {
     auto handler = std::dynamic_pointer_cast<BlogsDeeplinkHandler>(coordinator->handlers.at(0));
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->rootViewController.lock(), delegate.navigationController());
+}
+
+TEST(Launch, ADeepLinkIsReportedInOneLineOfAtMostItsFirstTwoKilobytes) {
+    Launch f;
+    auto& delegate = f.launch();
+    const std::string longLink = "vireloom://home/" + std::string(5'000'000, 'a');
+    EXPECT_TRUE(delegate.openDeepLink(longLink, "at launch"));
+    EXPECT_FALSE(delegate.openDeepLink("vireloom://elsewhere", "from another start"));
+    const auto lines = f.console.lines();
+    std::vector<std::string> reported;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(reported), [](auto& l) { return l.starts_with("===> Deep link"); });
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_LT(reported[0].size(), 2048u + 100u);
+    EXPECT_TRUE(reported[0].starts_with("===> Deep link at launch: vireloom://home/aaaa"));
+    EXPECT_TRUE(reported[0].ends_with("\u2026 (5000016 bytes) (handled)")) << reported[0].substr(reported[0].size() - 60);
+    EXPECT_EQ(reported[1], "===> Deep link from another start: vireloom://elsewhere (not handled)");
 }
 
 TEST(Launch, ReturnFromBackgroundAsksForAnAppOpenAdOnlyAfterConfigAndOnboarding) {

@@ -293,6 +293,13 @@ void DevBackend::play(const ScriptedReply& reply, httplib::Response& res) {
                 }
                 return write(offset, sink);
             });
+        else if (reply.pieceInterval > 0)  // the whole length announced, then dripped
+            res.set_content_provider(total, reply.contentType, [this, piece, total, unit, reply](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0 && !waitUnlessStopped(reply.pieceInterval)) return false;
+                const std::size_t start = offset % unit;
+                const std::size_t n = std::min({std::max<std::size_t>(reply.pieceSize, 1), piece->size() - start, total - offset});
+                return sink.write(piece->data() + start, n);
+            });
         else
             res.set_content_provider(total, reply.contentType,
                                      [write](size_t offset, size_t, httplib::DataSink& sink) { return write(offset, sink); });

@@ -46,7 +46,8 @@ struct ScriptedReply {
     double pieceInterval = 0;
     std::size_t pieceSize = 1;
     // Above 0: the body is `body` repeated to this many bytes, made while it is sent (a huge reply
-    // costs the server no memory).
+    // costs the server no memory). With `pieceInterval` and not chunked, its length is announced and
+    // the pieces drip.
     std::size_t repeatedBodyBytes = 0;
     // Sent in chunks without announcing its length.
     bool chunked = false;

@@ -1,6 +1,9 @@
 #include "HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +106,23 @@ AppError curlError(CURLcode code, const char* detail, const std::string& url) {
 
 std::atomic<double> deadlineCap{0};
 
+// The request's deadline once `announced` bytes are announced, within the test cap; 0: none.
+double cappedDeadline(const HttpRequest& r, std::uint64_t announced) {
+    const double seconds = r.deadlineFor(announced);
+    const double cap = deadlineCap.load();
+    if (cap <= 0) return seconds;
+    return seconds > 0 ? std::min(seconds, cap) : cap;
+}
+
+// Created (or emptied) for writing, readable by the owner only, also when it was there before.
+std::FILE* openPrivateFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fchmod(fd, 0600) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file) ::close(fd);
+    return file;
+}
+
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -140,6 +160,7 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
     HttpResponse response;
     Steady::time_point lastActivity;
     std::optional<Steady::time_point> deadline;  // from the first attempt on, across redirects
+    Steady::time_point started;                   // of the first attempt
     curl_off_t lastUp = 0, lastDown = 0;
     int redirects = 0;
     std::FILE* bodyFile = nullptr;
@@ -268,9 +289,11 @@ bool acceptAnnouncedLength(HttpTransfer* t, const std::string& value) {
         t->tooLarge = true;
         return false;
     }
-    if (t->deadline && t->request.deadlinePerMegabyte > 0)
-        *t->deadline += std::chrono::duration_cast<Steady::duration>(
-            std::chrono::duration<double>(t->request.deadlinePerMegabyte * static_cast<double>(length) / 1e6));
+    if (t->deadline && t->request.deadlinePerMegabyte > 0) {
+        // Counted from the first attempt's start.
+        const double seconds = cappedDeadline(t->request, length);
+        t->deadline = t->started + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+    }
     return true;
 }
 
@@ -311,14 +334,15 @@ void HttpClient::Impl::start(const std::shared_ptr<HttpTransfer>& t) {
     t->lastUp = t->lastDown = 0;
     t->errorText[0] = '\0';
     if (!t->deadline) {
-        double seconds = r.deadline > 0 ? r.deadline : 3 * r.timeout;
-        if (const double cap = deadlineCap.load(); cap > 0) seconds = seconds > 0 ? std::min(seconds, cap) : cap;
-        if (seconds > 0)
-            t->deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+        const double seconds = cappedDeadline(r, 0);
+        if (seconds > 0) {
+            t->started = Steady::now();
+            t->deadline = t->started + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+        }
     }
     if (!r.bodyFile.empty()) {
         t->closeBodyFile();
-        t->bodyFile = std::fopen(r.bodyFile.c_str(), "wb");  // a redirect starts the file over
+        t->bodyFile = openPrivateFile(r.bodyFile);  // a redirect starts the file over
         if (!t->bodyFile) {
             t->fail(HttpError::transport("The reply could not be written to a file."));
             return;

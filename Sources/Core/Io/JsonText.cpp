@@ -33,8 +33,19 @@ bool JsonText::withinDepth(std::string_view text, int maxDepth) {
     return true;
 }
 
+std::string_view JsonText::withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 nlohmann::json JsonText::parse(std::string_view text) {
-    if (!withinDepth(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    // The parser takes a NUL byte for the end of its input and would not look at what follows; JSON
+    // has no place for one (inside a string it must be escaped), so the text is no JSON.
+    if (text.find('\0') != std::string_view::npos || !withinDepth(text))
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    // One mark, as a file saved by an editor starts; the parser would pass over a second one too.
+    text = withoutByteOrderMark(text);
+    if (withoutByteOrderMark(text).size() != text.size()) return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
@@ -77,6 +88,7 @@ std::size_t skipSpace(std::string_view text, std::size_t i) {
 std::optional<std::vector<std::pair<std::string, std::string>>> JsonText::objectMembers(std::string_view text) {
     // Validated whole first, so the walk below only has to find where each member lies.
     if (!parse(text).is_object()) return std::nullopt;
+    text = withoutByteOrderMark(text);
     std::vector<std::pair<std::string, std::string>> members;
     std::size_t i = skipSpace(text, 0) + 1;  // past '{'
     while (true) {

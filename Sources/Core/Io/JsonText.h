@@ -20,8 +20,12 @@ struct JsonText {
     static bool withinDepth(std::string_view text, int maxDepth = kMaxDepth);
 
     // The value of `text` (any top-level value), or a discarded value when it is not JSON (also:
-    // not UTF-8, something after the value) or nests deeper than kMaxDepth.
+    // not UTF-8, a NUL byte anywhere, something after the value) or nests deeper than kMaxDepth. A
+    // UTF-8 byte order mark before the value is passed over.
     static nlohmann::json parse(std::string_view text);
+
+    // `text` without the UTF-8 byte order mark it may start with.
+    static std::string_view withoutByteOrderMark(std::string_view text);
 
     // The members of a JSON object as the exact text each value was received in (whitespace
     // around it trimmed), keys decoded, in document order. Nothing when `text` is not a JSON

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Audio/AudioProbe.h"
+#include "Io/AppPaths.h"
 #include "Io/HttpClient.h"
 #include "Io/HttpError.h"
 #include "Io/JsonText.h"
@@ -151,15 +152,7 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
         if (output == json.end() || !output->is_string() || !HttpClient::isAllowedUrl(output->get<std::string>()))
             return completion(std::nullopt, speechError(-3));
         // Streamed to a file of its own, checked and read back off the main thread.
-        HttpRequest download = HttpRequest::get(output->get<std::string>());
-        download.followRedirects = true;
-        download.maxRedirects = 3;
-        download.maxBodyBytes = kAudioDownloadLimit;
-        download.deadlinePerMegabyte = kAudioSecondsPerMegabyte;
-        std::error_code noTempFolder;
-        const auto tempFolder = std::filesystem::temp_directory_path(noTempFolder);
-        if (noTempFolder) return completion(std::nullopt, speechError(-3));
-        download.bodyFile = tempFolder / ("vireloom-speech-" + makeUuidString() + ".download");
+        HttpRequest download = outputDownloadRequest(output->get<std::string>());
         auto file = download.bodyFile;
         HttpClient::shared().send(std::move(download), sharedSchedulers().utility,
                                   [file, completion = std::move(completion)](const HttpResponse& r) {
@@ -178,6 +171,20 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
     sharedSchedulers().utility->scheduleAfter(kPollInterval, [id, key, deadline, completion = std::move(completion)] {
         pollUntil(id, key, completion, deadline);
     });
+}
+
+HttpRequest APIClient::outputDownloadRequest(const std::string& url) {
+    HttpRequest download = HttpRequest::get(url);
+    download.followRedirects = true;
+    download.maxRedirects = 3;
+    download.maxBodyBytes = kAudioDownloadLimit;
+    download.timeout = kAudioIdleSeconds;
+    download.lowSpeedLimit = kAudioLowSpeedFloor;
+    download.deadline = kAudioDeadline;
+    download.deadlinePerMegabyte = kAudioSecondsPerMegabyte;
+    download.deadlineLimit = kAudioDeadlineLimit;
+    download.bodyFile = AppPaths::subfolder("Caches/Downloads") / ("speech-" + makeUuidString() + ".download");
+    return download;
 }
 
 std::optional<std::vector<unsigned char>> APIClient::takeOutputDownload(const HttpResponse& response,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Io/HttpRequest.h"
 #include "Io/HttpResponse.h"
 #include "Models/ModelConfigModel.h"
 #include "Models/ReplicateRequest.h"
@@ -30,8 +31,17 @@ public:
     static constexpr std::size_t kTokenReplyLimit = 1 << 20;
     static constexpr std::size_t kSpeechReplyLimit = 1 << 20;
     static constexpr std::size_t kAudioDownloadLimit = 200u << 20;
-    // The audio download may run this much longer for each megabyte its server announces.
-    static constexpr double kAudioSecondsPerMegabyte = 10;
+    // The audio download: cut when no byte moves for kAudioIdleSeconds, or when fewer than
+    // kAudioLowSpeedFloor bytes a second arrive over that long (128 kbit/s: slower than the audio
+    // would play, and far below what a speech service's file host sends). In all it may take
+    // kAudioDeadline seconds, kAudioSecondsPerMegabyte more for each megabyte its server announces
+    // (a link of 1.6 Mbit/s still brings a long chapter), yet never more than kAudioDeadlineLimit:
+    // as long as a prediction may run, whatever a server announces.
+    static constexpr double kAudioIdleSeconds = 60;
+    static constexpr long kAudioLowSpeedFloor = 16 * 1024;
+    static constexpr double kAudioDeadline = 180;
+    static constexpr double kAudioSecondsPerMegabyte = 5;
+    static constexpr double kAudioDeadlineLimit = 600;
 
     // GET <apiBaseURL>/api/v1/auth/access-token with only "X-Device-Id". No base configured gives
     // AppConfig's "no backend" error, a base that does not form an allowed URL ("Invalid URL", 400);
@@ -66,6 +76,9 @@ public:
     // The reply to one poll; `deadline` is the app-clock time after which polling stops.
     static void handlePredictionStatus(const HttpResponse& response, const std::string& id, const std::string& key,
                                        SpeechCompletion completion, double deadline);
+    // The GET of a prediction's audio at `url`, with the limits above, its body streamed to a new
+    // owner-only file in the app's download folder (the data folder's Caches/Downloads).
+    static HttpRequest outputDownloadRequest(const std::string& url);
     // The audio of a download whose body went to `file`: a 2xx reply whose type is not text or
     // HTML and whose first frames decode; else nothing (-3 for the caller). Removes the file.
     static std::optional<std::vector<unsigned char>> takeOutputDownload(const HttpResponse& response,

@@ -8,15 +8,12 @@ namespace vireloom {
 RemoteConfigFileSource::RemoteConfigFileSource(std::filesystem::path file, double pollInterval)
     : file_(std::move(file)), pollInterval_(pollInterval) {}
 
-std::optional<std::string> RemoteConfigFileSource::load(AppError& error) {
+void RemoteConfigFileSource::load(Loaded done) {
     std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        error = {"RemoteConfigErrorDomain", 8003, "The configuration file cannot be read."};
-        return std::nullopt;
-    }
+    if (!in) return done(std::nullopt, {"RemoteConfigErrorDomain", 8003, "The configuration file cannot be read."});
     std::ostringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    done(ss.str(), AppError{});
 }
 
 }  // namespace vireloom

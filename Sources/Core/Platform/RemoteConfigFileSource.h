@@ -9,7 +9,7 @@ namespace vireloom {
 class RemoteConfigFileSource : public RemoteConfigSource {
 public:
     explicit RemoteConfigFileSource(std::filesystem::path file, double pollInterval = 2.0);
-    std::optional<std::string> load(AppError& error) override;
+    void load(Loaded done) override;
     double pollInterval() const override { return pollInterval_; }
     const std::filesystem::path& file() const { return file_; }
 

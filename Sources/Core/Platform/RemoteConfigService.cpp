@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "AppConfig.h"
 #include "Io/AppPaths.h"
@@ -43,23 +46,30 @@ std::optional<Values> parseDocument(const std::string& text, AppError& error) {
 
 fs::path storeFile() { return AppPaths::dataFolder() / "remote_config.json"; }
 
-// Last activated values and the last fetch, kept across launches (owner-only: it holds keys).
+// Last activated values and the last fetch, kept across launches (owner-only: it holds keys). Written
+// whole to a temporary file first; a write that fails (a full disk) leaves the kept file as it was
+// and no temporary file behind.
 void save(const Values& active, const std::optional<Values>& fetched, double fetchTime) {
     nlohmann::json doc;
     doc["active"] = active;
     if (fetched) doc["fetched"] = *fetched;
     doc["fetchTime"] = fetchTime;
+    const std::string text = doc.dump();
     fs::path tmp = storeFile();
     tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        ::chmod(tmp.c_str(), 0600);
-        out << doc.dump();
-        if (!out) return;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (std::size_t at = 0; written && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
     }
+    written = ::close(fd) == 0 && written;
     std::error_code ec;
-    fs::rename(tmp, storeFile(), ec);
+    if (written) fs::rename(tmp, storeFile(), ec);
+    if (!written || ec) fs::remove(tmp, ec);
 }
 
 }  // namespace
@@ -154,22 +164,25 @@ void RemoteConfigService::fetch(double expirationDuration,
             return;
         }
     }
+    // The source is asked from the utility queue, which it holds only while it reads; an HTTP source
+    // answers there when its reply is in.
     sharedSchedulers().utility->schedule([st, main, completion, now] {
-        AppError error;
-        std::optional<Values> values;
-        if (auto text = st->source->load(error)) values = parseDocument(*text, error);
-        main->schedule([st, completion, values, error, now] {
-            if (!values) {
-                completion(RemoteConfigFetchStatus::failure, error);
-                return;
-            }
-            {
-                std::lock_guard lock(st->mutex);
-                st->fetched = values;
-                st->fetchTime = now;
-                save(st->active, st->fetched, st->fetchTime);
-            }
-            completion(RemoteConfigFetchStatus::success, std::nullopt);
+        st->source->load([st, main, completion, now](std::optional<std::string> text, AppError error) {
+            std::optional<Values> values;
+            if (text) values = parseDocument(*text, error);
+            main->schedule([st, completion, values, error, now] {
+                if (!values) {
+                    completion(RemoteConfigFetchStatus::failure, error);
+                    return;
+                }
+                {
+                    std::lock_guard lock(st->mutex);
+                    st->fetched = values;
+                    st->fetchTime = now;
+                    save(st->active, st->fetched, st->fetchTime);
+                }
+                completion(RemoteConfigFetchStatus::success, std::nullopt);
+            });
         });
     });
 }
@@ -197,7 +210,8 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
     auto utility = sharedSchedulers().utility;
     Disposable registration;
     st->lifetime.add(registration);
-    // Each poll reads the source off the main thread; a new document is fetched and reported.
+    // Each poll reads the source off the main thread; a new document is fetched and reported. The
+    // next poll is timed from the handling of this one's answer.
     auto lastSeen = std::make_shared<std::optional<std::string>>();
     auto timer = std::make_shared<Disposable>();
     registration.add([timer] { timer->dispose(); });
@@ -206,21 +220,22 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
     *poll = [st, main, utility, callback, registration, lastSeen, weakPoll, timer] {
         if (registration.isDisposed()) return;
         utility->schedule([st, main, callback, registration, lastSeen, weakPoll, timer] {
-            AppError error;
-            auto text = st->source->load(error);
-            std::optional<Values> values;
-            if (text) values = parseDocument(*text, error);
-            main->schedule([st, main, callback, registration, lastSeen, weakPoll, timer, text, values] {
-                if (registration.isDisposed()) return;
-                if (values && lastSeen->has_value() && **lastSeen != *text) {
-                    {
-                        std::lock_guard lock(st->mutex);
-                        st->fetched = values;
+            st->source->load([st, main, callback, registration, lastSeen, weakPoll, timer](std::optional<std::string> text,
+                                                                                          AppError error) {
+                std::optional<Values> values;
+                if (text) values = parseDocument(*text, error);
+                main->schedule([st, main, callback, registration, lastSeen, weakPoll, timer, text, values] {
+                    if (registration.isDisposed()) return;
+                    if (values && lastSeen->has_value() && **lastSeen != *text) {
+                        {
+                            std::lock_guard lock(st->mutex);
+                            st->fetched = values;
+                        }
+                        callback(std::nullopt);
                     }
-                    callback(std::nullopt);
-                }
-                if (values) *lastSeen = *text;
-                if (auto p = weakPoll.lock()) *timer = main->scheduleAfter(st->source->pollInterval(), *p);
+                    if (values) *lastSeen = *text;
+                    if (auto p = weakPoll.lock()) *timer = main->scheduleAfter(st->source->pollInterval(), *p);
+                });
             });
         });
     };

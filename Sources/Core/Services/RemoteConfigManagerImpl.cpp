@@ -8,6 +8,7 @@
 #include "Models/JsonCoding.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
+#include "Rx/SharedSchedulers.h"
 #include "UserDefaultService.h"
 
 namespace vireloom {
@@ -64,6 +65,14 @@ RemoteConfigManagerImpl::RemoteConfigManagerImpl(UserDefaultService& userDefault
         text << in.rdbuf();
         remoteConfig.setDefaults(text.str());
     }
+    // A returning user's launch goes on over the values activated on an earlier launch, as soon as
+    // the main queue is free, without waiting for a server; the fetch replaces them when it lands.
+    if (remoteConfig.hasActiveValues()) {
+        std::weak_ptr<Guard> weak = guard_;
+        sharedSchedulers().main->schedule([weak] {
+            if (auto guard = weak.lock()) guard->owner->applyRemoteConfig();
+        });
+    }
     startFetch();
     // The first run of the app keeps no realtime listener.
     if (userDefault.isFirstLaunch()) return;
@@ -94,11 +103,12 @@ void RemoteConfigManagerImpl::startFetch() {
         if (!guard) return;
         auto* self = guard->owner;
         if (error) {
-            // Without a fetch the app still starts, over the values activated on an earlier launch.
+            // Without a fetch the app still starts, over the values activated on an earlier launch
+            // (decoded already when there were any) or the bundled defaults.
             self->fetchRunning_ = false;
             self->lastFetchFailed_ = true;
             Console::log("RC FETCH FAILED: " + error->localizedDescription());
-            self->applyRemoteConfig();
+            if (!self->didGetConfigPublisher.value()) self->applyRemoteConfig();
             return;
         }
         self->remoteConfig.activate([weak](bool, std::optional<AppError> activationError) {

@@ -18,7 +18,8 @@ extern std::atomic<bool> remoteConfigLoaded;
 
 // The one object that talks to the remote-configuration service: fetches at creation, then after
 // every activation decodes each key in a fixed order into its relay, repairs the stored choices
-// that depend on the lists, and signals on the config-received relay.
+// that depend on the lists, and signals on the config-received relay. Values activated on an
+// earlier launch are decoded at once, before the fetch has an answer.
 class RemoteConfigManagerImpl : public RemoteConfigManager {
 public:
     // Made on first use over the shared settings store and the shared service; starts the fetch.

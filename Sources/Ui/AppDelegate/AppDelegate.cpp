@@ -12,6 +12,7 @@
 #include "Platform/Console.h"
 #include "Platform/LaunchPause.h"
 #include "Platform/MobileAds.h"
+#include "Platform/TextBounds.h"
 #include "Platform/TrackingAuthorization.h"
 #include "Rx/Disposable.h"
 #include "Rx/SharedSchedulers.h"
@@ -120,6 +121,13 @@ void AppDelegate::showAppOpenAdOnReturn() {
 }
 
 bool AppDelegate::openURL(const std::string& url) { return deeplinkCoordinator().handleDeepLink(url); }
+
+bool AppDelegate::openDeepLink(const std::string& link, const char* from) {
+    const bool handled = openURL(link);
+    Console::log(std::string("===> Deep link ") + from + ": " + boundedText(link, kLoggedTextLimit) +
+                 (handled ? " (handled)" : " (not handled)"));
+    return handled;
+}
 
 DeeplinkCoordinatorProtocol& AppDelegate::deeplinkCoordinator() {
     if (!deeplinkCoordinator_) {

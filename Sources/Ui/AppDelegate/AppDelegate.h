@@ -44,6 +44,9 @@ public:
     void applicationDidEnterBackground();
     // A link as the app received it (never normalised): whether a handler took it.
     bool openURL(const std::string& url);
+    // openURL for a link from outside (`from`: where it came from), reported in one console line
+    // that carries at most the link's first 2 KB.
+    bool openDeepLink(const std::string& link, const char* from);
 
     bool launchApplication();
     void handleBecomeActive();
