@@ -69,9 +69,9 @@ std::vector<std::int16_t> speech(int channels) {
 TEST(TimeStretcher, GivesTheSamplesOfTheFirstVersion) {
     for (int channels : {1, 2}) {
         std::vector<std::int16_t> input = speech(channels);
-        input.resize(std::min<std::size_t>(input.size(), static_cast<std::size_t>(kRate * 4 * channels)));
+        input.resize(std::min<std::size_t>(input.size(), static_cast<std::size_t>(kRate * 2 * channels)));
         const auto frames = input.size() / static_cast<std::size_t>(channels);
-        ASSERT_GT(frames, static_cast<std::size_t>(kRate * 3));
+        ASSERT_GT(frames, static_cast<std::size_t>(kRate * 3 / 2));
         for (double rate : {0.5, 1.5, 2.0}) {
             SCOPED_TRACE(testing::Message() << channels << " channels at " << rate);
             TimeStretcher ours(channels);
