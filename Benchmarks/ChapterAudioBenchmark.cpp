@@ -1,44 +1,71 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <ctime>
-#include <cmath>
+#include <vector>
 
 #include "Audio/AudioTrack.h"
+#include "Io/Bundle.h"
 #include "Rx/SharedSchedulers.h"
 #include "Rx/VirtualTimeScheduler.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Support/Core/LongMp3.h"
 
+// Chapter audio as the reader drives it on the main thread, with a 60-minute chapter whose length the
+// decoder has to find by scanning every frame header (about half a second of work): loading and
+// starting it, stopping it 30 ms after the start, switching chapters a tenth of a second apart, and
+// seeking while the scan runs. Each is measured on the calling (main) thread and held to its floor in
+// the same run: the same step with a one-minute chapter, whose scan is over at once, or for the seek,
+// the same seek once the scan has ended.
+
 using namespace vireloom;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder holding one 60-minute chapter, "b_long", and the player at rest.
-struct LongChapter {
+using Clock = std::chrono::steady_clock;
+
+// A data folder holding two 60-minute chapters, "b_long" and "b_long2", and two one-minute ones,
+// "b_short" and "b_short2", and the player at rest.
+struct Chapters {
     fs::path home;
     double seconds = 0;
-    LongChapter() {
+    Chapters() {
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
         home = fs::temp_directory_path() / ("vireloom-bench-" + std::to_string(std::random_device{}()));
         ::setenv("VIRELOOM_HOME", home.c_str(), 1);
         setSharedSchedulers(makeSharedSchedulers(std::make_shared<VirtualTimeScheduler>(1'700'000'000.0)));
-        AudioFileService::shared().createAudioFolderIfNeeded();
-        seconds = test::writeLongMp3(*AudioFileService::shared().audioFolderURL() / "b_long", 60);
+        auto& files = AudioFileService::shared();
+        files.createAudioFolderIfNeeded();
+        const fs::path folder = *files.audioFolderURL();
+        seconds = test::writeLongMp3(folder / "b_long", 60);
+        fs::copy_file(folder / "b_long", folder / "b_long2");
+        test::writeLongMp3(folder / "b_short", 1);
+        fs::copy_file(folder / "b_short", folder / "b_short2");
+        // The output and the decoder library once, as after the app's first sound.
+        auto& player = AudioPlayerService::shared();
+        player.loadAudio(std::string("b_short"));
+        player.stopAudio();
     }
-    ~LongChapter() {
+    ~Chapters() {
         AudioPlayerService::shared().stopAudio();
         std::error_code ec;
         fs::remove_all(home, ec);
+    }
+    // Whether the loaded chapter's scan has not ended yet.
+    static bool scanning() {
+        auto& player = AudioPlayerService::shared();
+        return player.player && !player.player->durationIsExact();
     }
 };
 
@@ -55,60 +82,155 @@ double threadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+    return values[std::min(at, values.size() - 1)];
+}
+
+// Per-iteration figures of the calling thread, reported as median, 95th percentile and worst.
+struct Figures {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+    void add(benchmark::State& state, double wall, double cpu) {
+        wallMs.push_back(wall);
+        cpuMs.push_back(cpu);
+        state.SetIterationTime(wall / 1e3);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["main_p50_ms"] = percentile(wallMs, 0.5);
+        state.counters["main_p95_ms"] = percentile(wallMs, 0.95);
+        state.counters["main_max_ms"] = percentile(wallMs, 1.0);
+        state.counters["main_cpu_p95_ms"] = percentile(cpuMs, 0.95);
+    }
+};
+
+// Runs `step` on the calling thread and adds its wall and CPU time to `figures`.
+template <typename Step>
+void measure(benchmark::State& state, Figures& figures, Step step) {
+    const double cpuBefore = threadCpuMs();
+    const auto start = Clock::now();
+    step();
+    const double wall = msSince(start);
+    figures.add(state, wall, threadCpuMs() - cpuBefore);
+}
+
+const char* firstOf(benchmark::State& state) { return state.range(0) ? "b_long" : "b_short"; }
+const char* secondOf(benchmark::State& state) { return state.range(0) ? "b_long2" : "b_short2"; }
+
+void chapterArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("long")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-// Load a 60-minute chapter and start it, as the reader does on the main thread. Reported time is the
-// main thread's wall time for the two calls; `added_MB` is the resident memory the playing chapter
-// adds once its decoder has filled its buffer and scanned the file.
-static void BM_LoadAndStartLongChapter(benchmark::State& state) {
-    LongChapter chapter;
+// Load a chapter and start it, as the reader does on the main thread (long:0 is the one-minute floor).
+// `added_MB` is the resident memory the playing chapter adds once its decoder has filled its buffer
+// and scanned the file.
+static void BM_LoadAndStartChapter(benchmark::State& state) {
+    Chapters chapters;
     auto& player = AudioPlayerService::shared();
-    // The output and the decoder library once, as after the app's first sound.
-    player.loadAudio(std::string("b_long"));
-    player.stopAudio();
+    Figures figures;
     double addedMb = 0;
-    double cpuMs = 0;
     for (auto _ : state) {
         const double before = residentMegabytes();
-        const double cpuBefore = threadCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        player.loadAudio(std::string("b_long"));
-        player.playAudio();
-        const auto end = std::chrono::steady_clock::now();
-        cpuMs = std::max(cpuMs, threadCpuMs() - cpuBefore);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        measure(state, figures, [&] {
+            player.loadAudio(std::string(firstOf(state)));
+            player.playAudio();
+        });
         if (!player.isPlaying.value()) state.SkipWithError("the chapter did not start");
         // Let the decoder fill its buffer and finish its scan, then look at memory.
         player.player->waitUntilReady(10);
-        for (int i = 0; i < 50 && std::abs(player.player->duration() - chapter.seconds) > 0.1; ++i)
+        for (int i = 0; i < 100 && Chapters::scanning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         addedMb = std::max(addedMb, residentMegabytes() - before);
         player.stopAudio();
     }
-    state.counters["chapter_min"] = chapter.seconds / 60;
-    state.counters["main_cpu_ms"] = cpuMs;
+    figures.report(state);
     state.counters["added_MB"] = addedMb;
 }
-BENCHMARK(BM_LoadAndStartLongChapter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadAndStartChapter)->Apply(chapterArgs)->Iterations(40);
 
-// Seek a playing 60-minute chapter to 45:00: time until audio from there is decoded and ready to play.
-static void BM_SeekLongChapterTo45Minutes(benchmark::State& state) {
-    LongChapter chapter;
+// Stop a chapter 30 ms after starting it, while the long one's scan is under way: the main thread's
+// time for the stop. `scanning` is the share of stops that came during the scan.
+static void BM_StopChapter30msAfterStart(benchmark::State& state) {
+    Chapters chapters;
     auto& player = AudioPlayerService::shared();
-    player.loadAudio(std::string("b_long"));
-    player.playAudio();
-    player.player->waitUntilReady(10);
+    Figures figures;
+    int scanning = 0;
     for (auto _ : state) {
-        player.seek(5 * 60);
-        player.player->waitUntilReady(10);
-        const auto start = std::chrono::steady_clock::now();
-        player.seek(45 * 60);
-        const bool ready = player.player->waitUntilReady(10);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (!ready) state.SkipWithError("no audio after the seek");
+        player.loadAudio(std::string(firstOf(state)));
+        player.playAudio();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (Chapters::scanning()) ++scanning;
+        measure(state, figures, [&] { player.stopAudio(); });
     }
-    state.counters["duration_min"] = player.duration.value() / 60;
-    player.stopAudio();
+    figures.report(state);
+    state.counters["scanning"] = static_cast<double>(scanning) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_SeekLongChapterTo45Minutes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StopChapter30msAfterStart)->Apply(chapterArgs)->Iterations(30);
+
+// Next then Previous a tenth of a second apart: each switch loads and starts the other chapter while
+// the one before is in its first tenth of a second. Every switch counts as one figure.
+static void BM_SwitchChaptersTenthOfASecondApart(benchmark::State& state) {
+    Chapters chapters;
+    auto& player = AudioPlayerService::shared();
+    Figures figures;
+    for (auto _ : state) {
+        player.loadAudio(std::string(firstOf(state)));
+        player.playAudio();
+        for (const char* name : {secondOf(state), firstOf(state)}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            measure(state, figures, [&] {
+                player.loadAudio(std::string(name));
+                player.playAudio();
+            });
+        }
+        player.stopAudio();
+    }
+    figures.report(state);
+}
+BENCHMARK(BM_SwitchChaptersTenthOfASecondApart)->Apply(chapterArgs)->Iterations(15);
+
+// Seek a playing 60-minute chapter to 45:00, 30 ms after starting it, while its scan runs (during:1),
+// or once the scan has ended (during:0, the floor): time until audio from there is decoded and ready
+// to play. `scanning` is the share of seeks answered before the scan ended.
+static void BM_SeekLongChapterTo45Minutes(benchmark::State& state) {
+    Chapters chapters;
+    auto& player = AudioPlayerService::shared();
+    const bool during = state.range(0) != 0;
+    Figures figures;
+    int scanning = 0;
+    for (auto _ : state) {
+        player.loadAudio(std::string("b_long"));
+        player.playAudio();
+        if (during) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        } else {
+            for (int i = 0; i < 100 && Chapters::scanning(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        bool ready = false;
+        measure(state, figures, [&] {
+            player.seek(45 * 60);
+            ready = player.player->waitUntilReady(10);
+        });
+        if (during && Chapters::scanning()) ++scanning;
+        if (!ready) state.SkipWithError("no audio after the seek");
+        player.stopAudio();
+    }
+    figures.report(state);
+    state.counters["scanning"] = static_cast<double>(scanning) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SeekLongChapterTo45Minutes)
+    ->ArgName("during")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <thread>
 
 #include "Audio/AudioTrack.h"
 #include "Audio/DecodedStream.h"
+#include "Audio/Mp3Decoder.h"
 #include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Support/Core/CoreTest.h"
@@ -14,7 +18,57 @@
 
 using namespace vireloom;
 
-class ChapterStreaming : public test::CoreTest {};
+namespace {
+
+// Holds every scan at its first read while alive, so a test sees what goes on while one is under way.
+// Should anything wait for a held scan, the hold is let go after a deadline and `waitedFor` says so:
+// a failure rather than a hang.
+class HeldScans {
+public:
+    HeldScans() {
+        Mp3Decoder::holdScansForTesting(true);
+        watchdog_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_for(lock, std::chrono::seconds(60), [&] { return done_; })) {
+                waitedFor_ = true;
+                Mp3Decoder::holdScansForTesting(false);
+            }
+        });
+    }
+    ~HeldScans() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        watchdog_.join();
+        Mp3Decoder::holdScansForTesting(false);
+    }
+    bool waitedFor() {
+        std::lock_guard lock(mutex_);
+        return waitedFor_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    bool waitedFor_ = false;
+    std::thread watchdog_;
+};
+
+}  // namespace
+
+class ChapterStreaming : public test::CoreTest {
+protected:
+    // Waits until `count` scans are held; true when they are.
+    bool scansHeld(int count) {
+        return env.runUntil([count] { return Mp3Decoder::scansHeldForTesting() == count; });
+    }
+    bool threadsEndTo(int count) {
+        return env.runUntil([count] { return DecodedStream::threadsRunning() <= count; });
+    }
+};
 
 TEST_F(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
     auto& files = AudioFileService::shared();
@@ -72,4 +126,82 @@ TEST_F(ChapterStreaming, ANonMp3FileIsRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(AudioTrack::open(file, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Dropping a stream whose scan is under way waits for neither of its threads: the scan is told to
+// stop and both end on their own, without the hold that keeps the scan in place being let go.
+TEST_F(ChapterStreaming, DroppingAStreamDuringItsScanWaitsForNoThread) {
+    const auto file = env.home / "long.mp3";
+    ASSERT_GT(test::writeLongMp3(file, 20), 0);
+    const int before = DecodedStream::threadsRunning();
+    HeldScans held;
+    auto stream = DecodedStream::open(file, 44100, 2);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(scansHeld(1));
+    EXPECT_FALSE(stream->lengthIsExact());
+    long reported = 0;
+    stream->setLengthHandler([&](long frames) { reported = frames; });
+    stream.reset();
+    EXPECT_FALSE(held.waitedFor());
+    EXPECT_TRUE(threadsEndTo(before)) << "the held scan was not interrupted";
+    EXPECT_EQ(Mp3Decoder::scansHeldForTesting(), 0);
+    EXPECT_EQ(reported, 0);
+}
+
+// A seek while the scan is under way is answered from what is known: audio from an estimated place
+// in the file, at once. After the scan the length is exact and a seek lands where it should.
+TEST_F(ChapterStreaming, ASeekDuringTheScanIsAnsweredFromWhatIsKnown) {
+    const auto file = env.home / "long.mp3";
+    const double seconds = test::writeLongMp3(file, 20);
+    ASSERT_GT(seconds, 0);
+    std::shared_ptr<DecodedStream> stream;
+    {
+        HeldScans held;
+        stream = DecodedStream::open(file, 44100, 2);
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(scansHeld(1));
+        const long target = 44100L * 15 * 60;
+        stream->seek(target);
+        ASSERT_TRUE(stream->waitFor(target + 44100, 20));
+        EXPECT_TRUE(stream->read([&](const DecodedStream::Window& w) {
+            return w.first == target && !w.ended &&
+                   std::any_of(w.data, w.data + w.count * 2, [](std::int16_t v) { return v != 0; });
+        }));
+        EXPECT_FALSE(stream->lengthIsExact()) << "the seek waited for the scan";
+        EXPECT_FALSE(held.waitedFor());
+    }
+    ASSERT_TRUE(env.runUntil([&] { return stream->lengthIsExact(); }));
+    EXPECT_NEAR(static_cast<double>(stream->length()) / 44100, seconds, 0.1);
+    stream->seek(stream->length() - 44100 / 2);
+    ASSERT_TRUE(stream->waitFor(stream->length(), 20));
+    const long end = stream->read([](const DecodedStream::Window& w) { return w.ended ? w.end() : -1L; });
+    EXPECT_NEAR(static_cast<double>(end), static_cast<double>(stream->length()), 44100 * 0.05);
+}
+
+// Starting a long chapter, switching to another during its scan and stopping during the next one's:
+// the player waits for no decoder, and every scan left behind stops.
+TEST_F(ChapterStreaming, SwitchingOrStoppingDuringAScanWaitsForNoDecoder) {
+    auto& files = AudioFileService::shared();
+    files.createAudioFolderIfNeeded();
+    ASSERT_GT(test::writeLongMp3(*files.audioFolderURL() / "b_one", 20), 0);
+    ASSERT_GT(test::writeLongMp3(*files.audioFolderURL() / "b_two", 20), 0);
+    const int before = DecodedStream::threadsRunning();
+    HeldScans held;
+    auto& player = AudioPlayerService::shared();
+    player.loadAudio(std::string("b_one"));
+    player.playAudio();
+    ASSERT_TRUE(scansHeld(1));
+    player.loadAudio(std::string("b_two"));  // the next chapter
+    player.playAudio();
+    EXPECT_TRUE(player.isPlaying.value());
+    // The first chapter's threads end, its scan included; the second's scan is held in its turn.
+    ASSERT_TRUE(env.runUntil([&] {
+        return Mp3Decoder::scansHeldForTesting() == 1 && DecodedStream::threadsRunning() <= before + 2;
+    }));
+    player.seek(15 * 60);
+    ASSERT_TRUE(player.player->waitUntilReady(20));
+    player.stopAudio();
+    EXPECT_FALSE(held.waitedFor());
+    EXPECT_TRUE(threadsEndTo(before));
+    EXPECT_EQ(Mp3Decoder::scansHeldForTesting(), 0);
 }

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Audio/Mp3Decoder.h"
 #include "Audio/TimeStretcher.h"
+#include "Io/Bundle.h"
+#include "Support/Core/ReferenceTimeStretcher.h"
 
 using namespace vireloom;
 
@@ -48,7 +51,46 @@ double steadiness(const std::vector<std::int16_t>& stereo) {
     return std::sqrt(lo / hi);
 }
 
+// A bundled chapter's speech, decoded to `channels` channels at 44.1 kHz.
+std::vector<std::int16_t> speech(int channels) {
+    std::vector<std::int16_t> samples;
+    auto decoder = Mp3Decoder::open(*Bundle::main().path("chapter_0", "mp3"), kRate, channels);
+    EXPECT_TRUE(decoder);
+    if (!decoder) return samples;
+    std::vector<std::int16_t> piece(static_cast<std::size_t>(4096 * channels));
+    while (const std::size_t n = decoder->read(piece.data(), 4096))
+        samples.insert(samples.end(), piece.begin(), piece.begin() + static_cast<long>(n * channels));
+    return samples;
+}
+
 }  // namespace
+
+// The stretcher reads each grain's input once; its output is the first version's, sample for sample.
+TEST(TimeStretcher, GivesTheSamplesOfTheFirstVersion) {
+    for (int channels : {1, 2}) {
+        std::vector<std::int16_t> input = speech(channels);
+        input.resize(std::min<std::size_t>(input.size(), static_cast<std::size_t>(kRate * 2 * channels)));
+        const auto frames = input.size() / static_cast<std::size_t>(channels);
+        ASSERT_GT(frames, static_cast<std::size_t>(kRate * 3 / 2));
+        for (double rate : {0.5, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels at " << rate);
+            TimeStretcher ours(channels);
+            test::ReferenceTimeStretcher reference(channels);
+            double at = 0, referenceAt = 0;
+            const TimeStretcher::Input whole{input.data(), 0, static_cast<long>(frames)};
+            const auto got = test::stretchWhole(ours, [&](TimeStretcher& s, std::int16_t* out, std::size_t n) {
+                return s.render(whole, at, rate, out, n);
+            }, 1024, channels);
+            const auto expected = test::stretchWhole(reference, [&](test::ReferenceTimeStretcher& s, std::int16_t* out, std::size_t n) {
+                return s.render(input.data(), frames, referenceAt, rate, out, n);
+            }, 1024, channels);
+            ASSERT_GT(got.size(), frames / 3);
+            EXPECT_TRUE(got == expected) << "first difference at sample "
+                                         << std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+            EXPECT_EQ(at, referenceAt);
+        }
+    }
+}
 
 TEST(TimeStretcher, ChangesTheLengthButNotThePitch) {
     const auto input = tone(4.0);

@@ -121,6 +121,8 @@ double AudioTrack::duration() const {
     return static_cast<double>(state_->stream->length()) / state_->stream->rate();
 }
 
+bool AudioTrack::durationIsExact() const { return state_->stream->lengthIsExact(); }
+
 void AudioTrack::setDurationHandler(std::function<void(double)> handler) {
     std::weak_ptr<State> weak = state_;
     const int rate = state_->stream->rate();

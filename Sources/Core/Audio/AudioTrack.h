@@ -22,6 +22,8 @@ public:
 
     // The decoder's length: from the file's header, exact once every frame has been looked at.
     double duration() const;
+    // Whether every frame has been looked at: the duration is exact from then on.
+    bool durationIsExact() const;
     // Called on the main scheduler when the exact length differs from the first one.
     void setDurationHandler(std::function<void(double)> handler);
     double currentTime() const;

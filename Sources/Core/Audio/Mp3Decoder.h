@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vireloom {
 
+class Mpg123Handle;
+
 // An MP3 file decoded a piece at a time (libmpg123): 16-bit interleaved samples at the rate and channel
 // count asked for, whatever the file holds; seeks by output frame. Not thread-safe: one thread uses it
-// at a time.
+// at a time, except for `interrupt`.
 class Mp3Decoder {
 public:
     // Opens the file and reads its first frame; nothing, with the reason, when it is no MP3.
@@ -22,20 +25,38 @@ public:
     // Length in output frames: from the file's header frame where it has one, else estimated from its
     // size until `scan` has read every frame header. 0 when unknown.
     long length() const;
-    // Reads every frame header (no decoding): exact length, and seeks that need no reading ahead.
-    void scan();
+    // Reads every frame header (no decoding): exact length, and an index for seeks that need no
+    // reading ahead. False when it failed or was interrupted; the length is then no answer.
+    bool scan();
+    // Makes a scan in progress on another thread return soon (false). The decoder reads nothing
+    // more after it: it is done with. Any thread.
+    void interrupt();
     // Decodes up to `frames` frames into `out`; 0 at the end of the file or on an error.
     std::size_t read(std::int16_t* out, std::size_t frames);
-    // Moves to an output frame; false when the file cannot go there.
+    // Moves to an output frame; false when the file cannot go there. Past what has been read or
+    // scanned, it goes to an estimated place in the file rather than reading every frame up to it.
     bool seek(long frame);
+
+    // Where frames start in the file, as far as they have been read: byte offsets of every `step`-th
+    // frame. A decoder of the same file takes another's after its scan and seeks exactly from then on.
+    struct SeekIndex {
+        std::vector<long> offsets;
+        long step = 0;
+    };
+    SeekIndex seekIndex() const;
+    void useSeekIndex(const SeekIndex& index);
+
+    // While on, scans stop at their first read and wait, until it is off or they are interrupted.
+    static void holdScansForTesting(bool hold);
+    // Scans waiting so now.
+    static int scansHeldForTesting();
 
     int rate() const { return rate_; }
     int channels() const { return channels_; }
 
 private:
-    struct Handle;
-    Mp3Decoder(std::unique_ptr<Handle> handle, int rate, int channels);
-    std::unique_ptr<Handle> handle_;
+    Mp3Decoder(std::unique_ptr<Mpg123Handle> handle, int rate, int channels);
+    std::unique_ptr<Mpg123Handle> handle_;
     int rate_;
     int channels_;
 };

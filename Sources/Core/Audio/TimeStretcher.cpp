@@ -13,7 +13,12 @@ constexpr long kSearchStep = 2;
 }  // namespace
 
 TimeStretcher::TimeStretcher(int channels)
-    : channels_(std::max(1, channels)), window_(kGrain), tail_(static_cast<std::size_t>(kHop * channels_), 0.0) {
+    : channels_(std::max(1, channels)),
+      window_(kGrain),
+      tail_(static_cast<std::size_t>(kHop * channels_), 0.0),
+      near_(2 * kSearch + kHop),
+      natural_(kHop),
+      grain_(static_cast<std::size_t>(kGrain * channels_)) {
     for (long i = 0; i < kGrain; ++i) window_[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / kGrain);
 }
 
@@ -24,16 +29,25 @@ void TimeStretcher::reset() {
     lastGrainStart_ = -1;
 }
 
-double TimeStretcher::sample(const Input& input, long frame, int channel) const {
-    const long at = frame - input.first;
-    if (at < 0 || at >= input.count) return 0.0;
-    return input.data[static_cast<std::size_t>(at) * channels_ + channel];
-}
-
-double TimeStretcher::mono(const Input& input, long frame) const {
-    double sum = 0;
-    for (int c = 0; c < channels_; ++c) sum += sample(input, frame, c);
-    return sum;
+void TimeStretcher::gather(const Input& input, long from, long frames, bool mono, double* out) const {
+    const int width = mono ? 1 : channels_;
+    // The part of [from, from + frames) the input holds; silence around it.
+    const long inside = std::clamp(input.first - from, 0L, frames);
+    const long end = std::clamp(input.first + input.count - from, inside, frames);
+    std::fill(out, out + inside * width, 0.0);
+    std::fill(out + end * width, out + frames * width, 0.0);
+    if (inside == end) return;
+    const std::int16_t* frame = input.data + static_cast<std::size_t>(from + inside - input.first) * channels_;
+    double* to = out + inside * width;
+    for (long i = inside; i < end; ++i, frame += channels_) {
+        if (mono) {
+            double sum = 0;
+            for (int c = 0; c < channels_; ++c) sum += frame[c];
+            *to++ = sum;
+        } else {
+            for (int c = 0; c < channels_; ++c) *to++ = frame[c];
+        }
+    }
 }
 
 long TimeStretcher::lookahead(std::size_t frames, double rate) {
@@ -44,15 +58,19 @@ void TimeStretcher::makeGrain(const Input& input, double& position, double rate)
     long start = std::lround(position);
     if (lastGrainStart_ >= 0) {
         // Where the last grain would have gone on: pick the start near `start` that sounds most like it.
+        // The frames every candidate may look at are read once, into `near_` and `natural_`.
         const long natural = lastGrainStart_ + kHop;
+        const long nearFrom = start - kSearch;
+        gather(input, nearFrom, 2 * kSearch + kHop, true, near_.data());
+        gather(input, natural, kHop, true, natural_.data());
         double best = -1e300;
         long bestStart = start;
         for (long shift = -kSearch; shift <= kSearch; shift += kSearchStep) {
             const long candidate = start + shift;
             if (candidate < 0) continue;
+            const double* at = near_.data() + (candidate - nearFrom);
             double score = 0;
-            for (long i = 0; i < kHop; i += 2)
-                score += mono(input, candidate + i) * mono(input, natural + i);
+            for (long i = 0; i < kHop; i += 2) score += at[i] * natural_[i];
             if (score > best) {
                 best = score;
                 bestStart = candidate;
@@ -60,11 +78,12 @@ void TimeStretcher::makeGrain(const Input& input, double& position, double rate)
         }
         start = bestStart;
     }
+    gather(input, start, kGrain, false, grain_.data());
     pending_.assign(static_cast<std::size_t>(kHop * channels_), 0.0);
     pendingAt_ = 0;
     for (long i = 0; i < kGrain; ++i) {
         for (int c = 0; c < channels_; ++c) {
-            const double v = sample(input, start + i, c) * window_[i];
+            const double v = grain_[static_cast<std::size_t>(i * channels_ + c)] * window_[i];
             const std::size_t k = static_cast<std::size_t>((i % kHop) * channels_ + c);
             if (i < kHop) pending_[k] = tail_[k] + v;
             else tail_[k] = v;

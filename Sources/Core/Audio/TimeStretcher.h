@@ -29,13 +29,20 @@ public:
 
 private:
     void makeGrain(const Input& input, double& position, double rate);
-    double sample(const Input& input, long frame, int channel) const;
-    double mono(const Input& input, long frame) const;
+    // Writes frames [from, from + frames) of the input to `out` as doubles: every channel, or with
+    // `mono` their sum. Frames the input does not hold are silence.
+    void gather(const Input& input, long from, long frames, bool mono, double* out) const;
 
     int channels_;
     std::vector<double> window_;
     std::vector<double> tail_;     // second half of the last grain, windowed, to add to the next
     std::vector<double> pending_;  // output frames made but not yet written
+    // The input a grain is made from, read once per grain: the summed channels around the start
+    // the grain may take, the summed channels where the last grain would have gone on, and the
+    // grain's own frames.
+    std::vector<double> near_;
+    std::vector<double> natural_;
+    std::vector<double> grain_;
     std::size_t pendingAt_ = 0;
     long lastGrainStart_ = -1;  // stream frame where the last grain began; -1 when fresh
 };

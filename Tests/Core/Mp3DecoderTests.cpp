@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Audio/AudioProbe.h"
+#include "Audio/Mp3Decoder.h"
+#include "Io/Bundle.h"
+#include "Support/Core/CoreTest.h"
+#include "Support/Core/LongMp3.h"
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Mp3Decoding : public test::CoreTest {
+protected:
+    fs::path write(const std::string& name, const std::string& bytes) {
+        const auto file = env.home / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+};
+
+}  // namespace
+
+// The probe of downloaded audio and the chapter decoder read through one libmpg123 wrapper; what each
+// accepts stays what it was, cut-short files and pages posing as audio included.
+TEST_F(Mp3Decoding, TheProbeAndTheDecoderAcceptWhatTheyAcceptedBefore) {
+    const std::string chapter = bytesOf(*Bundle::main().path("chapter_0", "mp3"));
+    const std::string speech = bytesOf(VIRELOOM_SOURCE_DIR "/tools/devbackend/sample_speech.mp3");
+    const std::string page = "<html><body><h1>Access denied</h1></body></html>";
+    ASSERT_GT(chapter.size(), 10'000u);
+    ASSERT_GT(speech.size(), 4'000u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool audio;  // both the probe and the decoder take it
+    };
+    const std::vector<Case> cases = {
+        {"chapter", chapter, true},
+        {"speech", speech, true},
+        {"chapter cut to 10 bytes", chapter.substr(0, 10), false},
+        {"chapter cut to 100 bytes", chapter.substr(0, 100), false},
+        {"chapter cut to 200 bytes", chapter.substr(0, 200), true},
+        {"chapter cut in half", chapter.substr(0, chapter.size() / 2), true},
+        {"chapter less its last 100 bytes", chapter.substr(0, chapter.size() - 100), true},
+        {"speech cut to 10 bytes", speech.substr(0, 10), false},
+        {"speech cut in half", speech.substr(0, speech.size() / 2), true},
+        {"html page", page, false},
+        {"long html page", "<html>" + std::string(16'000, 'p') + "</html>", false},
+        {"tag then html", std::string("ID3\x03\0\0\0\0\0\x14", 10) + std::string(20, '\0') + page, false},
+        {"html then chapter", page + chapter, true},
+        {"3,000 stray bytes then chapter", std::string(3000, '\x5a') + chapter, true},
+        {"random bytes", std::string(4096, '\x5a'), false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = write("input.mp3", c.bytes);
+        EXPECT_EQ(AudioProbe::decodesAsAudio(file), c.audio);
+        std::string error;
+        EXPECT_EQ(Mp3Decoder::open(file, 44100, 2, &error) != nullptr, c.audio);
+        EXPECT_EQ(error.empty(), c.audio);
+    }
+    // Every bundled sound and chapter is audio to both.
+    for (const auto& entry : fs::directory_iterator(fs::path(*Bundle::main().path("chapter_0", "mp3")).parent_path())) {
+        if (entry.path().extension() != ".mp3") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_TRUE(AudioProbe::decodesAsAudio(entry.path()));
+        EXPECT_TRUE(Mp3Decoder::open(entry.path(), 44100, 2));
+    }
+    EXPECT_FALSE(AudioProbe::decodesAsAudio(env.home / "missing.mp3"));
+    EXPECT_FALSE(Mp3Decoder::open(env.home / "missing.mp3", 44100, 2));
+}
+
+// A scan told to stop in the middle returns at once and says it has no answer; the decoder reads
+// nothing after it.
+TEST_F(Mp3Decoding, AnInterruptedScanReturnsWithoutAnAnswer) {
+    const auto file = env.home / "long.mp3";
+    const double seconds = test::writeLongMp3(file, 20);
+    ASSERT_GT(seconds, 0);
+    auto whole = Mp3Decoder::open(file, 44100, 2);
+    ASSERT_TRUE(whole && whole->scan());
+    const long exact = whole->length();
+    EXPECT_NEAR(static_cast<double>(exact) / 44100, seconds, 0.1);
+
+    auto decoder = Mp3Decoder::open(file, 44100, 2);
+    ASSERT_TRUE(decoder);
+    Mp3Decoder::holdScansForTesting(true);
+    bool scanned = true;
+    std::thread scanning([&] { scanned = decoder->scan(); });
+    // Held at its first read: the scan is under way and waits until it is let go or interrupted.
+    const bool held = env.runUntil([] { return Mp3Decoder::scansHeldForTesting() == 1; });
+    decoder->interrupt();
+    scanning.join();
+    Mp3Decoder::holdScansForTesting(false);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(scanned);
+    std::vector<std::int16_t> samples(4096 * 2);
+    EXPECT_EQ(decoder->read(samples.data(), 4096), 0u);
+}
+
+// Before a scan, a seek far into a long file goes to an estimated place at once; after it, to the
+// exact frame. Either way audio follows.
+TEST_F(Mp3Decoding, ASeekIsAnsweredBeforeAndAfterTheScan) {
+    const auto file = env.home / "long.mp3";
+    ASSERT_GT(test::writeLongMp3(file, 20), 0);
+    auto decoder = Mp3Decoder::open(file, 44100, 2);
+    ASSERT_TRUE(decoder);
+    std::vector<std::int16_t> samples(44100 * 2);
+    auto audible = [&] {
+        if (decoder->read(samples.data(), 44100) != 44100) return false;
+        return std::any_of(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; });
+    };
+    ASSERT_TRUE(decoder->seek(44100 * 15 * 60));
+    EXPECT_TRUE(audible());
+    EXPECT_LT(decoder->seekIndex().offsets.size(), 100u) << "the seek read every frame up to its place";
+
+    auto scanner = Mp3Decoder::open(file, 44100, 2);
+    ASSERT_TRUE(scanner && scanner->scan());
+    const auto index = scanner->seekIndex();
+    EXPECT_GT(index.offsets.size(), 1000u);
+    decoder->useSeekIndex(index);
+    EXPECT_EQ(decoder->seekIndex().offsets, index.offsets);
+    ASSERT_TRUE(decoder->seek(44100 * 19 * 60));
+    EXPECT_TRUE(audible());
+}
