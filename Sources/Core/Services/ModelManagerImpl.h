@@ -6,6 +6,7 @@
 
 #include "LibrarySnapshot.h"
 #include "ModelManager.h"
+#include "SearchResultList.h"
 #include "Models/BookAppModel.h"
 #include "Models/NoiseModel.h"
 #include "Rx/Disposable.h"
@@ -37,7 +38,8 @@ public:
     BehaviorRelay<LibrarySnapshot> libraryPublisher{LibrarySnapshot{}};
     BehaviorRelay<BookAppModel> bookAppPublisher{BookAppModel{}};
     BehaviorRelay<std::vector<BookModel>> recentListPublisher{{}};
-    BehaviorRelay<std::vector<BookSearchModel>> searchResultPublisher{{}};
+    // The AI's books on the search screen, one shared list per change.
+    BehaviorRelay<SearchResultList> searchResultPublisher{SearchResultList{}};
     BehaviorRelay<std::vector<BookSearchModel>> suggestionBookPublisher{{}};
     BehaviorRelay<bool> showGestureTapPublisher{false};
     BehaviorRelay<bool> showCustomRatingPublisher{false};
