@@ -64,14 +64,26 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
 
     Console::log("LOG API: ===> MODEL CALL API: " + request.body + " ========= END POINT: " + url);
 
-    // The reply is read off the main thread (it may be megabytes of JSON), then handled on main, where
-    // the handle is in place by then. It is weak: the request holds this completion, and while the
-    // request is still the current one, currentChatRequest holds it.
+    // The reply is delivered on main and never inside send(), so the handle is in place by then. It is
+    // weak: the request holds this completion, and while the request is still the current one,
+    // currentChatRequest holds it. A failure (a cancellation among them) is handled at once; a body
+    // (it may be megabytes of JSON) is read off the main thread first.
     auto handle = std::make_shared<HttpTask::Weak>();
     HttpTask task = HttpClient::shared().send(
-        std::move(request), sharedSchedulers().background, [call, handle](const HttpResponse& response) {
-            auto reply = std::make_shared<const ChatReply>(readChatReply(call, response));
-            sharedSchedulers().main->schedule([call, handle, reply] { handleChatReply(call, handle->lock(), *reply); });
+        std::move(request), sharedSchedulers().main, [call, handle](const HttpResponse& response) {
+            if (response.error) return handleChatReply(call, handle->lock(), readChatReply(call, response));
+            // Held until handled when it is the current request, so a cancel meanwhile is seen.
+            const HttpTask own = handle->lock();
+            const HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
+            sharedSchedulers().background->schedule([call, handle, response, current] {
+                auto reply = std::make_shared<const ChatReply>(readChatReply(call, response));
+                sharedSchedulers().main->schedule([call, handle, reply, current] {
+                    // Cancelled by the user while its body was read: it ends as a cancelled request does.
+                    if (!current.empty() && currentChatRequest != current && requestCancelledByUser)
+                        return call.fail(HttpError::cancelled());
+                    handleChatReply(call, current.empty() ? handle->lock() : current, *reply);
+                });
+            });
         });
     *handle = HttpTask::Weak(task);
     currentChatRequest = task;
