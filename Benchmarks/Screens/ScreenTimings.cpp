@@ -24,6 +24,7 @@
 #include <string>
 
 #include "../SampleLibrary.h"
+#include "TimingApplication.h"
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/SymbolButton.h"
 #include "Framework/NavigationController.h"
@@ -41,39 +42,17 @@
 #include "Framework/CollectionView.h"
 
 using namespace vireloom;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msBetween;
+using bench::TimingApplication;
 
 namespace {
-
-double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
-
-// Measures how long the main thread spends on each event it delivers (outermost deliveries only).
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    double longestMs = 0;
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
-        const auto start = Clock::now();
-        const bool done = QApplication::notify(receiver, event);
-        longestMs = std::max(longestMs, msBetween(start, Clock::now()));
-        --depth_;
-        return done;
-    }
-
-private:
-    int depth_ = 0;
-};
 
 // Runs the event loop until `done` holds or `seconds` have passed.
 bool runUntil(const std::function<bool()>& done, double seconds) {

@@ -12,6 +12,7 @@
 #include "Models/ResponseSumDetaikChapterModel.h"
 #include "Network/ChatTransport.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
@@ -79,7 +80,27 @@ struct ChatFixture : ::testing::Test {
     void settle() { ASSERT_TRUE(env.settle()); }
 };
 
+// A record that notes whether it was decoded on the main thread.
+struct PlaceNotingRecord {
+    bool decodedOnMain = true;
+};
+bool fromJson(const nlohmann::json& in, PlaceNotingRecord& out) {
+    out.decodedOnMain = sharedSchedulers().main->isCurrentThread();
+    return in.is_object();
+}
+
 }  // namespace
+
+TEST_F(ChatFixture, AReplyIsDecodedOffTheMainThreadAndCompletesOnIt) {
+    // A reply may be megabytes of JSON: reading it must not hold the screen.
+    backend.enqueue("/api/v1/chat", ScriptedReply::json(200, envelope(R"({"data":[]})")));
+    auto out = send<PlaceNotingRecord>();
+    wait(out);
+    ASSERT_TRUE(out->record) << console.text();
+    EXPECT_FALSE(out->record->decodedOnMain);
+    EXPECT_TRUE(out->onMain);
+    EXPECT_EQ(out->calls, 1);
+}
 
 TEST_F(ChatFixture, PostsTheModelTheFormatAndTheMessagesWithExactlyThreeHeadersOfItsOwn) {
     EXPECT_EQ(chatRequestTimeout(), 60);

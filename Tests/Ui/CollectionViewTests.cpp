@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "Extensions/AlignLeftCollectionLayout.h"
 #include "Framework/AnimatedValue.h"
@@ -8,6 +11,7 @@
 #include "Framework/FlowLayout.h"
 #include "Framework/ListView.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 
 using namespace vireloom;
 
@@ -82,6 +86,89 @@ TEST(CollectionView, AsksOnlyForVisibleCellsReusesThemAndReportsTheEndOncePerRea
     view.setContentOffset({0, 1e6}, false);
     EXPECT_EQ(source.ends, 3);
     EXPECT_LE(CountingCell::made, 18);
+}
+
+TEST(CollectionView, AGridAsTallAsItsContentInAScrollingPageHasCellsOnlyWhereThePageShowsIt) {
+    test::TestEnvironment env;
+    AnimatedValue::setFramesEnabled(false);
+    CountingCell::made = 0;
+    Source source;
+    source.count = 10000;
+    // Two 150×100 items a row, rows 110 apart; the grid does not scroll, the page around it does.
+    QScrollArea page;
+    page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.setFrameShape(QFrame::NoFrame);
+    page.resize(320, 600);
+    auto* content = new QWidget;
+    auto* grid = new CollectionView(flow(ScrollDirection::vertical, {150, 100}, 10, 10), content);
+    grid->registerCell<CountingCell>("cell");
+    grid->setScrollEnabled(false);
+    grid->setDelegate(&source);
+    grid->setDataSource(&source);
+    const double tall = grid->contentSize().height();
+    ASSERT_GT(tall, 5000 * 110 - 10);
+    grid->setGeometry(0, 200, 320, static_cast<int>(tall));  // below a 200-high header
+    content->resize(320, 200 + static_cast<int>(tall));
+    page.setWidget(content);
+    page.show();
+
+    // The part of the grid inside the page's viewport (and half a viewport around it) has cells.
+    const auto expectCellsAroundTheViewport = [&](const std::string& when) {
+        const QRect viewport(grid->mapFrom(page.viewport(), QPoint(0, 0)), page.viewport()->size());
+        const QRectF wanted = QRectF(viewport.adjusted(0, -300, 0, 300)).intersected(QRectF(grid->rect()));
+        std::vector<int> expected;
+        for (int i = 0; i < source.count; ++i)
+            if (grid->frameForItem(i).intersects(wanted)) expected.push_back(i);
+        EXPECT_EQ(grid->indexesForVisibleItems(), expected) << when;
+        for (CollectionViewCell* cell : grid->visibleCells())
+            EXPECT_EQ(cell->geometry(), grid->frameForItem(cell->index()).toAlignedRect()) << when;
+    };
+    expectCellsAroundTheViewport("at the top");
+    EXPECT_EQ(source.asked, 14) << "the 400 of the grid on show and 300 below it: 7 rows";
+    EXPECT_EQ(source.ends, 0);
+
+    // The wheel over the grid moves the page; the cells follow it, reused.
+    for (int turn = 1; turn <= 30; ++turn) {
+        test::wheelAt(&page, QPoint(160, 300), QPoint(0, -120 * 7));
+        if (turn % 5 == 0) expectCellsAroundTheViewport("after " + std::to_string(turn) + " turns");
+    }
+    EXPECT_LE(CountingCell::made, 26);
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    expectCellsAroundTheViewport("at the end");
+    EXPECT_EQ(source.ends, 1) << "the end is reached when the page shows it";
+    EXPECT_LE(CountingCell::made, 26);
+
+    // Scrolled out of the page entirely, the grid keeps no cells in use.
+    grid->move(0, 200 + static_cast<int>(tall) + 1000);
+    EXPECT_TRUE(grid->visibleCells().empty());
+}
+
+TEST(FlowLayout, FindsTheItemsInARectAsAFullSearchWould) {
+    // Mixed sizes, both directions and a left-packing layout; rects across the whole content.
+    struct Case {
+        const char* name;
+        std::shared_ptr<FlowLayout> layout;
+    };
+    auto mixed = flow(ScrollDirection::vertical, {60, 40}, 7, 5);
+    mixed->setItemSizeProvider([](int i, QSizeF) { return QSizeF(30 + (i * 37) % 90, 20 + (i * 53) % 70); });
+    auto sideways = flow(ScrollDirection::horizontal, {60, 40}, 7, 5);
+    sideways->setItemSizeProvider([](int i, QSizeF) { return QSizeF(20 + (i * 29) % 70, 30 + (i * 41) % 60); });
+    auto packed = std::make_shared<AlignLeftCollectionLayout>();
+    packed->setItemSizeProvider([](int i, QSizeF) { return QSizeF(25 + (i * 31) % 120, 40); });
+    for (const Case& c : {Case{"mixed", mixed}, Case{"sideways", sideways}, Case{"packed", packed}}) {
+        c.layout->prepare({400, QSizeF(300, 300), QMarginsF(4, 0, 4, 0)});
+        const QSizeF size = c.layout->contentSize();
+        for (double at = -50; at < std::max(size.width(), size.height()) + 50; at += 23) {
+            for (double length : {0.5, 17.0, 300.0}) {
+                const QRectF rect = c.layout->scrollsHorizontally() ? QRectF(at, -10, length, 400) : QRectF(-10, at, 400, length);
+                std::vector<int> expected;
+                for (int i = 0; i < 400; ++i)
+                    if (c.layout->frameForItem(i).intersects(rect)) expected.push_back(i);
+                ASSERT_EQ(c.layout->itemsInRect(rect), expected) << c.name << " at " << at << " length " << length;
+            }
+        }
+    }
 }
 
 TEST(CollectionView, SelectingAnItemCentresItKeepsOneSelectionAndTapsReport) {

@@ -116,7 +116,7 @@ struct SearchScreen {
         return done();
     }
     bool loading() const { return screen->loadingView()->isVisible(); }
-    std::vector<BookSearchModel> results() const { return ModelManagerImpl::shared().searchResultPublisher.value(); }
+    SearchResultList results() const { return ModelManagerImpl::shared().searchResultPublisher.value(); }
     void submit(const QString& text) {
         screen->searchView()->searchTextField()->setText(text);
         QTest::mouseClick(screen->searchView()->searchButton(), Qt::LeftButton);
@@ -199,6 +199,86 @@ TEST(SearchScreen, APlainOpenSearchesByTextShowsResultsAndPagesOn) {
     ASSERT_NE(modal, nullptr);
     EXPECT_EQ(modal->cover, "book_sample_1");
     EXPECT_EQ(modal->delegate.get(), static_cast<OptionsModalDelegate*>(f.screen.get()));
+}
+
+// Whatever the pointer is over in the grid's part of the window is the card of the item laid out
+// there, showing that item's book.
+void expectTheRightCardsUnder(SearchScreen& f, CollectionView* grid, const std::string& when) {
+    QWidget* top = &f.window;
+    const QRect page(f.screen->scrollView()->viewport()->mapTo(top, QPoint(0, 0)), f.screen->scrollView()->viewport()->size());
+    const QRect gridShown = QRect(grid->mapTo(top, QPoint(0, 0)), grid->size()) & page;
+    int checked = 0;
+    for (int y = gridShown.top() + 5; y < gridShown.bottom(); y += 37) {
+        for (int x : {gridShown.left() + 100, gridShown.right() - 100}) {
+            const QPointF inContent = QPointF(grid->mapFrom(top, QPoint(x, y))) + grid->contentOffset();
+            std::optional<int> laidOut;
+            for (int i : grid->indexesForVisibleItems())
+                if (grid->frameForItem(i).contains(inContent)) laidOut = i;
+            QWidget* w = test::widgetAt(top, QPoint(x, y));
+            while (w && !qobject_cast<BookCell*>(w)) w = w->parentWidget();
+            auto* cell = qobject_cast<BookCell*>(w);
+            if (!laidOut) {
+                // Between cards: no card there, and no item of the whole list laid out there either.
+                EXPECT_EQ(cell, nullptr) << when << " at " << x << "," << y;
+                continue;
+            }
+            ASSERT_NE(cell, nullptr) << when << " at " << x << "," << y << ": item " << *laidOut << " has no card";
+            EXPECT_EQ(cell->index(), *laidOut) << when;
+            EXPECT_EQ(cell->titleLabel()->text().toStdString(), f.results()[*laidOut].title) << when;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << when;
+}
+
+TEST(SearchScreen, AThousandResultsBuildCardsOnlyForThePageOnShowAndTheWheelAndLoadMoreStillWork) {
+    SearchScreen f(false);
+    f.open();
+    f.replyBooks(books(1000));
+    f.submit("habits");
+    ASSERT_TRUE(f.settle([&] { return !f.loading() && f.results().size() == 1000u; })) << f.console.text();
+    AiSearchView* block = f.screen->resultSearchView()->aiSearchView();
+    CollectionView* grid = block->resultCollectionView();
+    ASSERT_EQ(grid->numberOfItems(), 1000);
+    // The grid is as tall as its 500 rows; the page scrolls it.
+    EXPECT_GT(grid->height(), 500 * 293);
+    // Every card ever made is the grid's child: a screenful and a margin of them, never one per result.
+    const auto cardsMade = [&] { return grid->findChildren<BookCell*>().size(); };
+    EXPECT_LE(cardsMade(), 30);
+    EXPECT_GE(grid->visibleCells().size(), 2u);
+    expectTheRightCardsUnder(f, grid, "at the top");
+    f.shot("search-results-long-top");
+
+    // Down the page with the wheel, five rows a turn; the cards follow, and are reused.
+    const QPoint overGrid(196, 600);
+    QScrollBar* bar = f.screen->scrollView()->verticalScrollBar();
+    int turns = 0;
+    while (bar->value() < bar->maximum() && turns < 400) {
+        test::wheelAt(&f.window, overGrid, QPoint(0, -120 * 25));
+        if (++turns % 10 == 0) expectTheRightCardsUnder(f, grid, "after " + std::to_string(turns) + " turns");
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+    EXPECT_LE(cardsMade(), 30);
+    // Back up a little: the rows above come back.
+    for (int i = 0; i < 3; ++i) test::wheelAt(&f.window, overGrid, QPoint(0, 120 * 5));
+    expectTheRightCardsUnder(f, grid, "back up");
+    for (int i = 0; i < 3; ++i) test::wheelAt(&f.window, overGrid, QPoint(0, -120 * 5));
+    f.shot("search-results-long-bottom");
+
+    // Load more, at the end of the page, appends to the same list; the new books show below.
+    loadMoreCount = 4;
+    f.replyBooks(books(2, "More"));
+    QPushButton* button = block->footerView()->loadMoreButon();
+    ASSERT_TRUE(button->isVisible());
+    test::clickAt(&f.window, button->mapTo(&f.window, button->rect().center()));
+    ASSERT_TRUE(f.settle([&] { return !block->isLoading && f.results().size() == 1002u; })) << f.console.text();
+    EXPECT_EQ(grid->numberOfItems(), 1002);
+    for (int i = 0; i < 10 && bar->value() < bar->maximum(); ++i) test::wheelAt(&f.window, overGrid, QPoint(0, -120 * 5));
+    ASSERT_EQ(bar->value(), bar->maximum());
+    expectTheRightCardsUnder(f, grid, "after load more");
+    EXPECT_NE(grid->cellForItem(1001), nullptr);
+    EXPECT_EQ(f.results()[1001].title, "More 2");
+    EXPECT_LE(cardsMade(), 30);
 }
 
 TEST(SearchScreen, CardsOfTheGridAndTheStripHandOnTheCoverTheyShow) {

@@ -63,12 +63,26 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
     Console::log("LOG API: ===> MODEL CALL API: " + request.body + " ========= END POINT: " + url);
 
     // The reply is delivered on main and never inside send(), so the handle is in place by then. It is
-    // weak: the request holds this completion, and the request is alive while its reply is delivered.
+    // weak: the request holds this completion, and while the request is still the current one,
+    // currentChatRequest holds it. A failure (a cancellation among them) is handled at once; a body
+    // (it may be megabytes of JSON) is read off the main thread first.
     auto handle = std::make_shared<HttpTask::Weak>();
-    HttpTask task = HttpClient::shared().send(std::move(request), sharedSchedulers().main,
-                                              [call, handle](const HttpResponse& response) {
-                                                  handleChatResponse(call, handle->lock(), response);
-                                              });
+    HttpTask task = HttpClient::shared().send(
+        std::move(request), sharedSchedulers().main, [call, handle](const HttpResponse& response) {
+            if (response.error) return handleChatReply(call, handle->lock(), readChatReply(call, response));
+            // Held until handled when it is the current request, so a cancel meanwhile is seen.
+            const HttpTask own = handle->lock();
+            const HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
+            sharedSchedulers().background->schedule([call, handle, response, current] {
+                auto reply = std::make_shared<const ChatReply>(readChatReply(call, response));
+                sharedSchedulers().main->schedule([call, handle, reply, current] {
+                    // Cancelled by the user while its body was read: it ends as a cancelled request does.
+                    if (!current.empty() && currentChatRequest != current && requestCancelledByUser)
+                        return call.fail(HttpError::cancelled());
+                    handleChatReply(call, current.empty() ? handle->lock() : current, *reply);
+                });
+            });
+        });
     *handle = HttpTask::Weak(task);
     currentChatRequest = task;
     if (call.cancelToken) call.cancelToken->attach(task);
@@ -84,51 +98,68 @@ void sendChatCall(ChatCall call, bool firstAttempt) {
     sharedSchedulers().main->schedule([call = std::move(call), firstAttempt] { sendNow(call, firstAttempt); });
 }
 
-void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpResponse& response) {
-    Console::log("LOG API: ===> data response " + printedOutcome(response));
-    Console::log("LOG API: ===> STATUS CODE: " + (response.status ? std::to_string(response.status) : std::string("nil")));
+ChatReply readChatReply(const ChatCall& call, const HttpResponse& response) {
+    ChatReply reply;
+    reply.outcome = printedOutcome(response);
+    reply.status = response.status;
+    reply.error = response.error;
+    std::optional<MainResponseModel> envelope;
+    if (!response.failed()) envelope = decodeJsonText<MainResponseModel>(response.body);
+    if (envelope) {
+        reply.envelope = true;
+        if (envelope->choices.empty()) return reply;
+        const std::string& content = envelope->choices.front().message.content;
+        reply.loggedContent = boundedText(content, kLoggedTextLimit);
+        reply.complete = call.decode(content);
+        return reply;
+    }
+    reply.hasBody = response.hasBody();
+    if (reply.hasBody) {
+        auto json = JsonText::parse(response.body);
+        if (json.is_object()) {
+            auto detail = json.find("detail");
+            if (detail != json.end() && detail->is_string()) reply.detail = detail->get_ref<const std::string&>();
+        }
+    }
+    return reply;
+}
+
+void handleChatReply(const ChatCall& call, const HttpTask& task, const ChatReply& reply) {
+    Console::log("LOG API: ===> data response " + reply.outcome);
+    Console::log("LOG API: ===> STATUS CODE: " + (reply.status ? std::to_string(reply.status) : std::string("nil")));
 
     // Only this request's own reply empties the slot; a later request stays cancellable.
     if (currentChatRequest == task) currentChatRequest = HttpTask();
     // A request cancelled by its owner delivers its cancellation, even when its reply was already on its way.
     if (call.cancelToken && call.cancelToken->isCancelled()) return call.fail(HttpError::cancelled());
 
-    std::optional<MainResponseModel> envelope;
-    if (!response.failed()) envelope = decodeJsonText<MainResponseModel>(response.body);
-    if (envelope) {
-        if (envelope->choices.empty()) {
+    if (reply.envelope) {
+        if (!reply.loggedContent) {
             Console::log("===> API - 3");
             return call.fail(chatError(-1, "Response is not in the correct format"));
         }
-        const std::string& content = envelope->choices.front().message.content;
-        Console::log("===> API - CONTENT REPSONE: " + boundedText(content, kLoggedTextLimit));
-        auto complete = call.decode(content);
-        if (!complete) return call.fail(chatError(-1, "Response format may be invalid"));
+        Console::log("===> API - CONTENT REPSONE: " + *reply.loggedContent);
+        if (!reply.complete) return call.fail(chatError(-1, "Response format may be invalid"));
         Console::log("===> API - 1");
-        return complete();
+        return reply.complete();
     }
 
-    if (response.error && HttpError::is(*response.error, HttpError::kTimedOut) && call.retriesLeft > 0) {
+    if (reply.error && HttpError::is(*reply.error, HttpError::kTimedOut) && call.retriesLeft > 0) {
         Console::log("Timeout. Retrying...");
         ChatCall again = call;
         again.retriesLeft = call.retriesLeft - 1;
         return sendNow(again, false);
     }
-    if (response.hasBody()) {
-        auto json = JsonText::parse(response.body);
-        if (json.is_object()) {
-            auto detail = json.find("detail");
-            if (detail != json.end() && detail->is_string()) {
-                const std::string& text = detail->get_ref<const std::string&>();
-                Console::log("Raw JSON Response: " + boundedText(text, kLoggedTextLimit));
-                return call.fail(chatError(response.status ? response.status : 401, text));
-            }
+    if (reply.hasBody) {
+        if (reply.detail) {
+            Console::log("Raw JSON Response: " + boundedText(*reply.detail, kLoggedTextLimit));
+            return call.fail(chatError(reply.status ? reply.status : 401, *reply.detail));
         }
         return call.fail(chatError(-1, "Something went wrong. Please try again!"));
     }
     Console::log("No data to display");
     // A reply with neither body nor failure (an empty 2xx) fails as a body that does not decode.
-    call.fail(response.error.value_or(HttpError::cannotDecode()));
+    call.fail(reply.error.value_or(HttpError::cannotDecode()));
 }
 
 void cancelCurrentChatRequest() {

@@ -50,8 +50,21 @@ struct ChatCall {
 // on the main queue, so this may be called from any thread.
 void sendChatCall(ChatCall call, bool firstAttempt = true);
 
+// What an attempt's reply says, read off the main thread: all the work that grows with the reply.
+struct ChatReply {
+    std::string outcome;  // the reply as the log shows it
+    int status = 0;
+    std::optional<AppError> error;
+    bool envelope = false;                     // the body is the chat envelope
+    std::optional<std::string> loggedContent;  // its first answer as the log shows it; none without answers
+    std::function<void()> complete;            // the call's completion with the decoded answer; empty: not the record
+    bool hasBody = false;
+    std::optional<std::string> detail;  // a failure body's "detail" text
+};
+ChatReply readChatReply(const ChatCall& call, const HttpResponse& response);
+
 // The reply handler attached to each attempt; runs on the main queue.
-void handleChatResponse(const ChatCall& call, const HttpTask& task, const HttpResponse& response);
+void handleChatReply(const ChatCall& call, const HttpTask& task, const ChatReply& reply);
 
 // POSTs `messages` to the backend chat endpoint with the remote search model (isSearch) or main
 // model, and completes once on the main queue with the answer decoded as T, or with an error.

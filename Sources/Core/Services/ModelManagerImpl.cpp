@@ -338,8 +338,7 @@ void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::
 }
 
 void ModelManagerImpl::appendSearchResults(const std::vector<BookSearchModel>& page) {
-    auto results = searchResultPublisher.value();
-    results.insert(results.end(), page.begin(), page.end());
+    const SearchResultList results = searchResultPublisher.value().appending(page);
     searchResultPublisher.accept(results);
     Console::log("load more count: " + std::to_string(results.size()));
 }

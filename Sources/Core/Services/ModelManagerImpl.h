@@ -6,6 +6,7 @@
 
 #include "LibrarySnapshot.h"
 #include "ModelManager.h"
+#include "SearchResultList.h"
 #include "Models/BookAppModel.h"
 #include "Models/NoiseModel.h"
 #include "Rx/Disposable.h"
@@ -38,7 +39,8 @@ public:
     BehaviorRelay<BookAppModel> bookAppPublisher{BookAppModel{}};
     // The newest opened unfinished books, up to the remote count, sharing the library's books.
     BehaviorRelay<LibrarySnapshot> recentListPublisher{LibrarySnapshot{}};
-    BehaviorRelay<std::vector<BookSearchModel>> searchResultPublisher{{}};
+    // The AI's books on the search screen, one shared list per change.
+    BehaviorRelay<SearchResultList> searchResultPublisher{SearchResultList{}};
     BehaviorRelay<std::vector<BookSearchModel>> suggestionBookPublisher{{}};
     BehaviorRelay<bool> showGestureTapPublisher{false};
     BehaviorRelay<bool> showCustomRatingPublisher{false};

@@ -113,7 +113,7 @@ void SearchRequestFlow::requestLoadMore() {
         .subscribeOn(sharedSchedulers().background)
         .observeOn(sharedSchedulers().main)
         .subscribe(
-            [weak](const std::vector<BookSearchModel>&) {
+            [weak](const SearchResultList&) {
                 if (auto self = weak.lock()) self->handleLoadMoreSuccess();
             },
             [weak](const AppError& error) {
@@ -146,7 +146,7 @@ void SearchRequestFlow::requestSearchBook(std::string text, std::string category
         .subscribeOn(sharedSchedulers().background)
         .observeOn(sharedSchedulers().main)
         .subscribe(
-            [weak, token = searchCancel_](const std::vector<BookSearchModel>&) {
+            [weak, token = searchCancel_](const SearchResultList&) {
                 if (auto self = weak.lock()) self->handleSearchBookSuccess(token);
             },
             [weak, token = searchCancel_](const AppError& error) {

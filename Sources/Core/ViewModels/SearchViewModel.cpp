@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "LibraryViewModel.h"
 #include "Models/JsonCoding.h"
@@ -27,6 +28,21 @@ namespace {
 template <class T>
 std::string printed(const T& value) {
     return encodeJsonText(value).value_or("?");
+}
+
+// A page of the AI's books with its text for the conversation. Both are made where the reply is
+// decoded, off the main thread: a page may hold tens of thousands of books.
+struct SearchReplyPage {
+    std::vector<BookSearchModel> books;
+    std::optional<std::string> text;  // none when the books cannot be written as JSON text
+};
+
+bool fromJson(const nlohmann::json& in, SearchReplyPage& out) {
+    ResponseBookSearchModel reply;
+    if (!fromJson(in, reply)) return false;
+    out.text = encodeJsonText(reply.data);
+    out.books = std::move(reply.data);
+    return true;
 }
 
 // Runs the request's work when subscribed, with the service held strongly only from then on.
@@ -81,9 +97,9 @@ std::vector<MessageModel> SearchViewModel::categoryMessages(const std::string& c
             {"user", fillPlaceholders(role.user, {{"replace_category", category}, {"replace_loadmore", loadMoreCountText()}})}};
 }
 
-Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std::string& text, const std::string& category,
+Observable<SearchResultList> SearchViewModel::searchBooks(const std::string& text, const std::string& category,
                                                                       std::shared_ptr<ChatCancelToken> cancelToken) {
-    using List = std::vector<BookSearchModel>;
+    using List = SearchResultList;
     return withService<List>(weak_from_this(), [text, category, cancelToken](const std::shared_ptr<SearchViewModel>& self,
                                                                              Emitter<List> e) {
         std::vector<MessageModel> messages;
@@ -96,28 +112,28 @@ Observable<std::vector<BookSearchModel>> SearchViewModel::searchBooks(const std:
             messages = self->categoryMessages(category);
         }
         Console::log("===> CHECK POINT 1 - SEARCH REQUEST: " + printed(messages));
-        sendChatRequest<ResponseBookSearchModel>(
-            messages, true, 1, [self, messages, e](std::optional<ResponseBookSearchModel> reply, std::optional<AppError> error) {
+        sendChatRequest<SearchReplyPage>(
+            messages, true, 1, [self, messages, e](std::optional<SearchReplyPage> reply, std::optional<AppError> error) {
                 if (!reply) {
                     e.onError(error.value_or(AppError{}));
                     return;
                 }
-                self->modelManager.searchResultPublisher.accept(reply->data);
-                auto pageText = encodeJsonText(reply->data);
-                if (!pageText) {
+                const SearchResultList books(std::move(reply->books));
+                self->modelManager.searchResultPublisher.accept(books);
+                if (!reply->text) {
                     Console::log("Failed to encode: invalid text");
                     e.onError(AppError{"", -1, "Failed to encode"});
                     return;
                 }
-                searchHistory = {messages[0], messages[1], {"system", *pageText}};
-                e.success(reply->data);
+                searchHistory = {messages[0], messages[1], {"system", std::move(*reply->text)}};
+                e.success(books);
             },
             cancelToken);
     });
 }
 
-Observable<std::vector<BookSearchModel>> SearchViewModel::loadMoreBooks() {
-    using List = std::vector<BookSearchModel>;
+Observable<SearchResultList> SearchViewModel::loadMoreBooks() {
+    using List = SearchResultList;
     return withService<List>(weak_from_this(), [](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
         MessageModel user{"user", fillPlaceholders(self->remoteConfigManager.promptConfigValue().loadMore.user,
                                                    {{"replace_loadmore", self->loadMoreCountText()}})};
@@ -127,21 +143,22 @@ Observable<std::vector<BookSearchModel>> SearchViewModel::loadMoreBooks() {
             messages.push_back(user);
             Console::log("===> Load more request list: " + printed(messages));
             searchHistory.push_back(user);
-            sendChatRequest<ResponseBookSearchModel>(
-                messages, true, 1, [self, e](std::optional<ResponseBookSearchModel> reply, std::optional<AppError> error) {
+            sendChatRequest<SearchReplyPage>(
+                messages, true, 1, [self, e](std::optional<SearchReplyPage> reply, std::optional<AppError> error) {
                     if (!reply) {
                         e.onError(error.value_or(AppError{}));
                         return;
                     }
-                    auto pageText = encodeJsonText(reply->data);
-                    if (pageText) searchHistory.push_back({"system", *pageText});
+                    const bool encoded = reply->text.has_value();
+                    if (encoded) searchHistory.push_back({"system", std::move(*reply->text)});
                     else Console::log("Failed to encode: invalid text");
-                    self->modelManager.appendSearchResults(reply->data);
-                    if (!pageText) {
+                    const SearchResultList page(std::move(reply->books));
+                    self->modelManager.appendSearchResults(page.books());
+                    if (!encoded) {
                         e.onError(AppError{"", -1, "Failed to encode"});
                         return;
                     }
-                    e.success(reply->data);
+                    e.success(page);
                 });
         });
     });

@@ -13,6 +13,7 @@
 #include "Models/MainRequestModel.h"
 #include "Network/ChatCancelToken.h"
 #include "Rx/Observable.h"
+#include "Services/SearchResultList.h"
 
 namespace vireloom {
 
@@ -37,9 +38,10 @@ public:
     ModelManagerImpl& modelManager;
 
     // A cancelled `cancelToken` ends the request with the cancellation error, whenever it comes.
-    Observable<std::vector<BookSearchModel>> searchBooks(const std::string& text, const std::string& category,
-                                                         std::shared_ptr<ChatCancelToken> cancelToken = nullptr);
-    Observable<std::vector<BookSearchModel>> loadMoreBooks();
+    // Each emits the page of books it received.
+    Observable<SearchResultList> searchBooks(const std::string& text, const std::string& category,
+                                             std::shared_ptr<ChatCancelToken> cancelToken = nullptr);
+    Observable<SearchResultList> loadMoreBooks();
     Observable<std::vector<BookSearchModel>> fetchSuggestedBooks(const std::vector<std::string>& titles);
     void seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books);
     Observable<BookLanguageModel> fetchBookDetail(const BookSearchModel& book);

@@ -15,6 +15,7 @@ constexpr double kGlideSeconds = DesktopScrollInput::glideSeconds;
 }  // namespace
 
 CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWidget* parent) : QWidget(parent) {
+    watchAncestors();
     setCollectionLayout(std::move(layout));
     setupScrollInput();
     // In-between frames only; the end is applied by the completion, and a stop moves nothing.
@@ -25,6 +26,57 @@ CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWi
 
 CollectionView::~CollectionView() {
     if (layout_) layout_->setInvalidationHandler({});
+    for (auto& w : ancestors_)
+        if (w) w->removeEventFilter(this);
+}
+
+void CollectionView::watchAncestors() {
+    for (auto& w : ancestors_)
+        if (w) w->removeEventFilter(this);
+    ancestors_.clear();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        ancestors_.emplace_back(w);
+    }
+}
+
+bool CollectionView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) watchAncestors();
+    const bool done = QWidget::event(event);
+    // Moved within its parent or into another one: another part of it may be on show.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Move) layoutCells();
+    return done;
+}
+
+bool CollectionView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        layoutCells();
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        layoutCells();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRectF CollectionView::cellArea() const {
+    // The window's view of this one: every widget around it clips it to its own bounds.
+    QRect shown(QPoint(-QWIDGETSIZE_MAX / 2, -QWIDGETSIZE_MAX / 2), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QPoint at(0, 0);  // this view's origin in the coordinates of the widget in hand
+    for (const QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        at += w->pos();
+        shown &= w->parentWidget()->rect().translated(-at);
+    }
+    if (shown.isEmpty()) return {};
+    const QRect own = rect();
+    if (shown.contains(own)) return own;
+    const int dx = std::min(shown.width(), own.width()) / 2, dy = std::min(shown.height(), own.height()) / 2;
+    return QRectF(shown.adjusted(-dx, -dy, dx, dy) & own);
 }
 
 void CollectionView::setCollectionLayout(std::shared_ptr<CollectionViewLayout> layout) {
@@ -117,8 +169,8 @@ QPointF CollectionView::clamped(QPointF o) const {
 void CollectionView::layoutCells() {
     if (layingOut_ || !layout_) return;
     layingOut_ = true;
-    const QRectF seen(offset_, QSizeF(size()));
-    std::vector<int> wanted = width() > 0 && height() > 0 ? layout_->itemsInRect(seen) : std::vector<int>{};
+    const QRectF area = cellArea();
+    std::vector<int> wanted = area.isEmpty() ? std::vector<int>{} : layout_->itemsInRect(area.translated(offset_));
     // Cells that left the view go back to their pools first, so the new items reuse them.
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {

@@ -23,6 +23,9 @@ enum class ScrollPosition { none, centeredHorizontally, centeredVertically };
 
 // A scrolling set of cells placed by a pluggable layout. Only the items in view have cells; cells
 // leaving the view are kept per reuse identifier and handed out again. Single selection.
+// "In view" is what the window shows of the view: a view inside a page that scrolls (a grid as tall
+// as its content) has cells only for the part of it on screen, plus half a screen on each side, and
+// follows the page as it moves. Showing many items costs as much as showing a screenful.
 class CollectionView : public QWidget {
     Q_OBJECT
 public:
@@ -80,6 +83,8 @@ public:
     static constexpr double scrollAnimationSeconds = 0.3;
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -87,6 +92,11 @@ protected:
 private:
     void prepareLayout();
     void layoutCells();
+    // The part of the view's bounds that has cells: what the widgets around it let the window show,
+    // widened by half of that on each side.
+    QRectF cellArea() const;
+    // Follows moves and resizes of the widgets the view sits in.
+    void watchAncestors();
     void releaseCell(CollectionViewCell* cell);
     QPointF clamped(QPointF offset) const;
     QPointF minOffset() const;
@@ -119,6 +129,7 @@ private:
     bool layingOut_ = false;
     bool pressed_ = false;
     DesktopScrollInput* scrollInput_ = nullptr;  // mouse drags and the wheel; a child QObject
+    std::vector<QPointer<QWidget>> ancestors_;
 };
 
 }  // namespace vireloom

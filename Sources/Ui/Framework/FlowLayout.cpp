@@ -1,11 +1,13 @@
 #include "FlowLayout.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vireloom {
 
 void FlowLayout::prepare(const Context& context) {
     context_ = context;
+    reach_.clear();
     frames_.assign(std::max(0, context.itemCount), QRectF());
     const bool horizontal = direction_ == ScrollDirection::horizontal;
     // Work in (across, along): across is the direction lines fill, along the scroll direction.
@@ -23,9 +25,11 @@ void FlowLayout::prepare(const Context& context) {
     int i = 0;
     const int n = context.itemCount;
     bool firstLine = true;
+    std::vector<int> line;  // the items of the line in hand, reused from line to line
+    std::vector<QSizeF> sizes;
     while (i < n) {
-        std::vector<int> line{i};
-        std::vector<QSizeF> sizes{sizeOf(i)};
+        line.assign(1, i);
+        sizes.assign(1, sizeOf(i));
         double used = sizes.back().width();
         for (int j = i + 1; j < n; ++j) {
             QSizeF s = sizeOf(j);
@@ -66,9 +70,32 @@ QRectF FlowLayout::frameForItem(int index) const {
 }
 
 std::vector<int> FlowLayout::itemsInRect(const QRectF& rect) const {
+    const bool horizontal = direction_ == ScrollDirection::horizontal;
+    const int n = static_cast<int>(frames_.size());
+    if (static_cast<int>(reach_.size()) != n) {
+        reach_.assign(n, Reach{0, 0});
+        double farthest = -std::numeric_limits<double>::infinity();
+        for (int i = 0; i < n; ++i) {
+            farthest = std::max(farthest, horizontal ? frames_[i].right() : frames_[i].bottom());
+            reach_[i].end = farthest;
+        }
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int i = n - 1; i >= 0; --i) {
+            nearest = std::min(nearest, horizontal ? frames_[i].left() : frames_[i].top());
+            reach_[i].start = nearest;
+        }
+    }
+    const double from = horizontal ? rect.left() : rect.top();
+    const double to = horizontal ? rect.right() : rect.bottom();
+    // Items before `first` end before the rect; items from `last` on start after it.
+    const auto first = std::lower_bound(reach_.begin(), reach_.end(), from,
+                                        [](const Reach& r, double v) { return r.end <= v; });
+    const auto last = std::upper_bound(first, reach_.end(), to, [](double v, const Reach& r) { return v <= r.start; });
     std::vector<int> out;
-    for (int i = 0; i < static_cast<int>(frames_.size()); ++i)
+    for (auto it = first; it != last; ++it) {
+        const int i = static_cast<int>(it - reach_.begin());
         if (frames_[i].intersects(rect)) out.push_back(i);
+    }
     return out;
 }
 

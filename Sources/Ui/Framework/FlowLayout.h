@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <QRectF>
 #include <vector>
 
 #include "Framework/CollectionViewLayout.h"
@@ -41,7 +42,10 @@ public:
     std::vector<int> itemsInRect(const QRectF& rect) const override;
 
 protected:
-    std::vector<QRectF>& frames() { return frames_; }
+    std::vector<QRectF>& frames() {
+        reach_.clear();
+        return frames_;
+    }
     const Context& context() const { return context_; }
 
 private:
@@ -54,6 +58,14 @@ private:
     QSizeF footerSize_;
     Context context_;
     std::vector<QRectF> frames_;
+    // Built on the first search after a change: for each item, the farthest any item up to it reaches
+    // along the scroll direction, and the nearest any item from it on starts. Both only grow, so the
+    // items meeting a rect are found by two binary searches whatever moved the frames.
+    struct Reach {
+        double end;
+        double start;
+    };
+    mutable std::vector<Reach> reach_;
     QSizeF contentSize_;
     QRectF footerFrame_;
 };

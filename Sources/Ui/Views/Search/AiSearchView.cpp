@@ -42,7 +42,7 @@ AiSearchView::AiSearchView(QWidget* parent)
 
     ModelManagerImpl::shared().searchResultPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([this](const std::vector<BookSearchModel>& books) { applyResults(books); })
+        .subscribe([this](const SearchResultList& books) { applyResults(books); })
         .disposed(disposeBag_);
 }
 
@@ -54,12 +54,12 @@ double AiSearchView::contentHeight() const {
     probe.setItemSize(layout_->itemSize());
     probe.setFooterReferenceSize(layout_->footerReferenceSize());
     const int w = width() > 0 ? width() : static_cast<int>(screenWidth());
-    probe.prepare({static_cast<int>(ModelManagerImpl::shared().searchResultPublisher.value().size()), QSizeF(w, 0),
-                   resultCollectionView_->contentInset()});
+    probe.prepare({static_cast<int>(results_.size()), QSizeF(w, 0), resultCollectionView_->contentInset()});
     return probe.contentSize().height();
 }
 
-void AiSearchView::applyResults(const std::vector<BookSearchModel>& books) {
+void AiSearchView::applyResults(const SearchResultList& books) {
+    results_ = books;
     if (!books.empty()) {
         emptyView_->hide();
         resultCollectionView_->reloadData();
@@ -84,15 +84,12 @@ void AiSearchView::layoutGrid() {
     emptyView_->raise();
 }
 
-int AiSearchView::numberOfItems(CollectionView&) {
-    return static_cast<int>(ModelManagerImpl::shared().searchResultPublisher.value().size());
-}
+int AiSearchView::numberOfItems(CollectionView&) { return static_cast<int>(results_.size()); }
 
 CollectionViewCell* AiSearchView::cellForItem(CollectionView& view, int index) {
-    const auto books = ModelManagerImpl::shared().searchResultPublisher.value();
     auto* cell = view.dequeueReusableCell<BookCell>("BookCell", index);
-    if (index < static_cast<int>(books.size())) {
-        const auto& book = books[index];
+    if (index < static_cast<int>(results_.size())) {
+        const auto& book = results_[index];
         cell->fill(QString::fromStdString(book.title), QString::fromStdString(book.author),
                    QString::fromStdString(book.subtitle),
                    QString::fromStdString(BookCoverTable::coverFor(index, coverPeriod)));
@@ -109,9 +106,8 @@ QWidget* AiSearchView::footerView(CollectionView&) {
 }
 
 void AiSearchView::didSelectItem(CollectionView&, int index) {
-    const auto books = ModelManagerImpl::shared().searchResultPublisher.value();
-    if (index < 0 || index >= static_cast<int>(books.size())) return;
-    if (actionOpenBookSearchModel) actionOpenBookSearchModel(books[index], BookCoverTable::coverFor(index, coverPeriod));
+    if (index < 0 || index >= static_cast<int>(results_.size())) return;
+    if (actionOpenBookSearchModel) actionOpenBookSearchModel(results_[index], BookCoverTable::coverFor(index, coverPeriod));
 }
 
 }  // namespace vireloom

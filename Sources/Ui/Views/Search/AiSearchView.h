@@ -9,6 +9,7 @@
 #include "Framework/CollectionViewDelegate.h"
 #include "Models/BookSearchModel.h"
 #include "Rx/Disposable.h"
+#include "Services/SearchResultList.h"
 
 namespace vireloom {
 
@@ -19,7 +20,8 @@ class MyFooterView;
 class SearchViewModel;
 
 // The two-column grid of the AI's books with the "Load more" footer. It does not scroll itself
-// (the page does): its height follows its content. It reads the state store's current results.
+// (the page does): its height follows its content, and only the rows the page shows have cells.
+// It shows the state store's latest result list, which it shares.
 class AiSearchView : public QWidget, public CollectionViewDataSource, public CollectionViewDelegate {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyResults(const std::vector<BookSearchModel>& books);
+    void applyResults(const SearchResultList& books);
     void layoutGrid();
 
     std::shared_ptr<SearchViewModel> viewModel_;
@@ -59,6 +61,7 @@ private:
     CollectionView* resultCollectionView_;
     EmptyView* emptyView_;
     MyFooterView* footer_;
+    SearchResultList results_;
     int collectionHeight_ = 0;
     DisposeBag disposeBag_;
 };

@@ -27,7 +27,7 @@ NewSearchResultView::NewSearchResultView(QWidget* parent)
     // Subscribed after the grid, so the grid has updated when the block sizes itself.
     ModelManagerImpl::shared().searchResultPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([this](const std::vector<BookSearchModel>&) {
+        .subscribe([this](const SearchResultList&) {
             aiSearchView_->reloadData();
             containerHeight_ = std::max(static_cast<int>(std::ceil(aiSearchView_->contentHeight() + 20)),
                                         static_cast<int>(scaled(350)));

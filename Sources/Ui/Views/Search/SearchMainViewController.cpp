@@ -181,7 +181,7 @@ void SearchMainViewController::setupRx() {
     store.libraryPublisher.asObservable().observeOn(main).subscribe([weak](const LibrarySnapshot& library) {
         if (auto self = weak.lock()) self->requests().handleLibraryChange(library);
     }).disposed(disposeBag_);
-    store.searchResultPublisher.asObservable().observeOn(main).subscribe([weak](const std::vector<BookSearchModel>& books) {
+    store.searchResultPublisher.asObservable().observeOn(main).subscribe([weak](const SearchResultList& books) {
         if (auto self = weak.lock()) self->handleSearchResults(books);
     }).disposed(disposeBag_);
     store.suggestionBookPublisher.asObservable().observeOn(main).subscribe([weak](const std::vector<BookSearchModel>& books) {
@@ -268,7 +268,7 @@ void SearchMainViewController::setLoadMoreLoading(bool on) {
 
 void SearchMainViewController::showErrorPopup() { BaseViewController::showErrorPopup(); }
 
-void SearchMainViewController::handleSearchResults(const std::vector<BookSearchModel>& books) {
+void SearchMainViewController::handleSearchResults(const SearchResultList& books) {
     if (!books.empty()) {
         resultSearchView_->show();
         setSuggestionStripVisible(true);

@@ -9,6 +9,7 @@
 #include "CategoryIndexPath.h"
 #include "Models/BookSearchModel.h"
 #include "SearchMainDelegate.h"
+#include "Services/SearchResultList.h"
 #include "ViewModels/SearchRequestDisplay.h"
 #include "Views/Summarize/Options/OptionsModalDelegate.h"
 
@@ -60,7 +61,7 @@ public:
     void searchByText(const QString& text);
     void searchByCategory(const QString& title, CategoryIndexPath indexPath);
     void startCategorySearch(const std::string& category);
-    void handleSearchResults(const std::vector<BookSearchModel>& books);
+    void handleSearchResults(const SearchResultList& books);
     void updateSuggestionStrip(const std::vector<BookSearchModel>& books);
     void setSuggestionStripVisible(bool visible);
     void showSearchGuide(const BookSearchModel& book);

@@ -193,7 +193,7 @@ void SearchResultView::bindActions() {
     throttledTaps(tapStream(loadMoreExpertButton_)).subscribe([this](const Unit&) { revealMoreExpertBooks(); })
         .disposed(disposeBag_);
     ModelManagerImpl::shared().searchResultPublisher.asObservable().observeOn(main).subscribe(
-        [this](const std::vector<BookSearchModel>& books) { applySearchResults(books); }).disposed(disposeBag_);
+        [this](const SearchResultList& books) { applySearchResults(books); }).disposed(disposeBag_);
 }
 
 void SearchResultView::loadMoreAiResults() {
@@ -220,7 +220,7 @@ void SearchResultView::revealMoreExpertBooks() {
     });
 }
 
-void SearchResultView::applySearchResults(const std::vector<BookSearchModel>& books) {
+void SearchResultView::applySearchResults(const SearchResultList& books) {
     resultCollectionView_->reloadData();
     setGridHeight(books.empty() ? static_cast<int>(scaled(266)) : static_cast<int>(std::ceil(contentHeight())));
     loadMoreButton_->setVisible(!books.empty());

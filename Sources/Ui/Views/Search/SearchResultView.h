@@ -8,6 +8,7 @@
 #include "Framework/CollectionViewDelegate.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
+#include "Services/SearchResultList.h"
 #include "Rx/Disposable.h"
 
 class QPushButton;
@@ -42,7 +43,7 @@ public:
     RoundedView* loadingButtonExpertView() const { return loadingButtonExpertView_; }
     ActivityIndicator* loadingButtonExpertIndicator() const { return loadingButtonExpertIndicator_; }
 
-    const std::vector<BookSearchModel>& currentData() const { return currentData_; }
+    const SearchResultList& currentData() const { return currentData_; }
     std::function<void(const BookSearchModel&)> actionOpenBookSearchModel;
     std::function<void(const BookModel&)> actionOpenBookModel;
     std::function<void()> actionLoadMore;
@@ -52,7 +53,7 @@ public:
 
     void showSearchIndicator(bool show);
     void selectSegment(int index);
-    void applySearchResults(const std::vector<BookSearchModel>& books);
+    void applySearchResults(const SearchResultList& books);
     int gridHeight() const { return gridHeight_; }
 
     int numberOfItems(CollectionView& view) override;
@@ -85,7 +86,7 @@ private:
     ActivityIndicator* loadingButtonIndicator_;
     RoundedView* loadingButtonExpertView_;
     ActivityIndicator* loadingButtonExpertIndicator_;
-    std::vector<BookSearchModel> currentData_;
+    SearchResultList currentData_;
     int gridHeight_ = 0;
     DisposeBag disposeBag_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
