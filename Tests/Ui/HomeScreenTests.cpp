@@ -450,7 +450,9 @@ TEST(HomeScreen, CoverTitlesOnTheShelfShowTheirLinesWholeUpToThree) {
         SCOPED_TRACE(title->text().toStdString());
         const int needed = title->heightForWidth(title->width());
         const int lines = (needed + title->fontMetrics().lineSpacing() / 2) / title->fontMetrics().lineSpacing();
-        if (lines <= 3) EXPECT_GE(title->height(), needed) << "the last line keeps its lowest pixels";
+        if (lines <= 3) {
+            EXPECT_GE(title->height(), needed) << "the last line keeps its lowest pixels";
+        }
         EXPECT_LE(title->geometry().bottom(), cell->frameTitleLabel()->height());
         ++checked;
     }

@@ -111,9 +111,9 @@ TEST(IdleTimer, HoldsTheFlagWithoutAScreensaverAndInhibitsOneOnTheSessionBus) {
     timer.setIdleTimerDisabled(false);
 
     FakeScreenSaver saver;
-    auto bus = QDBusConnection::connectToBus(address, "screensaver");
-    ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
-    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/ScreenSaver", &saver));
+    auto saverBus = QDBusConnection::connectToBus(address, "screensaver");
+    ASSERT_TRUE(saverBus.registerService("org.freedesktop.ScreenSaver"));
+    ASSERT_TRUE(saverBus.registerVirtualObject("/org/freedesktop/ScreenSaver", &saver));
 
     timer.setIdleTimerDisabled(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer.inhibitCookie().has_value(); }));

@@ -31,6 +31,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
 #include "ViewModels/SearchRequestFlow.h"
 #include "Views/Search/AiSearchView.h"

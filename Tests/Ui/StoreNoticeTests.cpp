@@ -149,8 +149,9 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
             user.reset();
             EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
             const auto& carried = UserDefaultService::shared().keyValueStore().carried();
-            if (carried.records + carried.entries == 0)
+            if (carried.records + carried.entries == 0) {
                 EXPECT_NE(dynamic_cast<OnboardingBaseViewController*>(first), nullptr);
+            }
             if (std::string(c.name) == "cut short")
                 test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-set-aside", colorCream());
         }

@@ -79,6 +79,13 @@ void PickView::selectValue(int value) {
     centreCurrent();
 }
 
+void PickView::configurePicker(const std::vector<int>& values, const QString& unit, int selected) {
+    arrTime_ = values;
+    fillRows(std::nullopt);
+    timeLabel_->setText(unit);
+    selectValue(selected);
+}
+
 void PickView::centreCurrent() {
     if (auto* item = pickerView_->currentItem()) pickerView_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
