@@ -456,10 +456,17 @@ TEST(MiniPlayerLayering, APopupOverSearchCoversTheCardTakesItsClicksAndDimsTheSt
          }},
     };
     Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
     playingCardOnHome(f);
     auto search = presentSearch(f);
     MiniPlayerView* card = f.manager.miniMusicPlayerView();
     ASSERT_TRUE(card);
+    // Without a server, Search opens on its error popup: tapped away first, beside its card.
+    if (search->errorPopup()->isVisible()) {
+        clickAt(f.window, QPoint(f.window.width() / 2, Window::statusBarHeight + 10));
+        f.env.advance(1);
+    }
+    ASSERT_FALSE(search->errorPopup()->isVisible());
     ASSERT_TRUE(cardSeen(f.window, card));
     const QColor bar = statusBarPixel(f.window);
     for (const Case& c : cases) {
@@ -488,6 +495,7 @@ TEST(MiniPlayerLayering, APopupOverSearchCoversTheCardTakesItsClicksAndDimsTheSt
 
 TEST(MiniPlayerLayering, TheListenScreenLiesAlikeFromTheCardAndFromTheOverview) {
     Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
     MiniPlayerView* card = playingCardOnHome(f);
     ASSERT_TRUE(cardSeen(f.window, card));
 
@@ -534,6 +542,7 @@ TEST(MiniPlayerLayering, SearchShowsACardMadeAfterItAppeared) {
     // As in the tour: Search appears before anything plays, the reader opens over it and its chapter
     // starts playing there.
     Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
     ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
     auto search = presentSearch(f);
     EXPECT_FALSE(f.manager.miniMusicPlayerView());

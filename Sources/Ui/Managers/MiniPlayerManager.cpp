@@ -131,6 +131,8 @@ void MiniPlayerManager::showMiniPlayer() {
     view->hide();
     window->addOverlayView(view, Window::OverlayLevel::belowPresentedScreens);
     cardWindow_ = window;
+    // Until a screen shows it, the card waits, hidden, at the window's bottom.
+    pin_ = new PinToScreenBottom(view, window, window);
     std::weak_ptr<bool> alive = alive_;
     view->nextAction = [alive] {
         if (!alive.expired()) ChapterPlaylist::shared().playNextChapter();
