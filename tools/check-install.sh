@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs a build folder into a temporary prefix and checks the result as a desktop would use it: the
-# icon and a valid desktop entry for vireloom:// links, and the installed program starting (headless)
-# with the resources it finds under the prefix. Usage: tools/check-install.sh [BUILD_DIR]
+# Installs a build folder into a temporary prefix as the README shows (stripped) and checks the result as
+# a desktop would use it: a program without debugging symbols, the icon and a valid desktop entry for
+# vireloom:// links, and the installed program starting (headless) with the resources it finds under the
+# prefix. Usage: tools/check-install.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 prefix=$(mktemp -d)
@@ -13,8 +14,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$prefix/err" ] && cat "$prefix/err" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 [ -x "$prefix/bin/vireloom" ] || fail "no bin/vireloom"
+if readelf -S "$prefix/bin/vireloom" | grep -qE '\.(debug_info|symtab)'; then
+  fail "bin/vireloom keeps its symbols ($(du -h "$prefix/bin/vireloom" | cut -f1)): install with --strip"
+fi
 [ -f "$prefix/share/vireloom/AppInfo.json" ] || fail "no resources under share/vireloom"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/vireloom.svg" ] || fail "no hicolor icon"
 entry="$prefix/share/applications/vireloom.desktop"

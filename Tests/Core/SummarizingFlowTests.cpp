@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
@@ -10,6 +14,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/FullDisk.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
@@ -335,4 +340,85 @@ TEST_F(SummarizingFlowTest, ABookThatCannotBeStoredEndsTheRunWithThatErrorAndNot
     ASSERT_EQ(display->ends.size(), 1u);
     EXPECT_EQ(display->ends[0].first, "store failure: " + lost);
     EXPECT_TRUE(backend.requests(kChat).empty());
+}
+
+namespace {
+
+// The same world on a disk that fills up when the test says so: SQLite's files go through the
+// full-disk layer from before the stores are opened.
+struct SummarizingOnAFillingDiskTest : SummarizingFlowTest {
+    void SetUp() override {
+        test::FullDisk::install();
+        SummarizingFlowTest::SetUp();
+    }
+};
+
+// Runs `then` on the main thread when the ring first reaches `progressSteps` steps.
+struct SteppingDisplay : RecordingDisplay {
+    std::size_t at = 0;
+    std::function<void()> then;
+    void setProgress(float percent) override {
+        RecordingDisplay::setProgress(percent);
+        if (then && progress.size() == at) std::exchange(then, nullptr)();
+    }
+};
+
+}  // namespace
+
+TEST_F(SummarizingOnAFillingDiskTest, ALastChapterThatCannotBeStoredEndsTheRunWithThatErrorAndIsNeverShownSummarised) {
+    struct Case {
+        std::string name;
+        bool isNew;
+        std::vector<ChapterModel> chapters;
+        std::size_t fullAfterSteps;  // 0: full before the run begins
+        std::vector<std::string> storedDone;  // chapters summarised in memory and in the store afterwards
+    };
+    const std::vector<Case> cases = {
+        {"continued book, the second of two", false, {chapter("1", false), chapter("2", false)}, 1, {"1"}},
+        {"continued book, its only open chapter", false, {chapter("1", true), chapter("2", false)}, 0, {"1"}},
+        {"new book, its only chapter", true, {chapter("intro", true), chapter("1", false)}, 0, {"intro"}},
+    };
+    const std::string noRoom = StoreError{StoreError::Kind::diskFull, {}}.description();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::FullDisk> full;
+        auto stepping = std::make_shared<SteppingDisplay>();
+        stepping->clock = env.scheduler.get();
+        stepping->at = c.fullAfterSteps;
+        stepping->then = [&] { full.emplace(); };
+        for (const auto& ch : c.chapters)
+            if (!ch.isDoneSummarise) backend.enqueue(kChat, summary("Text of " + ch.id));
+        const std::string id = "b" + std::to_string(++n);
+        ModelManagerImpl::shared().addBookToLibrary(makeBook(id, c.chapters));
+        UserDefaultService::shared().flushLibraryWrites();
+        if (c.fullAfterSteps == 0) full.emplace();
+        flow = std::make_shared<SummarizingFlow>(stepping, makeBook(id, c.chapters), c.isNew);
+        flow->start();
+        ASSERT_TRUE(drive([&] { return !stepping->ends.empty(); })) << console.text();
+        env.advance(3);
+        ASSERT_TRUE(env.settle());
+        ASSERT_EQ(stepping->ends.size(), 1u) << "the run does not finish after its error";
+        EXPECT_EQ(stepping->ends[0].first, "store failure: " + noRoom);
+        EXPECT_FALSE(flow->isActive());
+        EXPECT_TRUE(events("api_error").empty());
+
+        const auto doneIds = [](const BookModel& book) {
+            std::vector<std::string> ids;
+            for (const auto& ch : book.chapters)
+                if (ch.isDoneSummarise) ids.push_back(ch.id);
+            return ids;
+        };
+        const auto shown = ModelManagerImpl::shared().libraryPublisher.value().findShared(id);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(doneIds(*shown), c.storedDone) << "in memory";
+        EXPECT_FALSE(shown->isDoneSummarise) << "in memory";
+        full.reset();
+        UserDefaultService::shared().flushLibraryWrites();
+        const auto stored = UserDefaultService::shared().library();
+        const auto row = std::find_if(stored.begin(), stored.end(), [&](const BookModel& b) { return b.id == id; });
+        ASSERT_NE(row, stored.end());
+        EXPECT_EQ(doneIds(*row), c.storedDone) << "in the store";
+        EXPECT_FALSE(row->isDoneSummarise) << "in the store";
+    }
 }

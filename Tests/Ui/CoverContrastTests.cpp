@@ -9,7 +9,9 @@
 
 #include "Components/Others/CoverTextColor.h"
 #include "Extensions/Palette.h"
+#include "Extensions/AppImage.h"
 #include "Framework/AnimatedValue.h"
+#include "Managers/MiniPlayerManager.h"
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
 #include "Support/Core/BookBuilder.h"
@@ -24,6 +26,7 @@
 #include "Views/Onboarding/OnboardingCoverTable.h"
 #include "Views/Onboarding/OnboardingThumbCell.h"
 #include "Views/Overview/CoverBookCell.h"
+#include "Views/Overview/ThumbBookSumarizeView.h"
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
 #include "Views/Search/LineLimitedLabel.h"
@@ -130,6 +133,14 @@ const std::vector<Surface>& surfaces() {
              made = std::move(cell);
              return labels;
          }},
+        {"overview page", {393, 280}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
+             auto view = std::make_unique<ThumbBookSumarizeView>();
+             view->resize(393, 280);
+             view->configureThumb(cover, QString::fromStdString(kTitle), QString::fromStdString(kAuthor));
+             std::vector<QLabel*> labels{view->titleLabel(), view->authorLabel()};
+             made = std::move(view);
+             return labels;
+         }},
         {"chapter player", {240, 160}, [](QWidget*, const QString& cover, std::unique_ptr<QWidget>& made) {
              auto view = std::make_unique<AudioChapterDetailView>();
              view->resize(240, 160);
@@ -194,4 +205,44 @@ TEST_F(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {
     EXPECT_GE(m.worst, 4.5);
     RecordProperty("lowestContrast", QString::number(m.worst, 'f', 2).toStdString());
     test::saveGalleryShot(&cell, "Cover-add-book", colorCream());
+}
+
+TEST_F(CoverContrast, TheLockScreenArtworkKeepsItsTitlesLegibleOnEveryCover) {
+    double lowest = 21;
+    for (int i = 1; i <= 13; ++i) {
+        const QString name = QString("book_sample_%1").arg(i);
+        SCOPED_TRACE(name.toStdString());
+        const auto cover = AppImage::named(name);
+        ASSERT_TRUE(cover);
+        const QImage with = MiniPlayerManager::renderArtwork(cover, QString::fromStdString(kTitle), "Chapter 3: The Ford")
+                                .convertToFormat(QImage::Format_ARGB32);
+        const QImage without = MiniPlayerManager::renderArtwork(cover, "", "").convertToFormat(QImage::Format_ARGB32);
+        // The text's colour is where drawing it changed the cover most; every pixel it changed is
+        // measured against the cover under it.
+        const auto change = [&](int x, int y) {
+            const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        };
+        QPoint strongest;
+        int most = -1, glyphPixels = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (const int c = change(x, y); c > most) most = c, strongest = QPoint(x, y);
+        const QColor text = with.pixelColor(strongest);
+        double worst = 21;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (change(x, y) < 24 || without.pixelColor(x, y).alpha() < 255) continue;
+                ++glyphPixels;
+                worst = std::min(worst, contrastRatio(text, without.pixelColor(x, y)));
+            }
+        EXPECT_GT(glyphPixels, 200);
+        EXPECT_GE(worst, 4.5);
+        lowest = std::min(lowest, worst);
+        if (i == 7 || i == 6) {
+            const QString folder = qEnvironmentVariable("VIRELOOM_SCREENSHOTS");
+            if (!folder.isEmpty()) with.save(QString("%1/Artwork-lock-screen-%2.png").arg(folder, name));
+        }
+    }
+    RecordProperty("lowestContrast", QString::number(lowest, 'f', 2).toStdString());
 }

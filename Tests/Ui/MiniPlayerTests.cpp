@@ -6,11 +6,16 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
 #include "Components/Others/ElidedLabel.h"
+#include "Components/Others/CoverTextColor.h"
 #include "Components/Others/MiniPlayerView.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
+#include "Components/Header/ScreenHeaderDetail.h"
 #include "Components/Others/SymbolButton.h"
 #include "Desktop/MprisNowPlaying.h"
 #include "Extensions/Palette.h"
@@ -32,6 +37,7 @@
 #include "Support/Ui/PrivateBus.h"
 #include "Support/Ui/ProcessOutput.h"
 #include "Support/Ui/RecordingScreen.h"
+#include "Views/Audio/AudioPlayerView.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Overview/CoverViewController.h"
 #include "Views/Search/SearchMainViewController.h"
@@ -348,18 +354,23 @@ namespace {
 // Whether a person sees the card: the widget at its centre is the card or part of it.
 bool cardSeen(Window& window, QWidget* card) {
     if (!card || !card->isVisible()) return false;
-    QWidget* at = window.childAt(card->geometry().center());
+    QWidget* at = window.childAt(card->mapTo(&window, card->rect().center()));
     return at && (at == card || card->isAncestorOf(at));
+}
+
+// A chapter of book "b" playing, its card shown over the home screen.
+MiniPlayerView* playingCardOnHome(Fixture& f) {
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+    f.listen(f.stored("b"), 0, true);
+    f.manager.setMiniPlayerHidden(false);  // as Home does each time it appears
+    return f.manager.miniMusicPlayerView();
 }
 
 }  // namespace
 
 TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt) {
     Fixture f;
-    ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
-    f.listen(f.stored("b"), 0, true);
-    f.manager.setMiniPlayerHidden(false);  // as Home does each time it appears
-    MiniPlayerView* card = f.manager.miniMusicPlayerView();
+    MiniPlayerView* card = playingCardOnHome(f);
     ASSERT_TRUE(card);
     EXPECT_TRUE(cardSeen(f.window, card));
 
@@ -401,6 +412,149 @@ TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt)
 
 }
 
+namespace {
+
+// A click where a person would click: at `at` in the window, delivered to whatever lies there.
+void clickAt(Window& window, QPoint at) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at); }
+
+QPoint centreInWindow(Window& window, QWidget* widget) { return widget->mapTo(&window, widget->rect().center()); }
+
+QColor statusBarPixel(Window& window) { return window.grab().toImage().pixelColor(5, Window::statusBarHeight / 2); }
+
+std::shared_ptr<SearchMainViewController> presentSearch(Fixture& f) {
+    auto search = std::make_shared<SearchMainViewController>();
+    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(search, true);
+    f.env.advance(1);
+    return search;
+}
+
+}  // namespace
+
+TEST(MiniPlayerLayering, APopupOverSearchCoversTheCardTakesItsClicksAndDimsTheStatusBar) {
+    struct Case {
+        const char* popup;
+        std::function<QWidget*(SearchMainViewController&)> show;
+    };
+    const std::vector<Case> cases = {
+        {"error", [](SearchMainViewController& s) -> QWidget* {
+             s.showErrorPopup();
+             return s.errorPopup();
+         }},
+        {"notification", [](SearchMainViewController& s) -> QWidget* {
+             s.showNotificationPopup(NotificationPopupType::cancelSearch);
+             return s.notiPopup();
+         }},
+    };
+    Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
+    playingCardOnHome(f);
+    auto search = presentSearch(f);
+    MiniPlayerView* card = f.manager.miniMusicPlayerView();
+    ASSERT_TRUE(card);
+    // Without a server, Search opens on its error popup: tapped away first, beside its card.
+    if (search->errorPopup()->isVisible()) {
+        clickAt(f.window, QPoint(f.window.width() / 2, Window::statusBarHeight + 10));
+        f.env.advance(1);
+    }
+    ASSERT_FALSE(search->errorPopup()->isVisible());
+    ASSERT_TRUE(cardSeen(f.window, card));
+    const QColor bar = statusBarPixel(f.window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        QWidget* popup = c.show(*search);
+        f.env.advance(1);
+        EXPECT_FALSE(cardSeen(f.window, card)) << "the popup lies over the card";
+        const QColor dimmed = statusBarPixel(f.window);
+        EXPECT_LT(relativeLuminance(dimmed), relativeLuminance(bar) / 4)
+            << "the status bar is dimmed with the screen: " << dimmed.name().toStdString();
+        test::saveGalleryShot(&f.window, QString("MiniPlayer-under-search-%1-popup").arg(c.popup), colorCream());
+
+        // A click on the card's place lands on the popup's dim, which closes it; no listen screen opens.
+        clickAt(f.window, centreInWindow(f.window, card));
+        f.env.advance(1);
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(search->presentedViewController(), nullptr);
+        EXPECT_TRUE(cardSeen(f.window, card));
+        EXPECT_EQ(statusBarPixel(f.window), bar);
+    }
+    // With nothing over it, the card opens the listen screen.
+    clickAt(f.window, centreInWindow(f.window, card->button()));
+    f.env.advance(1);
+    EXPECT_NE(search->presentedViewController(), nullptr);
+}
+
+TEST(MiniPlayerLayering, TheListenScreenLiesAlikeFromTheCardAndFromTheOverview) {
+    Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
+    MiniPlayerView* card = playingCardOnHome(f);
+    ASSERT_TRUE(cardSeen(f.window, card));
+
+    struct Placed {
+        QRect view;
+        QPoint close;
+    };
+    const auto placed = [&](DetailViewController* detail) {
+        return Placed{QRect(detail->view()->mapTo(&f.window, QPoint()), detail->view()->size()),
+                      centreInWindow(f.window, detail->screenHeaderDetail()->closeButton())};
+    };
+
+    clickAt(f.window, centreInWindow(f.window, card->button()));
+    f.env.advance(1);
+    DetailViewController* fromCard = f.presentedDetail();
+    ASSERT_TRUE(fromCard);
+    ASSERT_FALSE(fromCard->isReadMode);
+    const Placed cardEntry = placed(fromCard);
+    test::saveGalleryShot(&f.window, "Listen-from-mini-player", colorCream());
+    clickAt(f.window, cardEntry.close);
+    f.env.advance(1);
+    ASSERT_EQ(f.home->presentedViewController(), nullptr);
+
+    auto overview = std::make_shared<CoverViewController>();
+    overview->bookModel = f.stored("b");
+    overview->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(overview, true);
+    f.env.advance(1);
+    clickAt(f.window, centreInWindow(f.window, overview->listenButton()));
+    f.env.advance(1);
+    auto* nav = dynamic_cast<NavigationController*>(overview->presentedViewController());
+    ASSERT_TRUE(nav);
+    auto* fromOverview = dynamic_cast<DetailViewController*>(nav->topViewController());
+    ASSERT_TRUE(fromOverview);
+    const Placed overviewEntry = placed(fromOverview);
+    test::saveGalleryShot(&f.window, "Listen-from-overview", colorCream());
+
+    EXPECT_EQ(cardEntry.view, overviewEntry.view);
+    EXPECT_EQ(cardEntry.view, f.window.rect());
+    EXPECT_EQ(cardEntry.close, overviewEntry.close);
+}
+
+TEST(MiniPlayerLayering, SearchShowsACardMadeAfterItAppeared) {
+    // As in the tour: Search appears before anything plays, the reader opens over it and its chapter
+    // starts playing there.
+    Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+    auto search = presentSearch(f);
+    EXPECT_FALSE(f.manager.miniMusicPlayerView());
+    DetailViewController::openReader(*search, f.stored("b"));
+    f.env.advance(1);
+    auto* nav = dynamic_cast<NavigationController*>(search->presentedViewController());
+    ASSERT_TRUE(nav);
+    auto* reader = dynamic_cast<DetailViewController*>(nav->topViewController());
+    ASSERT_TRUE(reader);
+    f.listen(f.stored("b"), 0, true);
+    MiniPlayerView* card = f.manager.miniMusicPlayerView();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(cardSeen(f.window, card)) << "the reader covers it";
+
+    clickAt(f.window, centreInWindow(f.window, reader->screenHeaderDetail()->closeButton()));
+    f.env.advance(1);
+    ASSERT_EQ(search->presentedViewController(), nullptr);
+    EXPECT_TRUE(cardSeen(f.window, card));
+    test::saveGalleryShot(&f.window, "MiniPlayer-on-search-after-the-reader", colorCream());
+}
+
 TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
     test::PrivateBus bus;
     if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
@@ -434,7 +588,7 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         const QString shape = gdbus(QStringList{"introspect"} + target);
         EXPECT_TRUE(shape.contains("interface org.mpris.MediaPlayer2.Player {")) << shape.toStdString();
         EXPECT_TRUE(shape.contains("interface org.mpris.MediaPlayer2 {")) << shape.toStdString();
-        EXPECT_TRUE(shape.contains("readonly d Rate")) << shape.toStdString();
+        EXPECT_TRUE(shape.contains("readwrite d Rate")) << shape.toStdString();
         EXPECT_TRUE(shape.contains("Seeked(")) << shape.toStdString();
 
         auto property = [&](const QString& name) {
@@ -449,6 +603,33 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
         EXPECT_EQ(property("Rate"), "(<1.5>,)") << "paused, the rate is still the speed, never 0";
         player.setSpeed(1.0f);
         EXPECT_EQ(property("Rate"), "(<1.0>,)");
+        EXPECT_EQ(property("MinimumRate"), "(<0.5>,)");
+        EXPECT_EQ(property("MaximumRate"), "(<2.0>,)");
+
+        // A rate the desktop sets becomes the panel's nearest speed, as its button would set it, and
+        // an open panel shows it.
+        AudioPlayerView panel;
+        struct Write {
+            const char* asked;
+            float speed;
+            const char* title;
+        };
+        for (const Write w : {Write{"1.6", 1.5f, "   1.5x Speed   "}, Write{"0.6", 0.5f, "   0.5x Speed   "},
+                              Write{"1.9", 2.0f, "   2.0x Speed   "}, Write{"0.8", 0.75f, "   0.75x Speed   "},
+                              Write{"4.0", 2.0f, "   2.0x Speed   "}, Write{"1.0", 1.0f, "   1.0x Speed   "}}) {
+            SCOPED_TRACE(w.asked);
+            gdbus(QStringList{"call"} + target +
+                  QStringList{"--method", "org.freedesktop.DBus.Properties.Set", "org.mpris.MediaPlayer2.Player", "Rate",
+                              QString("<%1>").arg(w.asked)});
+            EXPECT_TRUE(QTest::qWaitFor([&] { return player.speedAudio == w.speed; }, 10000)) << player.speedAudio;
+            EXPECT_EQ(property("Rate"), QString("(<%1>,)").arg(static_cast<double>(w.speed), 0, 'f', w.speed == 0.75f ? 2 : 1));
+            EXPECT_EQ(panel.speedButton()->text(), w.title);
+        }
+        player.playAudio();
+        gdbus(QStringList{"call"} + target +
+              QStringList{"--method", "org.freedesktop.DBus.Properties.Set", "org.mpris.MediaPlayer2.Player", "Rate", "<0.0>"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying.value(); }, 10000)) << "rate 0 pauses";
+        EXPECT_EQ(player.speedAudio, 1.0f);
 
         // A seek inside the app is announced with the new position.
         QProcess monitor;

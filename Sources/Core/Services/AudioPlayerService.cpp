@@ -1,5 +1,7 @@
 #include "AudioPlayerService.h"
 
+#include <cmath>
+
 #include "Audio/AudioDevice.h"
 #include "Audio/AudioTrack.h"
 #include "AudioFileService.h"
@@ -107,9 +109,24 @@ void AudioPlayerService::seek(double seconds) {
 
 void AudioPlayerService::setSpeed(float speed) {
     speedAudio = speed;
-    if (!player) return;
-    player->setRate(speed);
-    mergeNowPlaying(player->isPlaying() ? 1.0 : 0.0, player->currentTime());
+    if (player) {
+        player->setRate(speed);
+        mergeNowPlaying(player->isPlaying() ? 1.0 : 0.0, player->currentTime());
+    }
+    speedChanged.accept(speed);
+}
+
+const std::vector<float>& AudioPlayerService::offeredSpeeds() {
+    static const std::vector<float> speeds{0.5f, 0.75f, 1.0f, 1.5f, 1.75f, 2.0f};
+    return speeds;
+}
+
+float AudioPlayerService::nearestOfferedSpeed(double rate) {
+    const auto& speeds = offeredSpeeds();
+    float nearest = speeds.front();
+    for (float speed : speeds)
+        if (std::abs(speed - rate) <= std::abs(nearest - rate)) nearest = speed;
+    return nearest;
 }
 
 void AudioPlayerService::clearTimer() {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Rx/Disposable.h"
 #include "Rx/Relays.h"
@@ -40,6 +41,11 @@ public:
     bool isLoaded() const { return player != nullptr; }
     void seek(double seconds);
     void setSpeed(float speed);
+    // Each speed set, by the panel or from outside (the desktop's lock screen).
+    PublishRelay<float> speedChanged;
+    // The speeds the player panel offers, slowest first, and the one of them nearest to `rate`.
+    static const std::vector<float>& offeredSpeeds();
+    static float nearestOfferedSpeed(double rate);
 
 private:
     void clearTimer();

@@ -25,8 +25,13 @@ public:
     virtual void recordReadingPosition(const std::string& bookId, std::int64_t chapterIndex, float percent) = 0;
     virtual void setLibraryBookThumb(const std::string& bookId, const std::string& thumb) = 0;
     virtual void setChapterAudio(const std::string& audioName, const std::string& bookId, const std::string& chapterId) = 0;
+    // A summary that could not be stored is taken back: its chapter is open again.
     virtual void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,
-                                    const std::vector<std::string>& ideas) = 0;
+                                    const std::vector<std::string>& ideas, WriteDone done) = 0;
+    void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,
+                            const std::vector<std::string>& ideas) {
+        saveChapterSummary(bookId, chapterId, content, ideas, {});
+    }
     virtual void appendSearchResults(const std::vector<BookSearchModel>& page) = 0;
     virtual void setReadingMode(const std::string& mode) = 0;
     virtual void reloadLibrary() = 0;

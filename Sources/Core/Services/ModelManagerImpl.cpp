@@ -168,10 +168,22 @@ void ModelManagerImpl::reloadLibrary() {
     publish();
 }
 
-void ModelManagerImpl::replaceBook(std::size_t at, BookModel book) {
+void ModelManagerImpl::replaceBook(std::size_t at, BookModel book, UserDefaultService::WriteDone written) {
     const BookPtr old = books_[at];
     const BookPtr changed = books_[at] = std::make_shared<const BookModel>(std::move(book));
-    userDefault.saveBook(changed, onWritten(changed->id, {}));
+    // Queued before anything hears of the change, so that writes keep the order of the changes.
+    userDefault.saveBook(changed, written ? std::move(written) : onWritten(changed->id, {}));
+    republishReplaced(old, at);
+}
+
+void ModelManagerImpl::placeBook(std::size_t at, BookModel book) {
+    const BookPtr old = books_[at];
+    books_[at] = std::make_shared<const BookModel>(std::move(book));
+    republishReplaced(old, at);
+}
+
+void ModelManagerImpl::republishReplaced(const BookPtr& old, std::size_t at) {
+    const BookPtr& changed = books_[at];
     // The same opening time keeps the order: the new book takes the old one's place, with no sort, and
     // the published list shares all but one chunk with the last one.
     const auto placed = published_.position(old->id);
@@ -209,22 +221,15 @@ bool ModelManagerImpl::updateBook(const std::string& bookId, const std::function
     return true;
 }
 
-UserDefaultService::WriteDone ModelManagerImpl::onWritten(const std::string& bookId, WriteDone done, bool added) {
+UserDefaultService::WriteDone ModelManagerImpl::onWritten(const std::string& bookId, WriteDone done,
+                                                         std::function<void()> undo) {
     std::weak_ptr<bool> alive = alive_;
-    return [this, alive, bookId, done = std::move(done), added](const StoreResult& result) {
+    return [this, alive, bookId, done = std::move(done), undo = std::move(undo)](const StoreResult& result) {
         if (result && !done) return;  // nothing for the main thread
-        sharedSchedulers().main->schedule([this, alive, bookId, done, added, result] {
+        sharedSchedulers().main->schedule([this, alive, bookId, done, undo, result] {
             if (!alive.lock()) return;
             if (!result) {
-                // A new book that could not be stored leaves the library it was shown in: after a restart
-                // it would be gone anyway.
-                if (added) {
-                    if (auto at = position(bookId)) {
-                        books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(*at));
-                        reindex();
-                        reloadLibrary();
-                    }
-                }
+                if (undo) undo();
                 bookWriteFailedPublisher.accept({bookId, *result.error()});
             }
             if (done) done(result);
@@ -237,7 +242,18 @@ void ModelManagerImpl::addBookToLibrary(const BookModel& book, WriteDone done) {
     auto added = std::make_shared<const BookModel>(book);
     // A book id is unique in the library: adding a stored id replaces that book where it stands.
     const auto at = position(book.id);
-    userDefault.saveBook(added, onWritten(book.id, std::move(done), !at));
+    // A new book that could not be stored leaves the library it was shown in: after a restart it
+    // would be gone anyway.
+    std::function<void()> undo;
+    if (!at)
+        undo = [this, bookId = book.id] {
+            if (auto stored = position(bookId)) {
+                books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(*stored));
+                reindex();
+                reloadLibrary();
+            }
+        };
+    userDefault.saveBook(added, onWritten(book.id, std::move(done), std::move(undo)));
     if (at) {
         books_[*at] = std::move(added);
     } else {
@@ -319,22 +335,38 @@ void ModelManagerImpl::setChapterAudio(const std::string& audioName, const std::
 }
 
 void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::string& chapterId,
-                                          const std::string& content, const std::vector<std::string>& ideas) {
+                                          const std::string& content, const std::vector<std::string>& ideas,
+                                          WriteDone done) {
     ensureLoaded();
     auto at = position(bookId);
     if (!at) return;
     BookModel book = *books_[*at];
     auto chapter = findChapter(book, chapterId);
     if (chapter == book.chapters.end()) return;
+    const ChapterModel before = *chapter;
+    const bool bookWasDone = book.isDoneSummarise;
     Console::log("===> OLD CHAPTER: " + printed(*chapter));
     *chapter = ChapterModel{chapter->id, chapter->title, content, ideas, true, chapter->chapterAudio};
     Console::log("===> NEW CHAPTER: " + printed(*chapter));
 
-    const bool done = allChaptersDone(book);
-    Console::log(std::string("===> IS DONE BOOK: ") + (done ? "true" : "false"));
+    const bool allDone = allChaptersDone(book);
+    Console::log(std::string("===> IS DONE BOOK: ") + (allDone ? "true" : "false"));
     // The chapter and the book's done flag go to the store in one write: never one without the other.
-    if (done) book.isDoneSummarise = true;
-    replaceBook(*at, std::move(book));
+    if (allDone) book.isDoneSummarise = true;
+    // A summary that was not stored is taken back, with the book's done flag; what changed on the book
+    // since stays.
+    auto undo = [this, bookId, before, bookWasDone] {
+        auto stored = position(bookId);
+        if (!stored) return;
+        BookModel current = *books_[*stored];
+        auto open = findChapter(current, before.id);
+        if (open == current.chapters.end()) return;
+        *open = ChapterModel{before.id, before.title, before.content, before.ideas, before.isDoneSummarise,
+                             open->chapterAudio};
+        current.isDoneSummarise = bookWasDone;
+        placeBook(*stored, std::move(current));
+    };
+    replaceBook(*at, std::move(book), onWritten(bookId, std::move(done), std::move(undo)));
 }
 
 void ModelManagerImpl::appendSearchResults(const std::vector<BookSearchModel>& page) {

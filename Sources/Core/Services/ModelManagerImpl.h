@@ -71,8 +71,9 @@ public:
     static float readingPercent(double index, std::size_t count);
     void setLibraryBookThumb(const std::string& bookId, const std::string& thumb) override;
     void setChapterAudio(const std::string& audioName, const std::string& bookId, const std::string& chapterId) override;
+    using ModelManager::saveChapterSummary;
     void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,
-                            const std::vector<std::string>& ideas) override;
+                            const std::vector<std::string>& ideas, WriteDone done) override;
     void appendSearchResults(const std::vector<BookSearchModel>& page) override;
     void setReadingMode(const std::string& mode) override;
     // Publishes the library held in memory (waiting for the first load when it has not finished).
@@ -101,10 +102,17 @@ private:
     // its write and republishes; false (nothing written) when there is no such book.
     bool updateBook(const std::string& bookId, const std::function<bool(BookModel&)>& change);
     void reindex();
-    // Puts the changed book in place of the one at `at`, queues its write and republishes.
-    void replaceBook(std::size_t at, BookModel book);
+    // Puts the changed book in place of the one at `at`, queues its write (`written` gets its result)
+    // and republishes.
+    void replaceBook(std::size_t at, BookModel book, UserDefaultService::WriteDone written = {});
+    // Puts the book in place of the one at `at` and republishes, without a write.
+    void placeBook(std::size_t at, BookModel book);
+    // Publishes the book now at `at` in place of `old`.
+    void republishReplaced(const BookPtr& old, std::size_t at);
     // The writer's callback for a write of `bookId`: hands a failure (and `done`) to the main thread.
-    UserDefaultService::WriteDone onWritten(const std::string& bookId, WriteDone done, bool added = false);
+    // On a failure `undo` first takes the change back from memory, so that the library shows what is
+    // stored.
+    UserDefaultService::WriteDone onWritten(const std::string& bookId, WriteDone done, std::function<void()> undo = {});
     // Publishes the sorted list and the recent books.
     void publish();
     // The first unfinished books of the published list, up to the remote count.

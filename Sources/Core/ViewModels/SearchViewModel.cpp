@@ -257,9 +257,14 @@ Observable<std::string> SearchViewModel::summarizeChapter(const std::string& boo
         auto store = [self, bookId, chapterId = chapter->id, e](const std::string& replyText, const std::string& content,
                                                                const std::vector<std::string>& ideas) {
             Console::log("===> Sum first chapter 2-------: " + boundedText(replyText, kLoggedTextLimit));
-            self->libraryViewModel.modelManager.saveChapterSummary(bookId, chapterId, content, ideas);
-            self->advanceRatingPromptCounter();
-            e.success(std::string());
+            // The summary counts once it is stored: a run never moves on from a chapter the store lost.
+            std::weak_ptr<SearchViewModel> weak = self;
+            self->libraryViewModel.modelManager.saveChapterSummary(
+                bookId, chapterId, content, ideas, [weak, e](const StoreResult& stored) {
+                    if (!stored) return e.onError(AppError{"", -1, stored.error()->description()});
+                    if (auto model = weak.lock()) model->advanceRatingPromptCounter();
+                    e.success(std::string());
+                });
         };
         if (keyIdeas) {
             sendChatRequest<ResponseSumChapterModel>(

@@ -169,7 +169,13 @@ void SummarizingFlow::advanceProgress() {
 
 void SummarizingFlow::finishSummarizing() {
     if (!book_) return leaveSummarizing();
-    afterDelay(1.0, &SummarizingDisplay::runDidFinish);
+    afterDelay(1.0, &SummarizingFlow::completeRun);
+}
+
+void SummarizingFlow::completeRun() {
+    // A run that ended meanwhile (a store failure, a cancel) never finishes.
+    if (!isActive_) return;
+    if (auto display = display_.lock()) display->runDidFinish();
 }
 
 bool SummarizingFlow::canClose() const { return !UserDefaultService::shared().isShowGuide(); }

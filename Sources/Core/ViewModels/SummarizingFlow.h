@@ -52,6 +52,8 @@ private:
     void handleChapterSummaryError(const AppError& error);
     void advanceProgress();
     void finishSummarizing();
+    // A second after the last chapter: the screen moves on, unless the run has ended since.
+    void completeRun();
     void leaveSummarizing();
     // The book could not be stored: the run stops (its request in flight quietly) and says so.
     void endWithStoreFailure(const std::string& description);

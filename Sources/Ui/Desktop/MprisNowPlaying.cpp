@@ -1,6 +1,7 @@
 #include "MprisNowPlaying.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -9,8 +10,10 @@
 #include "MprisPlayerAdaptor.h"
 #include "MprisRootAdaptor.h"
 #include "Platform/NowPlayingInfoCenter.h"
+#include "Platform/RemoteCommandCenter.h"
 #include "Platform/SharedInstance.h"
 #include "Rx/Clock.h"
+#include "Services/AudioPlayerService.h"
 
 namespace vireloom {
 
@@ -104,6 +107,15 @@ QString MprisNowPlaying::playbackStatus() const {
 double MprisNowPlaying::rate() const {
     const double speed = info_ ? info_->defaultPlaybackRate.value_or(1.0) : 1.0;
     return speed > 0 ? speed : 1.0;
+}
+
+void MprisNowPlaying::setRate(double rate) {
+    if (!info_ || std::isnan(rate)) return;
+    if (rate <= 0) {
+        RemoteCommandCenter::shared().pauseCommand.perform();
+        return;
+    }
+    AudioPlayerService::shared().setSpeed(AudioPlayerService::nearestOfferedSpeed(rate));
 }
 
 qlonglong MprisNowPlaying::position() const {

@@ -32,6 +32,9 @@ public:
     QString playbackStatus() const;
     // The speed it plays at, paused or not (MPRIS has no rate 0).
     double rate() const;
+    // The desktop asks for a speed: the player takes the panel's speed nearest to it, as the panel's
+    // button would set it; 0 or less pauses, as MPRIS asks.
+    void setRate(double rate);
     QVariantMap metadata() const;
     // Microseconds; moves on by the clock while playing.
     qlonglong position() const;

@@ -2,6 +2,7 @@
 
 #include "MprisNowPlaying.h"
 #include "Platform/RemoteCommandCenter.h"
+#include "Services/AudioPlayerService.h"
 
 namespace vireloom {
 
@@ -11,6 +12,9 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisNowPlaying* owner) : QDBusAbstractAd
 
 QString MprisPlayerAdaptor::playbackStatus() const { return owner_->playbackStatus(); }
 double MprisPlayerAdaptor::rate() const { return owner_->rate(); }
+void MprisPlayerAdaptor::setRate(double rate) { owner_->setRate(rate); }
+double MprisPlayerAdaptor::minimumRate() const { return AudioPlayerService::offeredSpeeds().front(); }
+double MprisPlayerAdaptor::maximumRate() const { return AudioPlayerService::offeredSpeeds().back(); }
 QVariantMap MprisPlayerAdaptor::metadata() const { return owner_->metadata(); }
 qlonglong MprisPlayerAdaptor::position() const { return owner_->position(); }
 bool MprisPlayerAdaptor::canGoNext() const { return RemoteCommandCenter::shared().nextTrackCommand.hasTargets(); }

@@ -8,12 +8,13 @@ namespace vireloom {
 class MprisNowPlaying;
 
 // The org.mpris.MediaPlayer2.Player interface over the now-playing record: its properties read the
-// record, its commands go to the remote command center. Seeking from the desktop is not offered.
+// record, its commands go to the remote command center. Seeking from the desktop is not offered; its
+// Rate, between the slowest and the fastest speed of the player panel, may be set.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume)
     Q_PROPERTY(qlonglong Position READ position)
@@ -30,11 +31,12 @@ public:
 
     QString playbackStatus() const;
     double rate() const;
+    void setRate(double rate);
     QVariantMap metadata() const;
     double volume() const { return 1.0; }
     qlonglong position() const;
-    double minimumRate() const { return 0.5; }
-    double maximumRate() const { return 2.0; }
+    double minimumRate() const;
+    double maximumRate() const;
     bool canGoNext() const;
     bool canGoPrevious() const;
     bool canPlay() const;

@@ -75,10 +75,11 @@ QRect PresentationContainer::restingSheetRect() const {
             return QRect(0, h - ih, w, ih);
         }
         case ModalPresentationStyle::fullScreen: {
-            // A screen that replaces the one below keeps the status bar above its top rows; the
-            // styles that lie over the presenter (popups, pickers) cover the whole window.
+            // A screen that replaces the one below keeps the status bar above its top rows, unless it
+            // lays them out under the bar itself; the styles that lie over the presenter (popups,
+            // pickers) cover the whole window.
             const auto* window = qobject_cast<const Window*>(parentWidget());
-            return window ? rect().marginsRemoved(window->safeAreaInsets()) : rect();
+            return window && !screen_->coversStatusBar() ? rect().marginsRemoved(window->safeAreaInsets()) : rect();
         }
         default: return rect();
     }

@@ -56,6 +56,9 @@ public:
     void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
     // What a bottom-sheet presentation of this screen looks like.
     virtual BottomSheetOptions bottomSheetOptions() const { return {}; }
+    // A screen that lays out its own top rows under the phone's status bar covers the whole window in
+    // every presentation, full screen included (a container asks its shown child).
+    virtual bool coversStatusBar() const { return appearanceChild() && appearanceChild()->coversStatusBar(); }
 
     // The window this screen is shown in (through its top-level container), if any.
     Window* window() const;

@@ -23,7 +23,33 @@ Window*& currentKey() {
     static Window* key = nullptr;
     return key;
 }
+
+constexpr const char* kStatusBarDim = "vireloomStatusBarDim";
+
+// Repaints the status bar of the layer's window whenever the layer shows, hides or moves house.
+class StatusBarDimWatch : public QObject {
+public:
+    explicit StatusBarDimWatch(QWidget* layer) : QObject(layer) { layer->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            if (auto* w = qobject_cast<Window*>(static_cast<QWidget*>(watched)->window()))
+                w->update(0, 0, w->width(), Window::statusBarHeight);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 }  // namespace
+
+void Window::markStatusBarDim(QWidget* layer, const QColor& dim) {
+    if (!layer->property(kStatusBarDim).isValid()) new StatusBarDimWatch(layer);
+    layer->setProperty(kStatusBarDim, dim);
+}
 
 Window::Window(QWidget* parent) : AppWindow(parent) {
     liveWindows().push_back(this);
@@ -90,7 +116,7 @@ void Window::removeOverlayView(QWidget* view) {
     std::erase_if(overlays_, [view](const QPointer<QWidget>& p) { return !p || p == view; });
     std::erase_if(allOverlays_, [view](const QPointer<QWidget>& p) { return !p || p == view; });
     if (view) view->removeEventFilter(this);
-    if (view && view->parentWidget() == this) {
+    if (view && isAncestorOf(view)) {
         view->hide();
         view->setParent(nullptr);
     }
@@ -100,8 +126,8 @@ void Window::removeOverlayView(QWidget* view) {
 int Window::bottomOverlayInset() const {
     int inset = 0;
     for (const auto& p : allOverlays_) {
-        if (!p || p->parentWidget() != this || p->isHidden()) continue;
-        const QRect g = p->geometry();
+        if (!p || !isAncestorOf(p) || !p->isVisibleTo(this)) continue;
+        const QRect g(p->mapTo(this, QPoint(0, 0)), p->size());
         // Only a bar along the bottom: a toast or a full-window layer is not one.
         if (g.height() >= height() / 2 || g.width() < width() / 2 || g.bottom() < height() - height() / 4) continue;
         inset = std::max(inset, height() - g.top());
@@ -115,7 +141,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        if (watched->parent() == this) emit overlaysChanged();
+        if (isOverlay(watched)) emit overlaysChanged();
         break;
     default:
         break;
@@ -137,12 +163,20 @@ void Window::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect band(0, 0, width(), statusBarHeight);
     const auto paintFrom = [&](QWidget* view) {
+        if (!view) return;
         for (QWidget* w = view; w; w = w->parentWidget()) {
-            if (w == this) return;
+            if (w == this) break;
             if (w->autoFillBackground()) {
                 painter.fillRect(band, w->palette().color(w->backgroundRole()));
-                return;
+                break;
             }
+        }
+        // A popup or a tour over the whole screen dims the bar with it.
+        for (QObject* child : view->children()) {
+            auto* layer = qobject_cast<QWidget*>(child);
+            if (!layer || !layer->isVisible()) continue;
+            const QVariant dim = layer->property(kStatusBarDim);
+            if (dim.isValid()) painter.fillRect(band, dim.value<QColor>());
         }
     };
     painter.fillRect(band, palette().color(backgroundRole()));
@@ -156,6 +190,10 @@ void Window::paintEvent(QPaintEvent*) {
     if (root_) paintFrom(shown(root_.get()));
     for (auto* c : presentations())
         if (c->screen()) paintFrom(shown(c->screen()));
+}
+
+bool Window::isOverlay(const QObject* view) const {
+    return std::any_of(allOverlays_.begin(), allOverlays_.end(), [view](const QPointer<QWidget>& p) { return p == view; });
 }
 
 std::vector<QWidget*> Window::overlayViews() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QPointer>
 #include <QMargins>
 #include <QRect>
@@ -33,12 +34,18 @@ public:
         belowPresentedScreens,  // a plain window view: screens presented later cover it
     };
     // A view laid over the window. Qt's parent owns it; removeOverlayView gives it back (unparented).
+    // A view below presented screens may later move into a screen's view (the mini player lies in the
+    // screen that shows it, under that screen's popups); it still counts as the window's overlay.
     void addOverlayView(QWidget* view, OverlayLevel level = OverlayLevel::abovePresentedScreens);
     void removeOverlayView(QWidget* view);
     std::vector<QWidget*> overlayViews() const;
 
     // The layers of presented screens, bottom to top.
     std::vector<PresentationContainer*> presentations() const;
+
+    // A layer over a whole screen (a popup's or a tour's dim) that dims the status bar above that
+    // screen with `dim` while it shows.
+    static void markStatusBarDim(QWidget* layer, const QColor& dim);
 
     QRect bounds() const { return rect(); }
     // The phone's status bar: the root screen and full-screen presentations are laid out below it,
@@ -78,6 +85,7 @@ private:
     void addPresentation(PresentationContainer* container);
     void removePresentation(PresentationContainer* container);
     void raiseOverlays();
+    bool isOverlay(const QObject* view) const;
 
     std::shared_ptr<ViewController> root_;
     std::vector<QPointer<PresentationContainer>> presentations_;

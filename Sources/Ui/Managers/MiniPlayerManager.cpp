@@ -6,11 +6,13 @@
 #include <QTextOption>
 #include <filesystem>
 
+#include "Components/Others/CoverTextColor.h"
 #include "Framework/ScreenFactory.h"
 #include "Components/Others/MiniPlayerView.h"
 #include "Desktop/MprisNowPlaying.h"
 #include "Extensions/AppFonts.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ViewController.h"
 #include "Framework/Window.h"
 #include "Io/AppPaths.h"
 #include "Platform/NowPlayingInfoCenter.h"
@@ -28,21 +30,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps the card 20 in from the window's sides, 65 high, 33 above its bottom edge.
-class PinToWindowBottom : public QObject {
+// Keeps the card 20 in from the sides of the screen it lies in, 65 high, 33 above the screen's bottom
+// (the window's). When the screen's view is taken out of the window, the card goes back to the window,
+// hidden, until a screen shows it again.
+class PinToScreenBottom : public QObject {
 public:
-    PinToWindowBottom(QWidget* card, QWidget* window) : QObject(card), card_(card) {
-        window->installEventFilter(this);
-        place(window);
+    PinToScreenBottom(QWidget* card, QWidget* screen, Window* window)
+        : QObject(card), card_(card), screen_(screen), window_(window) {
+        screen->installEventFilter(this);
+        place();
+    }
+    ~PinToScreenBottom() override {
+        if (screen_) screen_->removeEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) place(static_cast<QWidget*>(watched));
+        if (watched != screen_) return false;
+        if (event->type() == QEvent::Resize) place();
+        if (event->type() == QEvent::ParentChange && !screen_->parentWidget()) leaveScreen();
         return false;
     }
 
 private:
-    void place(QWidget* window) { card_->setGeometry(20, window->height() - 33 - 65, window->width() - 40, 65); }
+    void place() { card_->setGeometry(20, screen_->height() - 33 - 65, screen_->width() - 40, 65); }
+    void leaveScreen() {
+        card_->hide();
+        card_->setParent(window_);
+        deleteLater();
+    }
     QWidget* card_;
+    QPointer<QWidget> screen_;
+    QPointer<Window> window_;
 };
 
 }  // namespace
@@ -98,8 +115,8 @@ void MiniPlayerManager::clearPlayer() {
         c->removeAllTargets();
     commandCenterConfigured = false;
     if (miniMusicPlayerView_) {
-        if (auto* window = qobject_cast<Window*>(miniMusicPlayerView_->parentWidget()))
-            window->removeOverlayView(miniMusicPlayerView_);
+        delete pin_.data();
+        if (cardWindow_) cardWindow_->removeOverlayView(miniMusicPlayerView_);
         miniMusicPlayerView_->deleteLater();
         miniMusicPlayerView_ = nullptr;
     }
@@ -113,7 +130,9 @@ void MiniPlayerManager::showMiniPlayer() {
     auto* view = new MiniPlayerView();
     view->hide();
     window->addOverlayView(view, Window::OverlayLevel::belowPresentedScreens);
-    new PinToWindowBottom(view, window);
+    cardWindow_ = window;
+    // Until a screen shows it, the card waits, hidden, at the window's bottom.
+    pin_ = new PinToScreenBottom(view, window, window);
     std::weak_ptr<bool> alive = alive_;
     view->nextAction = [alive] {
         if (!alive.expired()) ChapterPlaylist::shared().playNextChapter();
@@ -123,18 +142,40 @@ void MiniPlayerManager::showMiniPlayer() {
         if (auto book = libraryBook()) openDetailFromMiniPlayer(*book, index);
     };
     miniMusicPlayerView_ = view;
+    // A screen that asked for the card before there was one (Search, before its tour's chapter
+    // played) gets it now.
+    placeCard();
 }
 
-void MiniPlayerManager::setMiniPlayerHidden(bool hidden) {
-    if (!miniMusicPlayerView_) return;
-    miniMusicPlayerView_->setHidden(hidden);
-    // Shown by the screen that has just appeared (Home, or Search presented over it): the card lies
-    // over that screen; screens, sheets and popups presented after it cover it.
-    if (hidden) return;
-    if (auto* window = qobject_cast<Window*>(miniMusicPlayerView_->parentWidget())) {
-        miniMusicPlayerView_->raise();
-        for (QWidget* overlay : window->overlayViews()) overlay->raise();  // those stay on top
+void MiniPlayerManager::setMiniPlayerHidden(bool hidden, QWidget* screen) {
+    wantsCard_ = !hidden;
+    if (!hidden) {
+        if (!screen) {
+            Window* key = Window::keyWindow();
+            ViewController* top = key ? key->topMostViewController() : nullptr;
+            screen = top && top->isViewLoaded() ? top->view() : nullptr;
+        }
+        cardScreen_ = screen;
     }
+    placeCard();
+}
+
+void MiniPlayerManager::placeCard() {
+    MiniPlayerView* card = miniMusicPlayerView_;
+    if (!card) return;
+    if (!wantsCard_ || !cardScreen_) {
+        card->hide();
+        return;
+    }
+    // The card lies in the screen that shows it, over its content: the popups, sheets and tours that
+    // screen presents later cover it and take its clicks.
+    if (card->parentWidget() != cardScreen_) {
+        delete pin_.data();
+        card->setParent(cardScreen_);
+        pin_ = new PinToScreenBottom(card, cardScreen_, cardWindow_);
+    }
+    card->show();
+    card->raise();
 }
 
 void MiniPlayerManager::setupRemoteCommands() {
@@ -211,7 +252,8 @@ QImage MiniPlayerManager::renderArtwork(const std::optional<AppImage>& cover, co
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (cover) cover->paintAspectFit(painter, QRectF(QPointF(0, 0), canvas));
-    painter.setPen(Qt::white);
+    // White on a dark cover, ink on a pale one.
+    painter.setPen(cover ? coverTextColor(*cover, Qt::white) : QColor(Qt::white));
 
     QFont titleFont = appFont(18, FontStyle::Bold);
     painter.setFont(titleFont);

@@ -9,6 +9,7 @@
 
 #include "Components/Others/MiniPlayerView.h"
 #include "Extensions/AppImage.h"
+#include "Framework/Window.h"
 #include "Models/BookModel.h"
 #include "Rx/Disposable.h"
 
@@ -20,7 +21,8 @@ namespace vireloom {
 //
 // Screens: home and search call setMiniPlayerHidden(false) each time they have appeared; the
 // overview page and the settings screen call setMiniPlayerHidden(true) before they appear, and
-// any screen about to present the summarising screen calls setMiniPlayerHidden(true) first.
+// any screen about to present the summarising screen calls setMiniPlayerHidden(true) first. The card
+// lies in the screen that showed it last, so that what that screen presents later covers it.
 class MiniPlayerManager {
 public:
     static MiniPlayerManager& shared();
@@ -35,8 +37,9 @@ public:
     void stopMiniPlayer();
     // Creates the mini player once, hidden, on the first window.
     void showMiniPlayer();
-    // The screens' switch: shows or hides the mini player when one exists.
-    void setMiniPlayerHidden(bool hidden);
+    // The screens' switch: shows the mini player over `screen` (a screen's view; by default the
+    // top-most screen's), or hides it. Remembered for a mini player made later.
+    void setMiniPlayerHidden(bool hidden, QWidget* screen = nullptr);
     void setupRemoteCommands();
     void startNowPlayingTimer();
     void refreshNowPlaying();
@@ -52,7 +55,12 @@ private:
     void clearPlayer();
     DisposeBag playlistBag_;
     QPointer<MiniPlayerView> miniMusicPlayerView_;
-    QPointer<QObject> pin_;  // keeps the card at the window's bottom
+    // Puts the card where the screens asked for it.
+    void placeCard();
+    QPointer<QObject> pin_;  // keeps the card at its screen's bottom
+    bool wantsCard_ = false;
+    QPointer<QWidget> cardScreen_;
+    QPointer<Window> cardWindow_;
     std::string artworkPath_;
     int artworkCount_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

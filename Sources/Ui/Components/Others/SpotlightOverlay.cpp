@@ -7,12 +7,14 @@
 #include "Components/Others/ImageView.h"
 #include "Extensions/Palette.h"
 #include "Framework/Anchors.h"
+#include "Framework/Window.h"
 
 namespace vireloom {
 
 SpotlightOverlay::SpotlightOverlay(QWidget* parent, const QColor& dim) : QWidget(parent), dim_(dim) {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_NoSystemBackground);
+    Window::markStatusBarDim(this, dim_);
 }
 
 QColor SpotlightOverlay::tourDim() { return withAlpha(colorNearBlack(), 0.8); }

@@ -10,6 +10,7 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/EscapeKey.h"
+#include "Framework/Window.h"
 
 namespace vireloom {
 
@@ -18,6 +19,8 @@ void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer) {
     dimLayer->setAccessibleName("Close");
     EscapeKey::markCloseButton(dimLayer);
     EscapeKey::markLayer(popup);
+    // The dim reaches over the status bar too.
+    if (auto* symbol = dynamic_cast<SymbolButton*>(dimLayer)) Window::markStatusBarDim(popup, symbol->backgroundColor());
 }
 
 void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius) {

@@ -13,7 +13,7 @@ class SymbolButton;
 // card 26 scaled from the sides, centred vertically, as tall as its content.
 void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius);
 // A popup over a screen whose dim layer closes it: Escape does what a tap on the dim does, and the
-// screen below does not take the key while the popup shows.
+// screen below does not take the key while the popup shows. The dim (set before) covers the status bar.
 void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer);
 // A card button in its row: on the row's top, 60 tall, 0.423 of the card's width.
 void placeRowButton(MainButton* button, QWidget* row);

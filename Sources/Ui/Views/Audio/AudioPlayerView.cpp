@@ -34,7 +34,8 @@ AudioPlayerView::AudioPlayerView(QWidget* parent)
       durationLabel_(new QLabel(this)),
       audioControlView_(new AudioControlView(this)),
       genAudioView_(new GenAudioView(this)),
-      speedButton_(new QPushButton(this)) {
+      speedButton_(new QPushButton(this)),
+      speedArr_(AudioPlayerService::offeredSpeeds()) {
     slider_->setRange(0, 0);
     styleSlider(colorInk(), withAlpha(colorInk(), 0.2), "thumb_slider");
     for (QLabel* label : {currentTimeLabel_, durationLabel_}) {
@@ -145,6 +146,12 @@ void AudioPlayerView::bindPlayerRelays() {
     }).disposed(disposeBag_);
     player.isPlaying.subscribe([self](bool playing) {
         if (self) self->audioControlView_->updatePlayPauseIcon(playing);
+    }).disposed(disposeBag_);
+    // A speed set from outside (the desktop's lock screen) shows here as a new panel would show it.
+    player.speedChanged.subscribe([self](float speed) {
+        if (!self || self->speedArr_[static_cast<std::size_t>(self->indexSpeed_)] == speed) return;
+        self->syncSpeedTitle();
+        self->layoutViews();
     }).disposed(disposeBag_);
 }
 

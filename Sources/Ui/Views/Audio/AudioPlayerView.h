@@ -72,7 +72,7 @@ private:
     AudioControlView* audioControlView_;
     GenAudioView* genAudioView_;
     QPushButton* speedButton_;
-    std::vector<float> speedArr_{0.5f, 0.75f, 1.0f, 1.5f, 1.75f, 2.0f};
+    std::vector<float> speedArr_;
     int indexSpeed_ = 2;
     QString thumbImageName_;
     bool settingSlider_ = false;

@@ -50,6 +50,9 @@ public:
     std::int64_t currentIndex = 0;
     bool isReadMode = true;
 
+    // The top bar reaches under the status bar, from every opener alike.
+    bool coversStatusBar() const override { return true; }
+
     // The book's chapters as last read from the library.
     const std::vector<ChapterModel>& chapterArr() const { return chapterArr_; }
     float currentPercent() const { return currentPercent_; }

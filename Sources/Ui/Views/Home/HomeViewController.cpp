@@ -420,7 +420,7 @@ std::shared_ptr<ViewController> HomeViewController::makeSettingScreen() {
     return std::make_shared<SettingViewController>();
 }
 
-void HomeViewController::showMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(false); }
+void HomeViewController::showMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(false, view()); }
 
 void HomeViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 

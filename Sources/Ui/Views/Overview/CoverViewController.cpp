@@ -297,7 +297,7 @@ void CoverViewController::detailDidClose(const std::vector<ChapterModel>&) {
 }
 
 void CoverViewController::didSelectCover(const QString& imageName) {
-    thumbBookSumarizeView_->thumbBookImageView()->setImageNamed(imageName);
+    thumbBookSumarizeView_->setCover(imageName);
     if (bookModel) viewModel_->modelManager.setLibraryBookThumb(bookModel->id, imageName.toStdString());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ImageView.h"
 #include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
@@ -24,13 +25,12 @@ ThumbBookSumarizeView::ThumbBookSumarizeView(QWidget* parent)
       titleLabel_(new QLabel(frameTitleView_)),
       authorLabel_(new QLabel(thumbBookImageView_)) {
     bgView_->setBackgroundColor(colorBone());
-    thumbBookImageView_->setImageNamed("book_sample_7");
     thumbBookImageView_->setContentMode(ImageView::ContentMode::aspectFit);
     for (QLabel* label : {titleLabel_, authorLabel_}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        setTextColor(label, colorCream());
     }
+    setCover("book_sample_7");
     titleLabel_->setWordWrap(true);
     authorLabel_->setFont(appFont(10, FontStyle::Regular));
 
@@ -49,8 +49,14 @@ ThumbBookSumarizeView::ThumbBookSumarizeView(QWidget* parent)
     fitLabelLines(titleLabel_, 15, FontStyle::Bold, 4, true, kTitleWidth);
 }
 
-void ThumbBookSumarizeView::configureThumb(const QString& thumb, const QString& title, const QString& author) {
+void ThumbBookSumarizeView::setCover(const QString& thumb) {
     thumbBookImageView_->setImageNamed(thumb);
+    // Cream on a dark cover, ink on a pale one.
+    for (QLabel* label : {titleLabel_, authorLabel_}) setTextColor(label, coverTextColor(thumb, colorCream()));
+}
+
+void ThumbBookSumarizeView::configureThumb(const QString& thumb, const QString& title, const QString& author) {
+    setCover(thumb);
     titleLabel_->setText(title);
     authorLabel_->setText(author);
     fitLabelLines(titleLabel_, 15, FontStyle::Bold, 4, true, kTitleWidth);

@@ -19,6 +19,8 @@ public:
     QLabel* authorLabel() const { return authorLabel_; }
 
     void configureThumb(const QString& thumb, const QString& title, const QString& author);
+    // Shows the cover named `thumb`, the title and author in the colour that reads on it.
+    void setCover(const QString& thumb);
 
 private:
     RoundedView* bgView_;

@@ -400,7 +400,7 @@ void SearchMainViewController::viewDidAppear(bool animated) {
     showMiniPlayer();
 }
 
-void SearchMainViewController::showMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(false); }
+void SearchMainViewController::showMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(false, view()); }
 
 void SearchMainViewController::hideMiniPlayer() { MiniPlayerManager::shared().setMiniPlayerHidden(true); }
 
