@@ -106,8 +106,9 @@ TEST(CollectionView, AGridAsTallAsItsContentInAScrollingPageHasCellsOnlyWhereThe
     grid->setScrollEnabled(false);
     grid->setDelegate(&source);
     grid->setDataSource(&source);
+    grid->resize(320, 600);  // the width decides the rows: measured before, the grid would end in empty space
     const double tall = grid->contentSize().height();
-    ASSERT_GT(tall, 5000 * 110 - 10);
+    ASSERT_EQ(tall, 5000 * 110 - 10);
     grid->setGeometry(0, 200, 320, static_cast<int>(tall));  // below a 200-high header
     content->resize(320, 200 + static_cast<int>(tall));
     page.setWidget(content);

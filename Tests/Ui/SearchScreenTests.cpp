@@ -211,10 +211,11 @@ void expectTheRightCardsUnder(SearchScreen& f, CollectionView* grid, const std::
     int checked = 0;
     for (int y = gridShown.top() + 5; y < gridShown.bottom(); y += 37) {
         for (int x : {gridShown.left() + 100, gridShown.right() - 100}) {
-            const QPointF inContent = QPointF(grid->mapFrom(top, QPoint(x, y))) + grid->contentOffset();
             std::optional<int> laidOut;
             for (int i : grid->indexesForVisibleItems())
-                if (grid->frameForItem(i).contains(inContent)) laidOut = i;
+                // The pixels the card covers: a frame's bottom and right edges belong to the gap after it.
+                if (grid->frameForItem(i).translated(-grid->contentOffset()).toAlignedRect().contains(grid->mapFrom(top, QPoint(x, y))))
+                    laidOut = i;
             QWidget* w = test::widgetAt(top, QPoint(x, y));
             while (w && !qobject_cast<BookCell*>(w)) w = w->parentWidget();
             auto* cell = qobject_cast<BookCell*>(w);

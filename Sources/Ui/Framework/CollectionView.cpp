@@ -147,9 +147,20 @@ void CollectionView::reloadData() {
     layoutCells();
 }
 
-void CollectionView::prepareLayout() {
+void CollectionView::prepareLayout() const {
     if (!layout_) return;
+    preparedFor_ = size();
     layout_->prepare({count_, QSizeF(size()), contentInset_});
+}
+
+void CollectionView::prepareIfResized() const {
+    if (preparedFor_ != size()) prepareLayout();
+}
+
+QSizeF CollectionView::contentSize() const {
+    if (!layout_) return {};
+    prepareIfResized();
+    return layout_->contentSize();
 }
 
 QPointF CollectionView::minOffset() const { return {-contentInset_.left(), -contentInset_.top()}; }
@@ -169,6 +180,7 @@ QPointF CollectionView::clamped(QPointF o) const {
 void CollectionView::layoutCells() {
     if (layingOut_ || !layout_) return;
     layingOut_ = true;
+    prepareIfResized();
     const QRectF area = cellArea();
     std::vector<int> wanted = area.isEmpty() ? std::vector<int>{} : layout_->itemsInRect(area.translated(offset_));
     // Cells that left the view go back to their pools first, so the new items reuse them.
@@ -231,12 +243,16 @@ CollectionViewCell* CollectionView::cellForItem(int index) const {
     return it == visible_.end() ? nullptr : it->second;
 }
 
-QRectF CollectionView::frameForItem(int index) const { return layout_ ? layout_->frameForItem(index) : QRectF(); }
+QRectF CollectionView::frameForItem(int index) const {
+    if (!layout_) return {};
+    prepareIfResized();
+    return layout_->frameForItem(index);
+}
 
 std::optional<int> CollectionView::indexAt(QPoint point) const {
-    const QPointF p = QPointF(point) + offset_;
+    // The pixels the item's cell covers, so a point on a frame's far edge (in the gap after it) hits nothing.
     for (auto& [i, cell] : visible_)
-        if (layout_->frameForItem(i).contains(p)) return i;
+        if (layout_->frameForItem(i).translated(-offset_).toAlignedRect().contains(point)) return i;
     return std::nullopt;
 }
 

@@ -72,7 +72,7 @@ public:
     void setContentOffset(QPointF offset, bool animated);
     QMarginsF contentInset() const { return contentInset_; }
     void setContentInset(QMarginsF inset);
-    QSizeF contentSize() const { return layout_ ? layout_->contentSize() : QSizeF(); }
+    QSizeF contentSize() const;
     void scrollToItem(int index, ScrollPosition position, bool animated);
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
@@ -90,7 +90,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void prepareLayout();
+    void prepareLayout() const;
+    // A hidden view is resized without a resize event: the layout is brought up to its size when asked.
+    void prepareIfResized() const;
     void layoutCells();
     // The part of the view's bounds that has cells: what the widgets around it let the window show,
     // widened by half of that on each side.
@@ -127,6 +129,7 @@ private:
     bool pagingEnabled_ = false;
     bool endReported_ = false;
     bool layingOut_ = false;
+    mutable QSize preparedFor_;
     bool pressed_ = false;
     DesktopScrollInput* scrollInput_ = nullptr;  // mouse drags and the wheel; a child QObject
     std::vector<QPointer<QWidget>> ancestors_;
