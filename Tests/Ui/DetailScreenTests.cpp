@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -276,7 +278,9 @@ TEST_F(DetailFixture, FullScreenHidesHeaderAndBarAndScalesTheBarBack) {
     EXPECT_EQ(detail->adjustBottomView()->height(), 0);
     EXPECT_EQ(detail->readDetailView()->bottomView()->height(), 150);
     EXPECT_EQ(detail->readDetailView()->tapLabel()->height(), 0);
-    EXPECT_EQ(detail->readDetailView()->progressLabel()->height(), 21);
+    // At least 21, and the font's whole height, so "completed" keeps its descenders.
+    QLabel* percent = detail->readDetailView()->progressLabel();
+    EXPECT_EQ(percent->height(), std::max(21, percent->fontMetrics().height()));
     test::saveGalleryShot(&window, "Detail-fullscreen", colorCream());
     detail->toggleFullscreen();
     env.advance(0.5);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sys/inotify.h>
@@ -107,6 +109,15 @@ struct PaintCounter : QObject {
         return false;
     }
 };
+
+// Moves the clock in steps, painting after each what the event loop would paint next: the
+// regions marked dirty.
+void advancePainting(test::TestEnvironment& env, double seconds, double step = 0.1) {
+    for (double done = 0; done < seconds - 1e-9; done += step) {
+        env.advance(std::min(step, seconds - done));
+        QCoreApplication::processEvents();
+    }
+}
 
 BookInShelfCell* plank(BookShelfView* shelf, int i) {
     return dynamic_cast<BookInShelfCell*>(shelf->bookCollectionView()->cellForItem(i));
@@ -403,24 +414,28 @@ TEST(HomeScreen, TheRadioRestsUnderTheLibraryAndRepaintsOnlyItself) {
         Fixture f;
         const auto frame = [&] { return f.home->radioImageView()->image()->toImage(QSize(28, 26)); };
 
-        // While it plays, a frame repaints the radio and nothing around it.
+        // While it plays, a frame repaints the radio and nothing around it (once the room is drawn
+        // and the suggestions are in, so the strip's spinner rests).
+        f.store().suggestionBookPublisher.accept(suggestions(3));
+        f.env.advance(0.1);
+        QCoreApplication::processEvents();
         PaintCounter counter;
         std::map<QObject*, int>& paints = counter.paints;
         for (QWidget* w : std::initializer_list<QWidget*>{f.home->radioImageView(), f.home->sofaImage(), f.home->plantImage(),
                                                           f.home->bookShelfView(), f.home->suggestBookView()})
             w->installEventFilter(&counter);
-        f.env.advance(1.5);
+        advancePainting(f.env, 1.5);
         EXPECT_GE(paints[f.home->radioImageView()], 2);
         EXPECT_EQ(paints[f.home->sofaImage()] + paints[f.home->plantImage()] + paints[f.home->bookShelfView()] +
                       paints[f.home->suggestBookView()],
                   0);
 
         c.open(f);
-        f.env.advance(1);
+        advancePainting(f.env, 1);
         ASSERT_NE(f.home->presentedViewController(), nullptr);
         const QImage still = frame();
         paints.clear();
-        f.env.advance(1.5);
+        advancePainting(f.env, 1.5);
         EXPECT_EQ(frame(), still) << "the radio rests while covered";
         EXPECT_EQ(paints[f.home->radioImageView()], 0);
 

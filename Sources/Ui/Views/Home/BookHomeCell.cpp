@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ImageView.h"
@@ -69,13 +70,14 @@ void BookHomeCell::resizeEvent(QResizeEvent*) {
     const int authorHeight = QFontMetrics(authorLabel_->font()).height();
     const int authorTop = h - 10 - authorHeight;
     authorLabel_->setGeometry(8, authorTop, std::max(0, w - 16), authorHeight);
-    const int frameTop = 20;
-    const int frameHeight = std::max(0, authorTop - 7 - frameTop);
-    frameTitleLabel_->setGeometry(8, frameTop, std::max(0, w - 16), frameHeight);
     const QFontMetrics metrics(titleLabel_->font());
     const int lineHeight = metrics.lineSpacing();
     // The last line shown needs the font's whole height, which may be more than a line's step.
     const int threeLines = (kTitleLines - 1) * lineHeight + std::max(lineHeight, metrics.height());
+    // The title area starts 20 down, higher (to 4) where three whole lines would not fit above the author.
+    const int frameTop = std::clamp(authorTop - 7 - threeLines, 4, 20);
+    const int frameHeight = std::max(0, authorTop - 7 - frameTop);
+    frameTitleLabel_->setGeometry(8, frameTop, std::max(0, w - 16), frameHeight);
     const int needed = titleLabel_->heightForWidth(frameTitleLabel_->width());
     const int titleHeight = std::min({frameHeight, threeLines, std::max(needed, lineHeight)});
     titleLabel_->setGeometry(0, 0, frameTitleLabel_->width(), titleHeight);

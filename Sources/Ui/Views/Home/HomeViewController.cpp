@@ -161,12 +161,21 @@ bool HomeViewController::radioCovered() const {
     return false;
 }
 
+void HomeViewController::followRadioCover() {
+    if (radioCovered()) {
+        radioTimer_.dispose();
+        radioPlaying_ = false;
+    } else if (isVisible() && !radioPlaying_) {
+        animateRadio(radioFrame_);
+    }
+}
+
 void HomeViewController::animateRadio(std::size_t frame) {
     radioTimer_.dispose();
     radioPlaying_ = false;
     if (radioFrames_.empty()) return;
     radioFrame_ = frame % radioFrames_.size();
-    // Under a screen the radio rests; it plays on when the screen is gone (see viewDidAppear).
+    // Under a screen the radio rests; it plays on when the screen is gone (see followRadioCover).
     if (radioCovered()) return;
     prepareRadioFrames();
     radioImageView_->setImage(radioFrameImages_[radioFrame_]);
@@ -249,15 +258,16 @@ void HomeViewController::viewDidAppear(bool animated) {
     followBottomOverlays([self] {
         if (self) self->layoutRoom();
     });
-    // A screen over Home that leaves it in place (the library, search) rests the radio from its
-    // next frame on; the radio plays on once the last such screen is gone.
+    // A screen over Home that leaves it in place (the library, search) rests the radio at once;
+    // the radio plays on once the last such screen is gone.
     if (Window* shownIn = window(); shownIn && !followsPresentations_) {
         followsPresentations_ = true;
         QObject::connect(shownIn, &Window::presentationsChanged, view(), [self] {
-            if (self && self->isVisible() && !self->radioPlaying_ && !self->radioCovered())
-                self->animateRadio(self->radioFrame_ + 1);
+            if (self) self->followRadioCover();
         });
     }
+    // Back from a full screen: that screen's layer was still there when Home was about to appear.
+    followRadioCover();
     stampFirstInterstitialTime();
     showMiniPlayer();
     if (userDefault.isShowGuide()) showHomeGuideOverlay();

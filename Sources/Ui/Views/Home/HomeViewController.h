@@ -94,6 +94,9 @@ private:
     void animateRadio(std::size_t frame);
     // Whether a screen presented over Home hides the radio (a transparent popup leaves it seen).
     bool radioCovered() const;
+    // Rests the radio while a screen covers Home; plays it on, from the frame it rests on, once
+    // Home is shown and uncovered.
+    void followRadioCover();
     // The frames drawn once at the radio's size and the screen's pixel ratio, then only copied.
     void prepareRadioFrames();
     void showMiniPlayer();
