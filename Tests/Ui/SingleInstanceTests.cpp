@@ -51,6 +51,13 @@ struct App {
 
 const QByteArray kRootAppeared = "===> RootViewController did appear";
 
+// True when the process is stopped by a signal, as /proc/<pid>/stat says (the state follows the name).
+bool processStopped(pid_t pid) {
+    const std::string stat = test::fileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
 }  // namespace
 
 TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
@@ -147,17 +154,29 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
                 files[entry.path().string()] = {test::fileBytes(entry.path()), entry.last_write_time()};
         return files;
     };
+    // The first app keeps writing on its own (its settings and caches), so it is held still while the
+    // second start runs: every change seen then is the second start's. A stopped process keeps its lock.
+    const auto firstPid = static_cast<pid_t>(first->process.processId());
+    ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processStopped(firstPid); }, kProcessDeadlineMs));
     const auto before = filesOf();
 
     const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
     App second(home, noBus, {"vireloom://home"});
-    ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs)) << second.log();
+    const bool secondEnded = second.process.waitForFinished(kProcessDeadlineMs);
+    const auto after = filesOf();
+    ::kill(firstPid, SIGCONT);
+    ASSERT_TRUE(secondEnded) << second.log();
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(second.process.exitCode(), 0);
     const std::string said = second.log();
     EXPECT_NE(said.find("the app is already running on the data folder " + home.string()), std::string::npos) << said;
     EXPECT_EQ(said.find(kRootAppeared.toStdString()), std::string::npos) << said;
-    EXPECT_TRUE(filesOf() == before) << "the second start touched the data folder";
+    for (const auto& [path, file] : after) {
+        const auto was = before.find(path);
+        EXPECT_TRUE(was != before.end() && was->second == file) << "the second start touched " << path;
+    }
+    for (const auto& [path, file] : before) EXPECT_TRUE(after.contains(path)) << "the second start removed " << path;
     EXPECT_EQ(first->process.state(), QProcess::Running);
 
     // A crash frees the folder: the next start runs.

@@ -91,20 +91,22 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         std::function<void(const fs::path&)> damage;
         bool asOrdinaryUser;  // file modes count only for an ordinary user
         const char* says;
+        bool keptAside;  // SQLite refused the file or it failed the check; otherwise it stays where it was
     };
     const std::vector<Case> cases = {
         // What can still be read of it is carried over.
         {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false,
-         "so the app started with a new"},
+         "so the app started with a new", true},
         {"garbage header",
          [](const fs::path& f) {
              std::fstream(f, std::ios::in | std::ios::out | std::ios::binary) << "Not SQLite at all";
          },
-         false, "could not be read, so the app started with a new, empty one"},
+         false, "could not be read, so the app started with a new, empty one", true},
+        // A file that may not be opened at all is not damaged: it is left alone and the folder named.
         {"unopenable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, true,
-         "could not be read, so the app started with a new, empty one"},
+         "could not be opened, so changes you make will not be saved. Check ", false},
         {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::others_read); }, true,
-         "can only be read, so changes you make will not be saved"},
+         "can only be read, so changes you make will not be saved", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +144,14 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
             EXPECT_TRUE(test::fileBytes(file) == damaged);
             user.reset();  // the shot is written as the test's own user
             test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-read-only", colorCream());
+        } else if (!c.keptAside) {
+            // The message names the folder to check; the file stays as it was and nothing is set aside.
+            EXPECT_NE(said.find("Check " + app.env.home.string() + "."), std::string::npos) << said;
+            EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::failed);
+            user.reset();
+            EXPECT_TRUE(test::fileBytes(file) == damaged) << "the file that could not be opened was changed";
+            for (const auto& entry : fs::directory_iterator(app.env.home))
+                EXPECT_FALSE(entry.path().filename().string().starts_with("settings.damaged-")) << entry.path();
         } else {
             // The damaged file is kept whole beside the new store, and the message says where.
             const fs::path kept = app.env.home / "settings.damaged-1700000000.sqlite";
