@@ -195,13 +195,15 @@ TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheR
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{prompt("1"), prompt("2"), prompt("3")}));
     EXPECT_TRUE(backend.requests("/api/v1/auth/access-token").empty()) << "the stored token is still young";
 
-    // The title stops with the ring's last animation; 1.0 s after the last chapter the screen leaves.
+    // The title stops with the ring's last animation; 1.0 s after the last chapter is stored the screen
+    // leaves. "100%" is seen at the end of the 50 ms step in which the store answered, so the second
+    // counts from up to one step before it.
     env.advance(0.3);
     EXPECT_FALSE(screen->processTitleLabel()->isAnimating());
     EXPECT_EQ(screen->processTitleLabel()->text(), "Processing...");
-    env.advance(0.65);
+    env.advance(0.6);
     EXPECT_FALSE(screen->isBeingDismissed());
-    env.advance(0.051);
+    env.advance(0.101);
     EXPECT_TRUE(screen->isBeingDismissed());
     env.advance(2);
     auto* readerNav = dynamic_cast<NavigationController*>(opener->presentedViewController());

@@ -69,12 +69,18 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
     auto handle = std::make_shared<HttpTask::Weak>();
     HttpTask task = HttpClient::shared().send(
         std::move(request), sharedSchedulers().main, [call, handle](const HttpResponse& response) {
-            if (response.error) return handleChatReply(call, handle->lock(), readChatReply(call, response));
+            // Failures and refusals carry at most an error text: read where they land, as before. Only an
+            // answer's body, which may hold thousands of books, is read on the background queue.
+            if (response.error || response.status < 200 || response.status >= 300)
+                return handleChatReply(call, handle->lock(), readChatReply(call, response));
             // Held until handled when it is the current request, so a cancel meanwhile is seen.
             const HttpTask own = handle->lock();
             const HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
-            sharedSchedulers().background->schedule([call, handle, response, current] {
-                auto reply = std::make_shared<const ChatReply>(readChatReply(call, response));
+            // The body's one copy is let go as soon as it is read, before the reply goes back to main.
+            auto held = std::make_shared<const HttpResponse>(response);
+            sharedSchedulers().background->schedule([call, handle, held, current]() mutable {
+                auto reply = std::make_shared<const ChatReply>(readChatReply(call, *held));
+                held.reset();
                 sharedSchedulers().main->schedule([call, handle, reply, current] {
                     // Cancelled by the user while its body was read: it ends as a cancelled request does.
                     if (!current.empty() && currentChatRequest != current && requestCancelledByUser)
@@ -118,7 +124,7 @@ ChatReply readChatReply(const ChatCall& call, const HttpResponse& response) {
         auto json = JsonText::parse(response.body);
         if (json.is_object()) {
             auto detail = json.find("detail");
-            if (detail != json.end() && detail->is_string()) reply.detail = detail->get_ref<const std::string&>();
+            if (detail != json.end() && detail->is_string()) reply.detail = std::move(detail->get_ref<std::string&>());
         }
     }
     return reply;
