@@ -193,7 +193,8 @@ TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpee
                                             "KEY", done));
     std::vector<double> pollTimes;
     while (out->calls == 0 && env.scheduler->elapsed() - start < 10) {
-        ASSERT_TRUE(speechSettled()) << "a step of the speech exchange waits behind the configuration";
+        // Twice: a reply that landed while the first marker waited is handled before the second one runs.
+        ASSERT_TRUE(speechSettled() && speechSettled()) << "a step of the speech exchange waits behind the configuration";
         while (pollTimes.size() < polls("p1")) pollTimes.push_back(env.scheduler->elapsed() - start);
         if (out->calls == 0) env.advance(0.25);
     }
