@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
@@ -89,7 +92,56 @@ bool fromJson(const nlohmann::json& in, PlaceNotingRecord& out) {
     return in.is_object();
 }
 
+// A record whose reading waits until the test opens the gate: a reply held while its body is read.
+struct GatedRecord {};
+std::atomic<int> gatedReadsStarted{0};
+std::shared_future<void> gate;
+bool fromJson(const nlohmann::json& in, GatedRecord&) {
+    ++gatedReadsStarted;
+    gate.wait_for(std::chrono::seconds(60));
+    return in.is_object();
+}
+
 }  // namespace
+
+TEST_F(ChatFixture, ACancelWhileABodyIsReadEndsOnlyTheRequestItCancelled) {
+    for (int i = 0; i < 4; ++i) backend.enqueue("/api/v1/chat", ScriptedReply::json(200, envelope(R"({"data":[]})")));
+    auto described = [](const auto& out) { return out->error ? out->error->description : std::string("answered"); };
+
+    // The user cancels A while its body is read, then starts B: A ends cancelled, B is answered.
+    std::promise<void> firstGate;
+    gate = firstGate.get_future().share();
+    gatedReadsStarted = 0;
+    auto a = send<GatedRecord>();
+    ASSERT_TRUE(env.runUntil([] { return gatedReadsStarted.load() == 1; }));
+    cancelCurrentChatRequest();
+    auto b = send<ResponseBookSearchModel>();
+    waitForRequests(2);
+    firstGate.set_value();
+    wait(a);
+    wait(b);
+    ASSERT_TRUE(a->error) << "a cancelled request's late answer is not delivered";
+    EXPECT_TRUE(HttpError::is(*a->error, HttpError::kCancelled)) << described(a);
+    EXPECT_TRUE(b->record) << described(b);
+
+    // C is read while D, sent after it, is cancelled: D ends cancelled, C is answered.
+    std::promise<void> secondGate;
+    gate = secondGate.get_future().share();
+    gatedReadsStarted = 0;
+    auto c = send<GatedRecord>();
+    ASSERT_TRUE(env.runUntil([] { return gatedReadsStarted.load() == 1; }));
+    auto d = send<ResponseBookSearchModel>();
+    waitForRequests(4);
+    cancelCurrentChatRequest();
+    secondGate.set_value();
+    wait(c);
+    wait(d);
+    settle();
+    EXPECT_TRUE(c->record) << "a cancel of a later request does not end C: " << described(c);
+    ASSERT_TRUE(d->error);
+    EXPECT_TRUE(HttpError::is(*d->error, HttpError::kCancelled)) << described(d);
+    EXPECT_EQ(a->calls + b->calls + c->calls + d->calls, 4);
+}
 
 TEST_F(ChatFixture, AReplyIsDecodedOffTheMainThreadAndCompletesOnIt) {
     // A reply may be megabytes of JSON: reading it must not hold the screen.

@@ -22,6 +22,8 @@ bool requestCancelledByUser = false;
 namespace {
 
 double timeoutSeconds = 60;
+// Raised by a cancel for the attempt that was current then, and for no other; main queue only.
+std::shared_ptr<bool> currentAttemptCancelled;
 
 // A server's own words are carried on only as far as a popup shows them.
 AppError chatError(int code, std::string_view text) { return AppError{"", code, boundedText(text, kShownTextLimit)}; }
@@ -67,30 +69,36 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
     // currentChatRequest holds it. A failure (a cancellation among them) is handled at once; a body
     // (it may be megabytes of JSON) is read off the main thread first.
     auto handle = std::make_shared<HttpTask::Weak>();
+    auto cancelled = std::make_shared<bool>(false);
     HttpTask task = HttpClient::shared().send(
-        std::move(request), sharedSchedulers().main, [call, handle](const HttpResponse& response) {
+        std::move(request), sharedSchedulers().main, [call, handle, cancelled](const HttpResponse& response) {
             // Failures and refusals carry at most an error text: read where they land, as before. Only an
             // answer's body, which may hold thousands of books, is read on the background queue.
             if (response.error || response.status < 200 || response.status >= 300)
                 return handleChatReply(call, handle->lock(), readChatReply(call, response));
             // Held until handled when it is the current request, so a cancel meanwhile is seen.
             const HttpTask own = handle->lock();
-            const HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
+            HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
             // The body's one copy is let go as soon as it is read, before the reply goes back to main.
             auto held = std::make_shared<const HttpResponse>(response);
-            sharedSchedulers().background->schedule([call, handle, held, current]() mutable {
-                auto reply = std::make_shared<const ChatReply>(readChatReply(call, *held));
+            // Everything shared moves on to main with the reply: the background thread lets go of nothing
+            // whose last release could run a completion's destructor there.
+            sharedSchedulers().background->schedule([call, handle, held = std::move(held), current = std::move(current),
+                                                     cancelled]() mutable {
+                ChatReply reply = readChatReply(call, *held);
                 held.reset();
-                sharedSchedulers().main->schedule([call, handle, reply, current] {
+                sharedSchedulers().main->schedule([call = std::move(call), handle = std::move(handle),
+                                                   reply = std::move(reply), current = std::move(current),
+                                                   cancelled = std::move(cancelled)] {
                     // Cancelled by the user while its body was read: it ends as a cancelled request does.
-                    if (!current.empty() && currentChatRequest != current && requestCancelledByUser)
-                        return call.fail(HttpError::cancelled());
-                    handleChatReply(call, current.empty() ? handle->lock() : current, *reply);
+                    if (*cancelled) return call.fail(HttpError::cancelled());
+                    handleChatReply(call, current.empty() ? handle->lock() : current, reply);
                 });
             });
         });
     *handle = HttpTask::Weak(task);
     currentChatRequest = task;
+    currentAttemptCancelled = cancelled;
     if (call.cancelToken) call.cancelToken->attach(task);
 }
 
@@ -171,6 +179,8 @@ void handleChatReply(const ChatCall& call, const HttpTask& task, const ChatReply
 void cancelCurrentChatRequest() {
     HttpTask task = currentChatRequest;
     currentChatRequest = HttpTask();
+    if (currentAttemptCancelled) *currentAttemptCancelled = true;
+    currentAttemptCancelled.reset();
     requestCancelledByUser = true;
     task.cancel();
 }
