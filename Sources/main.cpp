@@ -17,6 +17,7 @@
 #include "Io/DataFolderLock.h"
 #include "Platform/Console.h"
 #include "Platform/LaunchPause.h"
+#include "Services/AudioPlayerService.h"
 #include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
         vireloom::Console::log("===> Window raised for another start");
     });
     const int status = QApplication::exec();
+    // A chapter's decoder threads end by themselves once their stream is let go; let go of it while the
+    // main loop they report to still exists.
+    vireloom::AudioPlayerService::shared().stopAudio();
     // A change that returned is on disk before the process ends.
     vireloom::UserDefaultService::shared().flushLibraryWrites();
     return status;

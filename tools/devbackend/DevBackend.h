@@ -41,8 +41,8 @@ struct ScriptedReply {
     std::string body;
     std::string contentType = "application/json";
     double delay = 0;  // seconds
-    // Above 0: the body goes out in pieces of `pieceSize` bytes (64 KB for a repeated body) with this
-    // many seconds between them.
+    // Above 0: the body goes out in pieces of `pieceSize` bytes with this many seconds between them
+    // (a repeated body sent chunked goes out in pieces of 64 KB).
     double pieceInterval = 0;
     std::size_t pieceSize = 1;
     // Above 0: the body is `body` repeated to this many bytes, made while it is sent (a huge reply

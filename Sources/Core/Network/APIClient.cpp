@@ -203,4 +203,20 @@ std::optional<std::vector<unsigned char>> APIClient::takeOutputDownload(const Ht
     return audio;
 }
 
+void APIClient::removeLeftDownloads() {
+    const auto before = std::filesystem::file_time_type::clock::now();
+    const auto folder = AppPaths::dataFolder() / "Caches/Downloads";
+    sharedSchedulers().background->schedule([folder, before] {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const auto& path = it->path();
+            const std::string name = path.filename().string();
+            if (name.rfind("speech-", 0) != 0 || path.extension() != ".download") continue;
+            std::error_code statError;
+            const auto written = std::filesystem::last_write_time(path, statError);
+            if (!statError && written < before) std::filesystem::remove(path, statError);
+        }
+    });
+}
+
 }  // namespace vireloom

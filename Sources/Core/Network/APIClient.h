@@ -83,6 +83,9 @@ public:
     // HTML and whose first frames decode; else nothing (-3 for the caller). Removes the file.
     static std::optional<std::vector<unsigned char>> takeOutputDownload(const HttpResponse& response,
                                                                         const std::filesystem::path& file);
+    // Removes, on the background queue, the download files a crash or a kill left in the download folder
+    // (those written before this call); a download started since is not touched.
+    static void removeLeftDownloads();
 
     // The speech errors: empty domain, codes -1 to -4; a failed transfer lends its text.
     static AppError speechError(int code, const std::optional<AppError>& transport = std::nullopt) {

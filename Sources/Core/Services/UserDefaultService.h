@@ -113,7 +113,8 @@ public:
     void removeBook(const std::string& bookId, WriteDone done = {});
     // Returns once every queued library write has been committed (or has failed).
     void flushLibraryWrites() const;
-    // The library writes the writer has made so far, each one durable transaction (diagnostics, tests).
+    // The library writes the writer has tried so far, each one transaction, committed or failed
+    // (diagnostics, tests).
     std::uint64_t libraryWritesMade() const { return libraryWritesMade_.load(); }
     std::string countryId() const;
     StoreResult setCountryId(const std::string& value);

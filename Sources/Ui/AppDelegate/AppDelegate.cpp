@@ -7,6 +7,7 @@
 #include "Desktop/IdleTimer.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
+#include "Network/APIClient.h"
 #include "Platform/AnalyticsClient.h"
 #include "Platform/BrightnessProvider.h"
 #include "Platform/Console.h"
@@ -77,6 +78,7 @@ bool AppDelegate::launchApplication() {
 
     // The library loads off the main thread while the launch picture shows, so that Home opens on it.
     ModelManagerImpl::shared();
+    APIClient::removeLeftDownloads();
 
     auto nav = std::make_shared<NavigationController>(std::make_shared<RootViewController>());
     nav->setNavigationBarHidden(true, false);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "Audio/AudioDevice.h"
+#include "Audio/Mp3Decoder.h"
 #include "Io/HttpClient.h"
 #include "Network/ChatTransport.h"
 #include "Platform/BrightnessProvider.h"
@@ -50,6 +51,7 @@ void resetProcessValues() {
     setBrightnessProvider(nullptr);
     ScreenMetrics::setSize(ScreenSize{});
     LaunchPause::setEnabled(false);
+    Mp3Decoder::holdScansForTesting(false);
 }
 
 // Waits until `queue` has run everything given to it before this call.
