@@ -27,7 +27,9 @@ public:
     using QApplication::QApplication;
     double longestMs = 0;
     double longestCpuMs = 0;
+    int paints = 0;  // paint events delivered, at any depth
     bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
         if (depth_++ > 0) {
             const bool done = QApplication::notify(receiver, event);
             --depth_;
