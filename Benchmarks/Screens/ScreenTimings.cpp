@@ -44,15 +44,10 @@
 using namespace vireloom;
 using bench::Clock;
 using bench::msBetween;
+using bench::threadCpuMs;
 using bench::TimingApplication;
 
 namespace {
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Runs the event loop until `done` holds or `seconds` have passed.
 bool runUntil(const std::function<bool()>& done, double seconds) {

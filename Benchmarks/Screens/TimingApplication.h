@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace vireloom::bench {
 
@@ -11,20 +12,34 @@ inline double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// Measures how long the main thread spends on each event it delivers (outermost deliveries only).
+// The CPU time the calling thread has used, in milliseconds.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Measures how long the main thread spends on each event it delivers (outermost deliveries only):
+// by the wall clock, and in the main thread's own CPU time, which a busy machine's other work
+// does not stretch.
 class TimingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     double longestMs = 0;
+    double longestCpuMs = 0;
+    int paints = 0;  // paint events delivered, at any depth
     bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
         if (depth_++ > 0) {
             const bool done = QApplication::notify(receiver, event);
             --depth_;
             return done;
         }
         const auto start = Clock::now();
+        const double cpu = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
         longestMs = std::max(longestMs, msBetween(start, Clock::now()));
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpu);
         --depth_;
         return done;
     }

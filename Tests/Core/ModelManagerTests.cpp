@@ -238,6 +238,30 @@ TEST(ModelManager, AppendedSearchPagesKeepOrderAndRepeats) {
     store.appendSearchResults({});
     EXPECT_EQ(store.searchResultPublisher.value().size(), 2u);
     EXPECT_TRUE(console.contains("load more count: 2"));
+
+    // Pages on pages: every book in place, read by index and in order, and the books already
+    // published are shared by the longer list, not copied into it.
+    auto page = [](const std::string& prefix, int n) {
+        std::vector<BookSearchModel> books;
+        for (int i = 0; i < n; ++i) books.push_back({prefix + std::to_string(i), "", "a", {}});
+        return books;
+    };
+    store.searchResultPublisher.accept(page("A", 3));
+    const SearchResultList first = store.searchResultPublisher.value();
+    store.appendSearchResults(page("B", 1));
+    store.appendSearchResults(page("C", 4));
+    const SearchResultList all = store.searchResultPublisher.value();
+    std::vector<std::string> expected, byIndex, inOrder;
+    for (const auto& prefix : {page("A", 3), page("B", 1), page("C", 4)})
+        for (const auto& b : prefix) expected.push_back(b.title);
+    for (std::size_t i = 0; i < all.size(); ++i) byIndex.push_back(all[i].title);
+    for (const auto& b : all) inOrder.push_back(b.title);
+    EXPECT_EQ(byIndex, expected);
+    EXPECT_EQ(inOrder, expected);
+    EXPECT_EQ(&all[0], &first[0]);
+    EXPECT_EQ(first.size(), 3u) << "a published list never changes";
+    EXPECT_EQ(all, SearchResultList(page("A", 3)).appending(page("B", 1)).appending(page("C", 4)));
+    EXPECT_FALSE(all == first.appending(page("C", 5)));
 }
 
 TEST(JsonService, BundledFilesDecodeThroughTheirRecords) {

@@ -172,6 +172,52 @@ TEST(FlowLayout, FindsTheItemsInARectAsAFullSearchWould) {
     }
 }
 
+TEST(FlowLayout, AGridOfEqualItemsIsPlacedAsTheFlowOfItemsOfTheirOwnSizesPlacesIt) {
+    // A grid works its frames out when asked; the same items given one by one are placed line by line.
+    struct Case {
+        const char* name;
+        ScrollDirection direction;
+        QSizeF item;
+        double line, inter;
+        int count;
+        QSizeF bounds;
+        QMarginsF contentInset, sectionInset;
+        QSizeF footer;
+    };
+    const Case cases[] = {
+        {"the result grid, last line short", ScrollDirection::vertical, {175.5, 293}, 10, 10, 1001, {393, 800}, {16, 0, 16, 0}, {}, {0, 60}},
+        {"three a line with spread gaps", ScrollDirection::vertical, {90, 40}, 7, 5, 301, {300, 300}, {4, 0, 4, 0}, {3, 2, 5, 1}, {}},
+        {"wider than the room: one centred a line", ScrollDirection::vertical, {320, 40}, 7, 5, 40, {300, 300}, {}, {}, {}},
+        {"sideways columns", ScrollDirection::horizontal, {60, 40}, 7, 5, 299, {300, 130}, {0, 3, 0, 3}, {2, 1, 2, 1}, {30, 0}},
+        {"no items", ScrollDirection::vertical, {60, 40}, 7, 5, 0, {300, 300}, {}, {0, 5, 0, 5}, {0, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowLayout grid, general;
+        for (FlowLayout* l : {&grid, &general}) {
+            l->setScrollDirection(c.direction);
+            l->setMinimumLineSpacing(c.line);
+            l->setMinimumInteritemSpacing(c.inter);
+            l->setSectionInset(c.sectionInset);
+            l->setFooterReferenceSize(c.footer);
+        }
+        grid.setItemSize(c.item);
+        general.setItemSizeProvider([item = c.item](int, QSizeF) { return item; });
+        for (FlowLayout* l : {&grid, &general}) l->prepare({c.count, c.bounds, c.contentInset});
+        EXPECT_EQ(grid.contentSize(), general.contentSize());
+        EXPECT_EQ(grid.footerFrame(), general.footerFrame());
+        for (int i = -1; i <= c.count; ++i) ASSERT_EQ(grid.frameForItem(i), general.frameForItem(i)) << i;
+        const QSizeF size = general.contentSize();
+        for (double at = -50; at < std::max(size.width(), size.height()) + 50; at += 97) {
+            for (double length : {0.5, 17.0, 300.0}) {
+                const QRectF rect = c.direction == ScrollDirection::horizontal ? QRectF(at, -10, length, 400)
+                                                                              : QRectF(-10, at, 400, length);
+                ASSERT_EQ(grid.itemsInRect(rect), general.itemsInRect(rect)) << "at " << at << " length " << length;
+            }
+        }
+    }
+}
+
 TEST(CollectionView, SelectingAnItemCentresItKeepsOneSelectionAndTapsReport) {
     test::TestEnvironment env;
     AnimatedValue::setFramesEnabled(false);

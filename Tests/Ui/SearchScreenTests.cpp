@@ -317,6 +317,30 @@ TEST(SearchScreen, CardsOfTheGridAndTheStripHandOnTheCoverTheyShow) {
     EXPECT_EQ(cell.titleLabel()->visibleLines().size(), 2);
     EXPECT_EQ(cell.subtitleLabel()->visibleLines().size(), 2);
     EXPECT_TRUE(cell.titleLabel()->visibleLines().last().endsWith(QChar(0x2026)));
+
+    // A cover title of three lines is drawn whole inside its frame: neither the top of its first
+    // line nor the tails (g, y) of its last are cut.
+    cell.fill("The Seven Habits of Highly Effective People", "Stephen Covey", "", "book_sample_2");
+    LineLimitedLabel* cover = cell.thumbTitleLabel();
+    ASSERT_EQ(cover->visibleLines().size(), 3);
+    QImage ink(cover->size(), QImage::Format_ARGB32);
+    ink.fill(Qt::transparent);
+    cover->render(&ink, {}, {}, QWidget::DrawChildren);
+    int highest = -1, lowest = -1;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (qAlpha(ink.pixel(x, y)) > 0) {
+                if (highest < 0) highest = y;
+                lowest = y;
+            }
+    ASSERT_GE(lowest, 0);
+    EXPECT_GT(highest, 0) << "the first line's ink is cut at the label's top edge";
+    EXPECT_LT(lowest, cover->height() - 1) << "the last line's ink is cut at the label's bottom edge";
+    EXPECT_LE(cover->heightForWidth(cover->width()), cover->height()) << "three whole lines in the frame";
+    EXPECT_LT(cover->font().pixelSize(), 14) << "set smaller to fit";
+    EXPECT_LE(cover->mapTo(&cell, QPoint(0, cover->height())).y(), cell.frameNameView()->mapTo(&cell, QPoint(0, 0)).y() +
+                                                                      cell.frameNameView()->height());
+    test::saveGalleryShot(&cell, "search-card-three-line-cover-title", colorCream());
 }
 
 TEST(SearchScreen, TheSearchFieldShowsItsClearButtonWhileItHoldsTextAndReturnSubmitsNothing) {

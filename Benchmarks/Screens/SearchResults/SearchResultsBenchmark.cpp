@@ -3,23 +3,31 @@
 //   vireloom_search_results_benchmark [--benchmark_filter=...]
 //
 // ShowResults/N    a new search's list of N books published to the open screen, until the grid has
-//                  them and the window has painted: main-thread time per showing;
-//                  longest_event_ms is the longest single event the main thread ran in any of them
-// LoadMore/N       ten more books appended to N shown ones, until painted
+//                  them and the window has painted: main-thread time per showing
+// LoadMore/N       ten more books appended to N shown ones (the page bar at the end), until painted
 // WheelStep/N      one wheel turn over the grid of N books, down and back up
+// Each reports the main thread's longest single event: longest_event_ms is the median over the
+// iterations of each one's longest event, longest_event_max_ms the longest of all of them, and
+// longest_event_cpu_ms the median in the main thread's CPU time (what other work on a shared machine
+// does not stretch).
 // Floors, in the same run:
+// PaintFrame/N     the whole window drawn once (every widget on show painted) with N books on show: a frame
 // HoldRecords/N    copying N records into a new list: the least that touching every record costs
 // DecodeReply/N    decoding a reply of N books from its JSON text (done off the main thread)
+// At the end a table gives, per size, showing and Load more against the frame's floor.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -85,11 +93,11 @@ struct OpenSearchScreen {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
     }
-    // `work` as one main-thread event, as a reply's handler runs; then everything it caused.
+    // `work` as one main-thread event, as a reply's handler runs; then everything it caused, the
+    // paints of what changed included (the `paints` counter shows them).
     void runAsEvent(std::function<void()> work) {
         sharedSchedulers().main->schedule(std::move(work));
         settle();
-        window.repaint();
     }
 };
 
@@ -98,8 +106,51 @@ OpenSearchScreen& searchScreen() {
     return *open;
 }
 
-void report(benchmark::State& state, double longestMs) {
-    state.counters["longest_event_ms"] = longestMs;
+// What one benchmark at one size measured, for the closing table.
+struct Figures {
+    double mainMs = 0;          // median main-thread time of an iteration
+    double longestMs = 0;       // median of each iteration's longest event
+    double longestMaxMs = 0;    // the longest event of all
+    double longestCpuMs = 0;    // median of each iteration's longest event in CPU time
+};
+std::map<std::string, std::map<int, Figures>> figures;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Each iteration's main-thread time and longest event.
+struct Samples {
+    std::vector<double> ms, longest, longestCpu;
+    int paints = 0;
+    void start() {
+        app->longestMs = 0;
+        app->longestCpuMs = 0;
+        app->paints = 0;
+        started = Clock::now();
+    }
+    double stop() {
+        const double spent = msBetween(started, Clock::now());
+        ms.push_back(spent);
+        longest.push_back(app->longestMs);
+        longestCpu.push_back(app->longestCpuMs);
+        paints = app->paints;
+        return spent / 1e3;
+    }
+    Clock::time_point started;
+};
+
+void report(benchmark::State& state, const char* name, const Samples& samples) {
+    Figures f{median(samples.ms), median(samples.longest),
+              samples.longest.empty() ? 0 : *std::max_element(samples.longest.begin(), samples.longest.end()),
+              median(samples.longestCpu)};
+    figures[name][static_cast<int>(state.range(0))] = f;
+    state.counters["longest_event_ms"] = f.longestMs;
+    state.counters["longest_event_max_ms"] = f.longestMaxMs;
+    state.counters["longest_event_cpu_ms"] = f.longestCpuMs;
+    state.counters["paints"] = samples.paints;  // widgets painted in the last iteration
     state.counters["cards"] = static_cast<double>(searchScreen().grid()->findChildren<BookCell*>().size());
 }
 
@@ -107,37 +158,35 @@ void ShowResults(benchmark::State& state) {
     auto& open = searchScreen();
     auto& store = ModelManagerImpl::shared();
     const SearchResultList list(makeBooks(static_cast<int>(state.range(0))));
-    double longest = 0;
+    Samples samples;
     for (auto _ : state) {
         open.runAsEvent([&] { store.searchResultPublisher.accept({}); });
         open.pageBar()->setValue(0);
-        app->longestMs = 0;
-        const auto start = Clock::now();
+        samples.start();
         open.runAsEvent([&] { store.searchResultPublisher.accept(list); });
-        state.SetIterationTime(msBetween(start, Clock::now()) / 1e3);
-        longest = std::max(longest, app->longestMs);
+        state.SetIterationTime(samples.stop());
         if (open.grid()->numberOfItems() != static_cast<int>(list.size())) state.SkipWithError("the grid did not fill");
     }
-    report(state, longest);
+    report(state, "ShowResults", samples);
 }
 
 void LoadMore(benchmark::State& state) {
     auto& open = searchScreen();
     auto& store = ModelManagerImpl::shared();
     const SearchResultList list(makeBooks(static_cast<int>(state.range(0))));
-    const auto page = makeBooks(10, "More");
-    double longest = 0;
+    const SearchResultList page(makeBooks(10, "More"));
+    Samples samples;
     for (auto _ : state) {
         open.runAsEvent([&] { store.searchResultPublisher.accept(list); });
         open.pageBar()->setValue(open.pageBar()->maximum());
         open.settle();
-        app->longestMs = 0;
-        const auto start = Clock::now();
+        samples.start();
         open.runAsEvent([&] { store.appendSearchResults(page); });
-        state.SetIterationTime(msBetween(start, Clock::now()) / 1e3);
-        longest = std::max(longest, app->longestMs);
+        state.SetIterationTime(samples.stop());
+        if (open.grid()->numberOfItems() != static_cast<int>(list.size() + page.size()))
+            state.SkipWithError("the page was not appended");
     }
-    report(state, longest);
+    report(state, "LoadMore", samples);
 }
 
 void WheelStep(benchmark::State& state) {
@@ -149,21 +198,50 @@ void WheelStep(benchmark::State& state) {
     open.settle();
     CollectionView* grid = open.grid();
     const QPoint local(grid->width() / 2, grid->mapFrom(&open.window, QPoint(0, open.window.height() / 2)).y());
-    double longest = 0;
+    Samples samples;
     for (auto _ : state) {
-        app->longestMs = 0;
-        const auto start = Clock::now();
+        samples.start();
         for (int delta : {-120, 120}) {
             QWheelEvent wheel(local, grid->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(grid, &wheel);
             open.settle();
-            open.window.repaint();
         }
-        state.SetIterationTime(msBetween(start, Clock::now()) / 1e3);
-        longest = std::max(longest, app->longestMs);
+        state.SetIterationTime(samples.stop());
     }
-    report(state, longest);
+    report(state, "WheelStep", samples);
+}
+
+// The floor of a showing: one more frame of the screen with N books on show.
+void PaintFrame(benchmark::State& state) {
+    auto& open = searchScreen();
+    auto& store = ModelManagerImpl::shared();
+    const SearchResultList list(makeBooks(static_cast<int>(state.range(0))));
+    open.runAsEvent([&] { store.searchResultPublisher.accept(list); });
+    open.pageBar()->setValue(0);
+    open.settle();
+    Samples samples;
+    for (auto _ : state) {
+        samples.start();
+        const QPixmap frame = open.window.grab();
+        state.SetIterationTime(samples.stop());
+        benchmark::DoNotOptimize(frame);
+    }
+    report(state, "PaintFrame", samples);
+}
+
+// Per size: showing and Load more, main-thread time and longest event, against the frame's floor.
+void printTable() {
+    const auto& floor = figures["PaintFrame"];
+    std::printf("\n%8s | %9s %9s %9s %9s | %9s %9s %9s %9s | %8s | %6s %6s\n", "results", "show_ms", "longest",
+                "max", "cpu", "more_ms", "longest", "max", "cpu", "floor_ms", "show/f", "more/f");
+    for (const auto& [n, show] : figures["ShowResults"]) {
+        const Figures more = figures["LoadMore"].count(n) ? figures["LoadMore"].at(n) : Figures{};
+        const double f = floor.count(n) ? floor.at(n).mainMs : 0;
+        std::printf("%8d | %9.2f %9.2f %9.2f %9.2f | %9.2f %9.2f %9.2f %9.2f | %8.2f | %6.2f %6.2f\n", n, show.mainMs,
+                    show.longestMs, show.longestMaxMs, show.longestCpuMs, more.mainMs, more.longestMs, more.longestMaxMs,
+                    more.longestCpuMs, f, f > 0 ? show.mainMs / f : 0, f > 0 ? more.mainMs / f : 0);
+    }
 }
 
 void HoldRecords(benchmark::State& state) {
@@ -188,6 +266,7 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
+BENCHMARK(PaintFrame)->Apply(sizes)->UseManualTime();
 BENCHMARK(HoldRecords)->Apply(sizes);
 BENCHMARK(DecodeReply)->Apply(sizes);
 BENCHMARK(ShowResults)->Apply(sizes)->UseManualTime();
@@ -218,6 +297,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printTable();
+    std::fflush(stdout);
     std::filesystem::remove_all(home);
     std::_Exit(0);  // the open screen and the app's shared instances are left to the process's end
 }

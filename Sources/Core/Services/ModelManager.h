@@ -6,6 +6,7 @@
 #include "Models/BookModel.h"
 #include "Models/BookSearchModel.h"
 #include "Io/StoreResult.h"
+#include "Services/SearchResultList.h"
 
 namespace vireloom {
 
@@ -32,7 +33,8 @@ public:
                             const std::vector<std::string>& ideas) {
         saveChapterSummary(bookId, chapterId, content, ideas, {});
     }
-    virtual void appendSearchResults(const std::vector<BookSearchModel>& page) = 0;
+    // The published search results followed by `page`; the books already shown are shared, not copied.
+    virtual void appendSearchResults(const SearchResultList& page) = 0;
     virtual void setReadingMode(const std::string& mode) = 0;
     virtual void reloadLibrary() = 0;
 };

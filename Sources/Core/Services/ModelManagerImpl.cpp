@@ -369,7 +369,7 @@ void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::
     replaceBook(*at, std::move(book), onWritten(bookId, std::move(done), std::move(undo)));
 }
 
-void ModelManagerImpl::appendSearchResults(const std::vector<BookSearchModel>& page) {
+void ModelManagerImpl::appendSearchResults(const SearchResultList& page) {
     const SearchResultList results = searchResultPublisher.value().appending(page);
     searchResultPublisher.accept(results);
     Console::log("load more count: " + std::to_string(results.size()));

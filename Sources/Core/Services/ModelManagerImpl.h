@@ -74,7 +74,7 @@ public:
     using ModelManager::saveChapterSummary;
     void saveChapterSummary(const std::string& bookId, const std::string& chapterId, const std::string& content,
                             const std::vector<std::string>& ideas, WriteDone done) override;
-    void appendSearchResults(const std::vector<BookSearchModel>& page) override;
+    void appendSearchResults(const SearchResultList& page) override;
     void setReadingMode(const std::string& mode) override;
     // Publishes the library held in memory (waiting for the first load when it has not finished).
     void reloadLibrary() override;

@@ -1,29 +1,50 @@
 #include "SearchResultList.h"
 
+#include <algorithm>
+
 namespace vireloom {
 
-namespace {
-const std::shared_ptr<const std::vector<BookSearchModel>>& emptyBooks() {
-    static const auto empty = std::make_shared<const std::vector<BookSearchModel>>();
-    return empty;
+SearchResultList::SearchResultList(std::shared_ptr<const Pages> pages) : pages_(std::move(pages)) {
+    if (!pages_->empty()) size_ = pages_->back().start + pages_->back().books->size();
 }
-}  // namespace
 
-SearchResultList::SearchResultList() : books_(emptyBooks()) {}
+SearchResultList::SearchResultList() {
+    static const auto none = std::make_shared<const Pages>();
+    pages_ = none;
+}
 
-SearchResultList::SearchResultList(std::vector<BookSearchModel> books)
-    : books_(books.empty() ? emptyBooks() : std::make_shared<const std::vector<BookSearchModel>>(std::move(books))) {}
+SearchResultList::SearchResultList(std::vector<BookSearchModel> books) : SearchResultList() {
+    if (books.empty()) return;
+    size_ = books.size();
+    pages_ = std::make_shared<const Pages>(
+        Pages{Page{std::make_shared<const std::vector<BookSearchModel>>(std::move(books)), 0}});
+}
 
 SearchResultList::SearchResultList(std::initializer_list<BookSearchModel> books)
     : SearchResultList(std::vector<BookSearchModel>(books)) {}
 
-SearchResultList SearchResultList::appending(const std::vector<BookSearchModel>& page) const {
+const BookSearchModel& SearchResultList::operator[](std::size_t index) const {
+    const Pages& pages = *pages_;
+    // The last page that starts at or before `index`.
+    const auto after = std::upper_bound(pages.begin(), pages.end(), index,
+                                        [](std::size_t i, const Page& p) { return i < p.start; });
+    const Page& page = *(after - 1);
+    return (*page.books)[index - page.start];
+}
+
+SearchResultList SearchResultList::appending(const SearchResultList& page) const {
     if (page.empty()) return *this;
-    std::vector<BookSearchModel> books;
-    books.reserve(size() + page.size());
-    books.insert(books.end(), books_->begin(), books_->end());
-    books.insert(books.end(), page.begin(), page.end());
-    return SearchResultList(std::move(books));
+    if (empty()) return page;
+    auto pages = std::make_shared<Pages>();
+    pages->reserve(pages_->size() + page.pages_->size());
+    pages->insert(pages->end(), pages_->begin(), pages_->end());
+    for (const Page& p : *page.pages_) pages->push_back(Page{p.books, size_ + p.start});
+    return SearchResultList(std::shared_ptr<const Pages>(std::move(pages)));
+}
+
+bool operator==(const SearchResultList& a, const SearchResultList& b) {
+    if (a.pages_ == b.pages_) return true;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 }  // namespace vireloom

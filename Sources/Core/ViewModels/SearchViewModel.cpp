@@ -153,7 +153,7 @@ Observable<SearchResultList> SearchViewModel::loadMoreBooks() {
                     if (encoded) searchHistory.push_back({"system", std::move(*reply->text)});
                     else Console::log("Failed to encode: invalid text");
                     const SearchResultList page(std::move(reply->books));
-                    self->modelManager.appendSearchResults(page.books());
+                    self->modelManager.appendSearchResults(page);
                     if (!encoded) {
                         e.onError(AppError{"", -1, "Failed to encode"});
                         return;

@@ -13,6 +13,8 @@ enum class ScrollDirection { vertical, horizontal };
 // the inter-item spacing), lines follow each other with the line spacing. A line of several items
 // is spread to both ends; a lone item is centred across. Items are centred within their line.
 // Subclasses may move frames after prepare (a left-packing layout does).
+// Items of one size (no size provider) form a grid whose frames are worked out when asked: preparing
+// it and finding the items in a rect cost the same for ten items as for a hundred thousand.
 class FlowLayout : public CollectionViewLayout {
 public:
     ScrollDirection scrollDirection() const { return direction_; }
@@ -42,13 +44,16 @@ public:
     std::vector<int> itemsInRect(const QRectF& rect) const override;
 
 protected:
-    std::vector<QRectF>& frames() {
-        reach_.clear();
-        return frames_;
-    }
+    // Every frame, to be moved by a subclass after prepare.
+    std::vector<QRectF>& frames();
     const Context& context() const { return context_; }
 
 private:
+    // (across, along) to a frame, for the scroll direction.
+    QRectF place(double across, double along, QSizeF acrossAlong) const;
+    // Where each item of a line of `count` equal items starts across.
+    std::vector<double> gridColumns(int count) const;
+
     ScrollDirection direction_ = ScrollDirection::vertical;
     QSizeF itemSize_{50, 50};
     std::function<QSizeF(int, QSizeF)> sizeProvider_;
@@ -57,7 +62,19 @@ private:
     QMarginsF sectionInset_;
     QSizeF footerSize_;
     Context context_;
-    std::vector<QRectF> frames_;
+    std::vector<QRectF> frames_;  // filled unless the items form a grid
+    // The grid of equal items: `perLine` items a line, each line `pitch` after the one before.
+    struct Grid {
+        bool on = false;
+        int perLine = 1;
+        double room = 0;
+        double insetStart = 0;
+        double alongStart = 0;
+        double pitch = 0;
+        QSizeF size;                // (across, along)
+        std::vector<double> full;   // the columns of a full line
+        std::vector<double> last;   // the columns of the last line
+    } grid_;
     // Built on the first search after a change: for each item, the farthest any item up to it reaches
     // along the scroll direction, and the nearest any item from it on starts. Both only grow, so the
     // items meeting a rect are found by two binary searches whatever moved the frames.

@@ -49,6 +49,19 @@ void BookCell::resizeEvent(QResizeEvent* event) {
     layoutCard();
 }
 
+void BookCell::fitCoverTitle() {
+    // The printed title keeps its lines whole inside its frame: a title that needs more room than
+    // the face leaves there is set smaller, as the guide's example card sets it.
+    const int room = frameNameView_->height();
+    const int width = frameNameView_->width();
+    QFont font = appFont(14, FontStyle::Bold);
+    if (thumbTitleLabel_->font() != font) thumbTitleLabel_->setFont(font);
+    for (int px = font.pixelSize() - 1; px >= 6 && thumbTitleLabel_->heightForWidth(width) > room; --px) {
+        font.setPixelSize(px);
+        thumbTitleLabel_->setFont(font);
+    }
+}
+
 void BookCell::layoutCard() {
     const int w = width();
     contentView_->setGeometry(rect());
@@ -63,6 +76,7 @@ void BookCell::layoutCard() {
     const int side = static_cast<int>(scaled(15));
     frameNameView_->setGeometry(side, 10, std::max(0, coverW - 2 * side), std::max(0, authorTop - 55 - 10));
     thumbTitleLabel_->setGeometry(frameNameView_->rect());
+    fitCoverTitle();
 
     const int inset = static_cast<int>(scaled(5));
     const int textW = std::max(0, w - 2 * inset);

@@ -32,6 +32,7 @@ protected:
 
 private:
     void layoutCard();
+    void fitCoverTitle();
 
     RoundedView* contentView_;
     ImageView* bgThumbImageView_;
