@@ -104,15 +104,11 @@ TEST_F(ChapterStreaming, TheBufferStaysBoundedWhileNothingReadsIt) {
     auto stream = DecodedStream::open(file, 44100, 2);
     ASSERT_TRUE(stream);
     // Decoding stops once the buffer is full: a few seconds, not the file.
-    ASSERT_TRUE(stream->waitFor(44100 * 3, 10));
-    long held = 0;
-    for (int i = 0; i < 20; ++i) {
-        held = stream->read([](const DecodedStream::Window& w) { return w.count; });
-        if (held >= 44100 * 4) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_LE(held, 44100 * 4);
-    EXPECT_FALSE(stream->waitFor(44100 * 10, 0.2)) << "nothing decoded past the buffer";
+    ASSERT_TRUE(stream->waitUntilFullForTesting(10));
+    const auto held = stream->read([](const DecodedStream::Window& w) { return std::pair(w.count, w.ended); });
+    EXPECT_GE(held.first, 44100 * 3);
+    EXPECT_LE(held.first, 44100 * 4) << "decoded past the buffer";
+    EXPECT_FALSE(held.second);
 
     // A seek drops what is held and decodes from there.
     stream->seek(44100 * 200);

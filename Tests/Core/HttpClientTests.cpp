@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "DevBackend.h"
 #include "Io/HttpClient.h"
@@ -37,14 +36,11 @@ struct HttpFixture : ::testing::Test {
     std::string url(const std::string& path) const { return backend.baseURL() + path; }
     // Real time, for the worker and the server; the app's time is not involved.
     void waitForRequests(std::size_t n) {
-        for (int i = 0; i < 2000 && backend.requests().size() < n; ++i) std::this_thread::sleep_for(10ms);
+        backend.waitForRequests(n, 20);
         ASSERT_EQ(backend.requests().size(), n);
     }
     // Until a reply has reached the client and waits for the main scheduler.
-    void waitForReplyPosted() {
-        for (int i = 0; i < 2000 && !env.scheduler->hasWorkDue(); ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(env.scheduler->hasWorkDue());
-    }
+    void waitForReplyPosted() { ASSERT_TRUE(env.scheduler->waitForWorkDue(20)); }
 };
 
 std::vector<std::string> headerNames(const DevBackendRequest& r) {

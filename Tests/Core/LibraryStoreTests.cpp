@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -28,8 +24,7 @@
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
-
-extern char** environ;
+#include "Support/Core/WriterProcess.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -97,52 +92,6 @@ std::string libraryText(int books, std::size_t chapterBytes) {
     for (int b = 0; b < books; ++b) library.push_back(makeBook("b" + std::to_string(b), b, chapterBytes));
     return encodeJsonText(library).value();
 }
-
-// Starts this test binary again running only `test`, with the write end of a pipe and the folder in
-// its environment; the child reports one line per committed change.
-struct Child {
-    pid_t pid = -1;
-    FILE* reports = nullptr;
-
-    // The report pipe's write end in the child. Both ends are close-on-exec here, so that children
-    // started at the same time from other threads never hold each other's pipes open.
-    static constexpr int childFd = 100;
-
-    Child(const std::string& test, const fs::path& folder) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        const std::string filter = "--gtest_filter=" + test;
-        std::vector<std::string> env = {"VIRELOOM_CHILD_FOLDER=" + folder.string(), "VIRELOOM_CHILD_FD=" + std::to_string(childFd)};
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = fs::read_symlink("/proc/self/exe").string(), all = "--gtest_also_run_disabled_tests";
-        std::string quiet = "--gtest_brief=1";
-        char* argv[] = {exe.data(), const_cast<char*>(filter.c_str()), all.data(), quiet.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        reports = ::fdopen(fds[0], "r");
-    }
-    // The next report, or empty when the child has ended.
-    std::string next() {
-        char line[256];
-        return reports && std::fgets(line, sizeof line, reports) ? std::string(line) : std::string();
-    }
-    void kill() {
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
-    ~Child() {
-        if (reports) std::fclose(reports);
-    }
-};
 
 // What a child process uses in place of the test fixtures: its own schedulers and remote configuration.
 struct ChildWorld {
@@ -325,99 +274,163 @@ unsigned killSeed() {
     const char* given = std::getenv("VIRELOOM_KILL_SEED");
     const unsigned seed = given ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
     std::printf("kill test seed: %u (replay with VIRELOOM_KILL_SEED=%u)\n", seed, seed);
+    std::fflush(stdout);
     return seed;
 }
 
+// The writer is killed for real at every so many kill points; at the others it is stopped, its files
+// copied as a kill would leave them, and let go on. Every kill point is checked.
+constexpr int kStopsPerKill = 4;
+
 struct KillRounds {
     const char* child;     // the writing child's test
-    int rounds;
-    int maxReports;        // reports waited for before a kill, at most
-    int freshEvery = 0;    // the folder starts empty again every so many rounds (0: never)
+    int points;            // kill points checked: stops with a copy, and kills
+    int maxReports;        // reports waited for before each, at most
+    int freshEvery = 0;    // the folder starts empty again every so many points (0: never)
 };
 
-// Starts the writing child again and again, kills it at a random moment, and checks after each kill
-// that the store opens as it is (never set aside), passes SQLite's integrity check and holds every
-// change reported before the kill, and at most one more. Returns the number of changes reported.
-long killLane(const fs::path& base, const KillRounds& k, unsigned seed) {
-    std::mt19937 random(seed);
-    // id -> field ("chapter" for the last chapter read, or a chapter id) -> the last reported counter
-    std::map<std::string, std::map<std::string, long>> reported;
+// What the child has reported: id -> field ("chapter" for the last chapter read, or a chapter id)
+// -> the last reported counter.
+struct Reports {
+    std::map<std::string, std::map<std::string, long>> fields;
     long last = 0, total = 0;
-    fs::path folder = base;
-    for (int round = 0; round < k.rounds; ++round) {
-        SCOPED_TRACE("lane seed " + std::to_string(seed) + ", round " + std::to_string(round));
-        if (k.freshEvery > 0 && round % k.freshEvery == 0) {
-            folder = base / std::to_string(round);
-            reported.clear();
-            last = 0;
+
+    void take(const std::string& line) {
+        std::istringstream in(line);
+        long counter = 0;
+        std::string id, field;
+        if (in >> counter >> id >> field) {
+            fields[id][field] = counter;
+            last = counter;
+            ++total;
         }
-        {
-            Child child(k.child, folder);
-            EXPECT_GT(child.pid, 0);
-            if (child.pid <= 0) return total;
-            const int reportsBeforeKill = std::uniform_int_distribution<int>(0, k.maxReports)(random);
-            auto take = [&](const std::string& line) {
-                std::istringstream in(line);
-                long counter = 0;
-                std::string id, field;
-                if (in >> counter >> id >> field) {
-                    reported[id][field] = counter;
-                    last = counter;
-                    ++total;
-                }
-            };
-            for (int i = 0; i < reportsBeforeKill; ++i) {
-                const auto line = child.next();
-                EXPECT_FALSE(line.empty()) << "the writer ended";
-                if (line.empty()) return total;
-                take(line);
-            }
-            // A random moment, not a wait for something: the kill must land anywhere in a write.
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-            child.kill();
-            for (auto line = child.next(); !line.empty(); line = child.next()) take(line);
-        }
-        if (!fs::exists(folder / "settings.sqlite")) {
-            EXPECT_TRUE(reported.empty()) << "killed before the store was made, yet a change was reported";
-            if (!reported.empty()) return total;
-            continue;
-        }
-        bool ok = true;
-        auto check = [&](bool holds) { ok = ok && holds; return holds; };
-        EXPECT_TRUE(check(query(folder / "settings.sqlite", "PRAGMA integrity_check") == std::vector<std::string>{"ok"}));
-        UserDefaultService settings(folder);
-        EXPECT_TRUE(check(settings.keyValueStore().opening() == KeyValueStore::Opening::opened)) << "the store was set aside";
-        const auto books = settings.library();
-        EXPECT_TRUE(check(books.size() == settings.keyValueStore().records().size())) << "a stored book does not decode";
-        std::map<std::string, const BookModel*> byId;
-        for (const auto& book : books) byId[book.id] = &book;
-        for (const auto& [id, fields] : reported) {
-            EXPECT_TRUE(check(byId.count(id) == 1)) << id << " lost";
-            if (!byId.count(id)) continue;
-            const BookModel& book = *byId[id];
-            for (const auto& [field, counter] : fields) {
-                long stored = book.lastReadChapter;
-                if (field != "chapter") {
-                    const auto& chapter = book.chapters.at(std::stoul(field.substr(1)));
-                    stored = chapter.isDoneSummarise ? std::stol(chapter.content) : 0;
-                }
-                // At most one change past the last report can have landed before the kill.
-                EXPECT_TRUE(check(stored >= counter)) << id << " " << field;
-                EXPECT_TRUE(check(stored <= last + 1)) << id << " " << field;
-            }
-        }
-        if (!ok) return total;
     }
-    return total;
+};
+
+// The store in `folder` as a kill left it opens as it is (never set aside), passes SQLite's integrity
+// check and holds every change reported before the kill, and at most one more.
+bool holdsEveryReport(const fs::path& folder, const Reports& reports) {
+    if (!fs::exists(folder / "settings.sqlite")) {
+        EXPECT_TRUE(reports.fields.empty()) << "killed before the store was made, yet a change was reported";
+        return reports.fields.empty();
+    }
+    bool ok = true;
+    auto check = [&](bool holds) { ok = ok && holds; return holds; };
+    EXPECT_TRUE(check(query(folder / "settings.sqlite", "PRAGMA integrity_check") == std::vector<std::string>{"ok"}));
+    UserDefaultService settings(folder);
+    EXPECT_TRUE(check(settings.keyValueStore().opening() == KeyValueStore::Opening::opened)) << "the store was set aside";
+    const auto books = settings.library();
+    EXPECT_TRUE(check(books.size() == settings.keyValueStore().records().size())) << "a stored book does not decode";
+    std::map<std::string, const BookModel*> byId;
+    for (const auto& book : books) byId[book.id] = &book;
+    for (const auto& [id, fields] : reports.fields) {
+        EXPECT_TRUE(check(byId.count(id) == 1)) << id << " lost";
+        if (!byId.count(id)) continue;
+        const BookModel& book = *byId[id];
+        for (const auto& [field, counter] : fields) {
+            long stored = book.lastReadChapter;
+            if (field != "chapter") {
+                const auto& chapter = book.chapters.at(std::stoul(field.substr(1)));
+                stored = chapter.isDoneSummarise ? std::stol(chapter.content) : 0;
+            }
+            // At most one change past the last report can have landed before the kill.
+            EXPECT_TRUE(check(stored >= counter)) << id << " " << field;
+            EXPECT_TRUE(check(stored <= reports.last + 1)) << id << " " << field;
+        }
+    }
+    return ok;
 }
 
-// The rounds in four lanes at once (VIRELOOM_KILL_LANES to compare), each with its own folder and seed:
-// a child waiting on the disk leaves the processor to the others, so the rounds fit a loaded machine.
+// Where the writer goes on to before a kill point, what it reports and what a kill point must leave.
+struct KillPlan {
+    std::string child;                                     // the writing child's test
+    int points;                                            // kill points checked
+    std::function<fs::path(int point)> folder;             // the folder a start of the writer works in
+    std::function<bool(test::WriterProcess&)> runOn;       // on to a random moment; false: the writer ended
+    std::function<void(const std::string&)> take;          // a report left when it is stopped or killed
+    std::function<bool(const fs::path& files)> check;      // what a kill point left holds
+};
+
+// Runs the writer through the plan's kill points. At every kStopsPerKill + 1-th, and the last, it is
+// killed, its folder checked, and it starts again over what the kill left. At the others it is stopped,
+// its files are copied as a kill would leave them and the copy checked, and it goes on (it waits for the
+// check, so that the library grows no faster than a kill point's check reads it). False when a check
+// fails or the writer ended by itself.
+bool throughKillPoints(const KillPlan& plan, const fs::path& copy) {
+    for (int point = 0; point < plan.points;) {
+        const fs::path folder = plan.folder(point);
+        test::WriterProcess child(plan.child, folder);
+        EXPECT_TRUE(child.started());
+        if (!child.started()) return false;
+        for (int stop = 0;; ++stop) {
+            const bool kill = stop == kStopsPerKill || point + 1 == plan.points;
+            SCOPED_TRACE("kill point " + std::to_string(point) + (kill ? " (a kill)" : " (a stop)"));
+            if (!plan.runOn(child)) {
+                ADD_FAILURE() << "the writer ended";
+                return false;
+            }
+            if (kill) {
+                child.kill();
+            } else if (!child.stop()) {
+                ADD_FAILURE() << "the writer ended";
+                return false;
+            }
+            for (const auto& line : child.written()) plan.take(line);
+            if (!kill) test::copyAsKilled(folder, copy);
+            if (!plan.check(kill ? folder : copy)) return false;
+            child.resume();
+            ++point;
+            if (kill) break;
+        }
+    }
+    return true;
+}
+
+// Takes up to `maxReports` reports (a random number of them), then lets the writer run on a random
+// moment more: a stop or kill must land anywhere in a write.
+bool runOnToARandomMoment(test::WriterProcess& child, std::mt19937& random, int maxReports, int maxMicroseconds,
+                          const std::function<void(const std::string&)>& take) {
+    for (int i = std::uniform_int_distribution<int>(0, maxReports)(random); i > 0; --i) {
+        const auto line = child.next();
+        if (line.empty()) return false;
+        take(line);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, maxMicroseconds)(random)));
+    return true;
+}
+
+// The writing child through its kill points, each checked for every change reported before it.
+// Returns the number of changes reported.
+long killLane(const fs::path& base, const KillRounds& k, unsigned seed) {
+    SCOPED_TRACE("lane seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    Reports reports;
+    fs::path folder;
+    int freshAt = 0;
+    auto take = [&](const std::string& line) { reports.take(line); };
+    throughKillPoints({k.child, k.points,
+                       [&](int point) {
+                           if (folder.empty() || (k.freshEvery > 0 && point >= freshAt)) {
+                               folder = base / std::to_string(point);
+                               reports.fields.clear();
+                               reports.last = 0;
+                               freshAt = point + k.freshEvery;
+                           }
+                           return folder;
+                       },
+                       [&](test::WriterProcess& child) { return runOnToARandomMoment(child, random, k.maxReports, 3000, take); },
+                       take, [&](const fs::path& files) { return holdsEveryReport(files, reports); }},
+                      base / "copy");
+    return reports.total;
+}
+
+// The points in four lanes at once (VIRELOOM_KILL_LANES to compare), each with its own folder and seed:
+// a child waiting on the disk leaves the processor to the others.
 long killAndCheck(const fs::path& base, KillRounds k) {
     const char* given = std::getenv("VIRELOOM_KILL_LANES");
     const int lanes = given ? std::max(1, std::atoi(given)) : 4;
     const unsigned seed = killSeed();
-    k.rounds = (k.rounds + lanes - 1) / lanes;
+    k.points = (k.points + lanes - 1) / lanes;
     std::vector<long> totals(lanes);
     std::vector<std::thread> threads;
     for (int lane = 0; lane < lanes; ++lane)
@@ -441,7 +454,7 @@ TEST(LibraryStore, AGrowingLibrarySurvivesAKillAtARandomMoment) {
     EXPECT_GT(killAndCheck(env.home / "growing", {"LibraryStoreChild.DISABLED_AddsLargeBooksUntilKilled", 20, 40}), 20);
 }
 
-// The long run of the growing library (VIRELOOM_KILL_ROUNDS rounds, 500 by default), run by hand:
+// The long run of the growing library (VIRELOOM_KILL_ROUNDS kill points, 500 by default), run by hand:
 //   build/vireloom_core_tests --gtest_also_run_disabled_tests --gtest_filter='*ManyKills*'
 TEST(LibraryStore, DISABLED_AGrowingLibrarySurvivesManyKills) {
     test::TestEnvironment env;
@@ -449,7 +462,7 @@ TEST(LibraryStore, DISABLED_AGrowingLibrarySurvivesManyKills) {
     const int count = rounds ? std::stoi(rounds) : 500;
     const auto reported = killAndCheck(env.home / "growing",
                                        {"LibraryStoreChild.DISABLED_AddsLargeBooksUntilKilled", count, 40, 50});
-    std::printf("%d kill rounds, %ld books reported\n", count, reported);
+    std::printf("%d kill points, %ld books reported\n", count, reported);
     std::error_code ec;
     std::size_t setAside = 0;
     for (const auto& entry : fs::recursive_directory_iterator(env.home / "growing", ec))
@@ -481,36 +494,43 @@ TEST(LibraryStore, AKillBetweenChapterWritesNeverLeavesABookSummarisedButNotDone
     std::mt19937 random(seed);
     std::set<std::string> reported;
     int finishedInRows = 0, partlyInRows = 0;
-    for (int round = 0; round < 100; ++round) {
-        {
-            Child child("LibraryStoreChild.DISABLED_SummarisesBooksUntilKilled", folder);
-            ASSERT_GT(child.pid, 0);
-            const int reportsBeforeKill = std::uniform_int_distribution<int>(0, 2)(random);
-            for (int i = 0; i < reportsBeforeKill; ++i) {
-                const auto line = child.next();
-                ASSERT_FALSE(line.empty()) << "the writer ended in round " << round;
-                reported.insert(line.substr(0, line.size() - 1));
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
-            child.kill();
-            for (auto line = child.next(); !line.empty(); line = child.next()) reported.insert(line.substr(0, line.size() - 1));
+    auto take = [&](const std::string& line) { reported.insert(line.substr(0, line.size() - 1)); };
+    // The rows as stored, before any reading fixes a flag up: a book is done exactly when all its
+    // chapters are, and every book reported as summarised is.
+    auto rowsHold = [&](const fs::path& files) {
+        if (!fs::exists(files / "settings.sqlite")) {
+            EXPECT_TRUE(reported.empty()) << "killed before the store was made, yet a book was reported";
+            return reported.empty();
         }
-        if (!fs::exists(folder / "settings.sqlite")) continue;
-        // The rows as stored, before any reading fixes a flag up.
-        for (const auto& text : query(folder / "settings.sqlite", "SELECT json FROM books")) {
+        std::set<std::string> doneInRows;
+        for (const auto& text : query(files / "settings.sqlite", "SELECT json FROM books")) {
             const auto book = decodeJsonText<BookModel>(text);
-            ASSERT_TRUE(book) << "a stored book does not decode in round " << round;
+            EXPECT_TRUE(book) << "a stored book does not decode";
+            if (!book) return false;
             const auto done = std::count_if(book->chapters.begin(), book->chapters.end(),
                                             [](const ChapterModel& c) { return c.isDoneSummarise; });
             if (done == 12) {
-                ASSERT_TRUE(book->isDoneSummarise) << book->id << " is torn in round " << round;
+                EXPECT_TRUE(book->isDoneSummarise) << book->id << " is torn";
+                if (!book->isDoneSummarise) return false;
                 ++finishedInRows;
+                doneInRows.insert(book->id);
             } else if (done > 0) {
-                ASSERT_FALSE(book->isDoneSummarise) << book->id << " in round " << round;
+                EXPECT_FALSE(book->isDoneSummarise) << book->id;
+                if (book->isDoneSummarise) return false;
                 ++partlyInRows;
             }
         }
-    }
+        for (const auto& id : reported) {
+            EXPECT_TRUE(doneInRows.contains(id)) << id << " was reported summarised";
+            if (!doneInRows.contains(id)) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(throughKillPoints({"LibraryStoreChild.DISABLED_SummarisesBooksUntilKilled", 100,
+                                   [&](int) { return folder; },
+                                   [&](test::WriterProcess& child) { return runOnToARandomMoment(child, random, 2, 4000, take); },
+                                   take, rowsHold},
+                                  env.home / "copy"));
     // Every book reported as summarised is stored done.
     UserDefaultService settings(folder);
     std::set<std::string> done;
@@ -531,7 +551,7 @@ TEST(LibraryStoreChild, DISABLED_OpensAnEarlierStore) {
 
 TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNewRow) {
     test::TestEnvironment env;
-    const fs::path folder = env.home / "earlier";
+    const fs::path folder = env.home / "earlier", copy = env.home / "copy";
     const fs::path file = folder / "settings.sqlite";
     const std::string text = libraryText(300, 1000);
     const unsigned seed = killSeed();
@@ -539,39 +559,54 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
     std::mt19937 random(seed);
     // Kills land anywhere from the start to a while after the store is open, however fast this machine
     // (or build) runs: one untouched open first measures how long that takes.
-    int openMilliseconds = 400;
+    double openSeconds = 0.4;
     {
         writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
-        const auto start = std::chrono::steady_clock::now();
-        Child child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
-        if (child.next().rfind("open", 0) == 0)
-            openMilliseconds = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::steady_clock::now() - start).count());
-        child.kill();
+        test::WriterProcess child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
+        if (child.next().rfind("open", 0) == 0) openSeconds = child.ranFor();
     }
     int killedBefore = 0, killedAfter = 0;
-    for (int round = 0; round < 30 && (killedBefore == 0 || killedAfter == 0 || round < 10); ++round) {
+    auto holds = [&](const fs::path& files) {
+        const fs::path store = files / "settings.sqlite";
+        if (hasTable(store, "settings")) {
+            ++killedBefore;
+            EXPECT_EQ(query(store, "SELECT value FROM settings WHERE key = 'library'"), std::vector<std::string>{text});
+            EXPECT_TRUE(query(store, "SELECT count(*) FROM books").empty() ||
+                        query(store, "SELECT count(*) FROM books") == std::vector<std::string>{"0"});
+        } else {
+            ++killedAfter;
+            EXPECT_EQ(query(store, "SELECT count(*) FROM books"), std::vector<std::string>{"300"});
+            EXPECT_EQ(query(store, "SELECT value FROM settings_values WHERE key = 'countryId'"), std::vector<std::string>{"\"fr\""});
+        }
+        UserDefaultService settings(files);
+        EXPECT_EQ(settings.library().size(), 300u);
+        EXPECT_EQ(settings.countryId(), "fr");
+    };
+    // Each start of the child moves the store once: it is stopped at a random moment of its run (its
+    // copy checked while it waits, so that its run goes on as if it had not been stopped) and killed at
+    // a later one. The check, which moves the store left, costs more than a start here: two points a start.
+    for (int start = 0; start < 15 && (killedBefore == 0 || killedAfter == 0 || start < 8); ++start) {
         std::error_code ec;
         fs::remove_all(folder, ec);
         writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
-        {
-            Child child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, openMilliseconds * 3 / 2)(random)));
-            child.kill();
+        std::vector<double> moments(2);
+        for (auto& moment : moments) moment = std::uniform_real_distribution<double>(0, openSeconds * 1.5)(random);
+        std::sort(moments.begin(), moments.end());
+        test::WriterProcess child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
+        ASSERT_TRUE(child.started());
+        for (std::size_t i = 0; i < moments.size(); ++i) {
+            SCOPED_TRACE("start " + std::to_string(start) + ", moment " + std::to_string(moments[i]) + " s");
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, moments[i] - child.ranFor())));
+            // Once the child has ended on its own, what it left stays as it is.
+            if (i + 1 == moments.size() || !child.stop()) {
+                child.kill();
+                holds(folder);
+                break;
+            }
+            test::copyAsKilled(folder, copy);
+            holds(copy);
+            child.resume();
         }
-        if (hasTable(file, "settings")) {
-            ++killedBefore;
-            EXPECT_EQ(query(file, "SELECT value FROM settings WHERE key = 'library'"), std::vector<std::string>{text});
-            EXPECT_TRUE(query(file, "SELECT count(*) FROM books").empty() ||
-                        query(file, "SELECT count(*) FROM books") == std::vector<std::string>{"0"});
-        } else {
-            ++killedAfter;
-            EXPECT_EQ(query(file, "SELECT count(*) FROM books"), std::vector<std::string>{"300"});
-            EXPECT_EQ(query(file, "SELECT value FROM settings_values WHERE key = 'countryId'"), std::vector<std::string>{"\"fr\""});
-        }
-        UserDefaultService settings(folder);
-        EXPECT_EQ(settings.library().size(), 300u);
-        EXPECT_EQ(settings.countryId(), "fr");
     }
     EXPECT_GT(killedBefore, 0);
     EXPECT_GT(killedAfter, 0);

@@ -216,6 +216,11 @@ void DevBackend::clearRequests() {
     requests_.clear();
 }
 
+bool DevBackend::waitForRequests(std::size_t count, double seconds) {
+    std::unique_lock lock(mutex_);
+    return requested_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return requests_.size() >= count; });
+}
+
 void DevBackend::setRequireToken(bool require) {
     std::lock_guard lock(mutex_);
     requireToken_ = require;
@@ -251,6 +256,7 @@ void DevBackend::handle(const httplib::Request& req, httplib::Response& res) {
             it->second.pop_front();
         }
     }
+    requested_.notify_all();
     if (scripted)
         play(*scripted, res);
     else

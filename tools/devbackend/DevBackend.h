@@ -92,6 +92,8 @@ public:
     std::vector<DevBackendRequest> requests() const;
     std::vector<DevBackendRequest> requests(const std::string& path) const;
     void clearRequests();
+    // Waits until at least `count` requests have come in; false after `seconds`.
+    bool waitForRequests(std::size_t count, double seconds);
 
     // Whether the chat endpoint insists on a token this backend issued (on by default).
     void setRequireToken(bool require);
@@ -127,6 +129,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
+    std::condition_variable requested_;
     bool stopping_ = false;
     std::vector<DevBackendRequest> requests_;
     std::map<std::string, std::deque<ScriptedReply>> scripts_;

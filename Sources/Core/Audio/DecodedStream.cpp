@@ -96,6 +96,12 @@ bool DecodedStream::waitFor(long frame, double timeout) {
                               [&] { return s.ended || (frame >= s.first && frame < s.first + s.count); });
 }
 
+bool DecodedStream::waitUntilFullForTesting(double timeout) {
+    auto& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    return s.changed.wait_for(lock, std::chrono::duration<double>(timeout), [&] { return s.full; });
+}
+
 void DecodedStream::decode(const std::shared_ptr<Shared>& shared) {
     Shared& s = *shared;
     std::vector<std::int16_t> piece(static_cast<std::size_t>(kPiece * s.channels));
@@ -142,7 +148,10 @@ void DecodedStream::decode(const std::shared_ptr<Shared>& shared) {
         }
         const long space = s.capacity - s.count;
         if (s.ended || space <= 0) {
+            s.full = !s.ended;
+            if (s.full) s.changed.notify_all();
             s.changed.wait(lock);
+            s.full = false;
             continue;
         }
         const std::uint64_t generation = s.generation;

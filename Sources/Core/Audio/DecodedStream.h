@@ -62,6 +62,9 @@ public:
     void seek(long frame);
     // Waits until frame `frame` is held or nothing more will come; false after `timeout` seconds.
     bool waitFor(long frame, double timeout);
+    // Waits until the buffer is full and decoding rests until the reader makes room; false after
+    // `timeout` seconds.
+    bool waitUntilFullForTesting(double timeout);
 
     // Threads of streams (decoding or scanning) that have not ended yet, dropped streams included.
     static int threadsRunning();
@@ -90,6 +93,7 @@ public:
         long seekTo = -1;
         std::uint64_t generation = 0;  // moves on at each seek
         bool stopping = false;
+        bool full = false;  // the decoding thread rests until the reader makes room
         Mp3Decoder* scanner = nullptr;  // while a scan runs
         std::optional<Mp3Decoder::SeekIndex> scannedIndex;  // the scan's, until decoding takes it
     };

@@ -55,6 +55,14 @@ bool VirtualTimeScheduler::hasWorkDue() {
     return next && *next <= now_;
 }
 
+bool VirtualTimeScheduler::waitForWorkDue(double realTimeoutSeconds) {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::duration<double>(realTimeoutSeconds), [&] {
+        auto next = queue_.nextDue();
+        return next && *next <= now_;
+    });
+}
+
 bool VirtualTimeScheduler::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeoutSeconds);
     while (true) {

@@ -32,6 +32,9 @@ public:
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 5.0);
     // Whether work is waiting to run at the current virtual time (posted from any thread).
     bool hasWorkDue();
+    // Waits in real time, running nothing, until work posted from any thread is due at the current
+    // virtual time; false after `realTimeoutSeconds`.
+    bool waitForWorkDue(double realTimeoutSeconds);
     // Seconds of virtual time passed since construction.
     double elapsed() const;
     // When the earliest work still waiting is due; none when nothing waits (nothing can fire).
