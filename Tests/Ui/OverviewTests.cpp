@@ -227,6 +227,9 @@ TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLin
             // As many lines as the text takes at that width, at most four.
             EXPECT_GE(title->height(), std::min(title->heightForWidth(title->width()), 4 * lineHeight) - 1) << i;
             EXPECT_EQ((title->height() + lineHeight / 2) / lineHeight, c.lines) << i;
+            // No word is cut at the sides.
+            for (const QString& word : title->text().split(' '))
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(word), title->width()) << i << " " << word.toStdString();
         }
         if (c.lines == 4) {
             grid->scrollToItem(0, ScrollPosition::centeredVertically, false);
