@@ -200,11 +200,12 @@ TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLin
     struct Case {
         const char* title;
         int lines;  // lines shown on a 111-point cover
+        bool shortened;
     };
     const Case cases[] = {
-        {"Atomic Habits", 2},
-        {"Deep", 1},
-        {"The Extraordinarily Long and Winding Title of a Book That Never Seems to End at All", 4},
+        {"Atomic Habits", 2, false},
+        {"Deep", 1, false},
+        {"The Extraordinarily Long and Winding Title of a Book That Never Seems to End at All", 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -227,9 +228,12 @@ TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLin
             // As many lines as the text takes at that width, at most four.
             EXPECT_GE(title->height(), std::min(title->heightForWidth(title->width()), 4 * lineHeight) - 1) << i;
             EXPECT_EQ((title->height() + lineHeight / 2) / lineHeight, c.lines) << i;
-            // No word is cut at the sides.
+            // No word is cut at the sides; a title longer than four lines ends the fourth in an ellipsis.
             for (const QString& word : title->text().split(' '))
                 EXPECT_LE(title->fontMetrics().horizontalAdvance(word), title->width()) << i << " " << word.toStdString();
+            EXPECT_LE(title->heightForWidth(title->width()), 4 * lineHeight) << "nothing is cut at the bottom: " << i;
+            EXPECT_EQ(title->text().endsWith(QChar(0x2026)), c.shortened) << i;
+            EXPECT_EQ(c.shortened ? title->accessibleName() : title->text(), QString(c.title)) << i;
         }
         if (c.lines == 4) {
             grid->scrollToItem(0, ScrollPosition::centeredVertically, false);
