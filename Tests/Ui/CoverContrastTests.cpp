@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ElidedLabel.h"
 #include "Extensions/Palette.h"
 #include "Extensions/AppImage.h"
 #include "Framework/AnimatedValue.h"

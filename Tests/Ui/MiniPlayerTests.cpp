@@ -366,6 +366,46 @@ MiniPlayerView* playingCardOnHome(Fixture& f) {
     return f.manager.miniMusicPlayerView();
 }
 
+// A click where a person would click: at `at` in the window, delivered to whatever lies there.
+void clickAt(Window& window, QPoint at) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at); }
+
+QPoint centreInWindow(Window& window, QWidget* widget) { return widget->mapTo(&window, widget->rect().center()); }
+
+QColor statusBarPixel(Window& window) { return window.grab().toImage().pixelColor(5, Window::statusBarHeight / 2); }
+
+std::shared_ptr<SearchMainViewController> presentSearch(Fixture& f) {
+    auto search = std::make_shared<SearchMainViewController>();
+    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(search, true);
+    f.env.advance(1);
+    return search;
+}
+
+// Search's popups, each shown as Search shows it.
+struct SearchPopup {
+    const char* popup;
+    std::function<QWidget*(SearchMainViewController&)> show;
+};
+std::vector<SearchPopup> searchPopups() {
+    return {
+        {"error", [](SearchMainViewController& s) -> QWidget* {
+             s.showErrorPopup();
+             return s.errorPopup();
+         }},
+        {"notification", [](SearchMainViewController& s) -> QWidget* {
+             s.showNotificationPopup(NotificationPopupType::cancelSearch);
+             return s.notiPopup();
+         }},
+    };
+}
+
+// Without a server, Search opens on its error popup: tapped away, beside the card's place.
+void tapAwaySearchsOpeningPopup(Fixture& f, SearchMainViewController& search) {
+    if (!search.errorPopup()->isVisible()) return;
+    clickAt(f.window, QPoint(f.window.width() / 2, Window::statusBarHeight + 10));
+    f.env.advance(1);
+}
+
 }  // namespace
 
 TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt) {
@@ -374,10 +414,12 @@ TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt)
     ASSERT_TRUE(card);
     EXPECT_TRUE(cardSeen(f.window, card));
 
-    auto search = std::make_shared<SearchMainViewController>();
-    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
-    f.home->present(search, true);
-    f.env.advance(1);
+    auto search = presentSearch(f);
+    // Search's opening error popup covers the card until it is tapped away.
+    if (search->errorPopup()->isVisible()) {
+        EXPECT_FALSE(cardSeen(f.window, card));
+    }
+    tapAwaySearchsOpeningPopup(f, *search);
     EXPECT_TRUE(cardSeen(f.window, card)) << "Search shows the card over itself";
     test::saveGalleryShot(&f.window, "MiniPlayer-over-search", colorCream());
 
@@ -409,58 +451,21 @@ TEST(MiniPlayerLayering, TheCardShowsOverThePresentedSearchAndUnderWhatCoversIt)
     overview->dismiss(true);
     f.env.advance(1);
     EXPECT_TRUE(cardSeen(f.window, card));
-
 }
-
-namespace {
-
-// A click where a person would click: at `at` in the window, delivered to whatever lies there.
-void clickAt(Window& window, QPoint at) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at); }
-
-QPoint centreInWindow(Window& window, QWidget* widget) { return widget->mapTo(&window, widget->rect().center()); }
-
-QColor statusBarPixel(Window& window) { return window.grab().toImage().pixelColor(5, Window::statusBarHeight / 2); }
-
-std::shared_ptr<SearchMainViewController> presentSearch(Fixture& f) {
-    auto search = std::make_shared<SearchMainViewController>();
-    search->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
-    f.home->present(search, true);
-    f.env.advance(1);
-    return search;
-}
-
-}  // namespace
 
 TEST(MiniPlayerLayering, APopupOverSearchCoversTheCardTakesItsClicksAndDimsTheStatusBar) {
-    struct Case {
-        const char* popup;
-        std::function<QWidget*(SearchMainViewController&)> show;
-    };
-    const std::vector<Case> cases = {
-        {"error", [](SearchMainViewController& s) -> QWidget* {
-             s.showErrorPopup();
-             return s.errorPopup();
-         }},
-        {"notification", [](SearchMainViewController& s) -> QWidget* {
-             s.showNotificationPopup(NotificationPopupType::cancelSearch);
-             return s.notiPopup();
-         }},
-    };
+    const std::vector<SearchPopup> cases = searchPopups();
     Fixture f;
     UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
     playingCardOnHome(f);
     auto search = presentSearch(f);
     MiniPlayerView* card = f.manager.miniMusicPlayerView();
     ASSERT_TRUE(card);
-    // Without a server, Search opens on its error popup: tapped away first, beside its card.
-    if (search->errorPopup()->isVisible()) {
-        clickAt(f.window, QPoint(f.window.width() / 2, Window::statusBarHeight + 10));
-        f.env.advance(1);
-    }
+    tapAwaySearchsOpeningPopup(f, *search);
     ASSERT_FALSE(search->errorPopup()->isVisible());
     ASSERT_TRUE(cardSeen(f.window, card));
     const QColor bar = statusBarPixel(f.window);
-    for (const Case& c : cases) {
+    for (const SearchPopup& c : cases) {
         SCOPED_TRACE(c.popup);
         QWidget* popup = c.show(*search);
         f.env.advance(1);
@@ -536,6 +541,7 @@ TEST(MiniPlayerLayering, SearchShowsACardMadeAfterItAppeared) {
     UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
     ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
     auto search = presentSearch(f);
+    tapAwaySearchsOpeningPopup(f, *search);
     EXPECT_FALSE(f.manager.miniMusicPlayerView());
     DetailViewController::openReader(*search, f.stored("b"));
     f.env.advance(1);
@@ -553,6 +559,51 @@ TEST(MiniPlayerLayering, SearchShowsACardMadeAfterItAppeared) {
     ASSERT_EQ(search->presentedViewController(), nullptr);
     EXPECT_TRUE(cardSeen(f.window, card));
     test::saveGalleryShot(&f.window, "MiniPlayer-on-search-after-the-reader", colorCream());
+}
+
+TEST(MiniPlayerLayering, APopupUpBeforeTheCardComesStaysOverItTakesItsClicksAndDimsTheStatusBar) {
+    // The popup is up on Search while the reader lies over it; a chapter plays and the reader closes,
+    // so the card comes into Search after the popup: first a new card, then the same card coming back.
+    Fixture f;
+    UserDefaultService::shared().setIsShowGuide(false);  // past the tour: its screens close and show no spotlight
+    ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+    auto search = presentSearch(f);
+    tapAwaySearchsOpeningPopup(f, *search);
+    ASSERT_FALSE(search->errorPopup()->isVisible());
+    const QColor bar = statusBarPixel(f.window);
+    for (const SearchPopup& c : searchPopups()) {
+        SCOPED_TRACE(c.popup);
+        QWidget* popup = c.show(*search);
+        f.env.advance(1);
+        DetailViewController::openReader(*search, f.stored("b"));
+        f.env.advance(1);
+        auto* nav = dynamic_cast<NavigationController*>(search->presentedViewController());
+        ASSERT_TRUE(nav);
+        auto* reader = dynamic_cast<DetailViewController*>(nav->topViewController());
+        ASSERT_TRUE(reader);
+        f.listen(f.stored("b"), 0, true);
+        MiniPlayerView* card = f.manager.miniMusicPlayerView();
+        ASSERT_TRUE(card);
+        clickAt(f.window, centreInWindow(f.window, reader->screenHeaderDetail()->closeButton()));
+        f.env.advance(1);
+        ASSERT_EQ(search->presentedViewController(), nullptr);
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(search->view()->isAncestorOf(card)) << "the card lies in Search";
+        EXPECT_FALSE(cardSeen(f.window, card)) << "the earlier popup lies over the card";
+        const QColor dimmed = statusBarPixel(f.window);
+        EXPECT_LT(relativeLuminance(dimmed), relativeLuminance(bar) / 4)
+            << "the status bar is dimmed with the screen: " << dimmed.name().toStdString();
+        test::saveGalleryShot(&f.window, QString("MiniPlayer-under-an-earlier-%1-popup").arg(c.popup), colorCream());
+
+        // A click on the card's place lands on the popup's dim, which closes it; no listen screen opens.
+        clickAt(f.window, centreInWindow(f.window, card));
+        f.env.advance(1);
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(search->presentedViewController(), nullptr);
+        EXPECT_TRUE(cardSeen(f.window, card));
+        EXPECT_EQ(statusBarPixel(f.window), bar);
+    }
 }
 
 TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "Components/Header/ScreenHeader.h"
+#include "Components/Others/ElidedLabel.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
@@ -29,6 +30,7 @@
 #include "Views/Overview/CoverBookCell.h"
 #include "Views/Overview/CoverBookViewController.h"
 #include "Views/Overview/CoverViewController.h"
+#include "Views/Overview/ThumbBookSumarizeView.h"
 
 using namespace vireloom;
 
@@ -198,11 +200,12 @@ TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLin
     struct Case {
         const char* title;
         int lines;  // lines shown on a 111-point cover
+        bool shortened;
     };
     const Case cases[] = {
-        {"Atomic Habits", 2},
-        {"Deep", 1},
-        {"The Extraordinarily Long and Winding Title of a Book That Never Seems to End at All", 4},
+        {"Atomic Habits", 2, false},
+        {"Deep", 1, false},
+        {"The Extraordinarily Long and Winding Title of a Book That Never Seems to End at All", 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -225,6 +228,12 @@ TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLin
             // As many lines as the text takes at that width, at most four.
             EXPECT_GE(title->height(), std::min(title->heightForWidth(title->width()), 4 * lineHeight) - 1) << i;
             EXPECT_EQ((title->height() + lineHeight / 2) / lineHeight, c.lines) << i;
+            // No word is cut at the sides; a title longer than four lines ends the fourth in an ellipsis.
+            for (const QString& word : title->text().split(' '))
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(word), title->width()) << i << " " << word.toStdString();
+            EXPECT_LE(title->heightForWidth(title->width()), 4 * lineHeight) << "nothing is cut at the bottom: " << i;
+            EXPECT_EQ(title->text().endsWith(QChar(0x2026)), c.shortened) << i;
+            EXPECT_EQ(c.shortened ? title->accessibleName() : title->text(), QString(c.title)) << i;
         }
         if (c.lines == 4) {
             grid->scrollToItem(0, ScrollPosition::centeredVertically, false);
@@ -238,4 +247,37 @@ TEST_F(OverviewFixture, TheCoverPickerWritesTheWholeTitleOnEveryCoverUpToFourLin
         ModelManagerImpl::shared().removeBookFromLibrary("o");
         env.advance(0.5);
     }
+}
+
+TEST_F(OverviewFixture, AVeryLongAuthorEndsInAnEllipsisOnTheCoversAndIsWrappedWholeBelowThem) {
+    const QString author = "Maximiliana Theodora von Hohenberg-Wittelsbach, with Bartholomew Ashcombe-Fairweather";
+    BookModel b = book(false);
+    b.author = author.toStdString();
+    openPage(b);
+    const auto endsInEllipsis = [](ElidedLabel* label) {
+        SCOPED_TRACE(label->shownText().toStdString());
+        EXPECT_EQ(label->text(), label->text().trimmed());
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->contentsRect().width());
+        EXPECT_GE(label->height(), label->fontMetrics().height());
+    };
+    ElidedLabel* onCover = page->thumbBookSumarizeView()->authorLabel();
+    EXPECT_EQ(onCover->text(), author);
+    endsInEllipsis(onCover);
+    // Below the cover the name wraps onto as many lines as it takes, none cut at the side or the bottom.
+    QLabel* below = page->basicInfoBookView()->authorBookLabel();
+    EXPECT_EQ(below->text(), author);
+    EXPECT_GE(below->height(), below->heightForWidth(below->width()));
+    EXPECT_GE(below->height(), 2 * below->fontMetrics().lineSpacing());
+    test::saveGalleryShot(&window, "Overview-long-author", colorCream());
+
+    QTest::mouseClick(page->coverBookButton(), Qt::LeftButton, {}, page->coverBookButton()->rect().center());
+    env.advance(1);
+    auto* picker = dynamic_cast<CoverBookViewController*>(page->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    auto* cell = qobject_cast<CoverBookCell*>(picker->coverBookCollectionView()->cellForItem(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->authorLabel()->text(), author);
+    endsInEllipsis(cell->authorLabel());
+    test::saveGalleryShot(&window, "Overview-cover-picker-long-author", colorCream());
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kCloseButton = "escapeClosesLayer";
 constexpr const char* kLayer = "escapeLayer";
 
-bool isLayer(const QWidget* w) {
+bool layerOrSheet(const QWidget* w) {
     return w->property(kLayer).toBool() || qobject_cast<const PresentationContainer*>(w) != nullptr;
 }
 
@@ -46,7 +46,7 @@ QAbstractButton* search(QWidget* parent, bool& stop, QWidget*& stoppedAt) {
         }
         if (QAbstractButton* found = search(child, stop, stoppedAt)) return found;
         if (stop) return nullptr;
-        if (isLayer(child)) {
+        if (layerOrSheet(child)) {
             stop = true;
             stoppedAt = child;
             return nullptr;
@@ -60,6 +60,8 @@ QAbstractButton* search(QWidget* parent, bool& stop, QWidget*& stoppedAt) {
 void EscapeKey::markCloseButton(QAbstractButton* button) { button->setProperty(kCloseButton, true); }
 
 void EscapeKey::markLayer(QWidget* layer) { layer->setProperty(kLayer, true); }
+
+bool EscapeKey::isLayer(const QWidget* view) { return view && layerOrSheet(view); }
 
 QAbstractButton* EscapeKey::closeButton(QWidget* window) {
     bool stop = false;

@@ -15,6 +15,8 @@ class EscapeKey {
 public:
     static void markCloseButton(QAbstractButton* button);
     static void markLayer(QWidget* layer);
+    // Whether `view` is a presented screen's layer or was marked as one.
+    static bool isLayer(const QWidget* view);
     // The button Escape would click in `window` now, if any.
     static QAbstractButton* closeButton(QWidget* window);
     // Clicks it; false when there is none.

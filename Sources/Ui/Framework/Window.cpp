@@ -51,6 +51,8 @@ void Window::markStatusBarDim(QWidget* layer, const QColor& dim) {
     layer->setProperty(kStatusBarDim, dim);
 }
 
+bool Window::dimsStatusBar(const QWidget* view) { return view && view->property(kStatusBarDim).isValid(); }
+
 Window::Window(QWidget* parent) : AppWindow(parent) {
     liveWindows().push_back(this);
     KeyboardFocusPolicy::install();
@@ -175,8 +177,7 @@ void Window::paintEvent(QPaintEvent*) {
         for (QObject* child : view->children()) {
             auto* layer = qobject_cast<QWidget*>(child);
             if (!layer || !layer->isVisible()) continue;
-            const QVariant dim = layer->property(kStatusBarDim);
-            if (dim.isValid()) painter.fillRect(band, dim.value<QColor>());
+            if (dimsStatusBar(layer)) painter.fillRect(band, layer->property(kStatusBarDim).value<QColor>());
         }
     };
     painter.fillRect(band, palette().color(backgroundRole()));

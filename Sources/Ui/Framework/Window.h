@@ -46,6 +46,8 @@ public:
     // A layer over a whole screen (a popup's or a tour's dim) that dims the status bar above that
     // screen with `dim` while it shows.
     static void markStatusBarDim(QWidget* layer, const QColor& dim);
+    // Whether `view` is such a layer.
+    static bool dimsStatusBar(const QWidget* view);
 
     QRect bounds() const { return rect(); }
     // The phone's status bar: the root screen and full-screen presentations are laid out below it,

@@ -11,6 +11,7 @@
 #include "Components/Others/MiniPlayerView.h"
 #include "Desktop/MprisNowPlaying.h"
 #include "Extensions/AppFonts.h"
+#include "Framework/EscapeKey.h"
 #include "Framework/NavigationController.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
@@ -167,15 +168,27 @@ void MiniPlayerManager::placeCard() {
         card->hide();
         return;
     }
-    // The card lies in the screen that shows it, over its content: the popups, sheets and tours that
-    // screen presents later cover it and take its clicks.
+    // The card lies in the screen that shows it, over its content and under every layer over that
+    // content (a popup, a tour's spotlight), whether the layer was there first or comes later: the
+    // layer covers the card and takes its clicks. Sheets lie in the window, over the whole screen.
     if (card->parentWidget() != cardScreen_) {
         delete pin_.data();
         card->setParent(cardScreen_);
         pin_ = new PinToScreenBottom(card, cardScreen_, cardWindow_);
     }
     card->show();
-    card->raise();
+    QWidget* lowestLayer = nullptr;
+    for (QObject* child : cardScreen_->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w != card && (EscapeKey::isLayer(w) || Window::dimsStatusBar(w))) {
+            lowestLayer = w;
+            break;
+        }
+    }
+    if (lowestLayer)
+        card->stackUnder(lowestLayer);
+    else
+        card->raise();
 }
 
 void MiniPlayerManager::setupRemoteCommands() {

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ElidedLabel.h"
 #include "Components/Others/ImageView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
@@ -15,9 +16,9 @@
 namespace vireloom {
 
 CoverBookCell::CoverBookCell(QWidget* parent)
-    : BaseCollectionViewCell(parent), imageView_(new ImageView(this)), titleLabel_(new QLabel(this)), authorLabel_(new QLabel(this)) {
+    : BaseCollectionViewCell(parent), imageView_(new ImageView(this)), titleLabel_(new QLabel(this)), authorLabel_(new ElidedLabel(this)) {
     imageView_->setContentMode(ImageView::ContentMode::aspectFit);
-    for (QLabel* label : {titleLabel_, authorLabel_}) {
+    for (QLabel* label : {titleLabel_, static_cast<QLabel*>(authorLabel_)}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         setTextColor(label, colorOffWhite());
@@ -33,7 +34,7 @@ CoverBookCell::CoverBookCell(QWidget* parent)
 
 void CoverBookCell::configure(const QString& cover, const QString& title, const QString& author) {
     imageView_->setImageNamed(cover);
-    for (QLabel* label : {titleLabel_, authorLabel_}) setTextColor(label, coverTextColor(cover, colorOffWhite()));
+    for (QLabel* label : {titleLabel_, static_cast<QLabel*>(authorLabel_)}) setTextColor(label, coverTextColor(cover, colorOffWhite()));
     titleLabel_->setText(title);
     authorLabel_->setText(author);
     fitTitle();

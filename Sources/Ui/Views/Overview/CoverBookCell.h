@@ -5,6 +5,7 @@ class QLabel;
 
 namespace vireloom {
 
+class ElidedLabel;
 class ImageView;
 
 // A cover of the picker, drawn as the book would look with it: the title and author over it.
@@ -14,7 +15,7 @@ public:
     explicit CoverBookCell(QWidget* parent = nullptr);
     ImageView* imageView() const { return imageView_; }
     QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* authorLabel() const { return authorLabel_; }
+    ElidedLabel* authorLabel() const { return authorLabel_; }
     void configure(const QString& cover, const QString& title, const QString& author);
 
 protected:
@@ -26,7 +27,7 @@ private:
 
     ImageView* imageView_;
     QLabel* titleLabel_;
-    QLabel* authorLabel_;
+    ElidedLabel* authorLabel_;  // one line, ending in an ellipsis when the name is longer
 };
 
 }  // namespace vireloom

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ElidedLabel.h"
 #include "Components/Others/ImageView.h"
 #include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
@@ -23,10 +24,10 @@ ThumbBookSumarizeView::ThumbBookSumarizeView(QWidget* parent)
       thumbBookImageView_(new ImageView(bgView_)),
       frameTitleView_(new QWidget(thumbBookImageView_)),
       titleLabel_(new QLabel(frameTitleView_)),
-      authorLabel_(new QLabel(thumbBookImageView_)) {
+      authorLabel_(new ElidedLabel(thumbBookImageView_)) {
     bgView_->setBackgroundColor(colorBone());
     thumbBookImageView_->setContentMode(ImageView::ContentMode::aspectFit);
-    for (QLabel* label : {titleLabel_, authorLabel_}) {
+    for (QLabel* label : {titleLabel_, static_cast<QLabel*>(authorLabel_)}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
@@ -52,7 +53,7 @@ ThumbBookSumarizeView::ThumbBookSumarizeView(QWidget* parent)
 void ThumbBookSumarizeView::setCover(const QString& thumb) {
     thumbBookImageView_->setImageNamed(thumb);
     // Cream on a dark cover, ink on a pale one.
-    for (QLabel* label : {titleLabel_, authorLabel_}) setTextColor(label, coverTextColor(thumb, colorCream()));
+    for (QLabel* label : {titleLabel_, static_cast<QLabel*>(authorLabel_)}) setTextColor(label, coverTextColor(thumb, colorCream()));
 }
 
 void ThumbBookSumarizeView::configureThumb(const QString& thumb, const QString& title, const QString& author) {

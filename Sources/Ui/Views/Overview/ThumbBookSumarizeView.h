@@ -5,6 +5,7 @@ class QLabel;
 
 namespace vireloom {
 
+class ElidedLabel;
 class ImageView;
 class RoundedView;
 
@@ -16,7 +17,7 @@ public:
 
     ImageView* thumbBookImageView() const { return thumbBookImageView_; }
     QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* authorLabel() const { return authorLabel_; }
+    ElidedLabel* authorLabel() const { return authorLabel_; }
 
     void configureThumb(const QString& thumb, const QString& title, const QString& author);
     // Shows the cover named `thumb`, the title and author in the colour that reads on it.
@@ -27,7 +28,7 @@ private:
     ImageView* thumbBookImageView_;
     QWidget* frameTitleView_;
     QLabel* titleLabel_;
-    QLabel* authorLabel_;
+    ElidedLabel* authorLabel_;  // one line, ending in an ellipsis when the name is longer
 };
 
 }  // namespace vireloom
