@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,7 +24,8 @@
 // app does at launch, opening the store for the first screen, and in the same run the floors they are
 // held to, like for like: one SQLite upsert of one book's row with the store's pragmas (changing one
 // page of the row, every page of it, or the very rows a page turn writes), and parsing the library's
-// JSON alone. The store lives in TMPDIR (a tmpfs with TMPDIR=/dev/shm, else the disk).
+// JSON alone. The store lives in TMPDIR: TMPDIR=/dev/shm measures a tmpfs, a folder on the disk the
+// disk (check with df that /tmp is not a tmpfs itself).
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -77,9 +79,33 @@ Store& store(int books) {
     return *stores[books];
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// The part of each change spent on the calling (main) thread: main_ms in wall time, and main_cpu_ms in
+// that thread's CPU time, which a busy machine's preemption does not swell.
+class MainThreadShare {
+public:
+    template <class Change>
+    void time(Change&& change) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMilliseconds();
+        change();
+        cpuMs_ += threadCpuMilliseconds() - cpuStart;
+        wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    void report(benchmark::State& state) const {
+        const auto iterations = static_cast<double>(state.iterations());
+        state.counters["main_ms"] = wallMs_ / iterations;
+        state.counters["main_cpu_ms"] = cpuMs_ / iterations;
+    }
+
+private:
+    double wallMs_ = 0, cpuMs_ = 0;
+};
 
 }  // namespace
 
@@ -163,19 +189,17 @@ void BM_FloorPageTurnRows(benchmark::State& state) {
 }
 
 // A change of progress alone, until its write is committed, between the two percents of the one-page
-// floor. main_ms is the part on the calling (main) thread.
+// floor, with the part on the calling (main) thread.
 void BM_SetProgress(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
-    double mainMs = 0;
+    MainThreadShare main;
     int turn = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        s.state->setLibraryBookProgress(id, turn++ % 2 ? 75.5f : 25.5f);
-        mainMs += millisecondsSince(start);
+        main.time([&] { s.state->setLibraryBookProgress(id, turn++ % 2 ? 75.5f : 25.5f); });
         s.settings->flushLibraryWrites();
     }
-    state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
+    main.report(state);
 }
 
 // A page turn as the reader makes it: the new chapter's percent, the one change of the book's position,
@@ -183,33 +207,33 @@ void BM_SetProgress(benchmark::State& state) {
 void BM_PageTurn(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
-    double mainMs = 0;
+    MainThreadShare main;
     std::int64_t chapter = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        s.state->recordReadingPosition(id, chapter, ModelManagerImpl::readingPercent(static_cast<double>(chapter), 12));
-        mainMs += millisecondsSince(start);
+        main.time([&] {
+            s.state->recordReadingPosition(id, chapter, ModelManagerImpl::readingPercent(static_cast<double>(chapter), 12));
+        });
         chapter = (chapter + 1) % 12;
         s.settings->flushLibraryWrites();
     }
-    state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
+    main.report(state);
 }
 
 // One chapter summary stored as the summariser does it, until its write is committed.
 void BM_SaveChapterSummary(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId(), text = chapterText();
-    double mainMs = 0;
+    MainThreadShare main;
     int round = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        s.state->saveChapterSummary(id, "c" + std::to_string(round % 12), std::to_string(round) + text,
-                                    {"First idea", "Second idea"});
+        main.time([&] {
+            s.state->saveChapterSummary(id, "c" + std::to_string(round % 12), std::to_string(round) + text,
+                                        {"First idea", "Second idea"});
+        });
         ++round;
-        mainMs += millisecondsSince(start);
         s.settings->flushLibraryWrites();
     }
-    state.counters["main_ms"] = mainMs / static_cast<double>(state.iterations());
+    main.report(state);
 }
 
 // The library's load as the app pays it, once at launch (off the main thread): a new state store over

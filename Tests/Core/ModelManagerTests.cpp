@@ -157,13 +157,21 @@ TEST(ModelManager, SavingSummariesFillsChaptersAndMarksTheBookDoneOnlyWhenAllAre
     b.chapters[0].chapterAudio = "B_B_c0";
     store.addBookToLibrary(b);
 
+    // The console lines give the chapter before and after (printed by the writer, so read once the
+    // writes are in).
+    test::ConsoleCapture console;
     store.saveChapterSummary("B", "B_c0", "text", {"i1", "i2"});
     auto saved = f.settings().library()[0];
     EXPECT_EQ(saved.chapters[0], (ChapterModel{"B_c0", "Chapter", "text", {"i1", "i2"}, true, "B_B_c0"}));
     EXPECT_FALSE(saved.isDoneSummarise);
+    EXPECT_TRUE(console.contains("===> OLD CHAPTER: " + encodeJsonText(b.chapters[0]).value() + "\n" +
+                                 "===> NEW CHAPTER: " + encodeJsonText(saved.chapters[0]).value() + "\n" +
+                                 "===> IS DONE BOOK: false\n"))
+        << console.text();
 
     store.saveChapterSummary("B", "B_c1", "more", {});
     EXPECT_TRUE(f.settings().library()[0].isDoneSummarise);
+    EXPECT_TRUE(console.contains("===> IS DONE BOOK: true")) << console.text();
     EXPECT_TRUE(store.libraryPublisher.value()[0].isDoneSummarise);
 
     // Unknown ids change nothing and publish nothing.

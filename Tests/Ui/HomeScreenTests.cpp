@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
 
 #include <QLabel>
 #include <QScrollArea>
@@ -104,8 +106,12 @@ struct Fixture {
 // Counts the paint events of the widgets it watches.
 struct PaintCounter : QObject {
     std::map<QObject*, int> paints;
+    std::map<QObject*, QRegion> painted;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints[watched];
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
@@ -426,6 +432,11 @@ TEST(HomeScreen, TheRadioRestsUnderTheLibraryAndRepaintsOnlyItself) {
             w->installEventFilter(&counter);
         advancePainting(f.env, 1.5);
         EXPECT_GE(paints[f.home->radioImageView()], 2);
+        // Of the radio, only where its frames differ: the needle and the waves, a small part of it.
+        const QRect repainted = counter.painted[f.home->radioImageView()].boundingRect();
+        const QRect radio = f.home->radioImageView()->rect();
+        EXPECT_LT(repainted.width() * repainted.height() * 3, radio.width() * radio.height())
+            << repainted.x() << "," << repainted.y() << " " << repainted.width() << "x" << repainted.height();
         EXPECT_EQ(paints[f.home->sofaImage()] + paints[f.home->plantImage()] + paints[f.home->bookShelfView()] +
                       paints[f.home->suggestBookView()],
                   0);

@@ -211,7 +211,8 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
     Disposable registration;
     st->lifetime.add(registration);
     // Each poll reads the source off the main thread; a new document is fetched and reported. The
-    // next poll is timed from the handling of this one's answer.
+    // text last read is kept on the utility queue, where the reads are: a document read again unchanged
+    // is not parsed again. The next poll is timed from the handling of this one's answer.
     auto lastSeen = std::make_shared<std::optional<std::string>>();
     auto timer = std::make_shared<Disposable>();
     registration.add([timer] { timer->dispose(); });
@@ -222,18 +223,23 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
         utility->schedule([st, main, callback, registration, lastSeen, weakPoll, timer] {
             st->source->load([st, main, callback, registration, lastSeen, weakPoll, timer](std::optional<std::string> text,
                                                                                           AppError error) {
+                // A new document parsed, after a first one: what the main thread hands on.
                 std::optional<Values> values;
-                if (text) values = parseDocument(*text, error);
-                main->schedule([st, main, callback, registration, lastSeen, weakPoll, timer, text, values] {
+                if (text && *lastSeen != text) {
+                    if (auto parsed = parseDocument(*text, error)) {
+                        if (lastSeen->has_value()) values = std::move(parsed);  // the first one is the baseline
+                        *lastSeen = std::move(text);
+                    }
+                }
+                main->schedule([st, main, callback, registration, weakPoll, timer, values = std::move(values)] {
                     if (registration.isDisposed()) return;
-                    if (values && lastSeen->has_value() && **lastSeen != *text) {
+                    if (values) {
                         {
                             std::lock_guard lock(st->mutex);
                             st->fetched = values;
                         }
                         callback(std::nullopt);
                     }
-                    if (values) *lastSeen = *text;
                     if (auto p = weakPoll.lock()) *timer = main->scheduleAfter(st->source->pollInterval(), *p);
                 });
             });

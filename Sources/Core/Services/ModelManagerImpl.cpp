@@ -169,8 +169,12 @@ void ModelManagerImpl::reloadLibrary() {
 }
 
 void ModelManagerImpl::replaceBook(std::size_t at, BookModel book, UserDefaultService::WriteDone written) {
+    replaceBook(at, std::make_shared<const BookModel>(std::move(book)), std::move(written));
+}
+
+void ModelManagerImpl::replaceBook(std::size_t at, BookPtr changed, UserDefaultService::WriteDone written) {
     const BookPtr old = books_[at];
-    const BookPtr changed = books_[at] = std::make_shared<const BookModel>(std::move(book));
+    books_[at] = changed;
     // Queued before anything hears of the change, so that writes keep the order of the changes.
     userDefault.saveBook(changed, written ? std::move(written) : onWritten(changed->id, {}));
     republishReplaced(old, at);
@@ -340,33 +344,44 @@ void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::
     ensureLoaded();
     auto at = position(bookId);
     if (!at) return;
-    BookModel book = *books_[*at];
-    auto chapter = findChapter(book, chapterId);
-    if (chapter == book.chapters.end()) return;
-    const ChapterModel before = *chapter;
-    const bool bookWasDone = book.isDoneSummarise;
-    Console::log("===> OLD CHAPTER: " + printed(*chapter));
-    *chapter = ChapterModel{chapter->id, chapter->title, content, ideas, true, chapter->chapterAudio};
-    Console::log("===> NEW CHAPTER: " + printed(*chapter));
-
-    const bool allDone = allChaptersDone(book);
-    Console::log(std::string("===> IS DONE BOOK: ") + (allDone ? "true" : "false"));
+    const BookPtr stored = books_[*at];
+    const auto found = std::find_if(stored->chapters.begin(), stored->chapters.end(),
+                                    [&](const ChapterModel& c) { return c.id == chapterId; });
+    if (found == stored->chapters.end()) return;
+    const auto index = static_cast<std::size_t>(found - stored->chapters.begin());
+    // The chapter as it was stays in the stored book, which is shared and never changed: the console
+    // line and the undo below read it there.
+    const std::shared_ptr<const ChapterModel> before(stored, &*found);
+    auto changed = std::make_shared<BookModel>(*stored);
+    changed->chapters[index] = ChapterModel{before->id, before->title, content, ideas, true, before->chapterAudio};
+    const bool allDone = allChaptersDone(*changed);
+    const bool bookWasDone = changed->isDoneSummarise;
     // The chapter and the book's done flag go to the store in one write: never one without the other.
-    if (allDone) book.isDoneSummarise = true;
+    if (allDone) changed->isDoneSummarise = true;
     // A summary that was not stored is taken back, with the book's done flag; what changed on the book
     // since stays.
     auto undo = [this, bookId, before, bookWasDone] {
-        auto stored = position(bookId);
-        if (!stored) return;
-        BookModel current = *books_[*stored];
-        auto open = findChapter(current, before.id);
+        auto now = position(bookId);
+        if (!now) return;
+        BookModel current = *books_[*now];
+        auto open = findChapter(current, before->id);
         if (open == current.chapters.end()) return;
-        *open = ChapterModel{before.id, before.title, before.content, before.ideas, before.isDoneSummarise,
+        *open = ChapterModel{before->id, before->title, before->content, before->ideas, before->isDoneSummarise,
                              open->chapterAudio};
         current.isDoneSummarise = bookWasDone;
-        placeBook(*stored, std::move(current));
+        placeBook(*now, std::move(current));
     };
-    replaceBook(*at, std::move(book), onWritten(bookId, std::move(done), std::move(undo)));
+    // The chapter's console lines hold its whole summary: the writer prints them, once the write is made,
+    // rather than the main thread.
+    const std::shared_ptr<const ChapterModel> after(changed, &changed->chapters[index]);
+    auto written = [before, after, allDone, then = onWritten(bookId, std::move(done), std::move(undo))](
+                       const StoreResult& result) {
+        Console::log("===> OLD CHAPTER: " + printed(*before));
+        Console::log("===> NEW CHAPTER: " + printed(*after));
+        Console::log(std::string("===> IS DONE BOOK: ") + (allDone ? "true" : "false"));
+        then(result);
+    };
+    replaceBook(*at, std::move(changed), std::move(written));
 }
 
 void ModelManagerImpl::appendSearchResults(const SearchResultList& page) {

@@ -105,6 +105,7 @@ private:
     // Puts the changed book in place of the one at `at`, queues its write (`written` gets its result)
     // and republishes.
     void replaceBook(std::size_t at, BookModel book, UserDefaultService::WriteDone written = {});
+    void replaceBook(std::size_t at, BookPtr changed, UserDefaultService::WriteDone written = {});
     // Puts the book in place of the one at `at` and republishes, without a write.
     void placeBook(std::size_t at, BookModel book);
     // Publishes the book now at `at` in place of `old`.

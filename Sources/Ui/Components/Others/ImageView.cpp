@@ -12,6 +12,11 @@ void ImageView::setImage(std::optional<AppImage> image) {
     update();
 }
 
+void ImageView::setImage(std::optional<AppImage> image, const QRect& changed) {
+    image_ = std::move(image);
+    update(changed);
+}
+
 void ImageView::setImageNamed(const QString& name) { setImage(AppImage::named(name)); }
 
 void ImageView::setContentMode(ContentMode mode) {

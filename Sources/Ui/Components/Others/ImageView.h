@@ -18,6 +18,9 @@ public:
     explicit ImageView(QWidget* parent = nullptr);
 
     void setImage(std::optional<AppImage> image);
+    // The same for an image of the shown one's size that differs from it only within `changed` (in
+    // this view's coordinates): only that part is painted again.
+    void setImage(std::optional<AppImage> image, const QRect& changed);
     // Loads a bundle image by plain name; an unknown name shows nothing.
     void setImageNamed(const QString& name);
     const std::optional<AppImage>& image() const { return image_; }

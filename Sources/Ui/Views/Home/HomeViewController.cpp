@@ -138,19 +138,40 @@ void HomeViewController::layoutRoom() {
     placeGuideButton();
 }
 
-void HomeViewController::prepareRadioFrames() {
+bool HomeViewController::prepareRadioFrames() {
     const qreal ratio = radioImageView_->devicePixelRatioF();
     const QSize pixels = (QSizeF(radioImageView_->size()) * ratio).toSize();
-    if (pixels == radioFramesPixels_ && radioFrameImages_.size() == radioFrames_.size()) return;
+    if (pixels == radioFramesPixels_ && radioFrameImages_.size() == radioFrames_.size()) return false;
     radioFrameImages_.clear();
     radioFramesPixels_ = pixels;
+    std::vector<QImage> frames;
     for (const QString& name : radioFrames_) {
         const auto picture = AppImage::named(name);
         const QSizeF fitted = AppImage::aspectFitRect(picture->size(), QRectF(QPointF(), QSizeF(pixels))).size();
         QImage frame = picture->toImage(fitted.toSize().expandedTo(QSize(1, 1)));
         frame.setDevicePixelRatio(ratio);
+        frames.push_back(frame);
         radioFrameImages_.push_back(AppImage::fromImage(std::move(frame)));
     }
+    // The pixels that differ between the first frame and any other, taken to the radio's coordinates.
+    QRect changing;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].size() != frames[0].size()) changing = frames[0].rect();
+        for (int y = 0; y < frames[0].height() && changing != frames[0].rect(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(frames[0].constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(frames[i].constScanLine(y));
+            for (int x = 0; x < frames[0].width(); ++x)
+                if (a[x] != b[x]) changing |= QRect(x, y, 1, 1);
+        }
+    }
+    radioChangingRect_ = QRect();
+    if (!frames.empty() && !changing.isEmpty()) {
+        const QRectF shown = AppImage::aspectFitRect(radioFrameImages_.front().size(), radioImageView_->rect());
+        const QRectF rect(shown.topLeft() + QPointF(changing.topLeft()) / ratio, QSizeF(changing.size()) / ratio);
+        // A pixel more on each side for the smoothing where a frame lands between pixels.
+        radioChangingRect_ = rect.toAlignedRect().adjusted(-1, -1, 1, 1) & radioImageView_->rect();
+    }
+    return true;
 }
 
 bool HomeViewController::radioCovered() const {
@@ -177,8 +198,10 @@ void HomeViewController::animateRadio(std::size_t frame) {
     radioFrame_ = frame % radioFrames_.size();
     // Under a screen the radio rests; it plays on when the screen is gone (see followRadioCover).
     if (radioCovered()) return;
-    prepareRadioFrames();
-    radioImageView_->setImage(radioFrameImages_[radioFrame_]);
+    const bool drawnAnew = prepareRadioFrames();
+    if (drawnAnew || !radioShowsFrames_) radioImageView_->setImage(radioFrameImages_[radioFrame_]);
+    else radioImageView_->setImage(radioFrameImages_[radioFrame_], radioChangingRect_);
+    radioShowsFrames_ = true;
     radioPlaying_ = true;
     QPointer<HomeViewController> self(this);
     radioTimer_ = sharedSchedulers().main->scheduleAfter(kRadioCycleSeconds / static_cast<double>(radioFrames_.size()),

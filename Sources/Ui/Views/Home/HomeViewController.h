@@ -97,8 +97,9 @@ private:
     // Rests the radio while a screen covers Home; plays it on, from the frame it rests on, once
     // Home is shown and uncovered.
     void followRadioCover();
-    // The frames drawn once at the radio's size and the screen's pixel ratio, then only copied.
-    void prepareRadioFrames();
+    // The frames drawn once at the radio's size and the screen's pixel ratio, then only copied; true
+    // when they were drawn anew.
+    bool prepareRadioFrames();
     void showMiniPlayer();
     void hideMiniPlayer();
     std::shared_ptr<ViewController> makeSoundScreen();
@@ -126,6 +127,10 @@ private:
     std::vector<QString> radioFrames_;
     std::vector<AppImage> radioFrameImages_;
     QSize radioFramesPixels_;
+    // The part of the radio where its frames differ (in the radio's coordinates): a change of frame
+    // paints that alone, the needle and the waves, rather than the whole radio and the room behind it.
+    QRect radioChangingRect_;
+    bool radioShowsFrames_ = false;
     std::size_t radioFrame_ = 0;
     bool radioPlaying_ = false;
     bool followsPresentations_ = false;
