@@ -14,6 +14,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/FullDisk.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -178,12 +179,45 @@ TEST(ModelManager, SavingSummariesFillsChaptersAndMarksTheBookDoneOnlyWhenAllAre
     const auto text = f.storedBooks();
     int emitted = 0;
     auto sub = store.libraryPublisher.asObservable().skip(1).subscribe([&](const auto&) { ++emitted; });
-    store.saveChapterSummary("nope", "B_c0", "x", {});
-    store.saveChapterSummary("B", "nope", "x", {});
+    // A caller waiting on the write learns that nothing was stored, so a run never waits for ever.
+    std::vector<std::optional<StoreError>> answers;
+    auto answer = [&](const StoreResult& r) { answers.push_back(r.error()); };
+    store.saveChapterSummary("nope", "B_c0", "x", {}, answer);
+    store.saveChapterSummary("B", "nope", "x", {}, answer);
     store.markBookOpened("nope");
     store.removeBookFromLibrary("nope");
     EXPECT_EQ(f.storedBooks(), text);
     EXPECT_EQ(emitted, 0);
+    ASSERT_TRUE(f.env.runUntil([&] { return answers.size() == 2; }));
+    for (const auto& error : answers) EXPECT_EQ(error.value_or(StoreError{}).kind, StoreError::Kind::bookGone);
+}
+
+TEST(ModelManager, ASummaryTakenBackAfterAFailedWriteIsTakenBackInTheStoreToo) {
+    test::FullDisk::install();
+    Fixture f;
+    auto& store = f.store();
+    store.addBookToLibrary(book("B", 1, 0));
+    f.settings().flushLibraryWrites();
+
+    // The summary's write fails on a full disk; before its failure reaches the main thread, the disk has
+    // room again and a page turn stores the book, summary and all.
+    std::optional<test::FullDisk> full(std::in_place);
+    store.saveChapterSummary("B", "B_c0", "text", {"i1"});
+    f.settings().flushLibraryWrites();
+    full.reset();
+    store.recordReadingPosition("B", 1, 50.0f);
+    f.settings().flushLibraryWrites();
+    ASSERT_TRUE(f.env.runUntil([&] {
+        const auto b = store.libraryPublisher.value().findShared("B");
+        return b && !b->chapters[0].isDoneSummarise;
+    })) << "taken back in memory";
+    f.settings().flushLibraryWrites();
+
+    const auto shown = store.libraryPublisher.value().findShared("B");
+    const auto stored = f.settings().library();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].chapters[0], shown->chapters[0]) << "the store says what the screen says";
+    EXPECT_EQ(stored[0].lastReadChapter, 1) << "the later change is kept";
 }
 
 TEST(ModelManager, RemovingThePlayingBookStopsThePlayerBeforeItsAudioIsDeleted) {

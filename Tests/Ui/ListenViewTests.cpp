@@ -26,6 +26,7 @@
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
+#include "Components/Others/CoverTextColor.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
@@ -291,5 +292,8 @@ TEST(LoadingAudioView, CoversTheScreenWithItsMessage) {
     f.env.advance(0.2);
     EXPECT_EQ(overlay.titleLabel()->text(), "Generating Audio…");
     EXPECT_EQ(overlay.subtitleLabel()->text(), "Hang tight while we get things ready.\nPlease don’t close the app.");
+    for (QLabel* label : {overlay.titleLabel(), overlay.subtitleLabel()})
+        EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), colorCream()), 4.5)
+            << label->text().toStdString();
     test::saveGalleryShot(&f.window, "ListenView-loading", colorCream());
 }

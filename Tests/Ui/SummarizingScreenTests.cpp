@@ -29,6 +29,7 @@
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
+#include "Components/Others/CoverTextColor.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/ReadDetailView.h"
 #include "Views/Summarize/SummarizingDelegate.h"
@@ -180,6 +181,9 @@ TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheR
     env.advance(0);
     EXPECT_EQ(screen->screenHeader()->titleLabel()->text(), "Summarizing");
     EXPECT_EQ(screen->processSubTitleLabel()->text(), "it could take up to 3 minutes,\nplease don't close or switch the app.");
+    for (QLabel* label : {screen->processTitleLabel(), screen->processSubTitleLabel()})
+        EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), colorCream()), 4.5)
+            << label->text().toStdString();
     EXPECT_TRUE(screen->processTitleLabel()->isAnimating());
     env.advance(1.19);
     note();

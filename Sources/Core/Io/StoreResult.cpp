@@ -13,6 +13,8 @@ std::string StoreError::description() const {
         return "Your change could not be saved because your library could not be opened.";
     case Kind::unencodable:
         return "Your change could not be saved because it could not be written down as data.";
+    case Kind::bookGone:
+        return "Your change could not be saved because the book is no longer in your library.";
     case Kind::io:
         break;
     }

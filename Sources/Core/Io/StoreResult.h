@@ -13,6 +13,7 @@ struct StoreError {
         io,         // the disk or the file failed
         noStore,    // no store could be opened at all
         unencodable,  // the value has no stored form (nothing was written)
+        bookGone,     // the book or chapter to change is no longer in the library
     };
     Kind kind = Kind::io;
     std::string detail;  // what the database said, for the console and support mails

@@ -180,12 +180,6 @@ void ModelManagerImpl::replaceBook(std::size_t at, BookPtr changed, UserDefaultS
     republishReplaced(old, at);
 }
 
-void ModelManagerImpl::placeBook(std::size_t at, BookModel book) {
-    const BookPtr old = books_[at];
-    books_[at] = std::make_shared<const BookModel>(std::move(book));
-    republishReplaced(old, at);
-}
-
 void ModelManagerImpl::republishReplaced(const BookPtr& old, std::size_t at) {
     const BookPtr& changed = books_[at];
     // The same opening time keeps the order: the new book takes the old one's place, with no sort, and
@@ -342,12 +336,20 @@ void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::
                                           const std::string& content, const std::vector<std::string>& ideas,
                                           WriteDone done) {
     ensureLoaded();
+    // A book removed (or a chapter gone) meanwhile: the caller learns that nothing was stored, as it
+    // would from a failed write.
+    auto gone = [&] {
+        if (done)
+            sharedSchedulers().main->schedule([done = std::move(done), bookId, chapterId] {
+                done(StoreError{StoreError::Kind::bookGone, "book " + bookId + ", chapter " + chapterId});
+            });
+    };
     auto at = position(bookId);
-    if (!at) return;
+    if (!at) return gone();
     const BookPtr stored = books_[*at];
     const auto found = std::find_if(stored->chapters.begin(), stored->chapters.end(),
                                     [&](const ChapterModel& c) { return c.id == chapterId; });
-    if (found == stored->chapters.end()) return;
+    if (found == stored->chapters.end()) return gone();
     const auto index = static_cast<std::size_t>(found - stored->chapters.begin());
     // The chapter as it was stays in the stored book, which is shared and never changed: the console
     // line and the undo below read it there.
@@ -369,7 +371,9 @@ void ModelManagerImpl::saveChapterSummary(const std::string& bookId, const std::
         *open = ChapterModel{before->id, before->title, before->content, before->ideas, before->isDoneSummarise,
                              open->chapterAudio};
         current.isDoneSummarise = bookWasDone;
-        placeBook(*now, std::move(current));
+        // Stored as well: a later change of the book may have stored the summary meanwhile. Should this
+        // write fail too, its failure is the one just reported.
+        replaceBook(*now, std::move(current), [](const StoreResult&) {});
     };
     // The chapter's console lines hold its whole summary: the writer prints them, once the write is made,
     // rather than the main thread.

@@ -106,8 +106,6 @@ private:
     // and republishes.
     void replaceBook(std::size_t at, BookModel book, UserDefaultService::WriteDone written = {});
     void replaceBook(std::size_t at, BookPtr changed, UserDefaultService::WriteDone written = {});
-    // Puts the book in place of the one at `at` and republishes, without a write.
-    void placeBook(std::size_t at, BookModel book);
     // Publishes the book now at `at` in place of `old`.
     void republishReplaced(const BookPtr& old, std::size_t at);
     // The writer's callback for a write of `bookId`: hands a failure (and `done`) to the main thread.

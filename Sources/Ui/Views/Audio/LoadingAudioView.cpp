@@ -22,7 +22,8 @@ LoadingAudioView::LoadingAudioView(QWidget* parent) : QWidget(parent) {
     setTextColor(titleLabel_, colorNearBlack());
     subtitleLabel_ = new QLabel("Hang tight while we get things ready.\nPlease don’t close the app.", centerFrameView_);
     subtitleLabel_->setFont(appFont(15, FontStyle::Regular));
-    setTextColor(subtitleLabel_, colorAsh());
+    // The palette's muted grey that stays readable on cream (ash there is about 2:1).
+    setTextColor(subtitleLabel_, colorDimGray());
     // Both lines show: the second is the one that matters while waiting.
     subtitleLabel_->setAlignment(Qt::AlignHCenter);
     for (QLabel* label : {titleLabel_, subtitleLabel_}) label->setTextFormat(Qt::PlainText);

@@ -41,7 +41,8 @@ SummarizingProcessView::SummarizingProcessView(CircularProgressDelegate* ringDel
 
     processSubTitleLabel_->setTextFormat(Qt::PlainText);
     processSubTitleLabel_->setText("it could take up to 3 minutes,\nplease don't close or switch the app.");
-    setTextColor(processSubTitleLabel_, colorAsh());
+    // The palette's muted grey that stays readable on cream (ash there is about 2:1).
+    setTextColor(processSubTitleLabel_, colorDimGray());
     processSubTitleLabel_->setFont(appFont(15, FontStyle::Regular));
     processSubTitleLabel_->setWordWrap(true);
     processSubTitleLabel_->setAlignment(Qt::AlignCenter);
