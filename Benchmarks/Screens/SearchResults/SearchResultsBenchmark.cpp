@@ -166,6 +166,7 @@ void ShowResults(benchmark::State& state) {
         open.runAsEvent([&] { store.searchResultPublisher.accept(list); });
         state.SetIterationTime(samples.stop());
         if (open.grid()->numberOfItems() != static_cast<int>(list.size())) state.SkipWithError("the grid did not fill");
+        if (open.grid()->visibleCells().empty()) state.SkipWithError("no cards on show");
     }
     report(state, "ShowResults", samples);
 }
@@ -185,6 +186,7 @@ void LoadMore(benchmark::State& state) {
         state.SetIterationTime(samples.stop());
         if (open.grid()->numberOfItems() != static_cast<int>(list.size() + page.size()))
             state.SkipWithError("the page was not appended");
+        if (open.grid()->visibleCells().empty()) state.SkipWithError("no cards on show at the end of the page");
     }
     report(state, "LoadMore", samples);
 }
@@ -208,6 +210,7 @@ void WheelStep(benchmark::State& state) {
             open.settle();
         }
         state.SetIterationTime(samples.stop());
+        if (grid->visibleCells().empty()) state.SkipWithError("no cards on show");
     }
     report(state, "WheelStep", samples);
 }
