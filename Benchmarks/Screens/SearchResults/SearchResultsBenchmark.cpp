@@ -199,14 +199,16 @@ void WheelStep(benchmark::State& state) {
     open.pageBar()->setValue(open.pageBar()->maximum() / 2);
     open.settle();
     CollectionView* grid = open.grid();
-    const QPoint local(grid->width() / 2, grid->mapFrom(&open.window, QPoint(0, open.window.height() / 2)).y());
+    // The page scrolls the grid: the turn goes to the page's viewport, as one over a card reaches it.
+    QWidget* viewport = open.screen->scrollView()->viewport();
+    const QPoint local = viewport->rect().center();
     Samples samples;
     for (auto _ : state) {
         samples.start();
         for (int delta : {-120, 120}) {
-            QWheelEvent wheel(local, grid->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(grid, &wheel);
+            QWheelEvent wheel(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
             open.settle();
         }
         state.SetIterationTime(samples.stop());
