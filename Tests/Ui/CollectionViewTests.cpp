@@ -93,8 +93,9 @@ TEST(CollectionView, AGridAsTallAsItsContentInAScrollingPageHasCellsOnlyWhereThe
     AnimatedValue::setFramesEnabled(false);
     CountingCell::made = 0;
     Source source;
-    source.count = 10000;
+    source.count = 160000;
     // Two 150×100 items a row, rows 110 apart; the grid does not scroll, the page around it does.
+    // It is 8.8 million pixels tall, more than half of the tallest widget, as 80,000 results are.
     QScrollArea page;
     page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,7 +109,7 @@ TEST(CollectionView, AGridAsTallAsItsContentInAScrollingPageHasCellsOnlyWhereThe
     grid->setDataSource(&source);
     grid->resize(320, 600);  // the width decides the rows: measured before, the grid would end in empty space
     const double tall = grid->contentSize().height();
-    ASSERT_EQ(tall, 5000 * 110 - 10);
+    ASSERT_EQ(tall, 80000 * 110 - 10);
     grid->setGeometry(0, 200, 320, static_cast<int>(tall));  // below a 200-high header
     content->resize(320, 200 + static_cast<int>(tall));
     page.setWidget(content);

@@ -64,6 +64,7 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     test::PrivateBus bus;
     if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    // In the test's own temporary folder, removed with its world once every app here has ended.
     auto home = test::makeTempFolder("vireloom-app");
 
     App first(home, bus.address(), {});
@@ -103,7 +104,6 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
 
     probe = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus("single-instance-probe");
-    std::filesystem::remove_all(home);
 }
 
 // A start over another data folder, or one that reaches no session bus, runs on its own as before.
@@ -132,9 +132,6 @@ TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
     }
     first.out += first.process.readAllStandardOutput();
     EXPECT_FALSE(first.out.contains("from another start"));
-    std::filesystem::remove_all(home);
-    std::filesystem::remove_all(otherHome);
-    std::filesystem::remove_all(noBusHome);
 }
 
 // One data folder has one writer: a start that cannot hand over through the bus (no bus here) finds
@@ -185,5 +182,4 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
     first.reset();
     App third(home, noBus, {});
     EXPECT_TRUE(third.printed(kRootAppeared)) << third.log();
-    std::filesystem::remove_all(home);
 }

@@ -8,8 +8,8 @@
 // WheelStep/N      one wheel turn over the grid of N books, down and back up
 // Each reports the main thread's longest single event: longest_event_ms is the median over the
 // iterations of each one's longest event, longest_event_max_ms the longest of all of them, and
-// longest_event_cpu_ms the median in the main thread's CPU time (what other work on a shared machine
-// does not stretch).
+// longest_event_cpu_ms and longest_event_cpu_max_ms the same in the main thread's CPU time (what
+// other work on a shared machine does not stretch).
 // Floors, in the same run:
 // PaintFrame/N     the whole window drawn once (every widget on show painted) with N books on show: a frame
 // HoldRecords/N    copying N records into a new list: the least that touching every record costs
@@ -112,6 +112,7 @@ struct Figures {
     double longestMs = 0;       // median of each iteration's longest event
     double longestMaxMs = 0;    // the longest event of all
     double longestCpuMs = 0;    // median of each iteration's longest event in CPU time
+    double longestCpuMaxMs = 0; // the longest event of all in CPU time
 };
 std::map<std::string, std::map<int, Figures>> figures;
 
@@ -143,13 +144,14 @@ struct Samples {
 };
 
 void report(benchmark::State& state, const char* name, const Samples& samples) {
-    Figures f{median(samples.ms), median(samples.longest),
-              samples.longest.empty() ? 0 : *std::max_element(samples.longest.begin(), samples.longest.end()),
-              median(samples.longestCpu)};
+    const auto longestOf = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
+    Figures f{median(samples.ms), median(samples.longest), longestOf(samples.longest), median(samples.longestCpu),
+              longestOf(samples.longestCpu)};
     figures[name][static_cast<int>(state.range(0))] = f;
     state.counters["longest_event_ms"] = f.longestMs;
     state.counters["longest_event_max_ms"] = f.longestMaxMs;
     state.counters["longest_event_cpu_ms"] = f.longestCpuMs;
+    state.counters["longest_event_cpu_max_ms"] = f.longestCpuMaxMs;
     state.counters["paints"] = samples.paints;  // widgets painted in the last iteration
     state.counters["cards"] = static_cast<double>(searchScreen().grid()->findChildren<BookCell*>().size());
 }
@@ -166,6 +168,7 @@ void ShowResults(benchmark::State& state) {
         open.runAsEvent([&] { store.searchResultPublisher.accept(list); });
         state.SetIterationTime(samples.stop());
         if (open.grid()->numberOfItems() != static_cast<int>(list.size())) state.SkipWithError("the grid did not fill");
+        if (open.grid()->visibleCells().empty()) state.SkipWithError("no cards on show");
     }
     report(state, "ShowResults", samples);
 }
@@ -185,6 +188,7 @@ void LoadMore(benchmark::State& state) {
         state.SetIterationTime(samples.stop());
         if (open.grid()->numberOfItems() != static_cast<int>(list.size() + page.size()))
             state.SkipWithError("the page was not appended");
+        if (open.grid()->visibleCells().empty()) state.SkipWithError("no cards on show at the end of the page");
     }
     report(state, "LoadMore", samples);
 }
@@ -197,17 +201,20 @@ void WheelStep(benchmark::State& state) {
     open.pageBar()->setValue(open.pageBar()->maximum() / 2);
     open.settle();
     CollectionView* grid = open.grid();
-    const QPoint local(grid->width() / 2, grid->mapFrom(&open.window, QPoint(0, open.window.height() / 2)).y());
+    // The page scrolls the grid: the turn goes to the page's viewport, as one over a card reaches it.
+    QWidget* viewport = open.screen->scrollView()->viewport();
+    const QPoint local = viewport->rect().center();
     Samples samples;
     for (auto _ : state) {
         samples.start();
         for (int delta : {-120, 120}) {
-            QWheelEvent wheel(local, grid->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(grid, &wheel);
+            QWheelEvent wheel(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
             open.settle();
         }
         state.SetIterationTime(samples.stop());
+        if (grid->visibleCells().empty()) state.SkipWithError("no cards on show");
     }
     report(state, "WheelStep", samples);
 }
@@ -233,14 +240,16 @@ void PaintFrame(benchmark::State& state) {
 // Per size: showing and Load more, main-thread time and longest event, against the frame's floor.
 void printTable() {
     const auto& floor = figures["PaintFrame"];
-    std::printf("\n%8s | %9s %9s %9s %9s | %9s %9s %9s %9s | %8s | %6s %6s\n", "results", "show_ms", "longest",
-                "max", "cpu", "more_ms", "longest", "max", "cpu", "floor_ms", "show/f", "more/f");
+    std::printf("\nmain-thread ms a showing (median), its longest event (median; max of all; CPU median; CPU max)\n");
+    std::printf("%8s | %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s | %8s | %6s %6s\n", "results", "show", "longest", "max",
+                "cpu", "cpu_max", "more", "longest", "max", "cpu", "cpu_max", "floor", "show/f", "more/f");
     for (const auto& [n, show] : figures["ShowResults"]) {
         const Figures more = figures["LoadMore"].count(n) ? figures["LoadMore"].at(n) : Figures{};
         const double f = floor.count(n) ? floor.at(n).mainMs : 0;
-        std::printf("%8d | %9.2f %9.2f %9.2f %9.2f | %9.2f %9.2f %9.2f %9.2f | %8.2f | %6.2f %6.2f\n", n, show.mainMs,
-                    show.longestMs, show.longestMaxMs, show.longestCpuMs, more.mainMs, more.longestMs, more.longestMaxMs,
-                    more.longestCpuMs, f, f > 0 ? show.mainMs / f : 0, f > 0 ? more.mainMs / f : 0);
+        std::printf("%8d | %7.2f %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f %7.2f | %8.2f | %6.2f %6.2f\n", n,
+                    show.mainMs, show.longestMs, show.longestMaxMs, show.longestCpuMs, show.longestCpuMaxMs, more.mainMs,
+                    more.longestMs, more.longestMaxMs, more.longestCpuMs, more.longestCpuMaxMs, f,
+                    f > 0 ? show.mainMs / f : 0, f > 0 ? more.mainMs / f : 0);
     }
 }
 

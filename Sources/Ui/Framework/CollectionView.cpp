@@ -65,18 +65,20 @@ bool CollectionView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QRectF CollectionView::cellArea() const {
-    // The window's view of this one: every widget around it clips it to its own bounds.
-    QRect shown(QPoint(-QWIDGETSIZE_MAX / 2, -QWIDGETSIZE_MAX / 2), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    QPoint at(0, 0);  // this view's origin in the coordinates of the widget in hand
+    // The window's view of this one: every widget around it clips it to its own bounds, however far
+    // down a page the view reaches (a grid of many results is millions of pixels tall).
+    const QRect own = rect();
+    std::optional<QRect> shown;  // none: no widget around it, all of it shows
+    QPoint at(0, 0);             // this view's origin in the coordinates of the widget in hand
     for (const QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
         at += w->pos();
-        shown &= w->parentWidget()->rect().translated(-at);
+        const QRect bounds = w->parentWidget()->rect().translated(-at);
+        shown = shown ? (*shown & bounds) : bounds;
     }
-    if (shown.isEmpty()) return {};
-    const QRect own = rect();
-    if (shown.contains(own)) return own;
-    const int dx = std::min(shown.width(), own.width()) / 2, dy = std::min(shown.height(), own.height()) / 2;
-    return QRectF(shown.adjusted(-dx, -dy, dx, dy) & own);
+    if (!shown || shown->contains(own)) return own;
+    if (shown->isEmpty()) return {};
+    const int dx = std::min(shown->width(), own.width()) / 2, dy = std::min(shown->height(), own.height()) / 2;
+    return QRectF(shown->adjusted(-dx, -dy, dx, dy) & own);
 }
 
 void CollectionView::setCollectionLayout(std::shared_ptr<CollectionViewLayout> layout) {

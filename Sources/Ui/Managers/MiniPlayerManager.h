@@ -22,7 +22,8 @@ namespace vireloom {
 // Screens: home and search call setMiniPlayerHidden(false) each time they have appeared; the
 // overview page and the settings screen call setMiniPlayerHidden(true) before they appear, and
 // any screen about to present the summarising screen calls setMiniPlayerHidden(true) first. The card
-// lies in the screen that showed it last, so that what that screen presents later covers it.
+// lies in the screen that showed it last, over its content and under its popups and tours, those up
+// before the card came as well as later ones; what that screen presents covers it too.
 class MiniPlayerManager {
 public:
     static MiniPlayerManager& shared();
