@@ -181,7 +181,7 @@ TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheR
     env.advance(0);
     EXPECT_EQ(screen->screenHeader()->titleLabel()->text(), "Summarizing");
     EXPECT_EQ(screen->processSubTitleLabel()->text(), "it could take up to 3 minutes,\nplease don't close or switch the app.");
-    for (QLabel* label : {screen->processTitleLabel(), screen->processSubTitleLabel()})
+    for (QLabel* label : std::initializer_list<QLabel*>{screen->processTitleLabel(), screen->processSubTitleLabel()})
         EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), colorCream()), 4.5)
             << label->text().toStdString();
     EXPECT_TRUE(screen->processTitleLabel()->isAnimating());
