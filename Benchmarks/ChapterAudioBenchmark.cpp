@@ -62,10 +62,20 @@ struct Chapters {
         std::error_code ec;
         fs::remove_all(home, ec);
     }
+    // Loads the chapter `name` and starts it, as the reader does.
+    static void start(const std::string& name) {
+        auto& player = AudioPlayerService::shared();
+        player.loadAudio(name);
+        player.playAudio();
+    }
     // Whether the loaded chapter's scan has not ended yet.
     static bool scanning() {
         auto& player = AudioPlayerService::shared();
         return player.player && !player.player->durationIsExact();
+    }
+    // Until the loaded chapter's scan has ended (two seconds at most).
+    static void waitForScan() {
+        for (int i = 0; i < 100 && scanning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 };
 
@@ -139,15 +149,11 @@ static void BM_LoadAndStartChapter(benchmark::State& state) {
     double addedMb = 0;
     for (auto _ : state) {
         const double before = residentMegabytes();
-        measure(state, figures, [&] {
-            player.loadAudio(std::string(firstOf(state)));
-            player.playAudio();
-        });
+        measure(state, figures, [&] { Chapters::start(firstOf(state)); });
         if (!player.isPlaying.value()) state.SkipWithError("the chapter did not start");
         // Let the decoder fill its buffer and finish its scan, then look at memory.
         player.player->waitUntilReady(10);
-        for (int i = 0; i < 100 && Chapters::scanning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Chapters::waitForScan();
         addedMb = std::max(addedMb, residentMegabytes() - before);
         player.stopAudio();
     }
@@ -164,8 +170,7 @@ static void BM_StopChapter30msAfterStart(benchmark::State& state) {
     Figures figures;
     int scanning = 0;
     for (auto _ : state) {
-        player.loadAudio(std::string(firstOf(state)));
-        player.playAudio();
+        Chapters::start(firstOf(state));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (Chapters::scanning()) ++scanning;
         measure(state, figures, [&] { player.stopAudio(); });
@@ -182,14 +187,10 @@ static void BM_SwitchChaptersTenthOfASecondApart(benchmark::State& state) {
     auto& player = AudioPlayerService::shared();
     Figures figures;
     for (auto _ : state) {
-        player.loadAudio(std::string(firstOf(state)));
-        player.playAudio();
+        Chapters::start(firstOf(state));
         for (const char* name : {secondOf(state), firstOf(state)}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            measure(state, figures, [&] {
-                player.loadAudio(std::string(name));
-                player.playAudio();
-            });
+            measure(state, figures, [&] { Chapters::start(name); });
         }
         player.stopAudio();
     }
@@ -207,13 +208,11 @@ static void BM_SeekLongChapterTo45Minutes(benchmark::State& state) {
     Figures figures;
     int scanning = 0;
     for (auto _ : state) {
-        player.loadAudio(std::string("b_long"));
-        player.playAudio();
+        Chapters::start("b_long");
         if (during) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         } else {
-            for (int i = 0; i < 100 && Chapters::scanning(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Chapters::waitForScan();
         }
         bool ready = false;
         measure(state, figures, [&] {

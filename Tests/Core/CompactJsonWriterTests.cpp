@@ -52,8 +52,12 @@ TEST(CompactJsonWriter, WritesWhatTheLibraryWritesAndRefusesWhatItRefuses) {
 TEST(CompactJsonWriter, MatchesTheLibraryOnRandomBytesAndNumbers) {
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
-        std::string text(random() % 24, '\0');
-        for (auto& c : text) c = static_cast<char>(random() % 256);
+        // Every other round mostly plain text with a byte of any value here and there, so that each
+        // kind of byte lands at each place of a run of plain ones.
+        const bool mostlyPlain = round % 2 != 0;
+        std::string text(random() % (mostlyPlain ? 48 : 24), '\0');
+        for (auto& c : text)
+            c = static_cast<char>(mostlyPlain && random() % 12 != 0 ? 'a' + random() % 26 : random() % 256);
         ordered_json document = ordered_json::object();
         document["text"] = text;
         document["numbers"] = {static_cast<std::int64_t>(random()) - (1LL << 31), 1e300, 0.1f, -0.0,

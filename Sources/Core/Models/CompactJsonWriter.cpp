@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vireloom {
 
@@ -39,6 +40,24 @@ std::size_t utf8Sequence(const unsigned char* at, const unsigned char* end) {
 }
 
 bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// The end of the run of plain bytes that starts at `at`. Eight bytes are looked at together: a word
+// holds no control character, quote, backslash or byte of 0x80 or more when none of these tests sets
+// a high bit (each is exact about whether some byte matches, which is all that is asked).
+const unsigned char* plainRun(const unsigned char* at, const unsigned char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const std::uint64_t quotes = word ^ (ones * '"'), backslashes = word ^ (ones * '\\');
+        const std::uint64_t below20 = (word - ones * 0x20) & ~word;
+        const std::uint64_t found = below20 | ((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes) | word;
+        if (found & highs) break;
+        at += 8;
+    }
+    while (at < end && plain(*at)) ++at;
+    return at;
+}
 
 }  // namespace
 
@@ -110,7 +129,7 @@ bool CompactJsonWriter::text(std::string_view value) {
     out_ += '"';
     while (at < end) {
         const auto* run = at;
-        while (at < end && plain(*at)) ++at;
+        at = plainRun(at, end);
         out_.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at - run));
         if (at == end) break;
         const unsigned char c = *at;
