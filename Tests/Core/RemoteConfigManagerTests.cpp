@@ -112,6 +112,9 @@ TEST(RemoteConfigManager, AnUnreadableSourceStillEndsOverTheLastActivatedValues)
     f.waitForPasses(2);
     EXPECT_EQ(manager.onboardingConfigValue(), "onboarding_v1");
     EXPECT_TRUE(manager.didGetConfigValue());
+    // The pass ran over the activated values; this launch's fetch, on its own thread, fails only after
+    // it. The source comes back once it has (a fetch still reading would meet the file half written).
+    ASSERT_TRUE(f.env.runUntil([&] { return f.console.contains("RC FETCH FAILED"); })) << f.console.text();
     // Once the source is back, a retry fetches it.
     f.write({{"onboarding_configs", "onboarding_v2"}});
     manager.retryFetchIfNeeded();

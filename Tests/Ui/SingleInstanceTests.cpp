@@ -67,8 +67,11 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     // In the test's own temporary folder, removed with its world once every app here has ended.
     auto home = test::makeTempFolder("vireloom-app");
 
+    QElapsedTimer firstStart;
+    firstStart.start();
     App first(home, bus.address(), {});
     ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+    const qint64 firstStartMs = firstStart.elapsed();
     // The running app owns its data folder's name on the bus.
     QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), "single-instance-probe");
     ASSERT_TRUE(probe.isConnected());
@@ -82,7 +85,10 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     const qint64 elapsed = handOver.elapsed();
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0) << second.log();
-    EXPECT_LT(elapsed, 2000) << "the second start took " << elapsed << " ms";
+    // It waits on nothing: no longer than the first start took to its window (the same process start
+    // and bus connection, and more), with a margin for a busy machine.
+    EXPECT_LT(elapsed, firstStartMs + 2000) << "the second start took " << elapsed << " ms, the first " << firstStartMs
+                                            << " ms to its window";
     EXPECT_FALSE(second.process.readAllStandardOutput().contains(kRootAppeared)) << "it built no window of its own";
 
     // The running app handles the link as one given at launch, and comes to the front.
