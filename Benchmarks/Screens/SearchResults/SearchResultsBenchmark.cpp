@@ -24,6 +24,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -231,8 +235,17 @@ void SendMore(benchmark::State& state) {
     auto& open = searchScreen();
     const auto viewModel = SearchViewModel::shared();
     const auto pageText = encodeJsonText(makeBooks(static_cast<int>(state.range(0))));
-    // Nothing listens there: the request fails to connect, but it is cancelled before.
-    ::setenv("VIRELOOM_API_BASE_URL", "http://127.0.0.1:9", 1);
+    // A port that takes connections and never answers: the request waits there until it is cancelled.
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listening, 64) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return state.SkipWithError("no local port");
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    ::setenv("VIRELOOM_API_BASE_URL", base.c_str(), 1);
     UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});
     Samples samples;
     for (auto _ : state) {
@@ -251,6 +264,7 @@ void SendMore(benchmark::State& state) {
         open.runAsEvent([] { cancelCurrentChatRequest(); });
         while (ended == 0 && Clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    ::close(listening);
     state.counters["history_bytes"] = static_cast<double>(pageText->size());
     report(state, "SendMore", samples);
 }
