@@ -27,6 +27,7 @@ public:
     using QApplication::QApplication;
     double longestMs = 0;
     double longestCpuMs = 0;
+    double busyMs = 0;  // all outermost deliveries together
     int paints = 0;  // paint events delivered, at any depth
     bool notify(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints;
@@ -38,7 +39,9 @@ public:
         const auto start = Clock::now();
         const double cpu = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
-        longestMs = std::max(longestMs, msBetween(start, Clock::now()));
+        const double spent = msBetween(start, Clock::now());
+        busyMs += spent;
+        longestMs = std::max(longestMs, spent);
         longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpu);
         --depth_;
         return done;

@@ -306,6 +306,37 @@ TEST_F(ChatFixture, CancelEndsTheRequestInFlightAndOnlyTheNextNewRequestLowersTh
     EXPECT_TRUE(requestCancelledByUser);
 }
 
+TEST_F(ChatFixture, ACancelWhileTheRequestIsMadeEndsItAtOnceAndNothingIsSent) {
+    // The body (the whole conversation) is made off the main thread; the gate holds it there.
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    sharedSchedulers().userInteractive->schedule([opened] { opened.wait_for(std::chrono::seconds(60)); });
+    cancelCurrentChatRequest();
+    auto made = send();
+    ASSERT_TRUE(env.runUntil([] { return !requestCancelledByUser; })) << "the send step has run on main";
+    cancelCurrentChatRequest();
+    EXPECT_EQ(made->calls, 1) << "the cancellation is delivered at once";
+    EXPECT_EQ(made->error, HttpError::cancelled());
+    EXPECT_TRUE(made->cancelledFlag);
+
+    // A request begun while another is made takes the slot: a cancel then ends only the later one.
+    backend.enqueue("/api/v1/chat", ScriptedReply::json(200, envelope(R"({"data":[]})")));
+    auto earlier = send();
+    ASSERT_TRUE(env.runUntil([] { return !requestCancelledByUser; }));
+    requestCancelledByUser = true;  // lowered again by the later request's send step
+    auto later = send();
+    ASSERT_TRUE(env.runUntil([] { return !requestCancelledByUser; }));
+    cancelCurrentChatRequest();
+    EXPECT_EQ(earlier->calls, 0);
+    EXPECT_EQ(later->error, HttpError::cancelled());
+    open.set_value();
+    wait(earlier);
+    settle();
+    EXPECT_TRUE(earlier->record) << console.text();
+    EXPECT_EQ(backend.requests("/api/v1/chat").size(), 1u) << "neither cancelled request reached the wire";
+    EXPECT_EQ(made->calls + earlier->calls + later->calls, 3);
+}
+
 TEST_F(ChatFixture, TheLocalBackendAnswersEachRequestKindInItsReplyFormat) {
     auto prompts = RemoteConfigManagerImpl::shared().promptConfigValue();
     auto messages = [](const RoleModel& role) {

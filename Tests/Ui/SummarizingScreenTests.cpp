@@ -133,14 +133,16 @@ struct SummarizingFixture : ::testing::Test {
         }
         return currentChatRequest.empty() && tokenRequests == tokenOutcomes;
     }
-    // Runs virtual time in 50 ms steps; before each step the replies in flight (if any) arrive and the
-    // library writes queued (a summary counts once stored) are committed.
+    // Runs virtual time in 50 ms steps; before each step the replies in flight (if any) arrive, a
+    // request being made off the main thread is ready to send, and the library writes queued (a
+    // summary counts once stored) are committed.
     bool drive(const std::function<bool()>& done, double seconds = 20) {
         for (double t = 0; t <= seconds; t += 0.05) {
             env.runUntil([&] {
                 note();
                 return networkIdle() || done();
             });
+            env.drainQueues();
             UserDefaultService::shared().flushLibraryWrites();
             note();
             if (done()) return true;

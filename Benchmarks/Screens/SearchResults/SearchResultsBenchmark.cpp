@@ -6,6 +6,8 @@
 //                  them and the window has painted: main-thread time per showing
 // LoadMore/N       ten more books appended to N shown ones (the page bar at the end), until painted
 // WheelStep/N      one wheel turn over the grid of N books, down and back up
+// SendMore/N       a Load more's send with N results shown (their reply text in the conversation): from the
+//                  call until the chat request is on its way (the current request), then cancelled
 // Each reports the main thread's longest single event: longest_event_ms is the median over the
 // iterations of each one's longest event, longest_event_max_ms the longest of all of them, and
 // longest_event_cpu_ms and longest_event_cpu_max_ms the same in the main thread's CPU time (what
@@ -22,6 +24,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -41,12 +47,14 @@
 #include "Io/Bundle.h"
 #include "Models/JsonCoding.h"
 #include "Models/ResponseBookSearchModel.h"
+#include "Network/ChatTransport.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigService.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "ViewModels/SearchViewModel.h"
 #include "Views/Search/AiSearchView.h"
 #include "Views/Search/BookCell.h"
 #include "Views/Search/NewSearchResultView.h"
@@ -113,6 +121,7 @@ struct Figures {
     double longestMaxMs = 0;    // the longest event of all
     double longestCpuMs = 0;    // median of each iteration's longest event in CPU time
     double longestCpuMaxMs = 0; // the longest event of all in CPU time
+    double busyMs = 0;          // median main-thread time spent in events (not waiting) an iteration
 };
 std::map<std::string, std::map<int, Figures>> figures;
 
@@ -124,9 +133,10 @@ double median(std::vector<double> v) {
 
 // Each iteration's main-thread time and longest event.
 struct Samples {
-    std::vector<double> ms, longest, longestCpu;
+    std::vector<double> ms, longest, longestCpu, busy;
     int paints = 0;
     void start() {
+        app->busyMs = 0;
         app->longestMs = 0;
         app->longestCpuMs = 0;
         app->paints = 0;
@@ -136,6 +146,7 @@ struct Samples {
         const double spent = msBetween(started, Clock::now());
         ms.push_back(spent);
         longest.push_back(app->longestMs);
+        busy.push_back(app->busyMs);
         longestCpu.push_back(app->longestCpuMs);
         paints = app->paints;
         return spent / 1e3;
@@ -146,8 +157,9 @@ struct Samples {
 void report(benchmark::State& state, const char* name, const Samples& samples) {
     const auto longestOf = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
     Figures f{median(samples.ms), median(samples.longest), longestOf(samples.longest), median(samples.longestCpu),
-              longestOf(samples.longestCpu)};
+              longestOf(samples.longestCpu), median(samples.busy)};
     figures[name][static_cast<int>(state.range(0))] = f;
+    state.counters["main_ms"] = f.busyMs;
     state.counters["longest_event_ms"] = f.longestMs;
     state.counters["longest_event_max_ms"] = f.longestMaxMs;
     state.counters["longest_event_cpu_ms"] = f.longestCpuMs;
@@ -219,6 +231,44 @@ void WheelStep(benchmark::State& state) {
     report(state, "WheelStep", samples);
 }
 
+void SendMore(benchmark::State& state) {
+    auto& open = searchScreen();
+    const auto viewModel = SearchViewModel::shared();
+    const auto pageText = encodeJsonText(makeBooks(static_cast<int>(state.range(0))));
+    // A port that takes connections and never answers: the request waits there until it is cancelled.
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listening, 64) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return state.SkipWithError("no local port");
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    ::setenv("VIRELOOM_API_BASE_URL", base.c_str(), 1);
+    UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});
+    Samples samples;
+    for (auto _ : state) {
+        open.runAsEvent([&] {
+            searchHistory = {{"system", "Find books"}, {"user", "Category Business"}, {"system", *pageText}};
+        });
+        int ended = 0;
+        samples.start();
+        // As the screen's Load more does: the stream is subscribed in a main-thread event.
+        sharedSchedulers().main->schedule([&] { viewModel->loadMoreBooks().subscribe([](const auto&) {}, [&](const AppError&) { ++ended; }); });
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (currentChatRequest.empty() && ended == 0 && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        state.SetIterationTime(samples.stop());
+        if (currentChatRequest.empty()) state.SkipWithError("the request was not sent");
+        open.runAsEvent([] { cancelCurrentChatRequest(); });
+        while (ended == 0 && Clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ::close(listening);
+    state.counters["history_bytes"] = static_cast<double>(pageText->size());
+    report(state, "SendMore", samples);
+}
+
 // The floor of a showing: one more frame of the screen with N books on show.
 void PaintFrame(benchmark::State& state) {
     auto& open = searchScreen();
@@ -251,6 +301,16 @@ void printTable() {
                     more.longestMs, more.longestMaxMs, more.longestCpuMs, more.longestCpuMaxMs, f,
                     f > 0 ? show.mainMs / f : 0, f > 0 ? more.mainMs / f : 0);
     }
+    std::printf("\nLoad more's send: ms until sent (median), main busy in it (median), main's longest event (median; max;"
+                " CPU median; CPU max)\n");
+    std::printf("%8s | %7s %7s | %7s %7s %7s %7s | %8s | %6s %9s\n", "results", "send", "main", "longest", "max", "cpu",
+                "cpu_max", "floor", "main/f", "longest/f");
+    for (const auto& [n, send] : figures["SendMore"]) {
+        const double f = floor.count(n) ? floor.at(n).mainMs : 0;
+        std::printf("%8d | %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f | %8.2f | %6.2f %9.2f\n", n, send.mainMs, send.busyMs,
+                    send.longestMs, send.longestMaxMs, send.longestCpuMs, send.longestCpuMaxMs, f,
+                    f > 0 ? send.busyMs / f : 0, f > 0 ? send.longestMs / f : 0);
+    }
 }
 
 void HoldRecords(benchmark::State& state) {
@@ -281,6 +341,7 @@ BENCHMARK(DecodeReply)->Apply(sizes);
 BENCHMARK(ShowResults)->Apply(sizes)->UseManualTime();
 BENCHMARK(LoadMore)->Apply(sizes)->UseManualTime();
 BENCHMARK(WheelStep)->Apply(sizes)->UseManualTime();
+BENCHMARK(SendMore)->Apply(sizes)->UseManualTime();
 
 }  // namespace
 

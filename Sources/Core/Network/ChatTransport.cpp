@@ -24,6 +24,9 @@ namespace {
 double timeoutSeconds = 60;
 // Raised by a cancel for the attempt that was current then, and for no other; main queue only.
 std::shared_ptr<bool> currentAttemptCancelled;
+// The current attempt's failure while its request is still being made (nothing sent yet): a cancel
+// then ends it at once, and it is never sent. Main queue only.
+std::function<void(const AppError&)> preparedAttemptFail;
 
 // A server's own words are carried on only as far as a popup shows them.
 AppError chatError(int code, std::string_view text) { return AppError{"", code, boundedText(text, kShownTextLimit)}; }
@@ -40,20 +43,22 @@ std::string printedOutcome(const HttpResponse& r) {
     return "success(" + boundedText(r.body, kLoggedTextLimit) + ")";
 }
 
-void sendNow(const ChatCall& call, bool firstAttempt) {
-    if (call.cancelToken && call.cancelToken->isCancelled()) return failLater(call, HttpError::cancelled());
-    if (firstAttempt) requestCancelledByUser = false;
-    const ModelConfigModel models = RemoteConfigManagerImpl::shared().modelConfigValue();
-    const AuthenConfigModel auth = UserDefaultService::shared().authenConfig();
+// The request of one attempt, or why it cannot be made.
+struct PreparedRequest {
+    std::optional<HttpRequest> request;
+    std::optional<AppError> error;
+};
 
-    MainRequestModel record{call.isSearch ? models.search : models.main, FormatType{"json_object"}, call.messages};
+// Encodes the body and logs it. Off the main thread: the messages may hold every page of results so far.
+PreparedRequest prepareRequest(ChatCall& call, const std::string& model, const AuthenConfigModel& auth,
+                               const std::string& url, const std::optional<AppError>& noBackend) {
+    MainRequestModel record{model, FormatType{"json_object"}, std::move(call.messages)};
     auto body = encodeJsonText(record);
-    if (!body) return failLater(call, chatError(-1, "Invalid request"));
-
+    call.messages = std::move(record.messages);
+    if (!body) return {std::nullopt, chatError(-1, "Invalid request")};
     // The token travels only over https, or plain http to this machine.
-    const auto [url, noBackend] = AppConfig::backendEndpoint("/api/v1/chat");
-    if (noBackend) return failLater(call, *noBackend);
-    if (!HttpClient::isAllowedUrl(url)) return failLater(call, chatError(-1, "Invalid URL"));
+    if (noBackend) return {std::nullopt, *noBackend};
+    if (!HttpClient::isAllowedUrl(url)) return {std::nullopt, chatError(-1, "Invalid URL")};
 
     HttpRequest request = HttpRequest::post(url, std::move(*body));
     request.timeout = timeoutSeconds;
@@ -61,21 +66,30 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
     request.header("Content-Type", "application/json")
         .header("Authorization", "Bearer " + auth.token)
         .header("X-Device-Id", auth.clientId);
-
     Console::log("LOG API: ===> MODEL CALL API: " + request.body + " ========= END POINT: " + url);
+    return {std::move(request), std::nullopt};
+}
+
+// Main queue, once the request is made: sends it, unless it was cancelled meanwhile.
+void dispatch(std::shared_ptr<const ChatCall> call, PreparedRequest prepared, const std::shared_ptr<bool>& cancelled) {
+    // A cancel while it was made has ended it already.
+    if (*cancelled) return;
+    const bool current = currentAttemptCancelled == cancelled;
+    if (current) preparedAttemptFail = nullptr;
+    if (call->cancelToken && call->cancelToken->isCancelled()) return call->fail(HttpError::cancelled());
+    if (prepared.error) return call->fail(*prepared.error);
 
     // The reply is delivered on main and never inside send(), so the handle is in place by then. It is
     // weak: the request holds this completion, and while the request is still the current one,
     // currentChatRequest holds it. A failure (a cancellation among them) is handled at once; a body
     // (it may be megabytes of JSON) is read off the main thread first.
     auto handle = std::make_shared<HttpTask::Weak>();
-    auto cancelled = std::make_shared<bool>(false);
     HttpTask task = HttpClient::shared().send(
-        std::move(request), sharedSchedulers().main, [call, handle, cancelled](const HttpResponse& response) {
+        std::move(*prepared.request), sharedSchedulers().main, [call, handle, cancelled](const HttpResponse& response) {
             // Failures and refusals carry at most an error text: read where they land, as before. Only an
             // answer's body, which may hold thousands of books, is read on the background queue.
             if (response.error || response.status < 200 || response.status >= 300)
-                return handleChatReply(call, handle->lock(), readChatReply(call, response));
+                return handleChatReply(*call, handle->lock(), readChatReply(*call, response));
             // Held until handled when it is the current request, so a cancel meanwhile is seen.
             const HttpTask own = handle->lock();
             HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
@@ -85,21 +99,47 @@ void sendNow(const ChatCall& call, bool firstAttempt) {
             // whose last release could run a completion's destructor there.
             sharedSchedulers().background->schedule([call, handle, held = std::move(held), current = std::move(current),
                                                      cancelled]() mutable {
-                ChatReply reply = readChatReply(call, *held);
+                ChatReply reply = readChatReply(*call, *held);
                 held.reset();
                 sharedSchedulers().main->schedule([call = std::move(call), handle = std::move(handle),
                                                    reply = std::move(reply), current = std::move(current),
                                                    cancelled = std::move(cancelled)] {
                     // Cancelled by the user while its body was read: it ends as a cancelled request does.
-                    if (*cancelled) return call.fail(HttpError::cancelled());
-                    handleChatReply(call, current.empty() ? handle->lock() : current, reply);
+                    if (*cancelled) return call->fail(HttpError::cancelled());
+                    handleChatReply(*call, current.empty() ? handle->lock() : current, reply);
                 });
             });
         });
     *handle = HttpTask::Weak(task);
-    currentChatRequest = task;
+    // A later attempt begun while this one was made holds the slot now.
+    if (current) currentChatRequest = task;
+    if (call->cancelToken) call->cancelToken->attach(task);
+}
+
+// Main queue: the attempt becomes the current one, so a cancel from now on ends it, and its request is
+// made on the userInteractive queue (not behind replies read on the background one), then sent from main.
+void sendNow(ChatCall call, bool firstAttempt) {
+    if (call.cancelToken && call.cancelToken->isCancelled()) return failLater(call, HttpError::cancelled());
+    if (firstAttempt) requestCancelledByUser = false;
+    const ModelConfigModel models = RemoteConfigManagerImpl::shared().modelConfigValue();
+    std::string model = call.isSearch ? models.search : models.main;
+    AuthenConfigModel auth = UserDefaultService::shared().authenConfig();
+    auto [url, noBackend] = AppConfig::backendEndpoint("/api/v1/chat");
+
+    auto cancelled = std::make_shared<bool>(false);
+    currentChatRequest = HttpTask();
     currentAttemptCancelled = cancelled;
-    if (call.cancelToken) call.cancelToken->attach(task);
+    preparedAttemptFail = call.fail;
+    sharedSchedulers().userInteractive->schedule([call = std::move(call), model = std::move(model), auth = std::move(auth),
+                                             url = std::move(url), noBackend = std::move(noBackend),
+                                             cancelled = std::move(cancelled)]() mutable {
+        PreparedRequest prepared = prepareRequest(call, model, auth, url, noBackend);
+        // Everything shared moves on to main, as with a reply.
+        sharedSchedulers().main->schedule([call = std::make_shared<const ChatCall>(std::move(call)),
+                                           prepared = std::move(prepared), cancelled = std::move(cancelled)]() mutable {
+            dispatch(std::move(call), std::move(prepared), cancelled);
+        });
+    });
 }
 
 }  // namespace
@@ -109,7 +149,8 @@ void recordApiError(const AppError& error) { lastApiError = makeErrorModel(error
 void sendChatCall(ChatCall call, bool firstAttempt) {
     // Always queued behind what main already holds: a cancellation queued there is delivered (and
     // seen with the flag still raised) before a new request lowers it.
-    sharedSchedulers().main->schedule([call = std::move(call), firstAttempt] { sendNow(call, firstAttempt); });
+    sharedSchedulers().main->schedule(
+        [call = std::move(call), firstAttempt]() mutable { sendNow(std::move(call), firstAttempt); });
 }
 
 ChatReply readChatReply(const ChatCall& call, const HttpResponse& response) {
@@ -162,7 +203,7 @@ void handleChatReply(const ChatCall& call, const HttpTask& task, const ChatReply
         Console::log("Timeout. Retrying...");
         ChatCall again = call;
         again.retriesLeft = call.retriesLeft - 1;
-        return sendNow(again, false);
+        return sendNow(std::move(again), false);
     }
     if (reply.hasBody) {
         if (reply.detail) {
@@ -181,8 +222,11 @@ void cancelCurrentChatRequest() {
     currentChatRequest = HttpTask();
     if (currentAttemptCancelled) *currentAttemptCancelled = true;
     currentAttemptCancelled.reset();
+    auto fail = std::move(preparedAttemptFail);
+    preparedAttemptFail = nullptr;
     requestCancelledByUser = true;
     task.cancel();
+    if (fail) fail(HttpError::cancelled());
 }
 
 double chatRequestTimeout() { return timeoutSeconds; }

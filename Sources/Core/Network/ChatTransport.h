@@ -46,8 +46,9 @@ struct ChatCall {
 };
 
 // Sends one attempt of `call`. The first attempt of a call lowers requestCancelledByUser; a
-// time-out re-send does not. Building, sending and storing currentChatRequest happen in one step
-// on the main queue, so this may be called from any thread.
+// time-out re-send does not. The attempt becomes the current one in one step on the main queue, so
+// this may be called from any thread; its body (the whole conversation) is then encoded and logged
+// on the userInteractive queue, and it is sent from main unless cancelled meanwhile.
 void sendChatCall(ChatCall call, bool firstAttempt = true);
 
 // What an attempt's reply says, read off the main thread: all the work that grows with the reply.
@@ -89,7 +90,8 @@ void sendChatRequest(std::vector<MessageModel> messages, bool isSearch, int retr
 }
 
 // The cancel step (main queue): empties currentChatRequest, raises requestCancelledByUser, then
-// cancels the request that was held, whose completion gets the client's cancellation error at once.
+// cancels the request that was held, whose completion gets the client's cancellation error at once;
+// a current attempt still being made gets the same error at once and is never sent.
 void cancelCurrentChatRequest();
 
 // Seconds a chat attempt may wait to connect or between data (60); tests shorten it.

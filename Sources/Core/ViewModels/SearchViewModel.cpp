@@ -139,12 +139,15 @@ Observable<SearchResultList> SearchViewModel::loadMoreBooks() {
                                                    {{"replace_loadmore", self->loadMoreCountText()}})};
         // The conversation is only touched on the main queue.
         sharedSchedulers().main->schedule([self, user, e] {
-            std::vector<MessageModel> messages = searchHistory;
-            messages.push_back(user);
-            Console::log("===> Load more request list: " + printed(messages));
+            auto messages = std::make_shared<std::vector<MessageModel>>(searchHistory);
+            messages->push_back(user);
             searchHistory.push_back(user);
+            // The conversation may hold every page so far: it is written out off the main thread, on the
+            // queue the chat request is made on, so this line stays ahead of the request's own.
+            sharedSchedulers().userInteractive->schedule(
+                [messages] { Console::log("===> Load more request list: " + printed(*messages)); });
             sendChatRequest<SearchReplyPage>(
-                messages, true, 1, [self, e](std::optional<SearchReplyPage> reply, std::optional<AppError> error) {
+                *messages, true, 1, [self, e](std::optional<SearchReplyPage> reply, std::optional<AppError> error) {
                     if (!reply) {
                         e.onError(error.value_or(AppError{}));
                         return;
