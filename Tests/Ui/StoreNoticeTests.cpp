@@ -68,6 +68,12 @@ struct App {
         delegate->launchApplication();
         EXPECT_TRUE(env.runUntil([] { return RemoteConfigManagerImpl::shared().didGetConfigValue(); }));
         env.advance(3);
+        // The opening notice waits for the library's load, which runs on its own thread in real time:
+        // what waits for the load before this runs before it.
+        bool loaded = false;
+        ModelManagerImpl::shared().whenLoaded([&loaded] { loaded = true; });
+        EXPECT_TRUE(env.runUntil([&loaded] { return loaded; }));
+        env.advance(0);
         return dynamic_cast<BaseViewController*>(delegate->window->topMostViewController());
     }
 };
