@@ -382,6 +382,24 @@ std::shared_ptr<SearchMainViewController> presentSearch(Fixture& f) {
 }
 
 // Search's popups, each shown as Search shows it.
+// The popup hides the card and dims the status bar; a click on the card's place lands on the popup's dim,
+// which closes it, and no listen screen opens.
+void expectPopupOverTheCard(Fixture& f, SearchMainViewController& search, QWidget* card, QWidget* popup,
+                            const QColor& bar, const QString& shot) {
+    EXPECT_FALSE(cardSeen(f.window, card)) << "the popup lies over the card";
+    const QColor dimmed = statusBarPixel(f.window);
+    EXPECT_LT(relativeLuminance(dimmed), relativeLuminance(bar) / 4)
+        << "the status bar is dimmed with the screen: " << dimmed.name().toStdString();
+    test::saveGalleryShot(&f.window, shot, colorCream());
+
+    clickAt(f.window, centreInWindow(f.window, card));
+    f.env.advance(1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(search.presentedViewController(), nullptr);
+    EXPECT_TRUE(cardSeen(f.window, card));
+    EXPECT_EQ(statusBarPixel(f.window), bar);
+}
+
 struct SearchPopup {
     const char* popup;
     std::function<QWidget*(SearchMainViewController&)> show;
@@ -469,19 +487,7 @@ TEST(MiniPlayerLayering, APopupOverSearchCoversTheCardTakesItsClicksAndDimsTheSt
         SCOPED_TRACE(c.popup);
         QWidget* popup = c.show(*search);
         f.env.advance(1);
-        EXPECT_FALSE(cardSeen(f.window, card)) << "the popup lies over the card";
-        const QColor dimmed = statusBarPixel(f.window);
-        EXPECT_LT(relativeLuminance(dimmed), relativeLuminance(bar) / 4)
-            << "the status bar is dimmed with the screen: " << dimmed.name().toStdString();
-        test::saveGalleryShot(&f.window, QString("MiniPlayer-under-search-%1-popup").arg(c.popup), colorCream());
-
-        // A click on the card's place lands on the popup's dim, which closes it; no listen screen opens.
-        clickAt(f.window, centreInWindow(f.window, card));
-        f.env.advance(1);
-        EXPECT_FALSE(popup->isVisible());
-        EXPECT_EQ(search->presentedViewController(), nullptr);
-        EXPECT_TRUE(cardSeen(f.window, card));
-        EXPECT_EQ(statusBarPixel(f.window), bar);
+        expectPopupOverTheCard(f, *search, card, popup, bar, QString("MiniPlayer-under-search-%1-popup").arg(c.popup));
     }
     // With nothing over it, the card opens the listen screen.
     clickAt(f.window, centreInWindow(f.window, card->button()));
@@ -590,19 +596,7 @@ TEST(MiniPlayerLayering, APopupUpBeforeTheCardComesStaysOverItTakesItsClicksAndD
         ASSERT_TRUE(popup->isVisible());
         EXPECT_TRUE(card->isVisible());
         EXPECT_TRUE(search->view()->isAncestorOf(card)) << "the card lies in Search";
-        EXPECT_FALSE(cardSeen(f.window, card)) << "the earlier popup lies over the card";
-        const QColor dimmed = statusBarPixel(f.window);
-        EXPECT_LT(relativeLuminance(dimmed), relativeLuminance(bar) / 4)
-            << "the status bar is dimmed with the screen: " << dimmed.name().toStdString();
-        test::saveGalleryShot(&f.window, QString("MiniPlayer-under-an-earlier-%1-popup").arg(c.popup), colorCream());
-
-        // A click on the card's place lands on the popup's dim, which closes it; no listen screen opens.
-        clickAt(f.window, centreInWindow(f.window, card));
-        f.env.advance(1);
-        EXPECT_FALSE(popup->isVisible());
-        EXPECT_EQ(search->presentedViewController(), nullptr);
-        EXPECT_TRUE(cardSeen(f.window, card));
-        EXPECT_EQ(statusBarPixel(f.window), bar);
+        expectPopupOverTheCard(f, *search, card, popup, bar, QString("MiniPlayer-under-an-earlier-%1-popup").arg(c.popup));
     }
 }
 
