@@ -233,4 +233,9 @@ double chatRequestTimeout() { return timeoutSeconds; }
 
 void setChatRequestTimeoutForTesting(double seconds) { timeoutSeconds = seconds > 0 ? seconds : 60; }
 
+void forgetCurrentAttemptForTesting() {
+    currentAttemptCancelled.reset();
+    preparedAttemptFail = nullptr;
+}
+
 }  // namespace vireloom

@@ -99,5 +99,8 @@ void cancelCurrentChatRequest();
 inline constexpr std::size_t kChatReplyLimit = 8u << 20;
 double chatRequestTimeout();
 void setChatRequestTimeoutForTesting(double seconds);
+// Forgets the attempt being made or sent, without ending it: a test's world ends with the completions it
+// made, and a later test's cancel must not reach them.
+void forgetCurrentAttemptForTesting();
 
 }  // namespace vireloom

@@ -47,6 +47,7 @@ void resetProcessValues() {
     requestCancelledByUser = false;
     searchHistory.clear();
     setChatRequestTimeoutForTesting(0);
+    forgetCurrentAttemptForTesting();
     HttpClient::setDeadlineCapForTesting(0);
     setBrightnessProvider(nullptr);
     ScreenMetrics::setSize(ScreenSize{});
