@@ -1,19 +1,23 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "Models/JsonCoding.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "SampleLibrary.h"
@@ -79,32 +83,61 @@ Store& store(int books) {
     return *stores[books];
 }
 
-double threadCpuMilliseconds() {
+double cpuMilliseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The part of each change spent on the calling (main) thread: main_ms in wall time, and main_cpu_ms in
-// that thread's CPU time, which a busy machine's preemption does not swell.
+double threadCpuMilliseconds() { return cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The CPU clock of the library writer's thread (the background queue's one thread).
+clockid_t writerClock() {
+    std::promise<clockid_t> clock;
+    sharedSchedulers().background->schedule([&clock] {
+        clockid_t id{};
+        pthread_getcpuclockid(pthread_self(), &id);
+        clock.set_value(id);
+    });
+    return clock.get_future().get();
+}
+
+// What a change costs: main_ms and main_cpu_ms are the part on the calling (main) thread, in wall
+// time and in that thread's CPU time (which a busy machine's preemption does not swell); cpu_ms adds
+// the library writer's CPU until the write is committed (waking up, encoding, writing), the change's
+// whole CPU, held to the floors' cpu_ms.
 class MainThreadShare {
 public:
+    explicit MainThreadShare(const UserDefaultService& settings) : settings_(settings) {}
     template <class Change>
     void time(Change&& change) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuMilliseconds();
+        writesBefore_ = settings_.libraryWritesMade();
+        const double writerStart = cpuMilliseconds(writer_), cpuStart = threadCpuMilliseconds();
         change();
         cpuMs_ += threadCpuMilliseconds() - cpuStart;
         wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        writerStart_ = writerStart;
+    }
+    // Waits until the change's write is committed. The app never waits for its writes, so nothing
+    // sleeps on the writer here: a sleeping waiter would make the writer wake it at every commit, a
+    // cost the app never pays.
+    void committed() {
+        while (settings_.libraryWritesMade() == writesBefore_) std::this_thread::yield();
+        writerMs_ += cpuMilliseconds(writer_) - writerStart_;
     }
     void report(benchmark::State& state) const {
         const auto iterations = static_cast<double>(state.iterations());
         state.counters["main_ms"] = wallMs_ / iterations;
         state.counters["main_cpu_ms"] = cpuMs_ / iterations;
+        state.counters["cpu_ms"] = (cpuMs_ + writerMs_) / iterations;
     }
 
 private:
-    double wallMs_ = 0, cpuMs_ = 0;
+    const UserDefaultService& settings_;
+    clockid_t writer_ = writerClock();
+    std::uint64_t writesBefore_ = 0;
+    double wallMs_ = 0, cpuMs_ = 0, writerMs_ = 0, writerStart_ = 0;
 };
 
 }  // namespace
@@ -146,12 +179,14 @@ void upsertInTurn(benchmark::State& state, Store& s, const std::vector<std::stri
     {
         RowWriter writer(s.folder / "settings.sqlite");
         std::size_t turn = 0;
+        const double cpuStart = threadCpuMilliseconds();
         for (auto _ : state) {
             if (!writer.write(id, texts[turn++ % texts.size()])) {
                 state.SkipWithError(writer.error());
                 break;
             }
         }
+        state.counters["cpu_ms"] = (threadCpuMilliseconds() - cpuStart) / static_cast<double>(state.iterations());
     }
     s.settings->saveBook(s.state->libraryPublisher.value().findShared(id));
     s.settings->flushLibraryWrites();
@@ -193,11 +228,11 @@ void BM_FloorPageTurnRows(benchmark::State& state) {
 void BM_SetProgress(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
-    MainThreadShare main;
+    MainThreadShare main(*s.settings);
     int turn = 0;
     for (auto _ : state) {
         main.time([&] { s.state->setLibraryBookProgress(id, turn++ % 2 ? 75.5f : 25.5f); });
-        s.settings->flushLibraryWrites();
+        main.committed();
     }
     main.report(state);
 }
@@ -207,14 +242,14 @@ void BM_SetProgress(benchmark::State& state) {
 void BM_PageTurn(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
-    MainThreadShare main;
+    MainThreadShare main(*s.settings);
     std::int64_t chapter = 0;
     for (auto _ : state) {
         main.time([&] {
             s.state->recordReadingPosition(id, chapter, ModelManagerImpl::readingPercent(static_cast<double>(chapter), 12));
         });
         chapter = (chapter + 1) % 12;
-        s.settings->flushLibraryWrites();
+        main.committed();
     }
     main.report(state);
 }
@@ -223,7 +258,7 @@ void BM_PageTurn(benchmark::State& state) {
 void BM_SaveChapterSummary(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId(), text = chapterText();
-    MainThreadShare main;
+    MainThreadShare main(*s.settings);
     int round = 0;
     for (auto _ : state) {
         main.time([&] {
@@ -231,7 +266,7 @@ void BM_SaveChapterSummary(benchmark::State& state) {
                                         {"First idea", "Second idea"});
         });
         ++round;
-        s.settings->flushLibraryWrites();
+        main.committed();
     }
     main.report(state);
 }

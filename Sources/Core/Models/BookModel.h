@@ -1,11 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Models/JsonCoding.h"
+#include "Models/ChapterList.h"
 #include "Models/ChapterModel.h"
 
 namespace vireloom {
@@ -25,7 +28,7 @@ struct BookModel {
     bool isDoneSummarise = false;
     std::int64_t createdDate = 0;
     std::string idCategory;
-    std::vector<ChapterModel> chapters;
+    ChapterList chapters;
     std::optional<std::string> tone;
     std::optional<std::string> format;
     std::optional<std::string> length;
@@ -36,6 +39,10 @@ struct BookModel {
 void toJson(nlohmann::ordered_json& out, const BookModel& value);
 // Compact JSON text straight from the fields (what the library stores for each book).
 bool writeJson(CompactJsonWriter& out, const BookModel& value);
+// The same text with each chapter written by `chapter` (given the writer and the chapter's index),
+// which must write it as writeJson(out, chapter) does.
+using ChapterTextWriter = std::function<bool(CompactJsonWriter& out, std::size_t index)>;
+bool writeJson(CompactJsonWriter& out, const BookModel& value, const ChapterTextWriter& chapter);
 bool fromJson(const nlohmann::json& in, BookModel& out);
 
 }  // namespace vireloom

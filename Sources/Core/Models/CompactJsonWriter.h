@@ -31,6 +31,8 @@ public:
     // A number as the JSON library spells it; false when it is not finite.
     bool number(double value);
     void boolean(bool value) { out_ += value ? "true" : "false"; }
+    // Text this writer (or one like it) has already written, appended as it is.
+    void written(std::string_view text) { out_ += text; }
 
 private:
     bool value(const nlohmann::ordered_json& node);

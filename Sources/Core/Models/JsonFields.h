@@ -112,14 +112,21 @@ void writeFields(nlohmann::ordered_json& out, const Record& value, const std::tu
     std::apply([&](const auto&... field) { (detail::writeField(object, value, field), ...); }, table);
 }
 
+// Writes the table's members of `value` as "key":value pairs inside an object being written, a comma
+// before each but the object's first (`first` tells, and is cleared once one is written).
+template <class Record, class... Fields>
+bool writeMembersText(CompactJsonWriter& out, const Record& value, const std::tuple<Fields...>& table, bool& first) {
+    return std::apply([&](const auto&... field) { return (detail::writeFieldText(out, value, field, first) && ...); },
+                      table);
+}
+
 // Writes `value` as compact JSON text with the table's keys in table order: the bytes writeFields and
 // CompactJsonWriter::write give, with no document in between. False when a member cannot be encoded.
 template <class Record, class... Fields>
 bool writeFieldsText(CompactJsonWriter& out, const Record& value, const std::tuple<Fields...>& table) {
     out.put('{');
     bool first = true;
-    const bool ok =
-        std::apply([&](const auto&... field) { return (detail::writeFieldText(out, value, field, first) && ...); }, table);
+    const bool ok = writeMembersText(out, value, table, first);
     out.put('}');
     return ok;
 }

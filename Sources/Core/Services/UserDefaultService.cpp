@@ -210,7 +210,7 @@ UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
 
 void UserDefaultService::saveBook(std::shared_ptr<const BookModel> book, WriteDone done) {
     enqueueLibraryWrite([this, book = std::move(book), done = std::move(done)] {
-        auto text = encodeJsonText(*book);
+        auto text = rowEncoder_.encode(book);
         KeyValueStore::RecordChange change;
         if (text) change.put.emplace_back(book->id, std::move(*text));
         const auto result = noted(text ? store_.changeRecords(change) : unencodable("book " + book->id));

@@ -16,6 +16,7 @@
 #include "Models/AdsModel.h"
 #include "Models/AuthenConfigModel.h"
 #include "Models/BookModel.h"
+#include "Models/BookRowEncoder.h"
 #include "Models/BookSearchModel.h"
 #include "Models/NoiseModel.h"
 #include "Models/OptionsSumModel.h"
@@ -166,6 +167,8 @@ private:
     mutable std::mutex writesMutex_;
     mutable std::condition_variable writesDone_;
     int pendingWrites_ = 0;
+    // The library writer's own (used only by the queued writes).
+    BookRowEncoder rowEncoder_;
     std::atomic<std::uint64_t> libraryWritesMade_{0};
 };
 
