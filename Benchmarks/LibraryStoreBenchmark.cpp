@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "Models/JsonCoding.h"
 #include "Platform/RemoteConfigFileSource.h"
@@ -27,8 +26,8 @@
 // the reader and the summariser make (each until its write is committed), loading the library as the
 // app does at launch, opening the store for the first screen, and in the same run the floors they are
 // held to, like for like: one SQLite upsert of one book's row with the store's pragmas (changing one
-// page of the row, every page of it, or the very rows a page turn writes), and parsing the library's
-// JSON alone. The store lives in TMPDIR: TMPDIR=/dev/shm measures a tmpfs, a folder on the disk the
+// page of the row, every page of it, or the very rows a page turn writes; for the changes of one page
+// also in turn with the change itself), and parsing the library's JSON alone. The store lives in TMPDIR: TMPDIR=/dev/shm measures a tmpfs, a folder on the disk the
 // disk (check with df that /tmp is not a tmpfs itself).
 
 using namespace vireloom;
@@ -112,18 +111,16 @@ public:
     template <class Change>
     void time(Change&& change) {
         const auto start = std::chrono::steady_clock::now();
-        writesBefore_ = settings_.libraryWritesMade();
         const double writerStart = cpuMilliseconds(writer_), cpuStart = threadCpuMilliseconds();
         change();
         cpuMs_ += threadCpuMilliseconds() - cpuStart;
         wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         writerStart_ = writerStart;
     }
-    // Waits until the change's write is committed. The app never waits for its writes, so nothing
-    // sleeps on the writer here: a sleeping waiter would make the writer wake it at every commit, a
-    // cost the app never pays.
+    // Waits until the change's write is committed, asleep as the app's idle main thread is. The writer's
+    // wake-up of this wait (which the app never needs) counts in cpu_ms, which so errs against the change.
     void committed() {
-        while (settings_.libraryWritesMade() == writesBefore_) std::this_thread::yield();
+        settings_.flushLibraryWrites();
         writerMs_ += cpuMilliseconds(writer_) - writerStart_;
     }
     void report(benchmark::State& state) const {
@@ -136,7 +133,6 @@ public:
 private:
     const UserDefaultService& settings_;
     clockid_t writer_ = writerClock();
-    std::uint64_t writesBefore_ = 0;
     double wallMs_ = 0, cpuMs_ = 0, writerMs_ = 0, writerStart_ = 0;
 };
 
@@ -254,7 +250,14 @@ void BM_PageTurn(benchmark::State& state) {
     main.report(state);
 }
 
-// One chapter summary stored as the summariser does it, until its write is committed.
+// A chapter's summary as the summariser stores it: into a chapter whose text has another length (it
+// fills empty chapters), so that the row's length changes and SQLite writes every page of it, as the
+// all-pages floor does. The chapters are filled in turn, each with a text 500 bytes shorter or longer
+// than it held.
+std::string summaryText(const std::string& text, int round) {
+    return text.substr(0, text.size() - static_cast<std::size_t>((round / 12 + 1) % 2) * 500);
+}
+
 void BM_SaveChapterSummary(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId(), text = chapterText();
@@ -262,13 +265,66 @@ void BM_SaveChapterSummary(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         main.time([&] {
-            s.state->saveChapterSummary(id, "c" + std::to_string(round % 12), std::to_string(round) + text,
+            s.state->saveChapterSummary(id, "c" + std::to_string(round % 12), summaryText(text, round),
                                         {"First idea", "Second idea"});
         });
         ++round;
         main.committed();
     }
     main.report(state);
+}
+
+// A change and its floor in turn, each write until committed, so that both meet the same disk: on a
+// real disk a flush's time swings widely from one second to the next, more than between the two. Each
+// write finds the row last written by the other connection (and so reads it anew); both pay that alike.
+// Gives each one's mean (floor_ms, change_ms, wall) and their ratio; the time column is both together.
+template <class Change>
+void besideItsFloor(benchmark::State& state, Store& s, const std::string (&texts)[2], Change&& change) {
+    const std::string id = s.middleId();
+    MainThreadShare main(*s.settings);
+    double floorMs = 0, changeMs = 0;
+    {
+        RowWriter writer(s.folder / "settings.sqlite");
+        int turn = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!writer.write(id, texts[turn % 2])) {
+                state.SkipWithError(writer.error());
+                break;
+            }
+            const auto written = std::chrono::steady_clock::now();
+            main.time([&] { change(id, turn); });
+            main.committed();
+            const auto committed = std::chrono::steady_clock::now();
+            floorMs += std::chrono::duration<double, std::milli>(written - start).count();
+            changeMs += std::chrono::duration<double, std::milli>(committed - written).count();
+            ++turn;
+        }
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorMs / iterations;
+    state.counters["change_ms"] = changeMs / iterations;
+    state.counters["ratio"] = changeMs / floorMs;
+    s.settings->saveBook(s.state->libraryPublisher.value().findShared(id));
+    s.settings->flushLibraryWrites();
+}
+
+// Against the one-page floor's texts.
+void BM_SetProgressBesideItsFloor(benchmark::State& state) {
+    Store& s = store(static_cast<int>(state.range(0)));
+    const std::string texts[] = {rowText(s, 25.5f, 3), rowText(s, 75.5f, 9)};
+    besideItsFloor(state, s, texts, [&](const std::string& id, int turn) {
+        s.state->setLibraryBookProgress(id, turn % 2 ? 75.5f : 25.5f);
+    });
+}
+
+// Against the all-pages floor's texts.
+void BM_SaveChapterSummaryBesideItsFloor(benchmark::State& state) {
+    Store& s = store(static_cast<int>(state.range(0)));
+    const std::string text = chapterText(), texts[] = {rowText(s, 100.0f / 12, 0), rowText(s, 50.0f, 5)};
+    besideItsFloor(state, s, texts, [&](const std::string& id, int turn) {
+        s.state->saveChapterSummary(id, "c" + std::to_string(turn % 12), summaryText(text, turn), {"First idea", "Second idea"});
+    });
 }
 
 // The library's load as the app pays it, once at launch (off the main thread): a new state store over
@@ -323,6 +379,8 @@ static const bool registered = [] {
             {"FloorOneChangedPage", BM_FloorOneChangedPage}, {"FloorAllPages", BM_FloorAllPages},
             {"FloorPageTurnRows", BM_FloorPageTurnRows},     {"SetProgress", BM_SetProgress},
             {"PageTurn", BM_PageTurn},                       {"SaveChapterSummary", BM_SaveChapterSummary},
+            {"SetProgressBesideItsFloor", BM_SetProgressBesideItsFloor},
+            {"SaveChapterSummaryBesideItsFloor", BM_SaveChapterSummaryBesideItsFloor},
             {"ReadLibrary", BM_ReadLibrary},                 {"ParseJsonAlone", BM_ParseJsonAlone},
             {"OpenStore", BM_OpenStore}};
         for (auto [name, run] : runs)
