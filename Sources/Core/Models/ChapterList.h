@@ -13,8 +13,8 @@ namespace vireloom {
 // A book's chapters, shared between copies of the book until one of them changes them: nearly all of
 // a book is its chapters, and most changes of a book (its progress, its opening time) leave them as
 // they are. Reads go to the shared list; anything that may write (the non-const accessors) first
-// makes the list this book's own. As with a vector, an iterator or reference taken for writing is
-// valid only until the list is next copied or changed.
+// makes the list this book's own. A reference or iterator taken for writing must not be written
+// through once the book has been copied: the copy shares what it points to.
 class ChapterList {
 public:
     using value_type = ChapterModel;
