@@ -101,6 +101,12 @@ clockid_t writerClock() {
     return clock.get_future().get();
 }
 
+void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // What a change costs: main_ms and main_cpu_ms are the part on the calling (main) thread, in wall
 // time and in that thread's CPU time (which a busy machine's preemption does not swell); cpu_ms adds
 // the library writer's CPU until the write is committed (waking up, encoding, writing), the change's
@@ -110,6 +116,7 @@ public:
     explicit MainThreadShare(const UserDefaultService& settings) : settings_(settings) {}
     template <class Change>
     void time(Change&& change) {
+        writesBefore_ = settings_.libraryWritesMade();
         const auto start = std::chrono::steady_clock::now();
         const double writerStart = cpuMilliseconds(writer_), cpuStart = threadCpuMilliseconds();
         change();
@@ -117,10 +124,12 @@ public:
         wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         writerStart_ = writerStart;
     }
-    // Waits until the change's write is committed, asleep as the app's idle main thread is. The writer's
-    // wake-up of this wait (which the app never needs) counts in cpu_ms, which so errs against the change.
+    // Waits until the change's write is committed. The app never waits for its writes, so nothing may
+    // sleep on the writer here: it would have to wake the sleeper at every commit, a cost the app never
+    // pays, and the time would end only once the sleeper ran again. This thread spins instead, with no
+    // call into the system that would load the machine the writer shares.
     void committed() {
-        settings_.flushLibraryWrites();
+        while (settings_.libraryWritesMade() == writesBefore_) spinPause();
         writerMs_ += cpuMilliseconds(writer_) - writerStart_;
     }
     void report(benchmark::State& state) const {
@@ -133,6 +142,7 @@ public:
 private:
     const UserDefaultService& settings_;
     clockid_t writer_ = writerClock();
+    std::uint64_t writesBefore_ = 0;
     double wallMs_ = 0, cpuMs_ = 0, writerMs_ = 0, writerStart_ = 0;
 };
 
