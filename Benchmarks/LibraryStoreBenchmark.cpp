@@ -101,49 +101,57 @@ clockid_t writerClock() {
     return clock.get_future().get();
 }
 
-void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// What a change costs: main_ms and main_cpu_ms are the part on the calling (main) thread, in wall
-// time and in that thread's CPU time (which a busy machine's preemption does not swell); cpu_ms adds
-// the library writer's CPU until the write is committed (waking up, encoding, writing), the change's
-// whole CPU, held to the floors' cpu_ms.
+// What a change costs: commit_ms is its time until its write is committed, held to a floor's time;
+// main_ms and main_cpu_ms are the part on the calling (main) thread, in wall time and in that thread's
+// CPU time (which a busy machine's preemption does not swell); cpu_ms adds the library writer's CPU
+// until the commit (waking up, encoding, writing), the change's whole CPU, held to the floors' cpu_ms.
+// The time column also holds the benchmark's own wait for the commit.
 class MainThreadShare {
 public:
-    explicit MainThreadShare(const UserDefaultService& settings) : settings_(settings) {}
     template <class Change>
     void time(Change&& change) {
-        writesBefore_ = settings_.libraryWritesMade();
+        const double writerStart = cpuMilliseconds(writer_);
         const auto start = std::chrono::steady_clock::now();
-        const double writerStart = cpuMilliseconds(writer_), cpuStart = threadCpuMilliseconds();
+        const double cpuStart = threadCpuMilliseconds();
         change();
         cpuMs_ += threadCpuMilliseconds() - cpuStart;
         wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         writerStart_ = writerStart;
+        start_ = start;
     }
-    // Waits until the change's write is committed. The app never waits for its writes, so nothing may
-    // sleep on the writer here: it would have to wake the sleeper at every commit, a cost the app never
-    // pays, and the time would end only once the sleeper ran again. This thread spins instead, with no
-    // call into the system that would load the machine the writer shares.
-    void committed() {
-        while (settings_.libraryWritesMade() == writesBefore_) spinPause();
-        writerMs_ += cpuMilliseconds(writer_) - writerStart_;
+    // Waits until the change's write is committed, asleep as the app's idle main thread is, and returns
+    // when it was. A mark queued behind the write on the writer's serial queue notes the time and the
+    // writer's CPU before it wakes this thread, so neither counts that wake-up, which the app never
+    // needs (nothing in it waits for a write).
+    std::chrono::steady_clock::time_point committed() {
+        struct Mark {
+            std::promise<void> reached;
+            std::chrono::steady_clock::time_point at;
+            double writerMs = 0;
+        };
+        auto mark = std::make_shared<Mark>();
+        sharedSchedulers().background->schedule([mark] {
+            mark->at = std::chrono::steady_clock::now();
+            mark->writerMs = threadCpuMilliseconds();
+            mark->reached.set_value();
+        });
+        mark->reached.get_future().wait();
+        writerMs_ += mark->writerMs - writerStart_;
+        commitMs_ += std::chrono::duration<double, std::milli>(mark->at - start_).count();
+        return mark->at;
     }
     void report(benchmark::State& state) const {
         const auto iterations = static_cast<double>(state.iterations());
         state.counters["main_ms"] = wallMs_ / iterations;
         state.counters["main_cpu_ms"] = cpuMs_ / iterations;
         state.counters["cpu_ms"] = (cpuMs_ + writerMs_) / iterations;
+        state.counters["commit_ms"] = commitMs_ / iterations;
     }
 
 private:
-    const UserDefaultService& settings_;
     clockid_t writer_ = writerClock();
-    std::uint64_t writesBefore_ = 0;
-    double wallMs_ = 0, cpuMs_ = 0, writerMs_ = 0, writerStart_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    double wallMs_ = 0, cpuMs_ = 0, writerMs_ = 0, writerStart_ = 0, commitMs_ = 0;
 };
 
 }  // namespace
@@ -234,7 +242,7 @@ void BM_FloorPageTurnRows(benchmark::State& state) {
 void BM_SetProgress(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
-    MainThreadShare main(*s.settings);
+    MainThreadShare main;
     int turn = 0;
     for (auto _ : state) {
         main.time([&] { s.state->setLibraryBookProgress(id, turn++ % 2 ? 75.5f : 25.5f); });
@@ -248,7 +256,7 @@ void BM_SetProgress(benchmark::State& state) {
 void BM_PageTurn(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId();
-    MainThreadShare main(*s.settings);
+    MainThreadShare main;
     std::int64_t chapter = 0;
     for (auto _ : state) {
         main.time([&] {
@@ -271,7 +279,7 @@ std::string summaryText(const std::string& text, int round) {
 void BM_SaveChapterSummary(benchmark::State& state) {
     Store& s = store(static_cast<int>(state.range(0)));
     const std::string id = s.middleId(), text = chapterText();
-    MainThreadShare main(*s.settings);
+    MainThreadShare main;
     int round = 0;
     for (auto _ : state) {
         main.time([&] {
@@ -291,7 +299,7 @@ void BM_SaveChapterSummary(benchmark::State& state) {
 template <class Change>
 void besideItsFloor(benchmark::State& state, Store& s, const std::string (&texts)[2], Change&& change) {
     const std::string id = s.middleId();
-    MainThreadShare main(*s.settings);
+    MainThreadShare main;
     double floorMs = 0, changeMs = 0;
     {
         RowWriter writer(s.folder / "settings.sqlite");
@@ -304,8 +312,7 @@ void besideItsFloor(benchmark::State& state, Store& s, const std::string (&texts
             }
             const auto written = std::chrono::steady_clock::now();
             main.time([&] { change(id, turn); });
-            main.committed();
-            const auto committed = std::chrono::steady_clock::now();
+            const auto committed = main.committed();
             floorMs += std::chrono::duration<double, std::milli>(written - start).count();
             changeMs += std::chrono::duration<double, std::milli>(committed - written).count();
             ++turn;
