@@ -26,9 +26,10 @@
 // the reader and the summariser make (each until its write is committed), loading the library as the
 // app does at launch, opening the store for the first screen, and in the same run the floors they are
 // held to, like for like: one SQLite upsert of one book's row with the store's pragmas (changing one
-// page of the row, every page of it, or the very rows a page turn writes; for the changes of one page
-// also in turn with the change itself), and parsing the library's JSON alone. The store lives in TMPDIR: TMPDIR=/dev/shm measures a tmpfs, a folder on the disk the
-// disk (check with df that /tmp is not a tmpfs itself).
+// page of the row, every page of it, or the very rows a page turn writes; set progress and save summary
+// also in turn with their floor), and parsing the library's JSON alone. The store lives in TMPDIR:
+// TMPDIR=/dev/shm measures a tmpfs, a folder on the disk the disk (check with df that /tmp is not a
+// tmpfs itself).
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -110,14 +111,12 @@ class MainThreadShare {
 public:
     template <class Change>
     void time(Change&& change) {
-        const double writerStart = cpuMilliseconds(writer_);
-        const auto start = std::chrono::steady_clock::now();
+        writerStart_ = cpuMilliseconds(writer_);
+        start_ = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuMilliseconds();
         change();
         cpuMs_ += threadCpuMilliseconds() - cpuStart;
-        wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        writerStart_ = writerStart;
-        start_ = start;
+        wallMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     }
     // Waits until the change's write is committed, asleep as the app's idle main thread is, and returns
     // when it was. A mark queued behind the write on the writer's serial queue notes the time and the
