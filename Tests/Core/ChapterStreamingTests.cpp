@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "Audio/AudioTrack.h"
 #include "Audio/DecodedStream.h"
@@ -78,8 +80,9 @@ TEST_F(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
     auto& player = AudioPlayerService::shared();
     player.loadAudio(std::string("b_long"));
     ASSERT_TRUE(player.isLoaded());
-    // The file has no header frame: the first length is the decoder's estimate, then its count.
-    EXPECT_NEAR(player.duration.value(), seconds, 30.0);
+    // The file has no header frame: the first length comes from its size at its constant bit rate,
+    // then from the scan's count of frames.
+    EXPECT_NEAR(player.duration.value(), seconds, 0.1);
     ASSERT_TRUE(env.runUntil([&] { return std::abs(player.duration.value() - seconds) < 0.1; }));
 
     player.playAudio();
@@ -96,6 +99,77 @@ TEST_F(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
     player.seek(player.duration.value() - 0.3);
     ASSERT_TRUE(env.runUntil([&] { return finished == 1; }));
     EXPECT_FALSE(player.isLoaded());
+}
+
+// The length shown as a chapter loads is its real one wherever the file tells it: a constant bit rate
+// from the first frame and the bytes of audio, whatever tags surround them (a cover picture in an
+// ID3v2 tag, an APE tag, an ID3v1 tag), and a variable one from its Xing, LAME or VBRI header. Only a
+// variable bit rate without a header is an estimate until the scan has counted its frames. Each is
+// held against the file decoded to its end.
+TEST_F(ChapterStreaming, TheLengthShownAtLoadIsTheDecodedOne) {
+    using Header = test::Mp3Layout::Header;
+    constexpr std::size_t kPicture = 100'000;  // an ID3v2 tag's bytes (half a minute of this audio)
+    constexpr std::size_t kApe = 20'000;
+    struct Case {
+        const char* what;
+        std::size_t id3v2Bytes;
+        std::size_t apeBytes;
+        bool id3v1;
+        bool variableBitRate;
+        Header header;
+        bool knownAtLoad;
+    };
+    const std::vector<Case> cases = {
+        {"constant bit rate, no tags", 0, 0, false, false, Header::None, true},
+        {"constant bit rate, an ID3v2 tag with a picture", kPicture, 0, false, false, Header::None, true},
+        {"constant bit rate, ID3v2 and ID3v1 tags", kPicture, 0, true, false, Header::None, true},
+        {"constant bit rate, ID3v2, APE and ID3v1 tags", kPicture, kApe, true, false, Header::None, true},
+        {"constant bit rate, an APE tag alone", 0, kApe, false, false, Header::None, true},
+        {"constant bit rate, Info header and tags", kPicture, 0, true, false, Header::Info, true},
+        {"variable bit rate, Xing header and tags", kPicture, 0, true, true, Header::Xing, true},
+        {"variable bit rate, Xing header with LAME's delay and padding", kPicture, 0, false, true,
+         Header::XingWithLame, true},
+        {"variable bit rate, VBRI header and tags", kPicture, 0, true, true, Header::Vbri, true},
+        {"variable bit rate, no header", kPicture, 0, false, true, Header::None, false},
+    };
+    auto& files = AudioFileService::shared();
+    files.createAudioFolderIfNeeded();
+    auto& player = AudioPlayerService::shared();
+    const double frame = 576.0 / 16000;  // seconds of one MPEG frame of the samples
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = *files.audioFolderURL() / "b_tagged";
+        test::Mp3Layout layout;
+        layout.id3v2Bytes = c.id3v2Bytes;
+        layout.apeBytes = c.apeBytes;
+        layout.id3v1 = c.id3v1;
+        if (c.variableBitRate) layout.otherBitRate = VIRELOOM_SOURCE_DIR "/tools/devbackend/sample_speech.mp3";
+        layout.header = c.header;
+        ASSERT_GT(test::writeLongMp3(file, 3, layout), 0);
+        double decoded = 0;
+        {
+            auto decoder = Mp3Decoder::open(file, 44100, 2);
+            ASSERT_TRUE(decoder);
+            std::vector<std::int16_t> samples(4096 * 2);
+            long frames = 0;
+            while (const auto got = decoder->read(samples.data(), 4096)) frames += static_cast<long>(got);
+            decoded = static_cast<double>(frames) / 44100;
+        }
+        {
+            HeldScans held;
+            player.loadAudio(std::string("b_tagged"));
+            ASSERT_TRUE(player.isLoaded());
+            EXPECT_FALSE(player.player->durationIsExact());
+            if (c.knownAtLoad)
+                EXPECT_NEAR(player.duration.value(), decoded, frame);
+            else
+                EXPECT_NEAR(player.duration.value(), decoded, decoded * 0.2);
+        }
+        ASSERT_TRUE(env.runUntil([&] { return player.player->durationIsExact(); }));
+        EXPECT_TRUE(env.runUntil([&] { return std::abs(player.duration.value() - decoded) <= frame; }))
+            << player.duration.value() << " after the scan, " << decoded << " decoded";
+        player.stopAudio();
+    }
 }
 
 TEST_F(ChapterStreaming, TheBufferStaysBoundedWhileNothingReadsIt) {

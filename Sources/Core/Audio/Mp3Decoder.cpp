@@ -2,6 +2,9 @@
 
 #include <mpg123.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "Mpg123Handle.h"
 
 namespace vireloom {
@@ -27,7 +30,9 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const std::filesystem::path& file, 
         return fail("The file is not MP3 audio.");
     if (gotRate != rate || gotChannels != channels || encoding != MPG123_ENC_SIGNED_16)
         return fail("The MP3 decoder cannot give this output format.");
-    return std::unique_ptr<Mp3Decoder>(new Mp3Decoder(std::move(handle), rate, channels));
+    std::unique_ptr<Mp3Decoder> decoder(new Mp3Decoder(std::move(handle), rate, channels));
+    decoder->measureLength();
+    return decoder;
 }
 
 Mp3Decoder::Mp3Decoder(std::unique_ptr<Mpg123Handle> handle, int rate, int channels)
@@ -35,7 +40,45 @@ Mp3Decoder::Mp3Decoder(std::unique_ptr<Mpg123Handle> handle, int rate, int chann
 
 Mp3Decoder::~Mp3Decoder() = default;
 
+// libmpg123 takes the length from a Xing or Info header frame (with LAME's encoder delay and padding
+// where it is given). Without one it divides the size of the file by the bytes per frame of the first
+// frame, counting the tags as audio: a cover picture in an ID3v2 tag would add seconds to a chapter
+// until the scan. It is told the bytes of audio alone, from the first frame to the tags at the
+// end, which gives a constant bit rate's length to within a frame. A length from a header does not
+// depend on them; there the library keeps the file's own size, against which it reads the header's
+// table of seek positions. A VBRI header, which the library plays as a frame of silence, gives the
+// frame count too.
+void Mp3Decoder::measureLength() {
+    mpg123_handle* mh = handle_->get();
+    const long long end = handle_->audioEnd();
+    const long long start = mpg123_framepos(mh);  // the first audio frame, read by `open`
+    if (start < 0 || end <= start) return;
+    auto lengthFor = [&](long long audioBytes) {
+        mpg123_set_filesize(mh, static_cast<off_t>(audioBytes));
+        return mpg123_length(mh);
+    };
+    if (lengthFor(end) == lengthFor(end - start)) {
+        mpg123_set_filesize(mh, static_cast<off_t>(end));
+        return;
+    }
+    // The VBRI header sits 32 bytes into the first frame's body: "VBRI", version, delay, quality (two
+    // bytes each), the bytes of audio and the count of frames after it (four bytes each, big-endian).
+    unsigned long header = 0;
+    unsigned char* body = nullptr;
+    size_t bodyBytes = 0;
+    if (mpg123_framedata(mh, &header, &body, &bodyBytes) != MPG123_OK || !body || bodyBytes < 32 + 18 ||
+        std::memcmp(body + 32, "VBRI", 4) != 0)
+        return;
+    const unsigned char* count = body + 32 + 14;
+    const unsigned long frames = static_cast<unsigned long>(count[0]) << 24 | static_cast<unsigned long>(count[1]) << 16 |
+                                 static_cast<unsigned long>(count[2]) << 8 | count[3];
+    const double secondsPerFrame = mpg123_tpf(mh);
+    if (frames > 0 && secondsPerFrame > 0)
+        vbriLength_ = std::lround(static_cast<double>(frames + 1) * secondsPerFrame * rate_);
+}
+
 long Mp3Decoder::length() const {
+    if (vbriLength_ > 0 && !scanned_) return vbriLength_;
     const off_t frames = mpg123_length(handle_->get());
     return frames > 0 ? static_cast<long>(frames) : 0;
 }
@@ -45,7 +88,8 @@ bool Mp3Decoder::scan() {
     const bool ok = mpg123_scan(handle_->get()) == MPG123_OK;
     handle_->setHoldable(false);
     // A scan cut short counts the frames it got to as if they were all: that length is no answer.
-    return ok && !handle_->interrupted();
+    scanned_ = ok && !handle_->interrupted();
+    return scanned_;
 }
 
 void Mp3Decoder::holdScansForTesting(bool hold) { Mpg123Handle::holdForTesting(hold); }

@@ -22,8 +22,10 @@ public:
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
-    // Length in output frames: from the file's header frame where it has one, else estimated from its
-    // size until `scan` has read every frame header. 0 when unknown.
+    // Length in output frames: from the file's header frame where it has one (Xing, Info, VBRI), else
+    // from its bytes of audio and the first frame's bit rate, tags left out: to within a frame for a
+    // constant bit rate, an estimate for a variable one. Exact once `scan` has read every frame
+    // header. 0 when unknown.
     long length() const;
     // Reads every frame header (no decoding): exact length, and an index for seeks that need no
     // reading ahead. False when it failed or was interrupted; the length is then no answer.
@@ -56,9 +58,13 @@ public:
 
 private:
     Mp3Decoder(std::unique_ptr<Mpg123Handle> handle, int rate, int channels);
+    void measureLength();
+
     std::unique_ptr<Mpg123Handle> handle_;
     int rate_;
     int channels_;
+    long vbriLength_ = 0;  // from a VBRI header; 0: none
+    bool scanned_ = false;
 };
 
 }  // namespace vireloom

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 
@@ -90,6 +93,30 @@ std::unique_ptr<Mpg123Handle> Mpg123Handle::open(const std::filesystem::path& fi
 }
 
 Mpg123Handle::Mpg123Handle(mpg123_handle* mh, int fd) : mh_(mh), fd_(fd) {}
+
+long long Mpg123Handle::audioEnd() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    long long end = st.st_size;
+    // Bytes [from, from + size) of the file; false when they are not all there.
+    auto readAt = [&](long long from, unsigned char* into, std::size_t size) {
+        return from >= 0 && ::pread(fd_, into, size, from) == static_cast<ssize_t>(size);
+    };
+    unsigned char id3v1[3];
+    if (readAt(end - 128, id3v1, sizeof id3v1) && std::memcmp(id3v1, "TAG", 3) == 0) end -= 128;
+    // An APE tag ends in a 32-byte footer: "APETAGEX", version, the size of its items and footer, item
+    // count, flags (the top bit: a 32-byte header comes first), all little-endian.
+    unsigned char footer[32];
+    if (readAt(end - 32, footer, sizeof footer) && std::memcmp(footer, "APETAGEX", 8) == 0) {
+        auto word = [&](int at) {
+            return static_cast<std::uint32_t>(footer[at]) | static_cast<std::uint32_t>(footer[at + 1]) << 8 |
+                   static_cast<std::uint32_t>(footer[at + 2]) << 16 | static_cast<std::uint32_t>(footer[at + 3]) << 24;
+        };
+        const long long size = static_cast<long long>(word(12)) + ((word(20) & 0x80000000u) ? 32 : 0);
+        if (size >= 32 && size <= end) end -= size;
+    }
+    return end;
+}
 
 void Mpg123Handle::interrupt() {
     interrupted_ = true;

@@ -38,6 +38,9 @@ public:
     Mpg123Handle& operator=(const Mpg123Handle&) = delete;
 
     mpg123_handle_struct* get() const { return mh_; }
+    // Where the audio ends: the file's size less the tags after its last frame (an APE tag, an ID3v1
+    // tag, or both). Reads the last bytes of the file only; -1 when it cannot be read.
+    long long audioEnd() const;
     // Every read from now on fails, so whatever the handle is doing returns soon. Any thread.
     void interrupt();
     bool interrupted() const { return interrupted_; }
