@@ -53,11 +53,12 @@ void Mp3Decoder::measureLength() {
     const long long end = handle_->audioEnd();
     const long long start = mpg123_framepos(mh);  // the first audio frame, read by `open`
     if (start < 0 || end <= start) return;
-    auto lengthFor = [&](long long audioBytes) {
+    // In MPEG frames: a length in output frames costs a pass over every frame when resampling.
+    auto framesFor = [&](long long audioBytes) {
         mpg123_set_filesize(mh, static_cast<off_t>(audioBytes));
-        return mpg123_length(mh);
+        return mpg123_framelength(mh);
     };
-    if (lengthFor(end) == lengthFor(end - start)) {
+    if (framesFor(end) == framesFor(end - start)) {
         mpg123_set_filesize(mh, static_cast<off_t>(end));
         return;
     }
