@@ -416,6 +416,8 @@ TEST_F(DesktopHabits, HomeShowsThePlayingChaptersCardAgainWhenTheScreenOverItClo
     w.click(overview->backButton());
     auto* libraryScreen = dynamic_cast<LibraryViewController*>(library->topViewController());
     ASSERT_NE(libraryScreen, nullptr);
+    EXPECT_FALSE(w.seen(card));
+    w.shot("Desktop-Library-after-the-overview");
     w.click(libraryScreen->headerView()->closeButton());
     ASSERT_EQ(w.home->presentedViewController(), nullptr);
     EXPECT_TRUE(w.seen(card)) << "back on Home after the library";

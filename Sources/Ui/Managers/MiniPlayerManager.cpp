@@ -148,8 +148,9 @@ void MiniPlayerManager::showMiniPlayer() {
         if (!alive.expired()) returnCardToUncoveredScreen();
     });
     // A screen that asked for the card before there was one (Search, before its tour's chapter
-    // played) gets it now.
+    // played) gets it now, as does a screen that shows it and is the one a person sees.
     placeCard();
+    returnCardToUncoveredScreen();
 }
 
 void MiniPlayerManager::setMiniPlayerHidden(bool hidden, QWidget* screen) {

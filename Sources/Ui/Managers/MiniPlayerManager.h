@@ -61,7 +61,8 @@ private:
     QPointer<MiniPlayerView> miniMusicPlayerView_;
     // Puts the card where the screens asked for it.
     void placeCard();
-    // A screen over the others has closed: the window's visible top gets the card when it shows it.
+    // The window's visible top screen gets the card when it is one that shows it (a screen over it
+    // has closed, or the card was just made).
     void returnCardToUncoveredScreen();
     std::vector<QPointer<QWidget>> cardScreens_;  // screens that show the card
     QPointer<QObject> pin_;  // keeps the card at its screen's bottom
