@@ -485,7 +485,8 @@ TEST_F(DesktopHabits, EachScreenSitsAtTheSamePlaceWhicheverRouteOpenedIt) {
     const auto text = [](const QRect& r) {
         return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
     };
-    for (const Case& c : {Case{"overview", shelfOverview, libraryOverview}, Case{"search", magnifierSearch, tourSearch}}) {
+    for (const Case& c :
+         {Case{"overview", shelfOverview, libraryOverview}, Case{"search", magnifierSearch, tourSearch}}) {
         SCOPED_TRACE(c.screen);
         EXPECT_EQ(text(c.one.view), text(c.other.view));
         EXPECT_EQ(text(c.one.first), text(c.other.first));
