@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,11 +16,13 @@
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/ShrinkingTitleLabel.h"
+#include "Components/Others/SymbolButton.h"
 #include "Components/Popup/NotificationPopup.h"
 #include "Desktop/StoreReview.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
 #include "Framework/AnimatedValue.h"
+#include "Framework/CollectionView.h"
 #include "Framework/EscapeKey.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/NavigationController.h"
@@ -28,6 +31,7 @@
 #include "Framework/Window.h"
 #include "Io/Bundle.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -39,11 +43,16 @@
 #include "Support/Ui/ScreenTest.h"
 #include "Support/Ui/ScreenTestSupport.h"
 #include "Views/Guide/GuideViewController.h"
+#include "Views/Home/BookInShelfCell.h"
+#include "Views/Home/BookShelfView.h"
 #include "Views/Home/HomeHeader.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Home/SuggestHomeView.h"
+#include "Views/Library/LibraryView.h"
 #include "Views/Library/LibraryViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Overview/CoverViewController.h"
+#include "Views/Search/NewSearchView.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/LogoViewController.h"
 #include "Views/Settings/SettingViewController.h"
@@ -117,6 +126,46 @@ struct HomeWorld {
         env.advance(1);
     }
     QString shot(const QString& name) { return test::saveGalleryShot(&window, name, colorCream()); }
+    // A person's click where `widget` shows in the window, on whatever lies there.
+    void click(QWidget* widget) {
+        test::clickAt(&window, widget->mapTo(&window, widget->rect().center()));
+        env.advance(1);
+    }
+    // Whether a person sees `widget`: what the window has at its centre is it or lies inside it.
+    bool seen(QWidget* widget) {
+        if (!widget || !widget->isVisible()) return false;
+        QWidget* at = window.childAt(widget->mapTo(&window, widget->rect().center()));
+        return at && (at == widget || widget->isAncestorOf(at));
+    }
+    // Where a person finds `widget` in the window.
+    QRect placed(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint()), widget->size()); }
+    // A chapter with its recording, loaded and playing as the listen screen starts it.
+    void playChapter() {
+        ModelManagerImpl::shared().addBookToLibrary(
+            test::BookBuilder("played").title("The Quiet Sea").author("Mara Lind").thumb(test::sampleCover(3))
+                .chapter(test::ChapterBuilder("c0").title("Tide").done().audio(test::saveSampleAudio("played_c0", 0))));
+        auto& playlist = ChapterPlaylist::shared();
+        playlist.playlist = ModelManagerImpl::shared().libraryPublisher.value().findShared("played")->chapters;
+        playlist.currentIndex = 0;
+        playlist.setIdBook("played");
+        playlist.playCurrentChapter(true);
+        env.advance(1);
+    }
+    template <class Screen>
+    Screen* presented() {
+        return dynamic_cast<Screen*>(home->presentedViewController());
+    }
+    // View all, then the library's first book.
+    CoverViewController* openOverviewFromTheLibrary() {
+        home->scrollView()->ensureWidgetVisible(home->viewAllButton());
+        env.advance(0.1);
+        click(home->viewAllButton());
+        auto* library = dynamic_cast<NavigationController*>(home->presentedViewController());
+        if (!library || !dynamic_cast<LibraryViewController*>(library->topViewController())) return nullptr;
+        auto* grid = static_cast<LibraryViewController*>(library->topViewController())->libraryView();
+        click(grid->libraryCollectionView()->cellForItem(0));
+        return dynamic_cast<CoverViewController*>(library->topViewController());
+    }
 };
 
 // Buttons a person can see that say nothing to a screen reader: no text, no accessible name.
@@ -338,4 +387,112 @@ TEST_F(DesktopHabits, HomeKeepsItsTopRowsBelowTheStatusBarAndScrollsClearOfTheMi
     w.nav->pushViewController(std::make_shared<LogoViewController>(), false);
     w.env.advance(1);
     w.shot("Desktop-AppIconChooser");
+}
+
+TEST_F(DesktopHabits, HomeShowsThePlayingChaptersCardAgainWhenTheScreenOverItCloses) {
+    HomeWorld w(false);
+    w.playChapter();
+    MiniPlayerView* card = MiniPlayerManager::shared().miniMusicPlayerView();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(w.seen(card)) << "Home shows the card";
+
+    // The magnifier opens Search over Home, which stays in place underneath; × closes it.
+    w.click(w.home->headerView()->moreButton());
+    auto* search = w.presented<SearchMainViewController>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(w.seen(card)) << "Search shows the card";
+    w.click(search->screenHeader()->closeButton());
+    ASSERT_EQ(w.home->presentedViewController(), nullptr);
+    EXPECT_TRUE(w.seen(card)) << "back on Home after Search";
+    EXPECT_TRUE(w.home->view()->isAncestorOf(card));
+    w.shot("Desktop-Home-mini-player-after-search");
+
+    // The library's overview hides the card; back in the library and the library closed, Home has it again.
+    CoverViewController* overview = w.openOverviewFromTheLibrary();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_FALSE(w.seen(card));
+    auto* library = dynamic_cast<NavigationController*>(w.home->presentedViewController());
+    ASSERT_NE(library, nullptr);
+    w.click(overview->backButton());
+    auto* libraryScreen = dynamic_cast<LibraryViewController*>(library->topViewController());
+    ASSERT_NE(libraryScreen, nullptr);
+    EXPECT_FALSE(w.seen(card));
+    w.shot("Desktop-Library-after-the-overview");
+    w.click(libraryScreen->headerView()->closeButton());
+    ASSERT_EQ(w.home->presentedViewController(), nullptr);
+    EXPECT_TRUE(w.seen(card)) << "back on Home after the library";
+    w.shot("Desktop-Home-mini-player-after-library");
+
+    // The card still works from Home: its button pauses the chapter.
+    ASSERT_TRUE(AudioPlayerService::shared().isPlaying.value());
+    w.click(card->playPauseButton());
+    EXPECT_FALSE(AudioPlayerService::shared().isPlaying.value());
+}
+
+TEST_F(DesktopHabits, EachScreenSitsAtTheSamePlaceWhicheverRouteOpenedIt) {
+    struct Placed {
+        QRect view, first, second;  // the screen's view and its two top controls, in the window
+    };
+    Placed shelfOverview, libraryOverview, magnifierSearch, tourSearch;
+    const auto overviewPlace = [](HomeWorld& w, CoverViewController& o) {
+        return Placed{w.placed(o.view()), w.placed(o.backButton()), w.placed(o.coverBookButton())};
+    };
+    const auto searchPlace = [](HomeWorld& w, SearchMainViewController& s) {
+        return Placed{w.placed(s.view()), w.placed(s.searchView()->searchTextField()),
+                      w.placed(s.screenHeader()->closeButton())};
+    };
+    {
+        HomeWorld w(false);
+        ModelManagerImpl::shared().libraryPublisher.accept(books(3));
+        w.env.advance(0.1);
+        // The shelf's first book pushes its overview on Home's navigation.
+        auto* plank = dynamic_cast<BookInShelfCell*>(w.home->bookShelfView()->bookCollectionView()->cellForItem(0));
+        ASSERT_NE(plank, nullptr);
+        w.click(plank->bookCollectionView()->cellForItem(1));
+        auto* fromShelf = dynamic_cast<CoverViewController*>(w.nav->topViewController());
+        ASSERT_NE(fromShelf, nullptr);
+        shelfOverview = overviewPlace(w, *fromShelf);
+        w.shot("Desktop-Overview-from-the-shelf");
+        w.click(fromShelf->backButton());
+        ASSERT_EQ(w.nav->topViewController(), w.home.get());
+
+        CoverViewController* fromLibrary = w.openOverviewFromTheLibrary();
+        ASSERT_NE(fromLibrary, nullptr);
+        libraryOverview = overviewPlace(w, *fromLibrary);
+        w.shot("Desktop-Overview-from-the-library");
+        w.home->dismiss(false);
+        w.env.advance(1);
+
+        w.click(w.home->headerView()->moreButton());
+        auto* search = w.presented<SearchMainViewController>();
+        ASSERT_NE(search, nullptr);
+        magnifierSearch = searchPlace(w, *search);
+        w.shot("Desktop-Search-from-the-magnifier");
+    }
+    {
+        HomeWorld w(true);
+        w.click(w.home->guideSearchButton());
+        auto* search = w.presented<SearchMainViewController>();
+        ASSERT_NE(search, nullptr);
+        tourSearch = searchPlace(w, *search);
+        w.shot("Desktop-Search-from-the-tour");
+    }
+    struct Case {
+        const char* screen;
+        const Placed& one;
+        const Placed& other;
+    };
+    const auto text = [](const QRect& r) {
+        return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    for (const Case& c :
+         {Case{"overview", shelfOverview, libraryOverview}, Case{"search", magnifierSearch, tourSearch}}) {
+        SCOPED_TRACE(c.screen);
+        EXPECT_EQ(text(c.one.view), text(c.other.view));
+        EXPECT_EQ(text(c.one.first), text(c.other.first));
+        EXPECT_EQ(text(c.one.second), text(c.other.second));
+        // The status bar stays above the screen on every route.
+        EXPECT_EQ(c.one.view.top(), Window::statusBarHeight);
+        EXPECT_EQ(c.other.view.top(), Window::statusBarHeight);
+    }
 }

@@ -74,12 +74,13 @@ QRect PresentationContainer::restingSheetRect() const {
             const int ih = static_cast<int>(std::lround(sh));
             return QRect(0, h - ih, w, ih);
         }
-        case ModalPresentationStyle::fullScreen: {
-            // A screen that replaces the one below keeps the status bar above its top rows, unless it
-            // lays them out under the bar itself; the styles that lie over the presenter (popups,
-            // pickers) cover the whole window.
+        case ModalPresentationStyle::fullScreen:
+        case ModalPresentationStyle::overFullScreen: {
+            // A screen that fills the window lies where the root screen lies, whether the presenter
+            // stays underneath or not: its top rows sit below the status bar on every route. The
+            // custom style (popups, pickers) lies over the presenter and dims the whole window.
             const auto* window = qobject_cast<const Window*>(parentWidget());
-            return window && !screen_->coversStatusBar() ? rect().marginsRemoved(window->safeAreaInsets()) : rect();
+            return window ? window->screenRect(*screen_) : rect();
         }
         default: return rect();
     }

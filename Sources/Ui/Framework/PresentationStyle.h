@@ -6,8 +6,8 @@ namespace vireloom {
 enum class ModalPresentationStyle {
     pageSheet,       // the default: a card from near the top, the presenter stays visible behind a dim
     formSheet,       // on a phone the same card as the page sheet
-    fullScreen,      // covers everything; the presenter disappears (its hooks run)
-    overFullScreen,  // covers the window, the presenter stays underneath
+    fullScreen,      // fills the window as the root does (Window::screenRect); the presenter disappears (its hooks run)
+    overFullScreen,  // fills the window as full screen does; the presenter stays underneath, its hooks do not run
     custom,          // transparent over the whole window, the presenter stays visible (pickers, popups)
     bottomSheet,     // a card of a given height from the bottom over a dim (see BottomSheetOptions)
 };

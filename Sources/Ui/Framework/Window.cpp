@@ -90,11 +90,15 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
     root_->window_ = this;
     QWidget* v = root_->view();
     v->setParent(this);
-    v->setGeometry(safeAreaRect());
+    v->setGeometry(screenRect(*root_));
     v->lower();
     v->show();
     const int token = root_->beginAppearanceTransition(true, false);
     root_->endAppearanceTransition(token);
+}
+
+QRect Window::screenRect(const ViewController& screen) const {
+    return screen.coversStatusBar() ? rect() : safeAreaRect();
 }
 
 ViewController* Window::topMostViewController() const { return ViewController::topMost(root_.get()); }
@@ -246,7 +250,7 @@ std::vector<Window*> Window::windows() { return liveWindows(); }
 
 void Window::resizeEvent(QResizeEvent* event) {
     AppWindow::resizeEvent(event);
-    if (root_ && root_->view_) root_->view_->setGeometry(safeAreaRect());
+    if (root_ && root_->view_) root_->view_->setGeometry(screenRect(*root_));
     for (auto* c : presentations()) c->setGeometry(rect());
 }
 

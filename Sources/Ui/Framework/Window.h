@@ -50,11 +50,15 @@ public:
     static bool dimsStatusBar(const QWidget* view);
 
     QRect bounds() const { return rect(); }
-    // The phone's status bar: the root screen and full-screen presentations are laid out below it,
-    // as a phone lays out its screens' top rows inside the safe area.
+    // The phone's status bar: a screen that fills the window (the root, and a screen presented full
+    // screen or over full screen) is laid out below it, as a phone lays out its screens' top rows inside
+    // the safe area, whatever route opened it.
     static constexpr int statusBarHeight = 24;
     QMargins safeAreaInsets() const { return QMargins(0, statusBarHeight, 0, 0); }
     QRect safeAreaRect() const { return rect().marginsRemoved(safeAreaInsets()); }
+    // Where a screen that fills the window lies: inside the safe area, or over the whole window when it
+    // lays out its top rows under the status bar itself (ViewController::coversStatusBar).
+    QRect screenRect(const ViewController& screen) const;
     // How far the overlay views shown at the window's bottom (the mini player) reach up over the
     // screens: scrolling content leaves this much room below its last row.
     int bottomOverlayInset() const;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTextOption>
+#include <algorithm>
 #include <filesystem>
 
 #include "Components/Others/CoverTextColor.h"
@@ -143,9 +144,13 @@ void MiniPlayerManager::showMiniPlayer() {
         if (auto book = libraryBook()) openDetailFromMiniPlayer(*book, index);
     };
     miniMusicPlayerView_ = view;
+    QObject::connect(window, &Window::presentationsChanged, view, [this, alive] {
+        if (!alive.expired()) returnCardToUncoveredScreen();
+    });
     // A screen that asked for the card before there was one (Search, before its tour's chapter
-    // played) gets it now.
+    // played) gets it now, as does a screen that shows it and is the one a person sees.
     placeCard();
+    returnCardToUncoveredScreen();
 }
 
 void MiniPlayerManager::setMiniPlayerHidden(bool hidden, QWidget* screen) {
@@ -157,8 +162,21 @@ void MiniPlayerManager::setMiniPlayerHidden(bool hidden, QWidget* screen) {
             screen = top && top->isViewLoaded() ? top->view() : nullptr;
         }
         cardScreen_ = screen;
+        std::erase_if(cardScreens_, [](const QPointer<QWidget>& p) { return !p; });
+        if (screen && std::find(cardScreens_.begin(), cardScreens_.end(), screen) == cardScreens_.end())
+            cardScreens_.emplace_back(screen);
     }
     placeCard();
+}
+
+void MiniPlayerManager::returnCardToUncoveredScreen() {
+    if (!cardWindow_) return;
+    ViewController* top = cardWindow_->topMostViewController();
+    // A screen still coming back (from under a full-screen one) asks for the card itself.
+    if (!top || !top->isVisible() || !top->isViewLoaded()) return;
+    QWidget* screen = top->view();
+    if (std::find(cardScreens_.begin(), cardScreens_.end(), screen) == cardScreens_.end()) return;
+    setMiniPlayerHidden(false, screen);
 }
 
 void MiniPlayerManager::placeCard() {

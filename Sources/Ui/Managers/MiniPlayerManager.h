@@ -23,7 +23,10 @@ namespace vireloom {
 // overview page and the settings screen call setMiniPlayerHidden(true) before they appear, and
 // any screen about to present the summarising screen calls setMiniPlayerHidden(true) first. The card
 // lies in the screen that showed it last, over its content and under its popups and tours, those up
-// before the card came as well as later ones; what that screen presents covers it too.
+// before the card came as well as later ones; what that screen presents covers it too. A screen that
+// showed the card gets it back whenever it is the window's visible top again after a screen over it
+// closed, however that screen was presented: one that left it in place (over full screen, a sheet, a
+// popup) gives it no new appearance to ask from.
 class MiniPlayerManager {
 public:
     static MiniPlayerManager& shared();
@@ -58,6 +61,10 @@ private:
     QPointer<MiniPlayerView> miniMusicPlayerView_;
     // Puts the card where the screens asked for it.
     void placeCard();
+    // The window's visible top screen gets the card when it is one that shows it (a screen over it
+    // has closed, or the card was just made).
+    void returnCardToUncoveredScreen();
+    std::vector<QPointer<QWidget>> cardScreens_;  // screens that show the card
     QPointer<QObject> pin_;  // keeps the card at its screen's bottom
     bool wantsCard_ = false;
     QPointer<QWidget> cardScreen_;
