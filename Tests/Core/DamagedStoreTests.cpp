@@ -10,6 +10,7 @@
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -29,6 +30,21 @@ void makeStore(const fs::path& file) {
 }
 
 void exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+// What SQLite answers for `sql` on the file: its first column, or the error code of its first step.
+std::pair<std::string, int> firstAnswer(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::pair<std::string, int> out{"", SQLITE_ERROR};
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        out.second = sqlite3_step(stmt);
+        if (out.second == SQLITE_ROW) out.first = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
 
 std::string firstColumn(const fs::path& file, const char* sql) {
     sqlite3* db = nullptr;
@@ -153,7 +169,8 @@ TEST(DamagedStore, OnADiskFullBeforeTheStartTheLibraryOpensReadOnlyAndSaysTheDis
     EXPECT_EQ(write.error()->kind, StoreError::Kind::diskFull);
     const auto notice = settings->openingNotice(0);
     ASSERT_TRUE(notice);
-    EXPECT_NE(notice->find("the disk is full. Free some space"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find("because the disk is full"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find("Free some space"), std::string::npos) << *notice;
     EXPECT_NE(write.error()->description().find("the disk is full. Free some space"), std::string::npos);
 }
 
@@ -216,4 +233,101 @@ TEST(DamagedStore, AnIntactStoreOpensAsUsualAndTheAppStartsFreshOverADamagedOne)
     EXPECT_TRUE(settings.library().empty());
     EXPECT_TRUE(settings.isFirstLaunch());
     EXPECT_EQ(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite").substr(0, 14), "not a database");
+}
+
+// A store opened read-only because the disk was full opens for writing again once there is room, at
+// most every few seconds, and then writes what was held meanwhile with the change asked for.
+TEST(DamagedStore, AStoreReadOnlyOnAFullDiskSavesAgainOnceThereIsRoom) {
+    test::TestEnvironment env;
+    UserDefaultService(env.home).setLibrary(storedBooks(0, 3));
+    std::optional<UserDefaultService> settings;
+    std::optional<test::FileSizeLimit> full(std::in_place, 16 * 1024);  // smaller than SQLite's shared index
+    settings.emplace(env.home);
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+
+    // Still full a few seconds on: the change holds for the session only, and the store stays read-only.
+    env.advance(3);
+    const auto held = settings->setCountryId("fr");
+    ASSERT_FALSE(held);
+    EXPECT_TRUE(held.error()->held);
+    EXPECT_EQ(held.error()->kind, StoreError::Kind::diskFull);
+    EXPECT_EQ(settings->countryId(), "fr");
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    std::optional<StoreResult> book;
+    settings->saveBook(std::make_shared<const BookModel>(storedBook(3)), [&](const StoreResult& r) { book = r; });
+    settings->flushLibraryWrites();
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->holds() && !book->ok());
+
+    // Room again: a write within a few seconds of the last try is held too...
+    full.reset();
+    env.advance(1);
+    EXPECT_FALSE(settings->setIsShowGuide(false));
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    // ...and the next one opens the store for writing and saves everything held with it.
+    env.advance(2);
+    EXPECT_TRUE(settings->setIsFirstOpen(false));
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
+    EXPECT_TRUE(settings->setCountryId("de"));
+    settings.reset();
+
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.keyValueStore().opening(), KeyValueStore::Opening::opened);
+    EXPECT_EQ(reopened.countryId(), "de");
+    EXPECT_FALSE(reopened.isShowGuide());
+    EXPECT_FALSE(reopened.isFirstOpen());
+    EXPECT_EQ(reopened.library(), storedBooks(0, 4));
+    EXPECT_EQ(firstColumn(env.home / "settings.sqlite", "PRAGMA integrity_check"), "ok");
+}
+
+// Damage that passes the open check: the settings index points nowhere. The first read or write that
+// meets it handles it as at open, and a returning user's settings never read as "not set".
+TEST(DamagedStore, DamageFoundByAReadOrAWriteAfterTheOpenIsHandledAsAtOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(UserDefaultService&)> meet;  // the first use of the store
+    };
+    const std::vector<Case> cases = {
+        {"read", [](UserDefaultService& s) { EXPECT_FALSE(s.isFirstLaunch()); }},
+        {"write", [](UserDefaultService& s) { EXPECT_TRUE(s.setIsFirstLaunch(false)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        {
+            UserDefaultService settings(env.home);
+            ASSERT_TRUE(settings.setLibrary(storedBooks(0, 3)));
+            ASSERT_TRUE(settings.setIsFirstLaunch(false));
+            ASSERT_TRUE(settings.setCountryId("fr"));
+        }
+        ASSERT_TRUE(test::damageSettingsIndex(file));
+        // The reproducer: the cheap check passes, the full one does not, a look-up by key fails with
+        // SQLITE_CORRUPT and a scan still reads every row.
+        ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
+        ASSERT_NE(firstColumn(file, "PRAGMA integrity_check"), "ok");
+        ASSERT_EQ(firstAnswer(file, "SELECT value FROM settings_values WHERE key = 'isFirstLaunch'").second, SQLITE_CORRUPT);
+        ASSERT_EQ(firstColumn(file, "SELECT count(*) FROM settings_values NOT INDEXED"), "2");
+        const std::string damaged = test::fileBytes(file);
+
+        auto& settings = UserDefaultService::resetSharedForTesting();
+        ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
+        std::vector<std::string> told;
+        DisposeBag bag;
+        settings.damageFoundPublisher.subscribe([&](const std::string& notice) { told.push_back(notice); }).disposed(bag);
+        c.meet(settings);
+
+        ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+        const fs::path kept = env.home / "settings.damaged-1700000000.sqlite";
+        EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept byte for byte";
+        EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
+        EXPECT_FALSE(settings.isFirstLaunch());
+        EXPECT_EQ(settings.countryId(), "fr");
+        EXPECT_EQ(settings.library(), storedBooks(0, 3));
+        const std::string notice = "Your library was found damaged, so the app now keeps it in a new one. Carried into "
+                                   "it: 3 books and 2 settings. The damaged file was kept as " + kept.string() + ".";
+        EXPECT_EQ(told, std::vector<std::string>{notice});
+        EXPECT_EQ(settings.openingNotice(0), notice);
+        EXPECT_TRUE(settings.setCountryId("de"));
+    }
 }

@@ -109,10 +109,27 @@ TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSay
     const auto result = settings.setCountryId("de");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error()->kind, StoreError::Kind::readOnly);
-    EXPECT_EQ(settings.countryId(), "fr");
     const auto notice = settings.openingNotice(0);
     ASSERT_TRUE(notice);
     EXPECT_NE(notice->find("can only be read"), std::string::npos) << *notice;
+
+    // What could not be stored holds for the session, books included, and is gone after it.
+    EXPECT_TRUE(result.error()->held);
+    EXPECT_EQ(settings.countryId(), "de");
+    ASSERT_FALSE(settings.setLibrary({bookWith("c", 10)}));
+    std::optional<StoreResult> removed;
+    settings.removeBook("c", [&](const StoreResult& r) { removed = r; });
+    settings.saveBook(std::make_shared<const BookModel>(bookWith("d", 10)));
+    settings.saveBook(std::make_shared<const BookModel>(bookWith("e", 10)));
+    settings.flushLibraryWrites();
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->holds());
+    std::vector<std::string> ids;
+    for (const auto& book : settings.library()) ids.push_back(book.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"d", "e"}));
+    UserDefaultService fresh(folder);
+    EXPECT_EQ(fresh.countryId(), "fr");
+    EXPECT_EQ(fresh.library().size(), 2u);
 }
 
 TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAside) {

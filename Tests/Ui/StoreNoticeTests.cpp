@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -9,11 +12,14 @@
 
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/MainButton.h"
+#include "Components/Others/SymbolButton.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
+#include "DevBackend.h"
 #include "Extensions/Palette.h"
 #include "Framework/CollectionView.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
+#include "Io/Bundle.h"
 #include "Io/KeyValueStore.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/ModelManagerImpl.h"
@@ -22,22 +28,36 @@
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
+#include "Support/Core/FullDisk.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
+#include "Views/Detail/DetailViewController.h"
 #include "Views/Home/BookShelfView.h"
+#include "Views/Home/HomeHeader.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingBaseViewController.h"
+#include "Views/Search/AiSearchView.h"
+#include "Views/Search/NewSearchResultView.h"
+#include "Views/Search/NewSearchView.h"
+#include "Views/Search/SearchMainViewController.h"
+#include "Views/Summarize/OptionViews/LengthView.h"
+#include "Views/Summarize/OptionViews/SelectButton.h"
+#include "Views/Summarize/OptionViews/ToneView.h"
+#include "Views/Summarize/Options/OptionsModal.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A user's store after some use: two books and the first launch behind them. Closed.
-void writeUsersStore(const fs::path& home) {
+// A user's store after some use: two books and the first launch behind them (the guided tour too,
+// when `toured`). Closed.
+void writeUsersStore(const fs::path& home, bool toured = false) {
     UserDefaultService settings(home);
     settings.setIsFirstLaunch(false);
     settings.setIsFirstOpen(false);
+    if (toured) settings.setIsShowGuide(false);
     std::vector<BookModel> books;
     for (int i = 0; i < 2; ++i)
         books.push_back(test::BookBuilder("b" + std::to_string(i))
@@ -54,10 +74,13 @@ struct App {
     test::ConsoleCapture console;
     std::unique_ptr<AppDelegate> delegate;
 
-    App() {
-        std::ofstream(env.home / "remote.json") << "{}";
-        RemoteConfigService::setShared(
-            std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
+    // Over an empty remote configuration, or the one in `config`.
+    explicit App(std::optional<fs::path> config = std::nullopt) {
+        if (!config) {
+            config = env.home / "remote.json";
+            std::ofstream(*config) << "{}";
+        }
+        RemoteConfigService::setShared(std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(*config)));
     }
     ~App() { delegate.reset(); }
 
@@ -76,19 +99,27 @@ struct App {
         env.advance(0);
         return dynamic_cast<BaseViewController*>(delegate->window->topMostViewController());
     }
+    // Lets real replies arrive while virtual time moves on, until `done` holds.
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            env.runUntil(done, 0.05);
+            env.advance(0.25);
+        }
+        return done();
+    }
+    ViewController* top() const { return delegate->window->topMostViewController(); }
 };
 
 }  // namespace
 
-// Makes the store file one that an ordinary user may read but not write, and this thread that user.
-std::optional<test::OrdinaryUser> readOnlyStore(App& app) {
-    writeUsersStore(app.env.home);
+// Writes the user's store (the tour behind them) as a file that an ordinary user may read but not write.
+void writeReadOnlyStore(App& app) {
+    writeUsersStore(app.env.home, true);
     fs::permissions(app.env.home / "settings.sqlite", fs::perms::owner_read | fs::perms::others_read);
     // The ordinary user may reach the data folder and write in it.
     for (fs::path p = app.env.home.parent_path(); p != p.root_path(); p = p.parent_path())
         fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(app.env.home, fs::perms::all);
-    return std::make_optional<test::OrdinaryUser>();
 }
 
 TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) {
@@ -192,33 +223,33 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     ErrorNotificationPopup* popup = home->errorPopup();
     ASSERT_TRUE(popup->isVisible());
     const std::string said = popup->errorModel()->message;
-    EXPECT_NE(said.find("the disk is full. Free some space"), std::string::npos) << said;
-    // A change while running says the same.
-    const auto write = UserDefaultService::shared().setCountryId("fr");
-    ASSERT_FALSE(write);
-    EXPECT_NE(write.error()->description().find("the disk is full. Free some space"), std::string::npos);
+    EXPECT_NE(said.find("because the disk is full"), std::string::npos) << said;
+    EXPECT_NE(said.find("Free some space"), std::string::npos) << said;
+    // With room again (a few seconds after the start), a change is saved.
+    EXPECT_TRUE(UserDefaultService::shared().setCountryId("fr"));
+    EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::opened);
 }
 
 TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     App app;
-    auto user = readOnlyStore(app);
+    writeUsersStore(app.env.home);
+    test::FullDisk::install();
     auto* home = dynamic_cast<HomeViewController*>(app.start());
     ASSERT_NE(home, nullptr);
     ErrorNotificationPopup* popup = home->errorPopup();
-    ASSERT_TRUE(popup->isVisible());
-    QTest::mouseClick(popup->okButton(), Qt::LeftButton);
-    app.env.advance(1);
     ASSERT_FALSE(popup->isVisible());
+    test::FullDisk full;  // the disk fills up while the app runs
+    QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
 
-    // The press on OK was the last action: the changes after it are told once, together.
+    // The press was the last action: the changes after it are told once, together.
     auto failingWrites = [&] {
         for (const char* country : {"de", "fr", "it"}) EXPECT_FALSE(UserDefaultService::shared().setCountryId(country));
         app.env.advance(0.5);
     };
     failingWrites();
     ASSERT_TRUE(popup->isVisible());
-    const StoreError readOnly{StoreError::Kind::readOnly, {}};
-    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), readOnly.description());
+    const StoreError diskFull{StoreError::Kind::diskFull, {}};
+    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), diskFull.description());
 
     // Without a new press, more failures add nothing.
     popup->hide();
@@ -251,4 +282,122 @@ TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBack
     for (const auto& key : stored.keys())
         if (key.starts_with("library_backup_")) backups[key.substr(key.rfind('_') + 1)] = *stored.text(key);
     EXPECT_EQ(backups, (std::map<std::string, std::string>{{"x1", "{\"id\":\"x1\",\"title\":"}, {"x2", "[1,2]"}}));
+}
+
+// A library that can only be read (no permission, or a disk full from the start on) works for the
+// session: the device id, the access token and the default summary options hold in memory, so a search,
+// the options sheet and a summary run against the backend; the only news is the opening notice.
+TEST(StoreNotice, AReadOnlyLibrarySearchesAndSummarisesWithWhatItHoldsForTheSession) {
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "no permission");
+        App app(Bundle::main().resourcesDir() / "RemoteConfigDefaults.json");
+        DevBackend backend;
+        ASSERT_TRUE(backend.start());
+        ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
+        const fs::path file = app.env.home / "settings.sqlite";
+        std::optional<test::OrdinaryUser> user;
+        std::optional<test::FullDisk> full;
+        if (diskFull) {
+            writeUsersStore(app.env.home, true);
+            test::FullDisk::install();
+            {
+                test::FileSizeLimit limit(16 * 1024);  // smaller than SQLite's shared index
+                UserDefaultService::resetSharedForTesting();
+            }
+            full.emplace();  // and it stays full
+        } else {
+            writeReadOnlyStore(app);
+            user.emplace();  // this thread opens files as that user
+        }
+        const std::string stored = test::fileBytes(file);
+        std::vector<StoreError> failed;
+        DisposeBag bag;
+
+        auto* home = dynamic_cast<HomeViewController*>(app.start());
+        ASSERT_NE(home, nullptr) << app.console.text();
+        ASSERT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+        UserDefaultService::shared().writeFailedPublisher.subscribe([&](const StoreError& e) { failed.push_back(e); }).disposed(bag);
+        ASSERT_TRUE(home->errorPopup()->isVisible());
+        QTest::mouseClick(home->errorPopup()->okButton(), Qt::LeftButton);
+        app.env.advance(1);
+
+        // A search from Home's header.
+        QTest::mouseClick(home->headerView()->moreButton(), Qt::LeftButton);
+        app.env.advance(1);
+        auto* search = dynamic_cast<SearchMainViewController*>(home->presentedViewController());
+        ASSERT_NE(search, nullptr);
+        QTest::keyClicks(search->searchView()->searchTextField(), "habits");
+        QTest::mouseClick(search->searchView()->searchButton(), Qt::LeftButton);
+        CollectionView* grid = search->resultSearchView()->aiSearchView()->resultCollectionView();
+        ASSERT_TRUE(app.waitFor([&] { return grid->numberOfItems() > 0 && grid->cellForItem(0); })) << app.console.text();
+        EXPECT_FALSE(search->errorPopup()->isVisible());
+
+        // Its options sheet shows the default choices.
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellForItem(0)->geometry().center());
+        app.env.advance(1);
+        auto* options = dynamic_cast<OptionsModal*>(search->presentedViewController());
+        ASSERT_NE(options, nullptr);
+        auto& remote = RemoteConfigManagerImpl::shared();
+        EXPECT_EQ(options->toneView()->selectButton()->textLabel()->text().toStdString(), remote.toneListValue().front().title);
+        EXPECT_EQ(options->lengthView()->selectButton()->textLabel()->text().toStdString(), remote.lengthListValue().front().title);
+        EXPECT_EQ(options->languageButton()->textLabel()->text().toStdString(), remote.countryListValue().front().language);
+        if (diskFull) test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-read-only-options", colorCream());
+
+        // Start: the book is made, summarised chapter by chapter and opened in the reader.
+        QTest::mouseClick(options->nextButton(), Qt::LeftButton);
+        ASSERT_TRUE(app.waitFor([&] { return dynamic_cast<DetailViewController*>(app.top()) != nullptr; })) << app.console.text();
+        const auto library = ModelManagerImpl::shared().libraryPublisher.value();
+        ASSERT_EQ(library.size(), 3u);
+        EXPECT_TRUE(library[0].isDoneSummarise);
+
+        // Every request went out with the device id and a token held for the session.
+        const auto tokenRequests = backend.requests("/api/v1/auth/access-token");
+        ASSERT_FALSE(tokenRequests.empty());
+        const std::string device = tokenRequests[0].header("X-Device-Id").value_or("");
+        EXPECT_FALSE(device.empty());
+        for (const auto& request : tokenRequests) EXPECT_EQ(request.header("X-Device-Id"), device);
+        const auto issued = backend.issuedTokens();
+        const auto chats = backend.requests("/api/v1/chat");
+        EXPECT_GE(chats.size(), 3u);
+        for (const auto& chat : chats) {
+            EXPECT_EQ(chat.header("X-Device-Id"), device);
+            const std::string auth = chat.header("Authorization").value_or("");
+            EXPECT_TRUE(auth.starts_with("Bearer ") && std::find(issued.begin(), issued.end(), auth.substr(7)) != issued.end())
+                << auth;
+        }
+        // The changes held (never told again), and the file as it was.
+        EXPECT_FALSE(failed.empty());
+        for (const auto& e : failed) EXPECT_TRUE(e.held);
+        user.reset();
+        full.reset();
+        EXPECT_TRUE(test::fileBytes(file) == stored) << "a read-only library was written";
+        ::unsetenv("VIRELOOM_API_BASE_URL");
+    }
+}
+
+// Damage that passes the open check (the settings index points nowhere) is found by the launch's first
+// read: the returning user gets Home with the library, and the notice, not the first-run onboarding.
+TEST(StoreNotice, DamageFoundAfterTheOpenCheckStillTakesAReturningUserHome) {
+    App app;
+    const fs::path file = app.env.home / "settings.sqlite";
+    writeUsersStore(app.env.home);
+    {
+        UserDefaultService settings(app.env.home);
+        auto books = settings.library();
+        books.push_back(test::BookBuilder("b2").title("Book 2").chapter(test::ChapterBuilder("c0").title("One")));
+        ASSERT_TRUE(settings.setLibrary(books));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    const std::string damaged = test::fileBytes(file);
+
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr) << app.console.text();
+    EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 3u);
+    ASSERT_TRUE(home->errorPopup()->isVisible());
+    const fs::path kept = app.env.home / "settings.damaged-1700000000.sqlite";
+    EXPECT_NE(home->errorPopup()->errorModel()->message.find("found damaged"), std::string::npos)
+        << home->errorPopup()->errorModel()->message;
+    EXPECT_NE(home->errorPopup()->errorModel()->message.find(kept.string()), std::string::npos);
+    EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
+    test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-damage-found-later", colorCream());
 }

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
@@ -19,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int busyTimeoutMs = 5000;
+// How often, at most, a store read-only on a full disk tries to open for writing again.
+constexpr double writeRetrySeconds = 3;
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -109,20 +113,68 @@ std::string uriPath(const fs::path& file) {
 constexpr const char* legacyTable = "settings";
 }  // namespace
 
-KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move(file)) {
+KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move(file)), legacy_(std::move(legacy)) {
     std::lock_guard lock(mutex_);
     bool damaged = false;
-    if (open(legacy, damaged)) return;
+    if (open(damaged)) return;
     close();
-    if (damaged && setAside() && open(legacy, damaged)) {
-        opening_ = Opening::setAside;
-        if (salvage_) carry(*salvage_);
-        salvage_.reset();
-        return;
-    }
+    if (damaged && replaceDamaged()) return;
     salvage_.reset();
     close();
     opening_ = Opening::failed;
+}
+
+bool KeyValueStore::replaceDamaged() {
+    bool damaged = false;
+    if (!setAside() || !open(damaged)) {
+        close();
+        return false;
+    }
+    opening_ = Opening::setAside;
+    if (salvage_) carry(*salvage_);
+    salvage_.reset();
+    return true;
+}
+
+void KeyValueStore::setDamageHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    damageHandler_ = std::move(handler);
+}
+
+bool KeyValueStore::damagedNow() const { return db_ && unreadable(sqlite3_errcode(db_) & 0xff); }
+
+void KeyValueStore::damageFound(const std::string& what) const {
+    // The store's content stays what it was as far as readers can tell; only the file under it changes.
+    auto& self = const_cast<KeyValueStore&>(*this);
+    if (self.recovering_ || !db_) return;
+    self.recovering_ = true;
+    report(file_.string() + " is damaged: " + what);
+    self.salvage_ = self.salvage();
+    const Salvage rows = *self.salvage_;
+    self.close();
+    self.carried_ = {};
+    const bool replaced = self.replaceDamaged();
+    if (!replaced) {
+        // No new store: what could be read still holds for the session.
+        self.salvage_.reset();
+        self.opening_ = Opening::failed;
+        for (const auto& [key, text] : rows.entries) self.held_.entries.try_emplace(key, text);
+        Held books;
+        books.replaceAll = true;
+        for (const auto& [id, text] : rows.records) {
+            books.records.emplace(id, text);
+            books.order.push_back(id);
+        }
+        for (const auto& id : self.held_.order) {
+            if (!books.records.contains(id)) books.order.push_back(id);
+            books.records[id] = self.held_.records[id];
+        }
+        books.entries = std::move(self.held_.entries);
+        self.held_ = std::move(books);
+    }
+    self.damageFoundLater_ = true;
+    self.recovering_ = false;
+    if (damageHandler_) damageHandler_();
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -154,7 +206,8 @@ bool KeyValueStore::isOpen() const {
     return db_ != nullptr;
 }
 
-bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
+bool KeyValueStore::open(bool& damaged) {
+    writableConnection_ = true;
     std::error_code ec;
     fs::path folder = file_.parent_path();
     if (!folder.empty()) {
@@ -185,6 +238,7 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
         } else if (existed && kindOf(db_) == StoreError::Kind::diskFull) {
             // A disk full before the start: the library can still be read.
             readOnlyCause_ = StoreError::Kind::diskFull;
+            lastWriteTry_ = appClock().now();
             return openReadOnly(damaged);
         }
         return false;
@@ -197,11 +251,12 @@ bool KeyValueStore::open(const LegacyList& legacy, bool& damaged) {
     if (!ready) {
         if (existed && kindOf(db_) == StoreError::Kind::diskFull) {
             readOnlyCause_ = StoreError::Kind::diskFull;
+            lastWriteTry_ = appClock().now();
             return openReadOnly(damaged);
         }
         return false;
     }
-    if (hasTable(legacyTable) && !migrate(legacy)) return false;
+    if (hasTable(legacyTable) && !migrate(legacy_)) return false;
     // The files keep their mode once set; the write-ahead log exists from the first commit on.
     if (!filesRestricted_) restrictFiles();
     filesRestricted_ = true;
@@ -230,6 +285,7 @@ bool KeyValueStore::openReadOnly(bool& damaged) {
                                                                                    : " cannot be written") +
                    "; it is opened read-only");
             opening_ = Opening::readOnly;
+            writableConnection_ = false;
             return true;
         }
         if (damaged) {
@@ -380,7 +436,10 @@ bool KeyValueStore::exec(const char* sql) const {
 
 void KeyValueStore::fail(const std::string& what) const {
     if (!inTransaction_) return report(what);
-    if (!failure_) failure_ = StoreError{kindOf(db_), what};
+    if (!failure_) {
+        failure_ = StoreError{kindOf(db_), what};
+        failureDamaged_ = damagedNow();
+    }
 }
 
 void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
@@ -398,14 +457,32 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
     }
     inTransaction_ = true;
     failure_.reset();
+    failureDamaged_ = false;
     bool done = exec("BEGIN IMMEDIATE");
     if (done && !body()) done = false;
     // A statement that could not be prepared leaves its error on the connection, not in failure_.
-    if (!done && !failure_) failure_ = StoreError{kindOf(db_), sqlite3_errmsg(db_)};
+    if (!done && !failure_) {
+        failure_ = StoreError{kindOf(db_), sqlite3_errmsg(db_)};
+        failureDamaged_ = damagedNow();
+    }
     if (done && !exec("COMMIT")) done = false;
     // SQLite may have rolled back already (a full disk does): a failing ROLLBACK is no news.
     if (!done) exec("ROLLBACK");
     inTransaction_ = false;
+    if (!done && failureDamaged_ && !recovering_) {
+        // Damage the open check did not see: handled as at open, and the change made in the new store
+        // (or held, when no new store could be made).
+        const std::string what = failure_->detail;
+        failure_.reset();
+        damageFound(what);
+        if (auto error = unwritable()) {
+            // No new store could be made: the caller holds the change.
+            error->held = true;
+            report("a change is held for this session only: " + error->detail);
+            return *error;
+        }
+        return transaction(body);
+    }
     if (!done) {
         StoreError error = *failure_;
         failure_.reset();
@@ -418,12 +495,118 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
     return {};
 }
 
+std::optional<StoreError> KeyValueStore::holding() {
+    retryWriting();
+    auto error = unwritable();
+    if (!error) return std::nullopt;
+    error->held = true;
+    report("a change is held for this session only: " + error->detail);
+    return error;
+}
+
+void KeyValueStore::hold(const RecordChange& change) {
+    if (change.replaceAll) {
+        held_.records.clear();
+        held_.order.clear();
+        held_.replaceAll = true;
+    }
+    auto keep = [&](const std::string& id, std::optional<std::string> text) {
+        auto [at, added] = held_.records.insert_or_assign(id, std::move(text));
+        if (added) held_.order.push_back(id);
+    };
+    for (const auto& id : change.remove) keep(id, std::nullopt);
+    for (const auto& [id, text] : change.put) keep(id, text);
+    for (const auto& [key, text] : change.entries) held_.entries[key] = text;
+}
+
+void KeyValueStore::retryWriting() {
+    if (opening_ != Opening::readOnly || readOnlyCause_ != StoreError::Kind::diskFull || !db_) return;
+    const double now = appClock().now();
+    if (now - lastWriteTry_ < writeRetrySeconds) return;
+    lastWriteTry_ = now;
+    if (!writableConnection_) {
+        // The file passed its check when it was opened and nothing else writes it: a connection for
+        // writing needs no second check. The read-only one stays while this one cannot be made.
+        sqlite3* writer = nullptr;
+        bool ready = sqlite3_open_v2(file_.c_str(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK;
+        if (ready) {
+            sqlite3_busy_timeout(writer, busyTimeoutMs);
+            ready = sqlite3_exec(writer, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        if (!ready) {
+            sqlite3_close_v2(writer);
+            return;
+        }
+        close();
+        db_ = writer;
+        writableConnection_ = true;
+    }
+    // The held changes go first; the write asked for shows whether there is room when none are held.
+    opening_ = Opening::opened;
+    if (!writeHeld()) {
+        opening_ = Opening::readOnly;
+        return;
+    }
+    held_ = {};
+    probing_ = true;
+}
+
+StoreResult KeyValueStore::write(const std::function<bool()>& body, const std::function<StoreResult(const StoreError&)>& hold) {
+    if (auto error = holding()) return hold(*error);
+    const bool probe = std::exchange(probing_, false);
+    auto result = transaction(body);
+    if (!result && result.error()->held) return hold(*result.error());
+    if (probe && !result && result.error()->kind == StoreError::Kind::diskFull) {
+        // Still no room: read-only again, and the change held with the others.
+        opening_ = Opening::readOnly;
+        StoreError error = *result.error();
+        error.held = true;
+        return hold(error);
+    }
+    if (probe && result) report(file_.string() + " can be written again");
+    return result;
+}
+
+bool KeyValueStore::writeHeld() {
+    if (held_.empty()) return true;
+    return transaction([&] {
+        if (held_.replaceAll && !exec("DELETE FROM books")) return false;
+        Entries put;
+        std::vector<std::string> removed;
+        for (const auto& id : held_.order) {
+            const auto& text = held_.records.at(id);
+            if (text) put.emplace_back(id, *text);
+            else removed.push_back(id);
+        }
+        return removeRecordsLocked(removed) && putRecordsLocked(put) &&
+               writeLocked(Entries(held_.entries.begin(), held_.entries.end()));
+    }).ok();
+}
+
 std::optional<std::string> KeyValueStore::readLocked(const std::string& key) const {
-    Statement stmt(db_, "SELECT value FROM settings_values WHERE key = ?1");
-    if (!stmt) return std::nullopt;
-    stmt.bind(1, key);
-    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
-    return columnText(stmt.get(), 0);
+    if (auto held = held_.entries.find(key); held != held_.entries.end()) return held->second;
+    return readStoredLocked(key);
+}
+
+std::optional<std::string> KeyValueStore::readStoredLocked(const std::string& key) const {
+    for (int round = 0; round < 2 && db_; ++round) {
+        std::string damage;
+        {
+            Statement stmt(db_, "SELECT value FROM settings_values WHERE key = ?1");
+            if (stmt) {
+                stmt.bind(1, key);
+                const int code = sqlite3_step(stmt.get());
+                if (code == SQLITE_ROW) return columnText(stmt.get(), 0);
+                if (code == SQLITE_DONE) return std::nullopt;
+            }
+            // Damage is not a missing key: it is handled, and the key read again from what was carried.
+            if (round > 0 || !damagedNow()) return std::nullopt;
+            damage = sqlite3_errmsg(db_);
+        }
+        damageFound(damage);
+        if (auto held = held_.entries.find(key); held != held_.entries.end()) return held->second;
+    }
+    return std::nullopt;
 }
 
 bool KeyValueStore::writeLocked(const Entries& entries) {
@@ -431,6 +614,21 @@ bool KeyValueStore::writeLocked(const Entries& entries) {
     auto stmt = kept(putEntry_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     return stmt && stepEach(stmt, entries, [this] { fail(sqlite3_errmsg(db_)); });
+}
+
+bool KeyValueStore::removeRecordsLocked(const std::vector<std::string>& ids) {
+    if (ids.empty()) return true;
+    Statement remove(db_, "DELETE FROM books WHERE id = ?1");
+    if (!remove) return false;
+    for (const auto& id : ids) {
+        remove.bind(1, id);
+        if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+            fail(sqlite3_errmsg(db_));
+            return false;
+        }
+        sqlite3_reset(remove.get());
+    }
+    return true;
 }
 
 bool KeyValueStore::putRecordsLocked(const Entries& records) {
@@ -441,17 +639,26 @@ bool KeyValueStore::putRecordsLocked(const Entries& records) {
 
 std::optional<std::string> KeyValueStore::text(const std::string& key) const {
     std::lock_guard lock(mutex_);
-    if (!db_) return std::nullopt;
     return readLocked(key);
 }
 
 std::vector<std::string> KeyValueStore::keys() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    if (!db_) return out;
-    Statement stmt(db_, "SELECT key FROM settings_values ORDER BY key");
-    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) out.push_back(columnText(stmt.get(), 0));
-    return out;
+    std::set<std::string> out;
+    for (int round = 0; round < 2 && db_; ++round) {
+        std::string damage;
+        {
+            Statement stmt(db_, "SELECT key FROM settings_values");
+            int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
+            for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get())) out.insert(columnText(stmt.get(), 0));
+            if (code == SQLITE_DONE || round > 0 || !damagedNow()) break;
+            damage = sqlite3_errmsg(db_);
+        }
+        out.clear();
+        damageFound(damage);
+    }
+    for (const auto& [key, text] : held_.entries) out.insert(key);
+    return {out.begin(), out.end()};
 }
 
 StoreResult KeyValueStore::setText(const std::string& key, const std::string& text) { return setTexts({{key, text}}); }
@@ -463,8 +670,15 @@ StoreResult KeyValueStore::setTexts(const Entries& entries) {
 StoreResult KeyValueStore::update(const std::string& key,
                                   const std::function<Entries(const std::optional<std::string>& current)>& change) {
     std::lock_guard lock(mutex_);
+    // Held: the answer to what reads see now, when there is one.
+    auto hold = [&](const StoreError& error) -> StoreResult {
+        const Entries entries = change(key.empty() ? std::nullopt : readLocked(key));
+        if (entries.empty()) return {};
+        for (const auto& [name, text] : entries) held_.entries[name] = text;
+        return error;
+    };
     // What to write is known only inside the transaction; an empty answer commits nothing.
-    return transaction([&] { return writeLocked(change(key.empty() ? std::nullopt : readLocked(key))); });
+    return write([&] { return writeLocked(change(key.empty() ? std::nullopt : readLocked(key))); }, hold);
 }
 
 KeyValueStore::Entries KeyValueStore::records() const {
@@ -477,45 +691,80 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
     // A few rows at a time: the store is not held while the caller works on them (decoding a large
     // library takes long), so small reads and writes from other threads go on meanwhile.
     constexpr int batch = 32;
+    // Changes held for the session, as they stand when the reading begins, take the place of the rows.
+    Held held;
+    {
+        std::lock_guard lock(mutex_);
+        held.records = held_.records;
+        held.order = held_.order;
+        held.replaceAll = held_.replaceAll;
+    }
+    std::set<std::string> met;  // held ids found among the rows
     sqlite3_int64 after = 0;
-    for (bool more = true; more;) {
+    std::string lastId;
+    for (bool more = !held.replaceAll; more;) {
         std::vector<std::tuple<sqlite3_int64, std::string, std::string>> rows;
+        bool resumed = false;  // `after` is a row of a new store
         {
             std::lock_guard lock(mutex_);
-            if (!db_) return;
-            Statement stmt(db_, "SELECT rowid, id, json FROM books WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
-            if (!stmt) return;
-            sqlite3_bind_int64(stmt.get(), 1, after);
-            sqlite3_bind_int(stmt.get(), 2, batch);
-            while (sqlite3_step(stmt.get()) == SQLITE_ROW)
-                rows.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1), columnText(stmt.get(), 2));
+            if (!db_) break;
+            std::string damage;
+            {
+                Statement stmt(db_, "SELECT rowid, id, json FROM books WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+                int code = SQLITE_ERROR;
+                if (stmt) {
+                    sqlite3_bind_int64(stmt.get(), 1, after);
+                    sqlite3_bind_int(stmt.get(), 2, batch);
+                    while ((code = sqlite3_step(stmt.get())) == SQLITE_ROW)
+                        rows.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1),
+                                          columnText(stmt.get(), 2));
+                }
+                more = code == SQLITE_DONE && rows.size() == batch;
+                if (code != SQLITE_DONE && damagedNow()) damage = sqlite3_errmsg(db_);
+            }
+            if (!damage.empty()) {
+                // Handled as at open; the reading goes on in the new store after the last row read,
+                // the carried rows being in the same order.
+                if (!rows.empty()) lastId = std::get<1>(rows.back());
+                damageFound(damage);
+                resumed = true;
+                after = 0;
+                more = db_ != nullptr;
+                if (more && !lastId.empty()) {
+                    Statement find(db_, "SELECT rowid FROM books WHERE id = ?1");
+                    find.bind(1, lastId);
+                    more = find && sqlite3_step(find.get()) == SQLITE_ROW;
+                    if (more) after = sqlite3_column_int64(find.get(), 0);
+                }
+            }
         }
-        more = rows.size() == batch;
         for (const auto& [rowid, id, text] : rows) {
-            after = rowid;
-            visit(id, text);
+            if (!resumed) after = rowid;
+            lastId = id;
+            if (auto change = held.records.find(id); change != held.records.end()) {
+                met.insert(id);
+                if (change->second) visit(id, *change->second);
+            } else {
+                visit(id, text);
+            }
         }
     }
+    for (const auto& id : held.order)
+        if (!met.contains(id))
+            if (const auto& text = held.records.at(id)) visit(id, *text);
 }
 
 StoreResult KeyValueStore::changeRecords(const RecordChange& change) {
     std::lock_guard lock(mutex_);
-    return transaction([&] {
-        if (change.replaceAll && !exec("DELETE FROM books")) return false;
-        if (!change.remove.empty()) {
-            Statement remove(db_, "DELETE FROM books WHERE id = ?1");
-            if (!remove) return false;
-            for (const auto& id : change.remove) {
-                remove.bind(1, id);
-                if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-                    fail(sqlite3_errmsg(db_));
-                    return false;
-                }
-                sqlite3_reset(remove.get());
-            }
-        }
-        return putRecordsLocked(change.put) && writeLocked(change.entries);
-    });
+    return write(
+        [&] {
+            if (change.replaceAll && !exec("DELETE FROM books")) return false;
+            return removeRecordsLocked(change.remove) && putRecordsLocked(change.put) && writeLocked(change.entries);
+        },
+        [&](const StoreError& error) -> StoreResult {
+            hold(change);
+            return error;
+        });
 }
 
 }  // namespace vireloom

@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +21,16 @@ namespace vireloom {
 // as id -> text, one row each, in the order they were first written. Every write is one durable
 // transaction (WAL journal, synchronous=FULL). The file and its -wal/-shm companions are private to
 // the user (0600) inside a private folder (0700). Safe to use from several threads.
+//
+// A store that cannot be written at all (opened read-only, or not opened) holds each change in memory
+// for the session instead: reads see it, the write still fails (marked `held`), and nothing of it lasts
+// past the process. A store opened read-only because the disk was full tries, when a write comes and
+// at most every few seconds, to open for writing again; once it can, it writes the held changes in
+// one transaction and then writes as usual.
+//
+// Damage that SQLite reports on a read or a write after the open check passed (SQLITE_CORRUPT,
+// SQLITE_NOTADB) is handled as at open: the file is moved aside whole, what can be read is carried into
+// a new store, and the read or write is made again there. It never reads as a missing key.
 class KeyValueStore {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -44,8 +56,8 @@ public:
     enum class Opening {
         opened,     // read and written as usual (made new when missing)
         readOnly,   // the file can be read but not written: every write fails
-        setAside,   // the file could not be read: it was moved aside whole and a new one made
-        failed,     // no store: nothing is read, every write fails
+        setAside,   // the file could not be read (at open or later): it was moved aside whole and a new one made
+        failed,     // no store: nothing is read, every write fails (and is held for the session)
     };
 
     // What a damaged file still gave when it was set aside: the rows that could be read were carried
@@ -71,7 +83,12 @@ public:
 
     bool isOpen() const;
     const std::filesystem::path& file() const { return file_; }
-    Opening opening() const { return opening_; }
+    Opening opening() const { return opening_.load(); }
+    // True when the damage was found by a read or a write after the open (Opening::setAside).
+    bool damageFoundLater() const { return damageFoundLater_.load(); }
+    // Called once damage found after the open has been handled, on the thread that found it and with
+    // the store held: it must not call back into the store.
+    void setDamageHandler(std::function<void()> handler);
     // Where a damaged file was moved, and what was carried out of it (with Opening::setAside).
     const std::filesystem::path& setAsideFile() const { return setAsideFile_; }
     const Carried& carried() const { return carried_; }
@@ -83,7 +100,8 @@ public:
     std::vector<std::string> keys() const;
 
     // Every write is all or nothing: a failure (a full disk, a read-only store, a disk error) leaves
-    // the store as it was, prints one console line and comes back as the error.
+    // the store as it was, prints one console line and comes back as the error. In a store that cannot
+    // be written at all the change is held for the session (StoreError::held).
 
     // Replaces the text under the key.
     StoreResult setText(const std::string& key, const std::string& text);
@@ -109,8 +127,36 @@ private:
         bool partly = false;
     };
 
-    bool open(const LegacyList& legacy, bool& damaged);
+    // Changes held in memory while the store cannot be written: what reads see, and what is written
+    // once it can be.
+    struct Held {
+        std::map<std::string, std::string> entries;
+        std::map<std::string, std::optional<std::string>> records;  // id -> text, or none when removed
+        std::vector<std::string> order;                             // record ids in the order first held
+        bool replaceAll = false;                                    // every stored record was removed first
+        bool empty() const { return entries.empty() && records.empty() && !replaceAll; }
+    };
+
+    bool open(bool& damaged);
     bool openReadOnly(bool& damaged);
+    // Moves the damaged file aside and makes a new store with what `salvage_` read of it; false (no
+    // store) when that cannot be done.
+    bool replaceDamaged();
+    // Damage SQLite reported after the open: handled as at open, and told through the handler. Reads
+    // call it too: the store's content as read stays the same, only the file under it changes.
+    void damageFound(const std::string& what) const;
+    // True when the connection's last error says the file is damaged.
+    bool damagedNow() const;
+    // The error of a write that cannot reach the file, marked held, after a try at writing again; none
+    // when the store can be written.
+    std::optional<StoreError> holding();
+    void hold(const RecordChange& change);
+    // A store read-only because the disk was full opens for writing again when it can (and writes the
+    // held changes); at most every few seconds.
+    void retryWriting();
+    bool writeHeld();
+    // A write: made in one transaction, or held (by `hold`) while the store cannot be written.
+    StoreResult write(const std::function<bool()>& body, const std::function<StoreResult(const StoreError&)>& hold);
     // True when SQLite reads the open file as a whole database; false (with `damaged` set when SQLite
     // calls it damaged rather than unreadable for another reason) otherwise.
     bool checked(bool& damaged);
@@ -122,7 +168,9 @@ private:
     bool hasTable(const char* name) const;
     void restrictFiles() const;
     std::optional<std::string> readLocked(const std::string& key) const;
+    std::optional<std::string> readStoredLocked(const std::string& key) const;
     bool writeLocked(const Entries& entries);
+    bool removeRecordsLocked(const std::vector<std::string>& ids);
     bool putRecordsLocked(const Entries& records);
     // Runs `body` in one durable transaction; the first failure inside it is the result.
     StoreResult transaction(const std::function<bool()>& body);
@@ -137,18 +185,27 @@ private:
     void report(const std::string& what) const;
 
     std::filesystem::path file_;
+    LegacyList legacy_;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* putRecord_ = nullptr;
     sqlite3_stmt* putEntry_ = nullptr;
     bool filesRestricted_ = false;
-    Opening opening_ = Opening::opened;
+    std::atomic<Opening> opening_{Opening::opened};
+    std::atomic<bool> damageFoundLater_{false};
+    bool recovering_ = false;  // damage is being handled: no second round from inside it
+    std::function<void()> damageHandler_;
+    Held held_;
+    double lastWriteTry_ = 0;  // when the store read-only on a full disk last tried to open for writing
+    bool writableConnection_ = true;  // false while the connection is a read-only one
+    bool probing_ = false;            // the next write shows whether the disk has room again
     std::filesystem::path setAsideFile_;
     Carried carried_;
     std::optional<Salvage> salvage_;  // read from a damaged file, until carried
     StoreError::Kind readOnlyCause_ = StoreError::Kind::readOnly;
     bool inTransaction_ = false;
     mutable std::optional<StoreError> failure_;
+    mutable bool failureDamaged_ = false;  // the transaction's failure was damage
 };
 
 }  // namespace vireloom

@@ -17,6 +17,9 @@ struct StoreError {
     };
     Kind kind = Kind::io;
     std::string detail;  // what the database said, for the console and support mails
+    // The store cannot be written at all (read-only, or none): the change holds in memory for this
+    // session, and is lost when the app ends.
+    bool held = false;
 
     // A plain sentence for the person using the app.
     std::string description() const;
@@ -30,6 +33,9 @@ public:
     StoreResult(StoreError error) : error_(std::move(error)) {}  // NOLINT: a failure converts implicitly
 
     bool ok() const { return !error_; }
+    // True when the change holds for this session: stored, or held in memory by a store that cannot
+    // be written.
+    bool holds() const { return !error_ || error_->held; }
     explicit operator bool() const { return ok(); }
     const std::optional<StoreError>& error() const { return error_; }
 

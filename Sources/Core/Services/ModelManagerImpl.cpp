@@ -223,10 +223,11 @@ UserDefaultService::WriteDone ModelManagerImpl::onWritten(const std::string& boo
                                                          std::function<void()> undo) {
     std::weak_ptr<bool> alive = alive_;
     return [this, alive, bookId, done = std::move(done), undo = std::move(undo)](const StoreResult& result) {
-        if (result && !done) return;  // nothing for the main thread
+        // A change held for the session by a store that cannot be written stays, as a stored one does.
+        if (result.holds() && !done) return;  // nothing for the main thread
         sharedSchedulers().main->schedule([this, alive, bookId, done, undo, result] {
             if (!alive.lock()) return;
-            if (!result) {
+            if (!result.holds()) {
                 if (undo) undo();
                 bookWriteFailedPublisher.accept({bookId, *result.error()});
             }

@@ -117,6 +117,8 @@ UserDefaultService& UserDefaultService::resetSharedForTesting() {
 UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder)
     : store_(dataFolder / settingsFileName, {rawValue(Key::library), splitStoredLibrary}) {
     readOptionDefault_.brightness = screenBrightness();
+    // Called with the store held: the notice reads only what the store keeps of its opening.
+    store_.setDamageHandler([this] { damageFoundPublisher.accept(openingNotice(0).value_or(std::string())); });
 }
 
 UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
@@ -256,11 +258,15 @@ std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSe
         break;
     case KeyValueStore::Opening::setAside: {
         const auto& carried = store_.carried();
-        if (carried.records + carried.entries == 0) {
+        const bool later = store_.damageFoundLater();
+        if (!later && carried.records + carried.entries == 0) {
             text = "Your library could not be read, so the app started with a new, empty one.";
             if (carried.writeFailed) text += " What could still be read of it could not be saved in the new one.";
         } else {
-            text = "Your library was damaged, so the app started with a new one. Carried into it: " +
+            // Damage found while the app runs (by a read or a write) rather than when it opened the store.
+            text = std::string(later ? "Your library was found damaged, so the app now keeps it in a new one."
+                                     : "Your library was damaged, so the app started with a new one.") +
+                   " Carried into it: " +
                    count(carried.records, "book", "books") + " and " + count(carried.entries, "setting", "settings") + ".";
             if (carried.recordsLost > 0)
                 text += " " + count(carried.recordsLost, "book", "books") + " could not be read.";
@@ -271,8 +277,8 @@ std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSe
     }
     case KeyValueStore::Opening::readOnly:
         text = store_.readOnlyCause() == StoreError::Kind::diskFull
-                   ? "Your library can only be read, so changes you make will not be saved: the disk is full. Free some "
-                     "space and start the app again."
+                   ? "Your library can only be read because the disk is full, so changes you make are kept only until "
+                     "the app is closed. Free some space: your next change then saves them all."
                    : "Your library can only be read, so changes you make will not be saved. Check that you may write to " +
                          store_.file().string() + ".";
         break;

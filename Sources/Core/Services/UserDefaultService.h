@@ -30,7 +30,9 @@ namespace vireloom {
 // stored text anew (absent or undecodable text gives the default and is left as it is); a write
 // replaces the text at once (a value that cannot be encoded writes nothing and fails). Defaults are never
 // written. There is no cache and no change notification. A write that fails (a full disk, a read-only
-// store) writes nothing and returns the error; it is also published on writeFailedPublisher.
+// store) writes nothing and returns the error; it is also published on writeFailedPublisher. A store
+// that cannot be written at all holds the values written for the session (StoreError::held), so the
+// app works on with them; they are lost when it ends.
 // The library is kept apart: one row per book holding the book's JSON, written one book at a time
 // by a serial writer off the calling thread (see saveBook).
 class UserDefaultService {
@@ -134,8 +136,12 @@ public:
     std::vector<NoiseModel> whiteNoiseList() const;
     StoreResult setWhiteNoiseList(const std::vector<NoiseModel>& value);
 
-    // Every failed write, on the thread that wrote (the writer's for books): the app tells the person.
+    // Every failed write, on the thread that wrote (the writer's for books): the app tells the person
+    // (a held one is told by the opening notice).
     PublishRelay<StoreError> writeFailedPublisher;
+    // Damage found in the store after the start and handled (the store set aside and a new one made),
+    // with what the person should learn of it, on the thread that found it.
+    PublishRelay<std::string> damageFoundPublisher;
 
     // The default of `readOption`: size 16, style 1, the brightness read at creation, "light".
     const ReadOptionModel& readOptionDefault() const { return readOptionDefault_; }

@@ -2,6 +2,7 @@
 
 #include "Network/APIClient.h"
 #include "Network/ChatTransport.h"
+#include "Platform/Console.h"
 #include "Platform/Uuid.h"
 #include "Rx/Clock.h"
 #include "Services/AnalyticService.h"
@@ -19,7 +20,10 @@ void BaseViewModel::checkAccessToken(std::int64_t now, const std::weak_ptr<BaseV
     AuthenConfigModel auth = vm->userDefault.authenConfig();
     if (auth.clientId.empty()) {
         auth.clientId = makeUuidString();
-        vm->userDefault.setAuthenConfig(auth);
+        // Held for the session when the store cannot be written; a failure otherwise is told by the
+        // store, and the token request then goes out without an id and fails as such.
+        if (!vm->userDefault.setAuthenConfig(auth).holds())
+            Console::log("The device id could not be kept; the token request goes out without one");
     }
     const std::int64_t age = now - vm->userDefault.authenConfig().createTime;
     if (!force && age < 3501) {
@@ -47,8 +51,11 @@ void BaseViewModel::handleTokenResponse(const std::optional<std::string>& token,
     AuthenConfigModel auth = vm->userDefault.authenConfig();
     auth.token = *token;
     auth.createTime = createTime;
-    vm->userDefault.setAuthenConfig(auth);
-    if (continuation) continuation(true);
+    // The chat requests read the token from the store: one that does not hold there (stored, or held for
+    // the session) would send them without it, so the token counts as not got.
+    const bool kept = vm->userDefault.setAuthenConfig(auth).holds();
+    if (!kept) Console::log("The access token could not be kept");
+    if (continuation) continuation(kept);
 }
 
 void BaseViewModel::requestAccessToken(std::int64_t now, const std::weak_ptr<BaseViewModel>& viewModel,

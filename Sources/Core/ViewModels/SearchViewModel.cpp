@@ -264,7 +264,7 @@ Observable<std::string> SearchViewModel::summarizeChapter(const std::string& boo
             std::weak_ptr<SearchViewModel> weak = self;
             self->libraryViewModel.modelManager.saveChapterSummary(
                 bookId, chapterId, content, ideas, [weak, e](const StoreResult& stored) {
-                    if (!stored) return e.onError(AppError{"", -1, stored.error()->description()});
+                    if (!stored.holds()) return e.onError(AppError{"", -1, stored.error()->description()});
                     if (auto model = weak.lock()) model->advanceRatingPromptCounter();
                     e.success(std::string());
                 });

@@ -25,6 +25,13 @@ StoreNotice::StoreNotice(Window& window) : window_(window) {
             if (self) self->tell(error);
         })
         .disposed(disposeBag_);
+    UserDefaultService::shared()
+        .damageFoundPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const std::string& notice) {
+            if (self) self->tellDamage(notice);
+        })
+        .disposed(disposeBag_);
 }
 
 StoreNotice::~StoreNotice() = default;
@@ -43,11 +50,22 @@ bool StoreNotice::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StoreNotice::tell(const StoreError& error) {
-    if (!armed_) return;
+    // A change held for the session by a store that cannot be written: the opening notice said so.
+    if (!armed_ || error.held) return;
     auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
     if (!screen) return;
     armed_ = false;
     showOnScreen(*screen, error.description());
+}
+
+void StoreNotice::tellDamage(const std::string& notice) {
+    // Found before the first screen, it is the opening notice's news; it is told once either way (a
+    // popup already showing it is left as it is).
+    auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
+    if (!screen || notice.empty()) return;
+    if (auto* popup = screen->errorPopup(); !popup->isHidden() && popup->errorModel() && popup->errorModel()->message == notice)
+        return;
+    showOnScreen(*screen, notice);
 }
 
 void StoreNotice::showOpeningNotice(BaseViewController& screen) {

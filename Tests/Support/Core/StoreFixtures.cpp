@@ -1,7 +1,12 @@
 #include "StoreFixtures.h"
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+
+#include "FileBytes.h"
 
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
@@ -27,6 +32,69 @@ bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL)
         std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(backendURL + "/remote-config")));
     auto& config = RemoteConfigManagerImpl::shared();
     return env.runUntil([&] { return config.didGetConfigValue(); });
+}
+
+namespace {
+
+// SQLite's variable-length integer at `at`, and where it ends.
+std::uint64_t readVarint(const std::string& bytes, std::size_t& at) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 9 && at < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        if (i == 8) return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80)) break;
+    }
+    return value;
+}
+
+// The page size and the root page of the settings index, read by SQLite.
+std::pair<std::size_t, std::size_t> settingsIndexPage(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::pair<std::size_t, std::size_t> found{0, 0};
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT (SELECT page_size FROM pragma_page_size), rootpage FROM sqlite_master "
+                                   "WHERE name = 'sqlite_autoindex_settings_values_1'",
+                               -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            found = {static_cast<std::size_t>(sqlite3_column_int64(stmt, 0)), static_cast<std::size_t>(sqlite3_column_int64(stmt, 1))};
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+}  // namespace
+
+bool damageSettingsIndex(const std::filesystem::path& file) {
+    const auto [pageSize, root] = settingsIndexPage(file);
+    std::string bytes = fileBytes(file);
+    if (pageSize == 0 || root < 2 || bytes.size() < root * pageSize) return false;
+    const std::size_t page = (root - 1) * pageSize;
+    if (bytes[page] != 0x0A) return false;  // one leaf page of an index holds every entry
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>((static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
+    };
+    const std::size_t cells = u16(page + 3);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        std::size_t at = page + u16(page + 8 + 2 * cell);
+        readVarint(bytes, at);  // the payload's size
+        const std::size_t record = at;
+        const std::size_t headerEnd = record + readVarint(bytes, at);
+        const std::uint64_t keyType = readVarint(bytes, at);
+        const std::size_t rowidTypeAt = at;
+        const std::uint64_t rowidType = readVarint(bytes, at);
+        if (at != headerEnd || keyType < 13) return false;
+        const std::size_t rowidAt = headerEnd + (keyType - 13) / 2;
+        // The row id as stored: the constant 1 becomes 0, a stored one gets its top bits changed; no
+        // row has either id.
+        if (rowidType == 9) bytes[rowidTypeAt] = 8;
+        else if (rowidType >= 1 && rowidType <= 6) bytes[rowidAt] = static_cast<char>(bytes[rowidAt] ^ 0x40);
+        else return false;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
 }
 
 }  // namespace vireloom::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 
 #include "TestEnvironment.h"
@@ -12,5 +13,11 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
 // The shared stores over the remote configuration that `backendURL` (a started local backend) serves,
 // its speech service polled there too; true once the configuration has been received.
 bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL);
+
+// Damages the settings index of the closed store `file` the way a few flipped bits can: every entry of
+// its (one-page) index points at a row that is not there. SQLite opens the file and PRAGMA quick_check
+// says "ok", while PRAGMA integrity_check fails and a look-up by key fails with SQLITE_CORRUPT; a scan
+// of the table still reads every row. False when the file is not laid out as expected.
+bool damageSettingsIndex(const std::filesystem::path& file);
 
 }  // namespace vireloom::test
