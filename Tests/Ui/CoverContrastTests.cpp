@@ -30,7 +30,7 @@
 #include "Views/Overview/ThumbBookSumarizeView.h"
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
-#include "Views/Search/LineLimitedLabel.h"
+#include "Components/Others/LineLimitedLabel.h"
 
 using namespace vireloom;
 

@@ -40,7 +40,7 @@
 #include "Views/Search/CategoryCell.h"
 #include "Views/Search/CategoryView.h"
 #include "Views/Search/FreeBooksCell.h"
-#include "Views/Search/LineLimitedLabel.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Views/Search/ListOfBookSearchView.h"
 #include "Views/Search/MyFooterView.h"
 #include "Views/Search/NewSearchResultView.h"

@@ -20,7 +20,7 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Detail/LabelFitting.h"
+#include "Components/Others/LabelFitting.h"
 
 namespace vireloom {
 

@@ -10,7 +10,7 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/LayoutHelpers.h"
-#include "Views/Detail/LabelFitting.h"
+#include "Components/Others/LabelFitting.h"
 
 namespace vireloom {
 
