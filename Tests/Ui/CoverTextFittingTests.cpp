@@ -18,6 +18,7 @@
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTest.h"
+#include "Views/Guide/GuideBookView.h"
 #include "Views/Home/BookHomeCell.h"
 #include "Views/Home/BookShelfView.h"
 #include "Views/Library/LibraryView.h"
@@ -114,6 +115,16 @@ const std::vector<Surface>& surfaces() {
              auto* library = shown<LibraryView>(made, {393, 700});
              env.advance(0);
              return bookCells(library->libraryCollectionView());
+         }},
+        {"tour example card", [](test::TestEnvironment& env, std::vector<std::unique_ptr<QWidget>>& made) {
+             std::vector<Card> cards;
+             for (const QString& title : kTitles) {
+                 auto* card = shown<GuideBookView>(made, {175, 293});
+                 card->setBook(title, kAuthor, "A subtitle");
+                 cards.push_back({card, {card->thumbTitleLabel(), card->titleLabel()}, {card->thumbAuthorLabel(), card->authorLabel()}});
+             }
+             env.advance(0);
+             return cards;
          }},
         {"mini player", [](test::TestEnvironment& env, std::vector<std::unique_ptr<QWidget>>& made) {
              ModelManagerImpl::shared().libraryPublisher.accept(libraryBooks());

@@ -42,9 +42,8 @@ void FreeBooksCell::layoutCard() {
     thumbBookImageView_->setGeometry(cover);
     thumbView_->setGeometry(cover);
     thumbCenterView_->setGeometry(s(10), 25, std::max(0, cover.width() - 2 * s(10)), 60);
-    thumbTitleLabel_->fit(thumbCenterView_->width());
-    thumbTitleLabel_->setGeometry(0, 0, thumbCenterView_->width(),
-                                  std::min(60, thumbTitleLabel_->heightForWidth(thumbCenterView_->width())));
+    thumbTitleLabel_->fit(thumbCenterView_->width(), thumbCenterView_->height());
+    thumbTitleLabel_->setGeometry(0, 0, thumbCenterView_->width(), thumbTitleLabel_->heightForWidth(thumbCenterView_->width()));
     const int authorW = std::max(0, cover.width() - 18);
     thumbAuthorLabel_->fit(authorW);
     const int authorH = thumbAuthorLabel_->fontMetrics().height();
