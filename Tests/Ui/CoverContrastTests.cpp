@@ -9,6 +9,7 @@
 
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ElidedLabel.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Extensions/Palette.h"
 #include "Extensions/AppImage.h"
 #include "Framework/AnimatedValue.h"
@@ -30,7 +31,6 @@
 #include "Views/Overview/ThumbBookSumarizeView.h"
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
-#include "Views/Search/LineLimitedLabel.h"
 
 using namespace vireloom;
 

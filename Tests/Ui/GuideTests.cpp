@@ -7,6 +7,7 @@
 #include "Bases/BaseViewController.h"
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/Palette.h"
 #include "Framework/AnimatedValue.h"

@@ -16,6 +16,7 @@
 
 #include "Ads/InterstitialAdService.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/SymbolButton.h"
 #include "Desktop/StoreReview.h"
 #include "Extensions/Palette.h"

@@ -12,6 +12,7 @@
 
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
@@ -40,7 +41,6 @@
 #include "Views/Search/CategoryCell.h"
 #include "Views/Search/CategoryView.h"
 #include "Views/Search/FreeBooksCell.h"
-#include "Views/Search/LineLimitedLabel.h"
 #include "Views/Search/ListOfBookSearchView.h"
 #include "Views/Search/MyFooterView.h"
 #include "Views/Search/NewSearchResultView.h"

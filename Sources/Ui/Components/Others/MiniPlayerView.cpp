@@ -7,6 +7,7 @@
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ElidedLabel.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
@@ -25,8 +26,8 @@ MiniPlayerView::MiniPlayerView(QWidget* parent)
     : QWidget(parent),
       containerView_(new RoundedView(this)),
       thumbBookView_(new ImageView(this)),
-      nameBookLabel_(new QLabel(thumbBookView_)),
-      authorBookLabel_(new QLabel(thumbBookView_)),
+      nameBookLabel_(LineLimitedLabel::make(thumbBookView_, 3, colorOffWhite(), 6, FontStyle::Bold, Qt::AlignHCenter | Qt::AlignTop)),
+      authorBookLabel_(LineLimitedLabel::make(thumbBookView_, 1, colorOffWhite(), 4, FontStyle::Regular, Qt::AlignHCenter | Qt::AlignBottom)),
       infoBookLabel_(new ElidedLabel(this)),
       chapterLabel_(new ElidedLabel(this)),
       nextButton_(new SymbolButton(this)),
@@ -47,17 +48,10 @@ void MiniPlayerView::setupViews() {
 
     thumbBookView_->setImageNamed("book_sample_1");
     thumbBookView_->setContentMode(ImageView::ContentMode::aspectFit);
-    for (QLabel* label : {nameBookLabel_, authorBookLabel_, infoBookLabel_, chapterLabel_}) {
+    for (QLabel* label : std::initializer_list<QLabel*>{nameBookLabel_, authorBookLabel_, infoBookLabel_, chapterLabel_}) {
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    nameBookLabel_->setFont(appFont(6, FontStyle::Bold));
-    setTextColor(nameBookLabel_, colorOffWhite());
-    nameBookLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    nameBookLabel_->setWordWrap(true);
-    authorBookLabel_->setFont(appFont(4, FontStyle::Regular));
-    setTextColor(authorBookLabel_, colorOffWhite());
-    authorBookLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
 
     infoBookLabel_->setText("Unknown");
     infoBookLabel_->setFont(appFont(13, FontStyle::Regular));
@@ -89,10 +83,13 @@ void MiniPlayerView::layoutViews() {
     const int thumbH = scaledPx(45);
     thumbBookView_->setGeometry(scaledPx(16), (h - thumbH) / 2, thumbW, thumbH);
     const int nameW = std::max(0, thumbW - 6);
-    const int nameH = std::min(nameBookLabel_->heightForWidth(nameW), nameBookLabel_->fontMetrics().lineSpacing() * 3);
-    nameBookLabel_->setGeometry(3, 8, nameW, std::max(0, nameH));
+    authorBookLabel_->fit(nameW);
     const int authorH = authorBookLabel_->fontMetrics().height();
-    authorBookLabel_->setGeometry(3, thumbH - 4 - authorH, nameW, authorH);
+    const int authorTop = thumbH - 4 - authorH;
+    authorBookLabel_->setGeometry(3, authorTop, nameW, authorH);
+    // The title's lines stay above the author.
+    nameBookLabel_->fit(nameW, std::max(0, authorTop - 8));
+    nameBookLabel_->setGeometry(3, 8, nameW, nameBookLabel_->heightForWidth(nameW));
 
     const int next = scaledPx(40);
     nextButton_->setGeometry(w - 12 - next, (h - next) / 2, next, next);
@@ -176,7 +173,7 @@ void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index,
     authorBookLabel_->setText(author);
     infoBookLabel_->setText(title + " • " + author);
     thumbBookView_->setImageNamed(QString::fromStdString(book.thumb));
-    for (QLabel* label : {nameBookLabel_, authorBookLabel_})
+    for (QLabel* label : std::initializer_list<QLabel*>{nameBookLabel_, authorBookLabel_})
         setTextColor(label, coverTextColor(QString::fromStdString(book.thumb), colorOffWhite()));
     layoutViews();
 

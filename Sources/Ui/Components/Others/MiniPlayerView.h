@@ -12,6 +12,7 @@ class QLabel;
 namespace vireloom {
 
 class ImageView;
+class LineLimitedLabel;
 class RoundedView;
 class SymbolButton;
 
@@ -25,8 +26,8 @@ public:
 
     SymbolButton* button() const { return button_; }
     ImageView* thumbBookView() const { return thumbBookView_; }
-    QLabel* nameBookLabel() const { return nameBookLabel_; }
-    QLabel* authorBookLabel() const { return authorBookLabel_; }
+    LineLimitedLabel* nameBookLabel() const { return nameBookLabel_; }
+    LineLimitedLabel* authorBookLabel() const { return authorBookLabel_; }
     QLabel* chapterLabel() const { return chapterLabel_; }
     QLabel* infoBookLabel() const { return infoBookLabel_; }
     RoundedView* frameButtonView() const { return frameButtonView_; }
@@ -58,8 +59,8 @@ private:
 
     RoundedView* containerView_;
     ImageView* thumbBookView_;
-    QLabel* nameBookLabel_;
-    QLabel* authorBookLabel_;
+    LineLimitedLabel* nameBookLabel_;
+    LineLimitedLabel* authorBookLabel_;
     QLabel* infoBookLabel_;
     QLabel* chapterLabel_;
     SymbolButton* nextButton_;

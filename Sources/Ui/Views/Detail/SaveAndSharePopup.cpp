@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Components/Others/LabelFitting.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
@@ -20,7 +21,6 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "ViewModels/DetailViewModel.h"
-#include "Views/Detail/LabelFitting.h"
 
 namespace vireloom {
 

@@ -1,9 +1,10 @@
 #include "GuideBookView.h"
 
-#include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
@@ -12,27 +13,16 @@
 
 namespace vireloom {
 
-namespace {
-void styleLabel(QLabel* label, int size, FontStyle face, const QColor& color, int lines, Qt::Alignment align) {
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(appFont(size, face));
-    setTextColor(label, color);
-    label->setAlignment(align);
-    label->setWordWrap(lines > 1);
-    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 1);
-}
-}  // namespace
-
 GuideBookView::GuideBookView(QWidget* parent)
     : RoundedView(parent),
       bgThumbImageView_(new ImageView(this)),
       thumbView_(new QWidget(bgThumbImageView_)),
       frameNameView_(new QWidget(thumbView_)),
-      thumbTitleLabel_(new QLabel(frameNameView_)),
-      thumbAuthorLabel_(new QLabel(thumbView_)),
-      titleLabel_(new QLabel(this)),
-      authorLabel_(new QLabel(this)),
-      subtitleLabel_(new QLabel(this)) {
+      thumbTitleLabel_(LineLimitedLabel::make(frameNameView_, 4, colorCream(), 14, FontStyle::Bold, Qt::AlignHCenter | Qt::AlignBottom)),
+      thumbAuthorLabel_(LineLimitedLabel::make(thumbView_, 1, colorCream(), 10, FontStyle::Regular, Qt::AlignHCenter | Qt::AlignVCenter)),
+      titleLabel_(LineLimitedLabel::make(this, 2, colorNearBlack(), 14, FontStyle::Bold)),
+      authorLabel_(LineLimitedLabel::make(this, 1, colorTextGray(), 13, FontStyle::Bold)),
+      subtitleLabel_(LineLimitedLabel::make(this, 2, colorTextGray(), 14, FontStyle::Regular)) {
     styling();
     layout();
 }
@@ -43,11 +33,8 @@ void GuideBookView::styling() {
     setBorder(1, colorNearBlack());
     bgThumbImageView_->setContentMode(ImageView::ContentMode::aspectFit);
     bgThumbImageView_->setImageNamed("book_sample_1");
-    styleLabel(thumbTitleLabel_, 14, FontStyle::Bold, colorCream(), 4, Qt::AlignHCenter | Qt::AlignBottom);
-    styleLabel(thumbAuthorLabel_, 10, FontStyle::Regular, colorCream(), 1, Qt::AlignHCenter);
-    styleLabel(titleLabel_, 14, FontStyle::Bold, colorNearBlack(), 2, Qt::AlignLeft | Qt::AlignTop);
-    styleLabel(authorLabel_, 13, FontStyle::Bold, colorTextGray(), 1, Qt::AlignLeft);
-    styleLabel(subtitleLabel_, 14, FontStyle::Regular, colorTextGray(), 2, Qt::AlignLeft | Qt::AlignTop);
+    // The cover's title is set smaller, rather than shortened, while it needs more than its lines.
+    thumbTitleLabel_->setShrinksToLines(true);
 }
 
 void GuideBookView::layout() {
@@ -77,27 +64,25 @@ void GuideBookView::setBook(const QString& title, const QString& author, const Q
     titleLabel_->setText(title);
     authorLabel_->setText(author);
     subtitleLabel_->setText(subtitle);
-    fitCoverTitle();
+    fitTexts();
 }
 
 void GuideBookView::resizeEvent(QResizeEvent* event) {
     RoundedView::resizeEvent(event);
-    fitCoverTitle();
+    fitTexts();
 }
 
-// The cover's title shrinks until it fits its frame in at most four lines.
-void GuideBookView::fitCoverTitle() {
-    const int width = frameNameView_->width();
-    if (width <= 0) return;
-    QFont font = appFont(14, FontStyle::Bold);
-    for (double px = font.pixelSize(); px >= 6; px -= 0.5) {
-        font.setPixelSize(static_cast<int>(px));
-        const QFontMetrics metrics(font);
-        const QRect needed = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, thumbTitleLabel_->text());
-        if (needed.height() <= metrics.lineSpacing() * 4 && needed.width() <= width) break;
-    }
-    thumbTitleLabel_->setFont(font);
-    thumbTitleLabel_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 4 + 1);
+// The texts fitted to the widths the anchors give them; the cover's title also to its frame's height.
+void GuideBookView::fitTexts() {
+    const int coverW = static_cast<int>(std::lround(scaled(110)));
+    const int authorW = std::max(0, coverW - 20);
+    thumbAuthorLabel_->fit(authorW);
+    const int frameW = std::max(0, coverW - 2 * static_cast<int>(std::lround(scaled(15))));
+    const int frameH = static_cast<int>(std::lround(scaled(150))) - 10 - 10 - thumbAuthorLabel_->heightForWidth(authorW) - 55;
+    thumbTitleLabel_->fit(frameW, std::max(0, frameH));
+    const int belowW = std::max(0, width() - 2 * static_cast<int>(std::lround(scaled(5))));
+    for (LineLimitedLabel* label : {titleLabel_, authorLabel_, subtitleLabel_}) label->fit(belowW);
+    for (QWidget* parent : {frameNameView_, thumbView_, static_cast<QWidget*>(this)}) layoutIfNeeded(parent);
 }
 
 }  // namespace vireloom

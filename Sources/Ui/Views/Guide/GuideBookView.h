@@ -1,11 +1,10 @@
 #pragma once
 #include "Components/Others/RoundedView.h"
 
-class QLabel;
-
 namespace vireloom {
 
 class ImageView;
+class LineLimitedLabel;
 
 // The guided tour's example book card, laid over the first search result: the "book_sample_1"
 // cover with the title and author printed on it, and the title, author and subtitle below. Its
@@ -18,11 +17,11 @@ public:
     ImageView* bgThumbImageView() const { return bgThumbImageView_; }
     QWidget* thumbView() const { return thumbView_; }
     QWidget* frameNameView() const { return frameNameView_; }
-    QLabel* thumbTitleLabel() const { return thumbTitleLabel_; }
-    QLabel* thumbAuthorLabel() const { return thumbAuthorLabel_; }
-    QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* authorLabel() const { return authorLabel_; }
-    QLabel* subtitleLabel() const { return subtitleLabel_; }
+    LineLimitedLabel* thumbTitleLabel() const { return thumbTitleLabel_; }
+    LineLimitedLabel* thumbAuthorLabel() const { return thumbAuthorLabel_; }
+    LineLimitedLabel* titleLabel() const { return titleLabel_; }
+    LineLimitedLabel* authorLabel() const { return authorLabel_; }
+    LineLimitedLabel* subtitleLabel() const { return subtitleLabel_; }
 
     // Sets the cover and lower texts together (title and author on both).
     void setBook(const QString& title, const QString& author, const QString& subtitle);
@@ -33,16 +32,16 @@ protected:
 private:
     void styling();
     void layout();
-    void fitCoverTitle();
+    void fitTexts();
 
     ImageView* bgThumbImageView_;
     QWidget* thumbView_;
     QWidget* frameNameView_;
-    QLabel* thumbTitleLabel_;
-    QLabel* thumbAuthorLabel_;
-    QLabel* titleLabel_;
-    QLabel* authorLabel_;
-    QLabel* subtitleLabel_;
+    LineLimitedLabel* thumbTitleLabel_;
+    LineLimitedLabel* thumbAuthorLabel_;
+    LineLimitedLabel* titleLabel_;
+    LineLimitedLabel* authorLabel_;
+    LineLimitedLabel* subtitleLabel_;
 };
 
 }  // namespace vireloom

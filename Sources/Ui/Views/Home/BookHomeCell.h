@@ -1,11 +1,10 @@
 #pragma once
 #include "Bases/BaseCollectionViewCell.h"
 
-class QLabel;
-
 namespace vireloom {
 
 class ImageView;
+class LineLimitedLabel;
 struct BookModel;
 struct BookSearchModel;
 
@@ -18,8 +17,8 @@ public:
 
     ImageView* bgSeletedView() const { return bgSeletedView_; }
     QWidget* frameTitleLabel() const { return frameTitleLabel_; }
-    QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* authorLabel() const { return authorLabel_; }
+    LineLimitedLabel* titleLabel() const { return titleLabel_; }
+    LineLimitedLabel* authorLabel() const { return authorLabel_; }
 
     // The book's title and author over the named cover (no picture when the name has none).
     void configureBook(const BookModel& book, const QString& imageName);
@@ -33,8 +32,8 @@ private:
 
     ImageView* bgSeletedView_;
     QWidget* frameTitleLabel_;
-    QLabel* titleLabel_;
-    QLabel* authorLabel_;
+    LineLimitedLabel* titleLabel_;
+    LineLimitedLabel* authorLabel_;
 };
 
 }  // namespace vireloom

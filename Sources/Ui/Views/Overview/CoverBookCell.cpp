@@ -6,12 +6,12 @@
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ElidedLabel.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LabelFitting.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/LayoutHelpers.h"
-#include "Views/Detail/LabelFitting.h"
 
 namespace vireloom {
 

@@ -5,12 +5,12 @@
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ElidedLabel.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LabelFitting.h"
 #include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/LayoutHelpers.h"
-#include "Views/Detail/LabelFitting.h"
 
 namespace vireloom {
 

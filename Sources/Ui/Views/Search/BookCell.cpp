@@ -4,12 +4,12 @@
 
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/RoundedView.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/LayoutHelpers.h"
-#include "LineLimitedLabel.h"
 #include "ViewModels/BookCoverTable.h"
 
 namespace vireloom {
@@ -30,6 +30,9 @@ BookCell::BookCell(QWidget* parent)
     setCornerRadius(contentView_, scaled(10));
     bgThumbImageView_->setContentMode(ImageView::ContentMode::aspectFit);
     bgThumbImageView_->setImageNamed(BookCoverTable::placeholder);
+    // The printed title is set smaller, rather than shortened, while it needs more lines than its
+    // frame holds.
+    thumbTitleLabel_->setShrinksToLines(true);
 }
 
 void BookCell::fill(const QString& title, const QString& author, const QString& subtitle, const QString& cover) {
@@ -49,19 +52,6 @@ void BookCell::resizeEvent(QResizeEvent* event) {
     layoutCard();
 }
 
-void BookCell::fitCoverTitle() {
-    // The printed title keeps its lines whole inside its frame: a title that needs more room than
-    // the face leaves there is set smaller, as the guide's example card sets it.
-    const int room = frameNameView_->height();
-    const int width = frameNameView_->width();
-    QFont font = appFont(14, FontStyle::Bold);
-    if (thumbTitleLabel_->font() != font) thumbTitleLabel_->setFont(font);
-    for (int px = font.pixelSize() - 1; px >= 6 && thumbTitleLabel_->heightForWidth(width) > room; --px) {
-        font.setPixelSize(px);
-        thumbTitleLabel_->setFont(font);
-    }
-}
-
 void BookCell::layoutCard() {
     const int w = width();
     contentView_->setGeometry(rect());
@@ -70,18 +60,22 @@ void BookCell::layoutCard() {
     const QRect cover((w - coverW) / 2, 10, coverW, coverH);
     bgThumbImageView_->setGeometry(cover);
     thumbView_->setGeometry(cover);
+    const int authorW = std::max(0, coverW - 20);
+    thumbAuthorLabel_->fit(authorW);
     const int authorH = thumbAuthorLabel_->fontMetrics().height();
     const int authorTop = coverH - 10 - authorH;
-    thumbAuthorLabel_->setGeometry(10, authorTop, std::max(0, coverW - 20), authorH);
+    thumbAuthorLabel_->setGeometry(10, authorTop, authorW, authorH);
     const int side = static_cast<int>(scaled(15));
     frameNameView_->setGeometry(side, 10, std::max(0, coverW - 2 * side), std::max(0, authorTop - 55 - 10));
+    // The printed title keeps its lines whole inside its frame.
+    thumbTitleLabel_->fit(frameNameView_->width(), frameNameView_->height());
     thumbTitleLabel_->setGeometry(frameNameView_->rect());
-    fitCoverTitle();
 
     const int inset = static_cast<int>(scaled(5));
     const int textW = std::max(0, w - 2 * inset);
     int y = cover.bottom() + 1 + static_cast<int>(scaled(18));
     for (LineLimitedLabel* label : {titleLabel_, authorLabel_, subtitleLabel_}) {
+        label->fit(textW);
         const int h = label->heightForWidth(textW);
         label->setGeometry(inset, y, textW, h);
         y += h + inset;

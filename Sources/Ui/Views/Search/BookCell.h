@@ -32,7 +32,6 @@ protected:
 
 private:
     void layoutCard();
-    void fitCoverTitle();
 
     RoundedView* contentView_;
     ImageView* bgThumbImageView_;

@@ -4,11 +4,11 @@
 
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/LayoutHelpers.h"
-#include "LineLimitedLabel.h"
 #include "ViewModels/BookCoverTable.h"
 
 namespace vireloom {
@@ -48,14 +48,18 @@ void BookSearchCell::layoutCard() {
     const int coverH = static_cast<int>(scaled(195));
     coverThumbImageView_->setGeometry(0, 0, w, coverH);
     const int textW = std::max(0, w - 36);
+    titleThumbLabel_->fit(textW);
     titleThumbLabel_->setGeometry(18, 37, textW, std::max(0, coverH - 37 - 30));
+    authorThumbLabel_->fit(textW);
     const int thumbAuthorH = authorThumbLabel_->fontMetrics().height();
     authorThumbLabel_->setGeometry(18, coverH - 10 - thumbAuthorH, textW, thumbAuthorH);
+    authorLabel_->fit(w);
     const int authorH = authorLabel_->fontMetrics().height();
     authorLabel_->setGeometry(0, height() - authorH, w, authorH);
     const int gap = static_cast<int>(scaled(5));
     const int frameTop = coverH + gap;
     frameNameBookView_->setGeometry(0, frameTop, w, std::max(0, height() - authorH - gap - frameTop));
+    nameBookLabel_->fit(w, frameNameBookView_->height());
     const int nameH = std::min(frameNameBookView_->height(), nameBookLabel_->heightForWidth(w));
     nameBookLabel_->setGeometry(0, (frameNameBookView_->height() - nameH) / 2, w, nameH);
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/RoundedView.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/LayoutHelpers.h"
-#include "LineLimitedLabel.h"
 
 namespace vireloom {
 
@@ -42,13 +42,18 @@ void FreeBooksCell::layoutCard() {
     thumbBookImageView_->setGeometry(cover);
     thumbView_->setGeometry(cover);
     thumbCenterView_->setGeometry(s(10), 25, std::max(0, cover.width() - 2 * s(10)), 60);
-    thumbTitleLabel_->setGeometry(0, 0, thumbCenterView_->width(),
-                                  std::min(60, thumbTitleLabel_->heightForWidth(thumbCenterView_->width())));
+    thumbTitleLabel_->fit(thumbCenterView_->width(), thumbCenterView_->height());
+    thumbTitleLabel_->setGeometry(0, 0, thumbCenterView_->width(), thumbTitleLabel_->heightForWidth(thumbCenterView_->width()));
+    const int authorW = std::max(0, cover.width() - 18);
+    thumbAuthorLabel_->fit(authorW);
     const int authorH = thumbAuthorLabel_->fontMetrics().height();
-    thumbAuthorLabel_->setGeometry(9, cover.height() - 11 - authorH, std::max(0, cover.width() - 18), authorH);
+    thumbAuthorLabel_->setGeometry(9, cover.height() - 11 - authorH, authorW, authorH);
 
     const int left = cover.right() + 1 + s(10);
     const int columnW = std::max(0, width() - 10 - left);
+    titleLabel_->fit(std::max(0, columnW - s(10)));
+    authorLabel_->fit(columnW);
+    subtitleLabel_->fit(columnW);
     const int titleH = titleLabel_->heightForWidth(std::max(0, columnW - s(10)));
     const int authorRowH = authorLabel_->heightForWidth(columnW);
     const int subtitleH = subtitleLabel_->heightForWidth(columnW);

@@ -2,9 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
-#include <cmath>
 
+#include "Components/Others/LabelFitting.h"
 #include "Extensions/ViewExtensions.h"
 
 namespace vireloom {
@@ -12,45 +11,34 @@ namespace vireloom {
 LineLimitedLabel* LineLimitedLabel::make(QWidget* parent, int maximumLines, const QColor& color, int size,
                                          FontStyle style, Qt::Alignment alignment) {
     auto* label = new LineLimitedLabel(maximumLines, parent);
-    label->setFont(appFont(size, style));
+    label->setBaseFont(appFont(size, style));
     setTextColor(label, color);
     label->setAlignment(alignment);
     return label;
 }
 
-LineLimitedLabel::LineLimitedLabel(int maximumLines, QWidget* parent) : QLabel(parent), maximumLines_(maximumLines) {
+LineLimitedLabel::LineLimitedLabel(int maximumLines, QWidget* parent)
+    : QLabel(parent), maximumLines_(maximumLines), baseFont_(font()) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
 
+void LineLimitedLabel::setBaseFont(const QFont& font) {
+    baseFont_ = font;
+    setFont(font);
+}
+
+void LineLimitedLabel::fit(int width, int height) {
+    const QFont fitted = fittedFont(baseFont_, text(), width, maximumLines_, shrinksToLines_, height);
+    if (fitted != font()) setFont(fitted);
+}
+
 QStringList LineLimitedLabel::visibleLines(int width) const {
-    if (width < 0) width = this->width();
-    QStringList lines;
-    const QString content = text();
-    if (content.isEmpty() || width <= 0) return lines;
-    QTextLayout layout(content, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (lines.size() + 1 == maximumLines_) {
-            // The last allowed line takes the rest of the text, elided.
-            const QString rest = content.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << content.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return fittedLines(font(), text(), width < 0 ? this->width() : width, maximumLines_);
 }
 
 int LineLimitedLabel::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(visibleLines(width).size() * QFontMetricsF(font()).lineSpacing()));
+    return linesHeight(font(), static_cast<int>(visibleLines(width).size()));
 }
 
 void LineLimitedLabel::paintEvent(QPaintEvent*) {

@@ -1,0 +1,104 @@
+#include "LabelFitting.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vireloom {
+
+namespace {
+// A label whose text was shortened keeps the whole text beside it, to be fitted again from.
+constexpr const char* kWholeText = "vireloomWholeText";
+constexpr const char* kShortened = "vireloomShortenedText";
+
+// Where the lines of `text` start when it is wrapped between words at `width`; at most `most` lines
+// are laid out. A word wider than the line keeps a line of its own and runs past its end.
+std::vector<int> lineStarts(const QFont& font, const QString& text, int width, int most) {
+    std::vector<int> starts;
+    if (text.isEmpty() || most <= 0) return starts;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (static_cast<int>(starts.size()) < most) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1, width));
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+int widestWord(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+QString wholeText(const QLabel* label) {
+    const QVariant shortenedText = label->property(kShortened);
+    if (shortenedText.isValid() && shortenedText.toString() == label->text()) return label->property(kWholeText).toString();
+    return label->text();
+}
+}  // namespace
+
+QFont fittedFont(const QFont& base, const QString& text, int width, int lines, bool shrinks, int height) {
+    QFont font = base;
+    const auto tooLarge = [&] {
+        if (widestWord(font, text) > width) return true;
+        const int taken = static_cast<int>(lineStarts(font, text, width, lines + 1).size());
+        return (shrinks && taken > lines) || (height >= 0 && linesHeight(font, std::min(taken, lines)) > height);
+    };
+    const double smallest = base.pixelSize() / 2.0;
+    while (font.pixelSize() > smallest && font.pixelSize() > 1 && tooLarge()) font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+QStringList fittedLines(const QFont& font, const QString& text, int width, int lines) {
+    QStringList shown;
+    if (width <= 0) return shown;
+    const std::vector<int> starts = lineStarts(font, text, width, lines);
+    const QFontMetricsF metrics(font);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        // The last line allowed takes the rest of the text.
+        const int end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int>(text.size());
+        shown << metrics.elidedText(text.mid(starts[i], end - starts[i]).simplified(), Qt::ElideRight, width);
+    }
+    return shown;
+}
+
+int linesHeight(const QFont& font, int count) {
+    return static_cast<int>(std::ceil(count * QFontMetricsF(font).lineSpacing()));
+}
+
+void fitLabelLines(QLabel* label, int size, FontStyle style, int lines, bool shrinks, int width) {
+    const QString text = wholeText(label);
+    const QFont font = fittedFont(appFont(size, style), text, width, lines, shrinks);
+    label->setFont(font);
+    const std::vector<int> starts = lineStarts(font, text, width, lines + 1);
+    if (static_cast<int>(starts.size()) > lines) {
+        const QString shown = text.left(starts[lines - 1]) + fittedLines(font, text, width, lines).last();
+        label->setText(shown);
+        label->setProperty(kWholeText, text);
+        label->setProperty(kShortened, shown);
+        label->setAccessibleName(text);
+    } else if (label->property(kShortened).isValid()) {
+        label->setText(text);
+        label->setProperty(kWholeText, QVariant());
+        label->setProperty(kShortened, QVariant());
+        label->setAccessibleName(QString());
+    }
+    const int shown = std::clamp(static_cast<int>(starts.size()), 1, lines);
+    label->setFixedHeight(QFontMetrics(font).lineSpacing() * shown);
+}
+
+}  // namespace vireloom
