@@ -158,13 +158,30 @@ TEST_F(SearchFixture, SuggestionsAreStoredAndSeedingPreparesALoadMore) {
     EXPECT_EQ(UserDefaultService::shared().suggestionBook(), r.values[0]);
     EXPECT_TRUE(searchHistory.empty());
 
-    service->seedSearchHistory("Personal Development", r.values[0]);
+    service->seedSearchHistory("Personal Development", {r.values[0].begin(), r.values[0].end()});
     ASSERT_EQ(searchHistory.size(), 3u);
     EXPECT_EQ(searchHistory[0], (MessageModel{"system", "SC"}));
     EXPECT_EQ(searchHistory[1], (MessageModel{"user", "Category Personal Development (10)"}));
     reply(kPage);
     run(service->loadMoreBooks());
     EXPECT_EQ(sentBody(1)["messages"].size(), 4u);
+}
+
+// A reply may hold tens of thousands of suggestions: the stream, the state store and the screens share
+// the one decoded list (no copy of a book), and what is stored is that list.
+TEST_F(SearchFixture, SuggestionsAreStoredAndPublishedAsOneSharedList) {
+    json page = {{"data", json::array()}};
+    for (int i = 0; i < 500; ++i)
+        page["data"].push_back({{"title", "T" + std::to_string(i)}, {"subtitle", ""}, {"author", "A"}, {"chapters", {"c"}}});
+    reply(page);
+    auto r = run(service->fetchSuggestedBooks({"A"}));
+    ASSERT_EQ(r.values.size(), 1u);
+    const auto published = ModelManagerImpl::shared().suggestionBookPublisher.value();
+    ASSERT_EQ(published.size(), 500u);
+    EXPECT_EQ(published[499].title, "T499");
+    EXPECT_EQ(&published[0], &r.values[0][0]) << "the emitted list is a copy of the published one";
+    const std::vector<BookSearchModel> stored = UserDefaultService::shared().suggestionBook();
+    EXPECT_EQ(stored, published);
 }
 
 TEST_F(SearchFixture, BookDetailsUseTheMainModelAndTheChosenLanguage) {

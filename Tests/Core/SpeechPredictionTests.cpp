@@ -161,7 +161,7 @@ TEST_F(SpeechFixture, PollsEveryOneAndAHalfSecondsThenDownloadsTheAudioWithoutTh
 }
 
 TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpeechExchange) {
-    // A fetch and a realtime poll, each answered only after 30 s.
+    // Two fetches, each answered only after 30 s.
     DevBackend config;
     ASSERT_TRUE(config.start());
     auto held = ScriptedReply::json(200, R"({"a":"1"})");
@@ -169,9 +169,8 @@ TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpee
     for (int i = 0; i < 2; ++i) config.enqueue("/remote-config", held);
     auto service = std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(config.baseURL() + "/remote-config"));
     service->setConfigSettings({0});
-    bool fetched = false;
-    service->fetch(0, [&](RemoteConfigFetchStatus, std::optional<AppError>) { fetched = true; });
-    Disposable listener = service->addOnConfigUpdateListener([](std::optional<AppError>) {});
+    int fetched = 0;
+    for (int i = 0; i < 2; ++i) service->fetch(0, [&](RemoteConfigFetchStatus, std::optional<AppError>) { ++fetched; });
     ASSERT_TRUE(env.runUntil([&] { return config.requests("/remote-config").size() == 2; })) << "both wait at once";
     const int configRequests = HttpClient::unfinishedRequests();
 
@@ -205,8 +204,7 @@ TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpee
     EXPECT_NEAR(pollTimes[1], 1.5, 1e-3);
     EXPECT_NEAR(env.scheduler->elapsed() - start, 1.5, 1e-3) << "downloaded as soon as it succeeded";
     EXPECT_EQ(backend.requests("/v1/files/p1.mp3").size(), 1u);
-    EXPECT_FALSE(fetched) << "the configuration is still on its way";
-    listener.dispose();
+    EXPECT_EQ(fetched, 0) << "the configuration is still on its way";
 }
 
 TEST_F(SpeechFixture, EachWayAPredictionEndsGivesOneCompletionWithItsError) {

@@ -127,7 +127,7 @@ TEST(Launch, AReturningUserReachesHomeOnTheKeptConfigurationWhileTheServerHoldsI
         test::ConsoleCapture console;
         DevBackend server;
         ASSERT_TRUE(server.start());
-        for (int i = 0; i < 2; ++i) server.enqueue("/remote-config", ScriptedReply::hang());  // the fetch and a poll
+        server.enqueue("/remote-config", ScriptedReply::hang());  // the fetch
         if (c.kept)
             std::ofstream(env.home / "remote_config.json")
                 << R"({"active":{"onboarding_configs":"onboarding_v1","limit_configs":"{\"load_more\":7,\"input_search\":1,)"
@@ -154,6 +154,34 @@ TEST(Launch, AReturningUserReachesHomeOnTheKeptConfigurationWhileTheServerHoldsI
         EXPECT_GE(HttpClient::unfinishedRequests(), 1) << "the fetch is still held";
         server.stop();
     }
+}
+
+// A returning launch fetches the configuration and keeps a realtime listener: the listener starts
+// from the fetched document, so the server is asked once until the first poll, 30 s later.
+TEST(Launch, AReturningLaunchAsksForTheConfigurationOnceBeforeItsFirstPoll) {
+    test::TestEnvironment env;
+    DevBackend server;
+    ASSERT_TRUE(server.start());
+    const std::string path = "/remote-config";
+    RemoteConfigService::setShared(
+        std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigHttpSource>(server.baseURL() + path, 30.0)));
+    UserDefaultService::shared().setIsFirstLaunch(false);
+    auto& config = RemoteConfigManagerImpl::shared();
+    ASSERT_TRUE(config.hasRealtimeListener());
+    AppDelegate delegate;
+    delegate.launchApplication();
+    delegate.handleBecomeActive();
+    // Every read of the source the launch started has been answered and handled.
+    ASSERT_TRUE(env.runUntil([&] { return config.didGetConfigValue() && HttpClient::unfinishedRequests() == 0; }));
+    EXPECT_EQ(server.requests(path).size(), 1u);
+    env.advance(29);
+    ASSERT_TRUE(env.runUntil([&] { return HttpClient::unfinishedRequests() == 0; }));
+    EXPECT_EQ(server.requests(path).size(), 1u);
+    // The listener polls on: the next read is its first poll, a conditional one.
+    env.advance(1.5);
+    ASSERT_TRUE(env.runUntil([&] { return server.requests(path).size() == 2; }));
+    EXPECT_TRUE(server.requests(path)[1].header("If-None-Match"));
+    server.stop();
 }
 
 TEST(Launch, RoutesByTheOnboardingStringOnTheFirstLaunchAndToHomeAfterIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/WordKeepingLabel.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/Window.h"
 #include "Io/Bundle.h"
@@ -132,6 +134,19 @@ TEST(NoBackend, TheFirstBackendRequestOpensNoConnectionAndItsDetailsNameTheSetti
         EXPECT_TRUE(details.contains("VIRELOOM_API_BASE_URL")) << details.toStdString();
         EXPECT_TRUE(details.contains("\"apiBaseURL\"")) << details.toStdString();
         EXPECT_GT(popup->errorFrame()->height(), popup->errorDetailLabel()->geometry().top());
+        // The settings file's path stays whole on one line, and every line fits the card.
+        auto* label = dynamic_cast<WordKeepingLabel*>(popup->errorDetailLabel());
+        ASSERT_NE(label, nullptr) << "the details break lines inside words";
+        const QString path = QString::fromStdString((Bundle::main().resourcesDir() / "AppInfo.json").string());
+        const auto lines = label->linesFor(label->width());
+        int holding = 0;
+        for (const auto& line : lines) {
+            EXPECT_LE(QFontMetricsF(line.font).horizontalAdvance(line.text), label->width()) << line.text.toStdString();
+            EXPECT_GE(line.font.pixelSize(), label->font().pixelSize() / 2);
+            holding += line.text.contains(path) ? 1 : 0;
+        }
+        EXPECT_EQ(holding, 1) << details.toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
         if (freshToken) test::saveGalleryShot(&app.window, "NoBackend-details", QColor());
 
         // A connection would have come before any reply could fail, so it would be waiting by now.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Components/Popup/NotificationPopup.h"
+#include "Components/Popup/WordKeepingLabel.h"
+#include "Extensions/AppFonts.h"
 #include "Desktop/DesktopOpener.h"
 #include "Desktop/MailComposer.h"
 #include "Extensions/Palette.h"
@@ -233,6 +236,45 @@ TEST(ErrorPopup, LimitsLongDetailsToTheirMaximumAndShowsServerTextAsPlainText) {
     EXPECT_EQ(popup->errorDetailLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(popup->errorCodeLabel()->textFormat(), Qt::PlainText);
     EXPECT_GE(popup->frameView()->y(), 0);
+}
+
+// Lines break at spaces only; a word wider than the label takes a line of its own, smaller down to
+// half size, and only a word too wide even then is cut, each piece fitting.
+TEST(ErrorPopup, DetailLinesBreakOnlyAtSpacesAndAWideWordGetsASmallerLineOfItsOwn) {
+    const QString path = "/usr/share/vireloom/resources/AppInfo.json";
+    const QString huge = QString("x").repeated(400);
+    struct Case {
+        QString text;
+        std::vector<QString> lines;  // expected line texts; empty: check only that `huge` is cut
+    };
+    WordKeepingLabel label;
+    label.setFont(appFont(18, FontStyle::Regular));
+    const int width = QFontMetrics(label.font()).horizontalAdvance(path) * 2 / 3;
+    for (const Case& c : {Case{"in " + path + " to the end", {"in", path, "to the end"}},
+                          Case{"a/b-c d/e-f\ng", {"a/b-c d/e-f", "g"}}, Case{"one " + huge, {}}}) {
+        label.setText(c.text);
+        const auto lines = label.linesFor(width);
+        int height = 0;
+        for (const auto& line : lines) {
+            EXPECT_LE(QFontMetricsF(line.font).horizontalAdvance(line.text), width) << line.text.toStdString();
+            EXPECT_GE(line.font.pixelSize(), label.font().pixelSize() / 2);
+            height += QFontMetrics(line.font).lineSpacing();
+        }
+        EXPECT_EQ(label.heightForWidth(width), height);
+        if (c.lines.empty()) {
+            QString joined;
+            for (size_t i = 1; i < lines.size(); ++i) joined += lines[i].text;
+            EXPECT_EQ(joined, huge);
+            EXPECT_GT(lines.size(), 2u);
+            continue;
+        }
+        std::vector<QString> texts;
+        for (const auto& line : lines) texts.push_back(line.text);
+        EXPECT_EQ(texts, c.lines) << c.text.toStdString();
+    }
+    label.setText("in " + path + " to the end");
+    EXPECT_LT(label.linesFor(width)[1].font.pixelSize(), label.font().pixelSize()) << "the path is made smaller";
+    EXPECT_EQ(label.linesFor(width)[0].font, label.font());
 }
 
 TEST(ErrorPopup, SendEmailHidesAtOnceAndPresentsTheSupportMailOneTurnLater) {

@@ -141,6 +141,10 @@ TEST(SearchScreen, APlainOpenSearchesByTextShowsResultsAndPagesOn) {
     EXPECT_TRUE(f.screen->searchView()->searchTextField()->hasFocus());
     EXPECT_FALSE(f.screen->resultSearchView()->isVisible());
     EXPECT_FALSE(f.screen->youMayWantToReadView()->isVisible());
+    // The strip holds the state store's suggestions themselves, not a copy.
+    const auto& strip = f.screen->youMayWantToReadView()->bookSearchs();
+    ASSERT_EQ(strip.size(), 2u);
+    EXPECT_EQ(&strip[0], &ModelManagerImpl::shared().suggestionBookPublisher.value()[0]);
     EXPECT_GT(f.screen->categoryView()->cateCollectionView()->numberOfItems(), 0);
     f.shot("search-open");
 

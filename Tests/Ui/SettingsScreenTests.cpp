@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Components/Header/ScreenHeader.h"
+#include "Components/Others/CoverTextColor.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/SymbolButton.h"
 #include "Desktop/AppIcons.h"
@@ -233,4 +239,44 @@ TEST(LogoScreen, MarksTheStoredIconAndStoresTheChoiceOnlyOnSelect) {
     AppIcons::setAlternateIconName(QString("AppIcon_9"));
     EXPECT_EQ(AppIcons::alternateIconName(), QString("AppIcon_3"));
     EXPECT_EQ(AppIcons::requestCount(), 4);
+}
+
+// An unmarked tile has no border: its own artwork is all that sets it apart from the screen, so
+// each edge of it must stand out from the screen just outside (3:1, as for any control's outline).
+TEST(LogoScreen, EveryIconTileStandsOutFromTheScreenWhenNotMarked) {
+    Fixture f;
+    auto logo = std::make_shared<LogoViewController>();
+    f.nav->pushViewController(logo, false);
+    f.env.advance(1);
+    CollectionView* grid = logo->logoCollectionView();
+    const auto edgeContrast = [&](int index) {
+        QImage shot(f.window.size(), QImage::Format_ARGB32);
+        shot.fill(colorCream());
+        QPainter painter(&shot);
+        f.window.render(&painter);
+        painter.end();
+        QWidget* cell = grid->cellForItem(index);
+        const QRect r(cell->mapTo(&f.window, QPoint()), cell->size());
+        const QPoint c = r.center();
+        const int d = 4;  // clear of the tile's anti-aliased edge, inside and outside
+        double lowest = 21;
+        for (const auto& [inside, outside] : std::vector<std::pair<QPoint, QPoint>>{
+                 {{c.x(), r.top() + d}, {c.x(), r.top() - d}},
+                 {{c.x(), r.bottom() - d}, {c.x(), r.bottom() + d}},
+                 {{r.left() + d, c.y()}, {r.left() - d, c.y()}},
+                 {{r.right() - d, c.y()}, {r.right() + d, c.y()}}})
+            lowest = std::min(lowest, contrastRatio(shot.pixelColor(inside), shot.pixelColor(outside)));
+        return lowest;
+    };
+    const auto click = [&](int index) {
+        QWidget* cell = grid->cellForItem(index);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        f.env.advance(1);
+        ASSERT_EQ(grid->selectedIndex(), index);
+    };
+    click(1);
+    test::saveGalleryShot(&f.window, "AppIcon-second-marked", colorCream());
+    for (int unmarked : {0, 2}) EXPECT_GE(edgeContrast(unmarked), 3.0) << "tile " << unmarked + 1;
+    click(0);
+    EXPECT_GE(edgeContrast(1), 3.0) << "tile 2";
 }

@@ -8,6 +8,10 @@
 // WheelStep/N      one wheel turn over the grid of N books, down and back up
 // SendMore/N       a Load more's send with N results shown (their reply text in the conversation): from the
 //                  call until the chat request is on its way (the current request), then cancelled
+// SuggestReply/N   a suggestion reply of N books from the local backend, asked for as the open screen asks
+//                  (the request's completion on main), until the strip has them and the window has painted
+// OpenSuggested/N  the search screen presented (a new one, as the magnifier does) with N suggestions held,
+//                  until it has painted; then closed
 // Each reports the main thread's longest single event: longest_event_ms is the median over the
 // iterations of each one's longest event, longest_event_max_ms the longest of all of them, and
 // longest_event_cpu_ms and longest_event_cpu_max_ms the same in the main thread's CPU time (what
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include "../TimingApplication.h"
+#include "DevBackend.h"
 #include "Framework/CollectionView.h"
 #include "Framework/QtMainScheduler.h"
 #include "Framework/ViewController.h"
@@ -57,6 +62,7 @@
 #include "ViewModels/SearchViewModel.h"
 #include "Views/Search/AiSearchView.h"
 #include "Views/Search/BookCell.h"
+#include "Views/Search/ListOfBookSearchView.h"
 #include "Views/Search/NewSearchResultView.h"
 #include "Views/Search/SearchMainViewController.h"
 
@@ -269,6 +275,89 @@ void SendMore(benchmark::State& state) {
     report(state, "SendMore", samples);
 }
 
+// Short records, so that the reply of 80,000 stays under the chat reply limit.
+std::vector<BookSearchModel> makeSuggestions(int n) {
+    std::vector<BookSearchModel> books;
+    books.reserve(n);
+    for (int i = 0; i < n; ++i) books.push_back({"S" + std::to_string(i + 1), "", "A" + std::to_string(i % 97), {}});
+    return books;
+}
+
+DevBackend& chatBackend() {
+    static auto* backend = [] {
+        auto* made = new DevBackend;
+        if (!made->start()) std::fprintf(stderr, "the local backend did not start\n");
+        made->setRequireToken(false);
+        return made;
+    }();
+    return *backend;
+}
+
+void SuggestReply(benchmark::State& state) {
+    auto& open = searchScreen();
+    auto& store = ModelManagerImpl::shared();
+    const auto viewModel = SearchViewModel::shared();
+    const int n = static_cast<int>(state.range(0));
+    DevBackend& backend = chatBackend();
+    ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
+    UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", 0});
+    const auto content = encodeJsonText(ResponseBookSearchModel{makeSuggestions(n)});
+    const std::string envelope =
+        nlohmann::json{{"choices", {{{"message", {{"role", "assistant"}, {"content", *content}}}}}}}.dump();
+    ListOfBookSearchView* strip = open.screen->youMayWantToReadView();
+    Samples samples;
+    for (auto _ : state) {
+        open.runAsEvent([&] { store.suggestionBookPublisher.accept({}); });
+        backend.enqueue("/api/v1/chat", ScriptedReply::json(200, envelope));
+        bool done = false, failed = false;
+        samples.start();
+        // As the screen's request flow does: subscribed in a main-thread event, the work begun off it.
+        sharedSchedulers().main->schedule([&] {
+            viewModel->fetchSuggestedBooks({"A", "B"})
+                .subscribeOn(sharedSchedulers().background)
+                .observeOn(sharedSchedulers().main)
+                .subscribe([&](const auto&) { done = true; }, [&](const AppError&) { failed = true; });
+        });
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!done && !failed && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        open.settle();
+        state.SetIterationTime(samples.stop());
+        if (!done) state.SkipWithError("the suggestions did not come");
+        if (static_cast<int>(strip->bookSearchs().size()) != n) state.SkipWithError("the strip does not hold them");
+    }
+    state.counters["reply_bytes"] = static_cast<double>(envelope.size());
+    report(state, "SuggestReply", samples);
+}
+
+void OpenSuggested(benchmark::State& state) {
+    auto& store = ModelManagerImpl::shared();
+    const int n = static_cast<int>(state.range(0));
+    searchScreen().runAsEvent([&] { store.suggestionBookPublisher.accept(makeSuggestions(n)); });
+    Window window;
+    auto host = std::make_shared<ViewController>();
+    window.setRootViewController(host);
+    window.makeKeyAndVisible();
+    OpenSearchScreen::settle();
+    Samples samples;
+    for (auto _ : state) {
+        auto screen = std::make_shared<SearchMainViewController>();
+        screen->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+        samples.start();
+        // As the magnifier's tap does: presented in a main-thread event.
+        sharedSchedulers().main->schedule([&] { host->present(screen, false); });
+        OpenSearchScreen::settle();
+        state.SetIterationTime(samples.stop());
+        if (static_cast<int>(screen->youMayWantToReadView()->bookSearchs().size()) != n)
+            state.SkipWithError("the strip does not hold them");
+        host->dismiss(false);
+        screen.reset();
+        OpenSearchScreen::settle();
+    }
+    window.setRootViewController(nullptr);
+    report(state, "OpenSuggested", samples);
+}
+
 // The floor of a showing: one more frame of the screen with N books on show.
 void PaintFrame(benchmark::State& state) {
     auto& open = searchScreen();
@@ -300,6 +389,17 @@ void printTable() {
                     show.mainMs, show.longestMs, show.longestMaxMs, show.longestCpuMs, show.longestCpuMaxMs, more.mainMs,
                     more.longestMs, more.longestMaxMs, more.longestCpuMs, more.longestCpuMaxMs, f,
                     f > 0 ? show.mainMs / f : 0, f > 0 ? more.mainMs / f : 0);
+    }
+    std::printf("\nSuggestions: main-thread ms of a reply's showing and of opening the screen with them (busy median),"
+                " longest event (median; max; CPU median; CPU max)\n");
+    std::printf("%8s | %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s | %8s\n", "books", "reply", "longest", "max", "cpu",
+                "cpu_max", "open", "longest", "max", "cpu", "cpu_max", "floor");
+    for (const auto& [n, reply] : figures["SuggestReply"]) {
+        const Figures open = figures["OpenSuggested"].count(n) ? figures["OpenSuggested"].at(n) : Figures{};
+        const double f = floor.count(n) ? floor.at(n).mainMs : 0;
+        std::printf("%8d | %7.2f %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f %7.2f | %8.2f\n", n, reply.busyMs,
+                    reply.longestMs, reply.longestMaxMs, reply.longestCpuMs, reply.longestCpuMaxMs, open.busyMs,
+                    open.longestMs, open.longestMaxMs, open.longestCpuMs, open.longestCpuMaxMs, f);
     }
     std::printf("\nLoad more's send: ms until sent (median), main busy in it (median), main's longest event (median; max;"
                 " CPU median; CPU max)\n");
@@ -342,6 +442,8 @@ BENCHMARK(ShowResults)->Apply(sizes)->UseManualTime();
 BENCHMARK(LoadMore)->Apply(sizes)->UseManualTime();
 BENCHMARK(WheelStep)->Apply(sizes)->UseManualTime();
 BENCHMARK(SendMore)->Apply(sizes)->UseManualTime();
+BENCHMARK(SuggestReply)->Apply(sizes)->UseManualTime();
+BENCHMARK(OpenSuggested)->Apply(sizes)->UseManualTime();
 
 }  // namespace
 

@@ -89,6 +89,10 @@ struct RemoteConfigService::State {
     Values defaults;
     std::optional<Values> fetched;
     double fetchTime = 0;
+    // The fetches reading the source now, and the text the last successful one read: a listener added
+    // meanwhile starts from that document rather than reading the source again at once.
+    int fetchesReading = 0;
+    std::optional<std::string> fetchedText;
     Disposable lifetime;
 };
 
@@ -164,12 +168,21 @@ void RemoteConfigService::fetch(double expirationDuration,
             return;
         }
     }
+    {
+        std::lock_guard lock(st->mutex);
+        ++st->fetchesReading;
+    }
     // The source is asked from the utility queue, which it holds only while it reads; an HTTP source
     // answers there when its reply is in.
     sharedSchedulers().utility->schedule([st, main, completion, now] {
         st->source->load([st, main, completion, now](std::optional<std::string> text, AppError error) {
             std::optional<Values> values;
             if (text) values = parseDocument(*text, error);
+            {
+                std::lock_guard lock(st->mutex);
+                --st->fetchesReading;
+                if (values) st->fetchedText = std::move(text);
+            }
             main->schedule([st, completion, values, error, now] {
                 if (!values) {
                     completion(RemoteConfigFetchStatus::failure, error);
@@ -212,7 +225,9 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
     st->lifetime.add(registration);
     // Each poll reads the source off the main thread; a new document is fetched and reported. The
     // text last read is kept on the utility queue, where the reads are: a document read again unchanged
-    // is not parsed again. The next poll is timed from the handling of this one's answer.
+    // is not parsed again. The next poll is timed from the handling of this one's answer. The first
+    // document seen is the baseline, not a change: the one a fetch read, when there is one, else the
+    // first poll's.
     auto lastSeen = std::make_shared<std::optional<std::string>>();
     auto timer = std::make_shared<Disposable>();
     registration.add([timer] { timer->dispose(); });
@@ -223,6 +238,10 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
         utility->schedule([st, main, callback, registration, lastSeen, weakPoll, timer] {
             st->source->load([st, main, callback, registration, lastSeen, weakPoll, timer](std::optional<std::string> text,
                                                                                           AppError error) {
+                if (!lastSeen->has_value()) {
+                    std::lock_guard lock(st->mutex);
+                    *lastSeen = st->fetchedText;
+                }
                 // A new document parsed, after a first one: what the main thread hands on.
                 std::optional<Values> values;
                 if (text && *lastSeen != text) {
@@ -246,7 +265,15 @@ Disposable RemoteConfigService::addOnConfigUpdateListener(std::function<void(std
         });
     };
     registration.add([poll] {});  // the poll loop lives as long as the registration
-    (*poll)();
+    // A fetch that has read the source, or is reading it, gives the baseline: the first poll waits a
+    // whole interval, so a launch reads the document once, not twice at the same moment.
+    bool fetchGivesBaseline = false;
+    {
+        std::lock_guard lock(st->mutex);
+        fetchGivesBaseline = st->fetchesReading > 0 || st->fetchedText.has_value();
+    }
+    if (fetchGivesBaseline) *timer = main->scheduleAfter(st->source->pollInterval(), *poll);
+    else (*poll)();
     return registration;
 }
 

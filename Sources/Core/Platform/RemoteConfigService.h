@@ -49,7 +49,9 @@ public:
     void fetch(double expirationDuration,
                std::function<void(RemoteConfigFetchStatus, std::optional<AppError>)> completion);
     void activate(std::function<void(bool changed, std::optional<AppError>)> completion);
-    // Calls back (on main) whenever the source's document differs from the last one seen.
+    // Calls back (on main) whenever the source's document differs from the last one seen. While a fetch
+    // reads the source, or after one has, the source is first polled one poll interval later, from the
+    // fetched document; otherwise at once, for the document to compare with.
     Disposable addOnConfigUpdateListener(std::function<void(std::optional<AppError>)> callback);
 
     // The in-app defaults (a JSON object of key -> value): what configValue reads until values have

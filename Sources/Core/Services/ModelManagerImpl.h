@@ -41,7 +41,7 @@ public:
     BehaviorRelay<LibrarySnapshot> recentListPublisher{LibrarySnapshot{}};
     // The AI's books on the search screen, one shared list per change.
     BehaviorRelay<SearchResultList> searchResultPublisher{SearchResultList{}};
-    BehaviorRelay<std::vector<BookSearchModel>> suggestionBookPublisher{{}};
+    BehaviorRelay<SearchResultList> suggestionBookPublisher{{}};
     BehaviorRelay<bool> showGestureTapPublisher{false};
     BehaviorRelay<bool> showCustomRatingPublisher{false};
     BehaviorRelay<std::string> readingModePublisher{std::string()};

@@ -13,11 +13,13 @@ SearchResultList::SearchResultList() {
     pages_ = none;
 }
 
-SearchResultList::SearchResultList(std::vector<BookSearchModel> books) : SearchResultList() {
-    if (books.empty()) return;
-    size_ = books.size();
-    pages_ = std::make_shared<const Pages>(
-        Pages{Page{std::make_shared<const std::vector<BookSearchModel>>(std::move(books)), 0}});
+SearchResultList::SearchResultList(std::vector<BookSearchModel> books)
+    : SearchResultList(books.empty() ? nullptr : std::make_shared<const std::vector<BookSearchModel>>(std::move(books))) {}
+
+SearchResultList::SearchResultList(std::shared_ptr<const std::vector<BookSearchModel>> books) : SearchResultList() {
+    if (!books || books->empty()) return;
+    size_ = books->size();
+    pages_ = std::make_shared<const Pages>(Pages{Page{std::move(books), 0}});
 }
 
 SearchResultList::SearchResultList(std::initializer_list<BookSearchModel> books)

@@ -62,6 +62,8 @@ public:
     SearchResultList();
     SearchResultList(std::vector<BookSearchModel> books);  // NOLINT: implicit on purpose
     SearchResultList(std::initializer_list<BookSearchModel> books);
+    // Shares `books` as its one page (none when empty or absent).
+    explicit SearchResultList(std::shared_ptr<const std::vector<BookSearchModel>> books);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

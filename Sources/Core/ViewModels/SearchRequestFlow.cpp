@@ -204,7 +204,7 @@ void SearchRequestFlow::requestSuggestBooks(const std::vector<std::string>& titl
         .subscribeOn(sharedSchedulers().background)
         .observeOn(sharedSchedulers().main)
         .subscribe(
-                   [weak](const std::vector<BookSearchModel>&) {
+                   [weak](const SearchResultList&) {
                        if (auto self = weak.lock()) self->renewal(StateResquest::loadSuggestBook).finished();
                    },
                    [weak](const AppError& error) {

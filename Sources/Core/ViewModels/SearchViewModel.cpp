@@ -45,6 +45,18 @@ bool fromJson(const nlohmann::json& in, SearchReplyPage& out) {
     return true;
 }
 
+// The suggested books, decoded off the main thread into the list that is stored and published.
+struct SuggestionReply {
+    std::shared_ptr<const std::vector<BookSearchModel>> books;
+};
+
+bool fromJson(const nlohmann::json& in, SuggestionReply& out) {
+    ResponseBookSearchModel reply;
+    if (!fromJson(in, reply)) return false;
+    out.books = std::make_shared<const std::vector<BookSearchModel>>(std::move(reply.data));
+    return true;
+}
+
 // Runs the request's work when subscribed, with the service held strongly only from then on.
 template <class T>
 Observable<T> withService(const std::weak_ptr<SearchViewModel>& weak,
@@ -167,8 +179,8 @@ Observable<SearchResultList> SearchViewModel::loadMoreBooks() {
     });
 }
 
-Observable<std::vector<BookSearchModel>> SearchViewModel::fetchSuggestedBooks(const std::vector<std::string>& titles) {
-    using List = std::vector<BookSearchModel>;
+Observable<SearchResultList> SearchViewModel::fetchSuggestedBooks(const std::vector<std::string>& titles) {
+    using List = SearchResultList;
     return withService<List>(weak_from_this(), [titles](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
         std::string joined;
         for (size_t i = 0; i < titles.size(); ++i) joined += (i ? ", " : "") + titles[i];
@@ -176,15 +188,22 @@ Observable<std::vector<BookSearchModel>> SearchViewModel::fetchSuggestedBooks(co
         std::vector<MessageModel> messages = {{"system", role.system},
                                               {"user", fillPlaceholders(role.user, {{"replace_book_titles", joined}})}};
         Console::log("===> CHECK POINT 1 - SUGGESTION BOOK REQUEST: " + printed(messages));
-        sendChatRequest<ResponseBookSearchModel>(
-            messages, true, 1, [self, e](std::optional<ResponseBookSearchModel> reply, std::optional<AppError> error) {
+        sendChatRequest<SuggestionReply>(
+            messages, true, 1, [self, e](std::optional<SuggestionReply> reply, std::optional<AppError> error) {
                 if (!reply) {
                     e.onError(error.value_or(AppError{}));
                     return;
                 }
-                self->modelManager.suggestionBookPublisher.accept(reply->data);
-                self->userDefault.setSuggestionBook(reply->data);
-                e.success(reply->data);
+                // The reply may hold tens of thousands of books: they are written out and stored on the
+                // background queue, in the order the replies came, and the list that everyone shares is
+                // published on main once stored.
+                sharedSchedulers().background->schedule([self, e, books = std::move(reply->books)] {
+                    self->userDefault.setSuggestionBook(*books);
+                    sharedSchedulers().main->schedule([self, e, list = SearchResultList(books)] {
+                        self->modelManager.suggestionBookPublisher.accept(list);
+                        e.success(list);
+                    });
+                });
             });
     });
 }

@@ -42,7 +42,8 @@ public:
     Observable<SearchResultList> searchBooks(const std::string& text, const std::string& category,
                                              std::shared_ptr<ChatCancelToken> cancelToken = nullptr);
     Observable<SearchResultList> loadMoreBooks();
-    Observable<std::vector<BookSearchModel>> fetchSuggestedBooks(const std::vector<std::string>& titles);
+    // Emits the suggested books once they are stored and published.
+    Observable<SearchResultList> fetchSuggestedBooks(const std::vector<std::string>& titles);
     void seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books);
     Observable<BookLanguageModel> fetchBookDetail(const BookSearchModel& book);
     // Emits the empty text once the summary is stored in the library.

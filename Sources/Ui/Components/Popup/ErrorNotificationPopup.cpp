@@ -13,6 +13,7 @@
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/PopupLayout.h"
+#include "Components/Popup/WordKeepingLabel.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
@@ -45,7 +46,7 @@ ErrorNotificationPopup::ErrorNotificationPopup(QWidget* parent)
       subtitleLabel_(new AttributedLabel(frameView_)),
       errorFrame_(new QWidget(frameView_)),
       errorCodeLabel_(new QLabel(errorFrame_)),
-      errorDetailLabel_(new QLabel(errorFrame_)),
+      errorDetailLabel_(new WordKeepingLabel(errorFrame_)),
       contactUsButton_(nullptr),
       okButton_(nullptr),
       buttonRow_(new QWidget(frameView_)) {
@@ -67,7 +68,8 @@ void ErrorNotificationPopup::setupErrorPopupViews() {
     subtitleLabel_->installEventFilter(this);
     subtitleLabel_->setCursor(Qt::PointingHandCursor);
 
-    // The code and the description come from the server: plain text only.
+    // The code and the description come from the server: plain text only. The description may name
+    // a file or an address, which stays whole on its line.
     errorCodeLabel_->setTextFormat(Qt::PlainText);
     errorCodeLabel_->setFont(appFont(18, FontStyle::Bold));
     setTextAndColor(errorCodeLabel_, "Error code:", colorNearBlack());

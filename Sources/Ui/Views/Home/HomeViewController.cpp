@@ -255,7 +255,7 @@ void HomeViewController::setupRx() {
         .disposed(disposeBag_);
     searchViewModel->modelManager.suggestionBookPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::vector<BookSearchModel>& books) {
+        .subscribe([self](const SearchResultList& books) {
             if (!self) return;
             self->suggestBookView_->setSuggestedBooks("Book Suggestion", books);
             self->layoutRoom();

@@ -65,7 +65,7 @@ QSize SuggestHomeView::sizeHint() const {
     return {393, title + static_cast<int>(scaled(8) + scaled(122))};
 }
 
-void SuggestHomeView::setSuggestedBooks(const QString& title, const std::vector<BookSearchModel>& books) {
+void SuggestHomeView::setSuggestedBooks(const QString& title, const SearchResultList& books) {
     titleLabel_->setText(title);
     if (books.empty()) return;
     bookSearchs_ = books;
@@ -88,7 +88,7 @@ int SuggestHomeView::numberOfItems(CollectionView&) { return static_cast<int>(bo
 
 CollectionViewCell* SuggestHomeView::cellForItem(CollectionView& view, int index) {
     auto* cell = view.dequeueReusableCell<BookHomeCell>("BookHomeCell", index);
-    cell->configureSuggestedBook(bookSearchs_.at(static_cast<size_t>(index)), coverName(index));
+    cell->configureSuggestedBook(bookSearchs_[static_cast<size_t>(index)], coverName(index));
     return cell;
 }
 

@@ -6,6 +6,7 @@
 #include "Framework/CollectionViewDataSource.h"
 #include "Framework/CollectionViewDelegate.h"
 #include "Models/BookSearchModel.h"
+#include "Services/SearchResultList.h"
 
 class QLabel;
 
@@ -24,13 +25,13 @@ public:
     QLabel* titleLabel() const { return titleLabel_; }
     CollectionView* sectionCollectionView() const { return sectionCollectionView_; }
     ActivityIndicator* loadingView() const { return loadingView_; }
-    const std::vector<BookSearchModel>& bookSearchs() const { return bookSearchs_; }
+    const SearchResultList& bookSearchs() const { return bookSearchs_; }
 
     // The book and the cover name its item shows.
     std::function<void(const BookSearchModel&, const QString&)> actionSelectBook;
 
     // Sets the title; a non-empty list replaces the shown books (an empty one changes nothing else).
-    void setSuggestedBooks(const QString& title, const std::vector<BookSearchModel>& books);
+    void setSuggestedBooks(const QString& title, const SearchResultList& books);
     void setSuggestionLoading(bool on);
 
     int numberOfItems(CollectionView& view) override;
@@ -43,7 +44,7 @@ private:
     QLabel* titleLabel_;
     CollectionView* sectionCollectionView_;
     ActivityIndicator* loadingView_;
-    std::vector<BookSearchModel> bookSearchs_;
+    SearchResultList bookSearchs_;  // shared with the state store, never copied
 };
 
 }  // namespace vireloom

@@ -35,7 +35,7 @@ ListOfBookSearchView::ListOfBookSearchView(QWidget* parent)
     sectionCollectionView_->setDelegate(this);
 }
 
-void ListOfBookSearchView::setSuggestionData(const QString& title, const std::vector<BookSearchModel>& books) {
+void ListOfBookSearchView::setSuggestionData(const QString& title, const SearchResultList& books) {
     titleLabel_->setText(title);
     setTextColor(titleLabel_, colorNearBlack());
     bookSearchs_ = books;
@@ -68,13 +68,13 @@ int ListOfBookSearchView::numberOfItems(CollectionView&) { return static_cast<in
 
 CollectionViewCell* ListOfBookSearchView::cellForItem(CollectionView& view, int index) {
     auto* cell = view.dequeueReusableCell<BookSearchCell>("BookSearchCell", index);
-    cell->configureBookSearchCell(bookSearchs_[index], index % coverPeriod);
+    cell->configureBookSearchCell(bookSearchs_[static_cast<size_t>(index)], index % coverPeriod);
     return cell;
 }
 
 void ListOfBookSearchView::didSelectItem(CollectionView&, int index) {
     if (index < 0 || index >= static_cast<int>(bookSearchs_.size())) return;
-    if (actionSelectBook) actionSelectBook(bookSearchs_[index], BookCoverTable::coverFor(index, coverPeriod));
+    if (actionSelectBook) actionSelectBook(bookSearchs_[static_cast<size_t>(index)], BookCoverTable::coverFor(index, coverPeriod));
 }
 
 }  // namespace vireloom

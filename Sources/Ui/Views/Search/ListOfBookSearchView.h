@@ -9,6 +9,7 @@
 #include "Framework/CollectionViewDelegate.h"
 #include "Models/BookSearchModel.h"
 #include "Rx/Disposable.h"
+#include "Services/SearchResultList.h"
 
 class QLabel;
 
@@ -26,11 +27,11 @@ public:
 
     QLabel* titleLabel() const { return titleLabel_; }
     CollectionView* sectionCollectionView() const { return sectionCollectionView_; }
-    const std::vector<BookSearchModel>& bookSearchs() const { return bookSearchs_; }
+    const SearchResultList& bookSearchs() const { return bookSearchs_; }
 
     std::function<void(const BookSearchModel& book, const std::string& cover)> actionSelectBook;
 
-    void setSuggestionData(const QString& title, const std::vector<BookSearchModel>& books);
+    void setSuggestionData(const QString& title, const SearchResultList& books);
     // Collapsed: title, gap and card row all take no height.
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return collapsed_; }
@@ -52,7 +53,7 @@ private:
     QLabel* titleLabel_;
     CollectionView* sectionCollectionView_;
     std::shared_ptr<FlowLayout> layout_;
-    std::vector<BookSearchModel> bookSearchs_;
+    SearchResultList bookSearchs_;  // shared with the state store, never copied
     bool collapsed_ = false;
     DisposeBag disposeBag_;
 };

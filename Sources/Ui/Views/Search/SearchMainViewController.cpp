@@ -184,7 +184,7 @@ void SearchMainViewController::setupRx() {
     store.searchResultPublisher.asObservable().observeOn(main).subscribe([weak](const SearchResultList& books) {
         if (auto self = weak.lock()) self->handleSearchResults(books);
     }).disposed(disposeBag_);
-    store.suggestionBookPublisher.asObservable().observeOn(main).subscribe([weak](const std::vector<BookSearchModel>& books) {
+    store.suggestionBookPublisher.asObservable().observeOn(main).subscribe([weak](const SearchResultList& books) {
         if (auto self = weak.lock()) self->updateSuggestionStrip(books);
     }).disposed(disposeBag_);
     applyInitialSearchState();
@@ -280,7 +280,7 @@ void SearchMainViewController::handleSearchResults(const SearchResultList& books
     layoutPage();
 }
 
-void SearchMainViewController::updateSuggestionStrip(const std::vector<BookSearchModel>& books) {
+void SearchMainViewController::updateSuggestionStrip(const SearchResultList& books) {
     youMayWantToReadView_->setSuggestionData(kStripTitle, books);
 }
 

@@ -62,7 +62,7 @@ public:
     void searchByCategory(const QString& title, CategoryIndexPath indexPath);
     void startCategorySearch(const std::string& category);
     void handleSearchResults(const SearchResultList& books);
-    void updateSuggestionStrip(const std::vector<BookSearchModel>& books);
+    void updateSuggestionStrip(const SearchResultList& books);
     void setSuggestionStripVisible(bool visible);
     void showSearchGuide(const BookSearchModel& book);
     void openOptionsForGuideBook(const BookSearchModel& book, const std::string& cover);
