@@ -71,6 +71,7 @@ bool AppDelegate::launchApplication() {
     window->resize(Window::screenBounds().size());
     window->setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
 
+    // The stored brightness, the first open, the library's load and the store notice: once the store is in.
     std::weak_ptr<bool> alive = alive_;
     StoreOpening::shared().whenOpen([this, alive] {
         if (alive.lock()) launchWithStore();
