@@ -18,6 +18,7 @@
 #include "Platform/Console.h"
 #include "Platform/LaunchPause.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/StoreOpening.h"
 #include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {
@@ -57,8 +58,10 @@ int main(int argc, char** argv) {
     vireloom::AppDelegate delegate;
     delegate.didFinishLaunching();
     brightness->attach(delegate.window.get());
-    // The icon chosen in the settings comes back on every start.
-    vireloom::AppIcons::restoreChosenIcon(QString::fromStdString(vireloom::UserDefaultService::shared().logoApp()));
+    // The icon chosen in the settings comes back on every start, once the settings store is open.
+    vireloom::StoreOpening::shared().whenOpen([] {
+        vireloom::AppIcons::restoreChosenIcon(QString::fromStdString(vireloom::UserDefaultService::shared().logoApp()));
+    });
 
     vireloom::ApplicationState state(delegate.window.get());
     state.didBecomeActive = [&delegate] { delegate.applicationDidBecomeActive(); };
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
     // A chapter's decoder threads end by themselves once their stream is let go; let go of it while the
     // main loop they report to still exists.
     vireloom::AudioPlayerService::shared().stopAudio();
-    // A change that returned is on disk before the process ends.
+    // A change that returned is on disk before the process ends (after the store's opening, when the app
+    // is closed while it runs).
     vireloom::UserDefaultService::shared().flushLibraryWrites();
     return status;
 }

@@ -1,9 +1,14 @@
 // Times the app's real screens, headless (QT_QPA_PLATFORM=offscreen), over a store of many books:
 //   vireloom_screen_timings prepare BOOKS FOLDER   makes FOLDER a returning user's data folder with BOOKS books
-//   vireloom_screen_timings home FOLDER            starts the app over FOLDER and quits once Home has appeared,
-//                                                  printing the time from the start of main, the books on
-//                                                  Home's shelf at its first frame, and (with a library)
-//                                                  when the shelf first shows books
+//   vireloom_screen_timings home FOLDER [cold]     starts the app over FOLDER and quits once Home has appeared,
+//                                                  printing the time from the start of main to the launch
+//                                                  picture's first frame (and the main thread's CPU time until
+//                                                  then), to Home, the longest stretch the main thread spent
+//                                                  on one event in between, the books on Home's shelf at its
+//                                                  first frame, and (with a library) when the shelf first
+//                                                  shows books. `cold`: the store's files are dropped from
+//                                                  the page cache first (posix_fadvise, no root needed), so
+//                                                  the store is read from the disk as after a reboot
 //   vireloom_screen_timings turn FOLDER [PAGES]    then opens the reader on a book of the library and turns
 //                                                  PAGES pages with the Next button, printing per page the
 //                                                  time and the main thread's CPU time of the click itself
@@ -21,7 +26,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "../SampleLibrary.h"
 #include "TimingApplication.h"
@@ -86,14 +94,46 @@ int prepare(int books, const std::string& folder) {
     return 0;
 }
 
+// Drops the file's pages from the page cache and returns the share of them still cached (0 to 1; -1 when
+// there is no such file). Written pages are flushed first, so that all of them can go.
+double dropFromPageCache(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    double cached = 0;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (size > 0) {
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            std::vector<unsigned char> resident(static_cast<std::size_t>((size + page - 1) / page));
+            if (::mincore(map, static_cast<std::size_t>(size), resident.data()) == 0)
+                cached = static_cast<double>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) {
+                             return (r & 1) != 0;
+                         })) / static_cast<double>(resident.size());
+            ::munmap(map, static_cast<std::size_t>(size));
+        }
+    }
+    ::close(fd);
+    return cached;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto start = Clock::now();
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "home" && argc > 3 && std::string(argv[3]) == "cold") {
+        double cached = 0;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            cached = std::max(cached, dropFromPageCache(std::string(argv[2]) + "/settings.sqlite" + suffix));
+        std::printf("store_still_cached %.1f%%\n", cached * 100);
+    }
+    // The app's own start: from here on, as a process started over the folder.
+    const auto start = Clock::now();
     if (mode == "prepare" && argc > 3) return prepare(std::atoi(argv[2]), argv[3]);
     if ((mode != "home" && mode != "turn") || argc < 3) {
-        std::fprintf(stderr, "usage: %s prepare BOOKS FOLDER | home FOLDER | turn FOLDER [PAGES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES]\n", argv[0]);
         return 2;
     }
     ::setenv("VIRELOOM_HOME", argv[2], 1);
@@ -101,7 +141,7 @@ int main(int argc, char** argv) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::setenv("VIRELOOM_SKIP_LAUNCH_PAUSE", "1", 1);
     ::setenv("VIRELOOM_NO_DESKTOP_OPEN", "1", 1);
-    const int pages = argc > 3 ? std::atoi(argv[3]) : 5;
+    const int pages = mode == "turn" && argc > 3 ? std::atoi(argv[3]) : 5;
 
     TimingApplication app(argc, argv);
     installQtSchedulers();
@@ -112,11 +152,21 @@ int main(int argc, char** argv) {
     });
     AppDelegate delegate;
     delegate.didFinishLaunching();
+    // The launch picture's first frame: the first delivery that painted. The main thread's CPU time until
+    // then is the work it did before anything could be seen.
+    if (!runUntil([&] { return app.firstFrameDone.has_value(); }, 60)) {
+        std::fprintf(stderr, "The launch picture was not drawn\n");
+        return 1;
+    }
+    std::printf("launch_first_frame_ms %.1f main_cpu_until_then_ms %.1f\n", msBetween(start, *app.firstFrameDone),
+                app.firstFrameCpuMs);
+    app.longestMs = 0;
     if (!runUntil([&] { return homeAppeared; }, 60)) {
         std::fprintf(stderr, "Home did not appear\n");
         return 1;
     }
-    std::printf("home_appeared_ms %.1f\n", msBetween(start, Clock::now()));
+    std::printf("home_appeared_ms %.1f longest_main_event_ms_after_first_frame %.1f\n", msBetween(start, Clock::now()),
+                app.longestMs);
     auto* nav = dynamic_cast<NavigationController*>(delegate.window->rootViewController());
     auto homeOnTop = [&] { return nav ? nav->topViewController() : nullptr; };
     // Home's first frame: the events the appearance queued, then one paint.

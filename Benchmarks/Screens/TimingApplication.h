@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace vireloom::bench {
 
@@ -29,6 +30,9 @@ public:
     double longestCpuMs = 0;
     double busyMs = 0;  // all outermost deliveries together
     int paints = 0;  // paint events delivered, at any depth
+    // When the outermost delivery in which the first paint event came had ended: the first frame drawn.
+    std::optional<Clock::time_point> firstFrameDone;
+    double firstFrameCpuMs = 0;  // the main thread's CPU time at that moment
     bool notify(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints;
         if (depth_++ > 0) {
@@ -38,7 +42,12 @@ public:
         }
         const auto start = Clock::now();
         const double cpu = threadCpuMs();
+        const int paintsBefore = paints;
         const bool done = QApplication::notify(receiver, event);
+        if (!firstFrameDone && paints > paintsBefore) {
+            firstFrameDone = Clock::now();
+            firstFrameCpuMs = threadCpuMs();
+        }
         const double spent = msBetween(start, Clock::now());
         busyMs += spent;
         longestMs = std::max(longestMs, spent);

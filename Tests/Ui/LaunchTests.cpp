@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "AppDelegate/AppDelegate.h"
 #include "DevBackend.h"
 #include "AppDelegate/BlogsDeeplinkHandler.h"
+#include "Components/Others/ImageView.h"
 #include "Components/Others/MainButton.h"
 #include "Desktop/DesktopOpener.h"
 #include "Extensions/Palette.h"
@@ -23,6 +26,9 @@
 #include "Services/DeeplinkCoordinator.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Rx/SharedSchedulers.h"
+#include "Support/Core/FileBytes.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Home/HomeViewController.h"
@@ -182,6 +188,57 @@ TEST(Launch, AReturningLaunchAsksForTheConfigurationOnceBeforeItsFirstPoll) {
     ASSERT_TRUE(env.runUntil([&] { return server.requests(path).size() == 2; }));
     EXPECT_TRUE(server.requests(path)[1].header("If-None-Match"));
     server.stop();
+}
+
+TEST(Launch, ShowsTheLaunchPictureWhileTheStoreOpensAndTouchesTheStoreOnlyOnceItIsOpen) {
+    namespace fs = std::filesystem;
+    test::TestEnvironment env;
+    test::ConsoleCapture console;
+    {
+        UserDefaultService settings(env.home);  // a returning user's store, closed
+        settings.setIsFirstLaunch(false);
+    }
+    std::ofstream(env.home / "remote.json") << R"({"onboarding_configs": "onboarding_v1"})";
+    RemoteConfigService::setShared(
+        std::make_shared<RemoteConfigService>(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json")));
+    const fs::path file = env.home / "settings.sqlite";
+    const std::string stored = test::fileBytes(file);
+    auto folder = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(env.home)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto before = folder();
+
+    // The store's opening is slow: the queue it runs on is held.
+    std::optional<test::HeldQueue> slowOpening(std::in_place, sharedSchedulers().background);
+    AppDelegate delegate;
+    delegate.launchApplication();
+    delegate.applicationDidBecomeActive();
+    delegate.applicationDidEnterBackground();
+    env.advance(3);
+    auto nav = delegate.navigationController();
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    auto* root = dynamic_cast<RootViewController*>(nav->topViewController());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(delegate.window->isVisible());
+    EXPECT_TRUE(root->bgImageView()->isVisible());
+    test::saveGalleryShot(delegate.window.get(), "Launch-while-the-store-opens", colorCream());
+    // Not opened (no log nor shared index beside it), nor written.
+    EXPECT_EQ(folder(), before);
+    EXPECT_TRUE(test::fileBytes(file) == stored);
+    EXPECT_FALSE(remoteConfigLoaded.load());
+
+    slowOpening->release();
+    ASSERT_TRUE(env.runUntil([] { return remoteConfigLoaded.load(); })) << console.text();
+    env.advance(1.6);
+    EXPECT_FALSE(slowOpening->timedOut()) << "the main thread waited for the store's opening";
+    ASSERT_EQ(nav->viewControllers().size(), 2u) << console.text();
+    EXPECT_TRUE(topIs<HomeViewController>(*nav));
+    // What the launch writes, and the background entry made meanwhile, came once the store was open.
+    auto& store = UserDefaultService::shared();
+    EXPECT_FALSE(store.isFirstOpen());
+    EXPECT_TRUE(store.isEnterBackground());
 }
 
 TEST(Launch, RoutesByTheOnboardingStringOnTheFirstLaunchAndToHomeAfterIt) {

@@ -22,6 +22,7 @@
 #include "Io/Bundle.h"
 #include "Io/KeyValueStore.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -30,6 +31,7 @@
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/StoreFixtures.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Detail/DetailViewController.h"
@@ -45,6 +47,7 @@
 #include "Views/Summarize/OptionViews/SelectButton.h"
 #include "Views/Summarize/OptionViews/ToneView.h"
 #include "Views/Summarize/Options/OptionsModal.h"
+#include "Views/Root/RootViewController.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -84,12 +87,17 @@ struct App {
     }
     ~App() { delegate.reset(); }
 
-    // Launches and lets the first screen after the launch screen settle.
+    // Launches over the store made already, and lets the first screen after the launch screen settle.
     BaseViewController* start() {
         RemoteConfigManagerImpl::shared();
         delegate = std::make_unique<AppDelegate>();
         delegate->launchApplication();
-        EXPECT_TRUE(env.runUntil([] { return RemoteConfigManagerImpl::shared().didGetConfigValue(); }));
+        return settle();
+    }
+
+    // Lets the routing after the launch screen run, and the first screen after it settle.
+    BaseViewController* settle() {
+        EXPECT_TRUE(env.runUntil([] { return remoteConfigLoaded.load(); }));
         env.advance(3);
         // The opening notice waits for the library's load, which runs on its own thread in real time:
         // what waits for the load before this runs before it.
@@ -207,6 +215,42 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         app.env.advance(1);
         EXPECT_FALSE(popup->isVisible());
     }
+}
+
+TEST(StoreNotice, ADamagedStoreIsJudgedWhileTheLaunchPictureShowsAndToldOnTheFirstScreenAfterIt) {
+    App app;
+    const fs::path file = app.env.home / "settings.sqlite";
+    writeUsersStore(app.env.home);
+    fs::resize_file(file, fs::file_size(file) / 2);
+    const std::string damaged = test::fileBytes(file);
+    auto keptAside = [&]() -> std::optional<fs::path> {
+        for (const auto& entry : fs::directory_iterator(app.env.home))
+            if (const auto name = entry.path().filename().string();
+                name.starts_with("settings.damaged-") && name.ends_with(".sqlite"))
+                return entry.path();
+        return std::nullopt;
+    };
+
+    // The store's opening is slow: the queue it runs on is held.
+    std::optional<test::HeldQueue> slowOpening(std::in_place, sharedSchedulers().background);
+    app.delegate = std::make_unique<AppDelegate>();
+    app.delegate->launchApplication();
+    app.env.advance(3);
+    EXPECT_NE(dynamic_cast<RootViewController*>(app.delegate->window->topMostViewController()), nullptr);
+    // Neither written nor kept aside before SQLite has judged it.
+    EXPECT_TRUE(test::fileBytes(file) == damaged);
+    EXPECT_FALSE(keptAside());
+
+    slowOpening->release();
+    BaseViewController* first = app.settle();
+    EXPECT_FALSE(slowOpening->timedOut()) << "the main thread waited for the store's opening";
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(dynamic_cast<RootViewController*>(first), nullptr);
+    ASSERT_TRUE(first->errorPopup()->isVisible()) << app.console.text();
+    const std::string said = first->errorPopup()->errorModel()->message;
+    EXPECT_NE(said.find("so the app started with a new"), std::string::npos) << said;
+    ASSERT_TRUE(keptAside());
+    EXPECT_TRUE(test::fileBytes(*keptAside()) == damaged);
 }
 
 // A disk already full when the app starts: the library is read, shown, and the notice names the cause.

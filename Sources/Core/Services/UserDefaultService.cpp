@@ -13,6 +13,7 @@
 #include "Platform/SharedInstance.h"
 #include "Rx/Clock.h"
 #include "Rx/SharedSchedulers.h"
+#include "StoreOpening.h"
 
 namespace vireloom {
 
@@ -87,9 +88,9 @@ std::string count(std::size_t n, const char* one, const char* many) {
     return n == 1 ? std::string("1 ") + one : std::to_string(n) + " " + many;
 }
 
+// The launch opens it off the main thread (StoreOpening); elsewhere it is made on first use.
 SharedInstance<UserDefaultService>& sharedSlot() {
-    static auto& slot =
-        *new SharedInstance<UserDefaultService>([] { return std::make_shared<UserDefaultService>(AppPaths::dataFolder()); });
+    static auto& slot = *new SharedInstance<UserDefaultService>([] { return StoreOpening::shared().make(); });
     return slot;
 }
 }  // namespace

@@ -21,6 +21,7 @@
 #include "Services/DeeplinkCoordinator.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/StoreOpening.h"
 #include "Services/UserDefaultService.h"
 #include "Managers/StoreNotice.h"
 #include "Views/Root/RootViewController.h"
@@ -51,6 +52,9 @@ std::shared_ptr<NavigationController> AppDelegate::navigationController() const 
 }
 
 bool AppDelegate::launchApplication() {
+    // Opening and checking the settings store takes seconds for a large library: it runs off the main
+    // thread from now on, while the launch picture shows, and what reads the store waits for it.
+    StoreOpening::shared().start();
     services_.blockMainThread();
     services_.configureClient();
     services_.startMobileAds();  // not waited for
@@ -67,6 +71,25 @@ bool AppDelegate::launchApplication() {
     window->resize(Window::screenBounds().size());
     window->setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
 
+    // The stored brightness, the first open, the library's load and the store notice: once the store is in.
+    std::weak_ptr<bool> alive = alive_;
+    StoreOpening::shared().whenOpen([this, alive] {
+        if (alive.lock()) launchWithStore();
+    });
+    APIClient::removeLeftDownloads();
+
+    auto nav = std::make_shared<NavigationController>(std::make_shared<RootViewController>());
+    nav->setNavigationBarHidden(true, false);
+    nav->setTransitionAnimationsEnabled(true);
+
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+
+    services_.setIdleTimerDisabled(true);
+    return true;
+}
+
+void AppDelegate::launchWithStore() {
     // With nothing stored this is the brightness the screen had when the store was made.
     UserDefaultService& userDefault = UserDefaultService::shared();
     services_.setScreenBrightness(userDefault.readOption().brightness);
@@ -78,32 +101,26 @@ bool AppDelegate::launchApplication() {
 
     // The library loads off the main thread while the launch picture shows, so that Home opens on it.
     ModelManagerImpl::shared();
-    APIClient::removeLeftDownloads();
-
-    auto nav = std::make_shared<NavigationController>(std::make_shared<RootViewController>());
-    nav->setNavigationBarHidden(true, false);
-    nav->setTransitionAnimationsEnabled(true);
-
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
     storeNotice_ = std::make_unique<StoreNotice>(*window);
-
-    services_.setIdleTimerDisabled(true);
-    return true;
 }
 
 void AppDelegate::handleBecomeActive() {
     TrackingAuthorization::requestTrackingAuthorization(
         [](bool authorized) { Console::log(authorized ? "enable tracking" : "disable tracking"); });
     Console::log("APP DID BECOME ACTIVE");
+    // While the store opens, the configuration has not been decoded (no ad on return) nor fetched.
+    if (!StoreOpening::shared().isOpen()) return;
     showAppOpenAdOnReturn();
     // A launch without network gets its configuration on a later activation.
     RemoteConfigManagerImpl::shared().retryFetchIfNeeded();
 }
 
-void AppDelegate::applicationDidEnterBackground() { UserDefaultService::shared().setIsEnterBackground(true); }
+void AppDelegate::applicationDidEnterBackground() {
+    StoreOpening::shared().whenOpen([] { UserDefaultService::shared().setIsEnterBackground(true); });
+}
 
 void AppDelegate::showAppOpenAdOnReturn() {
+    if (!StoreOpening::shared().isOpen()) return;
     UserDefaultService& userDefault = UserDefaultService::shared();
     if (!userDefault.isEnterBackground() || !remoteConfigLoaded.load() || userDefault.isFirstLaunch()) return;
     userDefault.setIsEnterBackground(false);

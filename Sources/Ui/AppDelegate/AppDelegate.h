@@ -13,8 +13,9 @@ class StoreNotice;
 class Window;
 
 // The application delegate: launch builds the window and the navigation stack over the launch
-// screen; activation asks for tracking permission and may show an app-open ad on the return from
-// the background; deep links go to the coordinator. Main thread only.
+// screen while the settings store opens off the main thread (StoreOpening), and applies what is
+// stored once it is open; activation asks for tracking permission and may show an app-open ad on the
+// return from the background; deep links go to the coordinator. Main thread only.
 class AppDelegate {
 public:
     // The platform services launch reaches, in the order it reaches them. Each defaults to the
@@ -56,9 +57,13 @@ public:
     DeeplinkCoordinatorProtocol& deeplinkCoordinator();
 
 private:
+    // The launch's steps that read or write the settings store, once it is open.
+    void launchWithStore();
+
     Services services_;
     std::unique_ptr<DeeplinkCoordinatorProtocol> deeplinkCoordinator_;
     std::unique_ptr<StoreNotice> storeNotice_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vireloom

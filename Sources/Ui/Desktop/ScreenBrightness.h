@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <atomic>
 #include <memory>
 
 #include "Platform/BrightnessProvider.h"
@@ -15,7 +16,7 @@ class Window;
 class ScreenBrightness : public BrightnessProvider {
 public:
     // Registers a new one as the core's brightness provider and returns it. Do this before the
-    // settings store is first used: it reads the brightness when it is made.
+    // settings store is opened: it reads the brightness when it is made, on the queue that opens it.
     static std::shared_ptr<ScreenBrightness> install();
 
     float brightness() const override { return value_; }
@@ -34,7 +35,7 @@ public:
 private:
     void apply();
 
-    float value_ = 1.0f;  // a desktop window starts at full brightness
+    std::atomic<float> value_{1.0f};  // a desktop window starts at full brightness
     QPointer<Window> window_;
     QPointer<QWidget> dim_;
 };

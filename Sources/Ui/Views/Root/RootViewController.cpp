@@ -11,6 +11,7 @@
 #include "Platform/Console.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/StoreOpening.h"
 #include "Services/UserDefaultService.h"
 #include "Managers/StoreNotice.h"
 #include "ViewModels/OnboardingViewModel.h"
@@ -21,10 +22,7 @@
 
 namespace vireloom {
 
-RootViewController::RootViewController()
-    : viewModel(std::make_shared<RootViewModel>()),
-      obViewModel(OnboardingViewModel::shared()),
-      userDefault(UserDefaultService::shared()) {}
+RootViewController::RootViewController() = default;
 
 ImageView* RootViewController::bgImageView() {
     if (!bgImageView_) bgImageView_ = new ImageView;
@@ -76,6 +74,16 @@ void RootViewController::setupViews() {
 
 void RootViewController::setupRx() {
     BaseViewController::setupRx();
+    // The routing reads the settings store: it listens once the store is open.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    StoreOpening::shared().whenOpen([weak] {
+        if (auto self = std::static_pointer_cast<RootViewController>(weak.lock())) self->listenForConfig();
+    });
+}
+
+void RootViewController::listenForConfig() {
+    viewModel = std::make_shared<RootViewModel>();
+    obViewModel = OnboardingViewModel::shared();
     std::weak_ptr<ViewController> weak = weak_from_this();
     RemoteConfigManagerImpl::shared()
         .didGetConfigObservable()
@@ -87,10 +95,10 @@ void RootViewController::setupRx() {
 }
 
 void RootViewController::routeAfterLaunch(bool value) {
-    if (!viewModel->takeConfigReceived(value)) return;
+    if (!viewModel || !viewModel->takeConfigReceived(value)) return;
     preloadLaunchAds();
     // The value when the configuration arrives counts, not the one when the delay has passed.
-    const bool firstLaunch = userDefault.isFirstLaunch();
+    const bool firstLaunch = UserDefaultService::shared().isFirstLaunch();
     std::weak_ptr<ViewController> weak = weak_from_this();
     sharedSchedulers()
         .main->scheduleAfter(1.5,

@@ -11,11 +11,10 @@ namespace vireloom {
 class ImageView;
 class OnboardingViewModel;
 class RootViewModel;
-class UserDefaultService;
 
-// The launch screen: the launch picture with the maker's logo until the remote configuration has
-// arrived; then it preloads the ads and, 1.5 s later, pushes onboarding (first launch) or Home and
-// stays underneath.
+// The launch screen: the launch picture with the maker's logo until both the settings store is open
+// and the remote configuration has arrived; then it preloads the ads and, 1.5 s later, pushes
+// onboarding (first launch) or Home and stays underneath.
 class RootViewController : public BaseViewController {
     Q_OBJECT
 public:
@@ -26,11 +25,11 @@ public:
     QLabel* fromLabel();
     ImageView* morvaneImage();
 
+    // Both hold the settings store: made once it is open.
     std::shared_ptr<RootViewModel> viewModel;
     std::shared_ptr<OnboardingViewModel> obViewModel;
-    UserDefaultService& userDefault;
 
-    // Each value of the config-received stream. Only the first true routes.
+    // Each value of the config-received stream, from the store's opening on. Only the first true routes.
     void routeAfterLaunch(bool value);
     void preloadLaunchAds();
     void routeToOnboarding();
@@ -41,6 +40,9 @@ protected:
     void setupRx() override;
 
 private:
+    // Once the settings store is open: the view models, and the config-received stream into routeAfterLaunch.
+    void listenForConfig();
+
     QPointer<ImageView> bgImageView_;
     QPointer<QLabel> fromLabel_;
     QPointer<ImageView> morvaneImage_;
