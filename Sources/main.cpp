@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     vireloom::SingleInstance instance(qEnvironmentVariable("VIRELOOM_HOME"));
     if (instance.start(QString::fromStdString(deepLink)) == vireloom::SingleInstance::Start::handedOver) return 0;
     // One writer per data folder, also when the hand-over could not happen (no session bus, or an app
-    // holding the name that does not answer): a second app would undo the first one's changes.
+    // holding the name that does not answer): a second app would undo the first one's changes. A start
+    // that cannot take the lock at all cannot tell whether another app writes there, so it does not run.
     vireloom::DataFolderLock folderLock(vireloom::AppPaths::dataFolder());
     if (folderLock.takenByAnother()) {
         std::fprintf(stderr,
@@ -45,6 +46,14 @@ int main(int argc, char** argv) {
                      "it before starting the app again.\n",
                      vireloom::AppPaths::dataFolder().c_str());
         return 3;
+    }
+    if (!folderLock.held()) {
+        std::fprintf(stderr,
+                     "vireloom: the app cannot lock the data folder %s: %s. It does not start without the lock, since "
+                     "another app could be writing there; remove or mend that, or set VIRELOOM_HOME to another "
+                     "folder.\n",
+                     vireloom::AppPaths::dataFolder().c_str(), folderLock.problem().c_str());
+        return 4;
     }
 
     if (!vireloom::Bundle::main().path("AppInfo.json"))
