@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     // A deep link is the first argument, taken as typed (Qt has removed its own options by now).
     const std::string deepLink = argc > 1 ? argv[1] : "";
 
-    // The data folder, checked before anything looks at it or in it.
+    // The data folder, checked before anything looks at it or in it, and its links resolved.
     const auto dataFolder = vireloom::AppPaths::findDataFolder();
     if (!dataFolder.problem.empty()) {
         std::fprintf(stderr,
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
 
     // One app per data folder: when it already runs, it takes the link (and comes to the front).
-    vireloom::SingleInstance instance(qEnvironmentVariable("VIRELOOM_HOME"));
+    vireloom::SingleInstance instance(QString::fromStdString(dataFolder.path.string()));
     if (instance.start(QString::fromStdString(deepLink)) == vireloom::SingleInstance::Start::handedOver) return 0;
     // One writer per data folder, also when the hand-over could not happen (no session bus, or an app
     // holding the name that does not answer): a second app would undo the first one's changes. A start

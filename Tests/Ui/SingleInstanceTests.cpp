@@ -166,6 +166,26 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     QDBusConnection::disconnectFromBus("single-instance-probe");
 }
 
+// One data folder is one app however it is reached: a start through a symbolic link to the folder of
+// a running app hands its link over as one naming the folder itself does.
+TEST(SingleInstance, AStartThroughALinkToARunningAppsDataFolderHandsItsLinkOver) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    const auto link = test::makeTempFolder("vireloom-link") / "data";
+    std::filesystem::create_directory_symlink(home, link);
+    App first(home, bus.address(), {});
+    ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+
+    App second(link, bus.address(), {"vireloom://home"});
+    ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs)) << second.log();
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0) << second.log();
+    EXPECT_TRUE(first.printed("===> Deep link from another start: vireloom://home (handled)")) << first.log();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
 // A start over another data folder, or one that reaches no session bus, runs on its own as before.
 TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
     test::PrivateBus bus;

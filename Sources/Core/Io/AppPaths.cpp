@@ -48,6 +48,15 @@ std::string sharedFolderProblem(const fs::path& p) {
     return {};
 }
 
+
+// `p` with its symbolic links resolved, once it exists; as given (made absolute) while it does not.
+fs::path resolved(const fs::path& p) {
+    std::error_code ec;
+    fs::path real = fs::canonical(p, ec);
+    if (!ec) return real;
+    real = fs::absolute(p, ec);
+    return ec ? p : real.lexically_normal();
+}
 }  // namespace
 
 AppPaths::DataFolder AppPaths::findDataFolder() {
@@ -62,12 +71,13 @@ AppPaths::DataFolder AppPaths::findDataFolder() {
         std::error_code ec;
         const fs::path temp = fs::temp_directory_path(ec);
         if (ec) return {"Vireloom", "there is no temporary folder (" + ec.message() + ")"};
-        folder = temp / "Vireloom";
+        // The temporary folder itself may be reached through a link; the folder in it may not.
+        folder = resolved(temp) / "Vireloom";
         return {folder, sharedFolderProblem(folder)};
     }
     if (const std::error_code ec = makePrivateFolder(folder))
-        return {folder, "cannot make " + folder.string() + ": " + ec.message()};
-    return {folder, {}};
+        return {resolved(folder), "cannot make " + folder.string() + ": " + ec.message()};
+    return {resolved(folder), {}};
 }
 
 fs::path AppPaths::dataFolder() { return findDataFolder().path; }

@@ -6,7 +6,8 @@ namespace vireloom {
 
 // The one folder the app keeps its data in: VIRELOOM_HOME, else the platform's application-data
 // folder, else (no HOME either) `Vireloom` in the shared temporary folder, which is used only when it is
-// this user's own private folder. Made (0700) on first use.
+// this user's own private folder. Made (0700) on first use, and named with its symbolic links
+// resolved: one folder has one name (its bus name, its paths) however it is reached.
 class AppPaths {
 public:
     // The data folder, or why the app has none.
