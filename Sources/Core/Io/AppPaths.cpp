@@ -48,7 +48,6 @@ std::string sharedFolderProblem(const fs::path& p) {
     return {};
 }
 
-
 // `p` with its symbolic links resolved, once it exists; as given (made absolute) while it does not.
 fs::path resolved(const fs::path& p) {
     std::error_code ec;

@@ -35,8 +35,9 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string file = (folder / fileName).string();
-    // Never through a link, and never anything but a plain file of this user.
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    // Never through a link, and never anything but a plain file of this user. Read only: a lock needs no
+    // more, and a folder the app may only read (its store then read-only) is still held.
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         problem_ = openProblem(errno, file);
         return;

@@ -7,7 +7,8 @@ namespace vireloom {
 // One writer per data folder: an exclusive lock on a file in it, held while this object lives and
 // released by the kernel when the process ends, however it ends. A second app over the same folder
 // finds it taken and must not touch the folder's data; nor may an app that cannot take the lock at
-// all, since it could not tell whether another one writes there.
+// all, since it could not tell whether another one writes there. (A lock on the folder itself in its
+// place would not keep out an app that holds the file.)
 class DataFolderLock {
 public:
     // Tries to take the lock of `folder` (made when missing) without waiting.
