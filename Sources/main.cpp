@@ -34,18 +34,37 @@ int main(int argc, char** argv) {
     // A deep link is the first argument, taken as typed (Qt has removed its own options by now).
     const std::string deepLink = argc > 1 ? argv[1] : "";
 
+    // The data folder, checked before anything looks at it or in it, and its links resolved.
+    const auto dataFolder = vireloom::AppPaths::findDataFolder();
+    if (!dataFolder.problem.empty()) {
+        std::fprintf(stderr,
+                     "vireloom: the app has no data folder: %s. Set VIRELOOM_HOME to a folder of your own and start "
+                     "the app again.\n",
+                     dataFolder.problem.c_str());
+        return 4;
+    }
+
     // One app per data folder: when it already runs, it takes the link (and comes to the front).
-    vireloom::SingleInstance instance(qEnvironmentVariable("VIRELOOM_HOME"));
+    vireloom::SingleInstance instance(QString::fromStdString(dataFolder.path.string()));
     if (instance.start(QString::fromStdString(deepLink)) == vireloom::SingleInstance::Start::handedOver) return 0;
     // One writer per data folder, also when the hand-over could not happen (no session bus, or an app
-    // holding the name that does not answer): a second app would undo the first one's changes.
-    vireloom::DataFolderLock folderLock(vireloom::AppPaths::dataFolder());
+    // holding the name that does not answer): a second app would undo the first one's changes. A start
+    // that cannot take the lock at all cannot tell whether another app writes there, so it does not run.
+    vireloom::DataFolderLock folderLock(dataFolder.path);
     if (folderLock.takenByAnother()) {
         std::fprintf(stderr,
                      "vireloom: the app is already running on the data folder %s. Switch to that window, or close "
                      "it before starting the app again.\n",
-                     vireloom::AppPaths::dataFolder().c_str());
+                     dataFolder.path.c_str());
         return 3;
+    }
+    if (!folderLock.held()) {
+        std::fprintf(stderr,
+                     "vireloom: the app cannot lock the data folder %s: %s. It does not start without the lock, since "
+                     "another app could be writing there; remove or mend that, or set VIRELOOM_HOME to another "
+                     "folder.\n",
+                     dataFolder.path.c_str(), folderLock.problem().c_str());
+        return 4;
     }
 
     if (!vireloom::Bundle::main().path("AppInfo.json"))

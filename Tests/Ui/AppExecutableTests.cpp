@@ -2,7 +2,15 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
@@ -43,6 +51,94 @@ TEST(AppExecutable, StartsHeadlessAndQuitsCleanlyOnTerminate) {
     ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
     terminateCleanly(app);
     std::filesystem::remove_all(home);
+}
+
+// With no VIRELOOM_HOME, XDG_DATA_HOME or HOME the data folder is `Vireloom` in the temporary folder,
+// which any user may make first: the app keeps its data there only in this user's own private folder
+// (made so when missing), never through a link; else it says it has no data folder and ends, writing
+// nothing.
+TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsTheUsersOwn) {
+    namespace fs = std::filesystem;
+    const auto tmp = vireloom::test::makeTempFolder("vireloom-tmp");
+    const auto folder = tmp / "Vireloom";
+    auto env = appEnvironment(tmp);
+    for (const char* name : {"VIRELOOM_HOME", "XDG_DATA_HOME", "HOME"}) env.remove(name);
+    env.insert("TMPDIR", QString::fromStdString(tmp.string()));
+    auto entries = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp)) found.insert(entry.path().string());
+        return found;
+    };
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // Only root can give a folder away.
+        {"a folder of another user, open to all",
+         [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0) << std::strerror(errno);
+         },
+         folder.string() + " belongs to another user"},
+        {"a link to a private folder of this user",
+         [&] {
+             fs::create_directory(tmp / "mine");
+             fs::permissions(tmp / "mine", fs::perms::owner_all);
+             fs::create_directory_symlink(tmp / "mine", folder);
+         },
+         folder.string() + " is a symbolic link"},
+        {"a folder of this user, open to all",
+         [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+         },
+         folder.string() + " is open to other users (mode 0777)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a folder of another user, open to all" && !root) continue;
+        fs::remove_all(folder);
+        c.make();
+        const auto before = entries();
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(VIRELOOM_APP_PATH, {});
+        ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+        if (!app.waitForFinished(kProcessDeadlineMs)) {
+            ADD_FAILURE() << "the app did not end";
+            ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
+            app.waitForFinished(kProcessDeadlineMs);
+            continue;
+        }
+        const std::string said = app.readAllStandardError().toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 4) << said;
+        EXPECT_NE(said.find("vireloom: the app has no data folder: " + c.reason + ". Set VIRELOOM_HOME"), std::string::npos)
+            << said;
+        EXPECT_FALSE(app.readAllStandardOutput().contains("===> RootViewController did appear"));
+        EXPECT_EQ(entries(), before) << "the app wrote in the temporary folder";
+    }
+
+    // Missing, it is made private to this user, and the app runs there.
+    fs::remove_all(folder);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    terminateCleanly(app);
+    if (!root) GTEST_SKIP() << "a folder of another user needs root to give the folder away; the other cases ran";
 }
 
 #ifdef VIRELOOM_DEVBACKEND_PATH

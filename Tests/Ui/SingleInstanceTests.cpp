@@ -6,12 +6,20 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Desktop/SingleInstance.h"
+#include "Io/DataFolderLock.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/PrivateBus.h"
@@ -56,6 +64,52 @@ bool processStopped(pid_t pid) {
     const std::string stat = test::fileBytes("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// Every plain file under `home`: its bytes and when it was last written.
+using Files = std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>;
+Files filesOf(const std::filesystem::path& home) {
+    Files files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.is_regular_file()) files[entry.path().string()] = {test::fileBytes(entry.path()), entry.last_write_time()};
+    return files;
+}
+
+// How a start over `home` that cannot hand over (no session bus) ended, and every file it wrote,
+// made or removed there. The app `first` keeps writing on its own (its settings and caches), so it is
+// held still while that start runs: every change seen then is the later start's. A stopped process
+// keeps its lock.
+struct LaterStart {
+    bool ended = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    std::string said;
+    std::vector<std::string> touched;
+};
+LaterStart startWithoutBusWhileHeldStill(App& first, const std::filesystem::path& home) {
+    LaterStart result;
+    const auto firstPid = static_cast<pid_t>(first.process.processId());
+    if (::kill(firstPid, SIGSTOP) != 0 || !QTest::qWaitFor([&] { return processStopped(firstPid); }, kProcessDeadlineMs)) {
+        ::kill(firstPid, SIGCONT);
+        result.said = "the first app could not be stopped";
+        return result;
+    }
+    const auto before = filesOf(home);
+    const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
+    App later(home, noBus, {"vireloom://home"});
+    result.ended = later.process.waitForFinished(kProcessDeadlineMs);
+    const auto after = filesOf(home);
+    ::kill(firstPid, SIGCONT);
+    result.exitStatus = later.process.exitStatus();
+    result.exitCode = later.process.exitCode();
+    result.said = later.log();
+    for (const auto& [path, file] : after) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != file) result.touched.push_back(path);
+    }
+    for (const auto& [path, file] : before)
+        if (!after.contains(path)) result.touched.push_back(path + " (removed)");
+    return result;
 }
 
 }  // namespace
@@ -112,6 +166,26 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     QDBusConnection::disconnectFromBus("single-instance-probe");
 }
 
+// One data folder is one app however it is reached: a start through a symbolic link to the folder of
+// a running app hands its link over as one naming the folder itself does.
+TEST(SingleInstance, AStartThroughALinkToARunningAppsDataFolderHandsItsLinkOver) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    const auto link = test::makeTempFolder("vireloom-link") / "data";
+    std::filesystem::create_directory_symlink(home, link);
+    App first(home, bus.address(), {});
+    ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+
+    App second(link, bus.address(), {"vireloom://home"});
+    ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs)) << second.log();
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0) << second.log();
+    EXPECT_TRUE(first.printed("===> Deep link from another start: vireloom://home (handled)")) << first.log();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
 // A start over another data folder, or one that reaches no session bus, runs on its own as before.
 TEST(SingleInstance, AnotherDataFolderOrNoSessionBusStartsAnAppOfItsOwn) {
     test::PrivateBus bus;
@@ -150,42 +224,78 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
     auto home = test::makeTempFolder("vireloom-app");
     auto first = std::make_unique<App>(home, bus.address(), QStringList{});
     ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
-    auto filesOf = [&] {
-        std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
-            if (entry.is_regular_file())
-                files[entry.path().string()] = {test::fileBytes(entry.path()), entry.last_write_time()};
-        return files;
-    };
-    // The first app keeps writing on its own (its settings and caches), so it is held still while the
-    // second start runs: every change seen then is the second start's. A stopped process keeps its lock.
-    const auto firstPid = static_cast<pid_t>(first->process.processId());
-    ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processStopped(firstPid); }, kProcessDeadlineMs));
-    const auto before = filesOf();
-
-    const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
-    App second(home, noBus, {"vireloom://home"});
-    const bool secondEnded = second.process.waitForFinished(kProcessDeadlineMs);
-    const auto after = filesOf();
-    ::kill(firstPid, SIGCONT);
-    ASSERT_TRUE(secondEnded) << second.log();
-    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(second.process.exitCode(), 0);
-    const std::string said = second.log();
-    EXPECT_NE(said.find("the app is already running on the data folder " + home.string()), std::string::npos) << said;
-    EXPECT_EQ(said.find(kRootAppeared.toStdString()), std::string::npos) << said;
-    for (const auto& [path, file] : after) {
-        const auto was = before.find(path);
-        EXPECT_TRUE(was != before.end() && was->second == file) << "the second start touched " << path;
-    }
-    for (const auto& [path, file] : before) EXPECT_TRUE(after.contains(path)) << "the second start removed " << path;
+    const LaterStart second = startWithoutBusWhileHeldStill(*first, home);
+    ASSERT_TRUE(second.ended) << second.said;
+    EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_NE(second.said.find("the app is already running on the data folder " + home.string()), std::string::npos)
+        << second.said;
+    EXPECT_EQ(second.said.find(kRootAppeared.toStdString()), std::string::npos) << second.said;
+    EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the second start changed these";
     EXPECT_EQ(first->process.state(), QProcess::Running);
 
     // A crash frees the folder: the next start runs.
     ::kill(static_cast<pid_t>(first->process.processId()), SIGKILL);
     first->process.waitForFinished(kProcessDeadlineMs);
     first.reset();
-    App third(home, noBus, {});
+    App third(home, "unix:path=" + QString::fromStdString((home / "no-bus").string()), {});
     EXPECT_TRUE(third.printed(kRootAppeared)) << third.log();
+}
+
+// A start that cannot take the data folder's lock at all cannot tell whether another app writes there:
+// it says why and ends with a non-zero status, touching nothing, while the app already there goes on.
+// The lock is only ever a plain file of this user, opened without following a link.
+TEST(SingleInstance, AStartThatCannotTakeTheDataFolderLockEndsWithItsMessageAndTouchesNothing) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    App first(home, bus.address(), {});
+    ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+    // The first app holds the lock file it opened; what now stands at its name is what a later start finds.
+    const auto lockFile = home / DataFolderLock::fileName;
+    const auto elsewhere = test::makeTempFolder("vireloom-elsewhere");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(lockFile); }, lockFile.string() + " is a folder"},
+        // Only root can give a file away; another user's own would be unreadable to a test without it.
+        {"a file of another user",
+         [&] {
+             std::ofstream{lockFile}.close();
+             ASSERT_EQ(::chown(lockFile.c_str(), 65534, 65534), 0) << std::strerror(errno);
+         },
+         lockFile.string() + " belongs to another user"},
+        {"a link to a file of this user",
+         [&] {
+             std::ofstream{elsewhere / "lock"}.close();
+             std::filesystem::create_symlink(elsewhere / "lock", lockFile);
+         },
+         lockFile.string() + " is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a file of another user" && !root) continue;
+        std::filesystem::remove_all(lockFile);
+        c.make();
+        const LaterStart second = startWithoutBusWhileHeldStill(first, home);
+        if (!second.ended) {
+            ADD_FAILURE() << "the second start did not end: " << second.said;
+            continue;
+        }
+        EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode, 4) << second.said;
+        EXPECT_NE(second.said.find("the app cannot lock the data folder " + home.string() + ": " + c.reason +
+                                   ". It does not start without the lock"),
+                  std::string::npos)
+            << second.said;
+        EXPECT_EQ(second.said.find(kRootAppeared.toStdString()), std::string::npos) << second.said;
+        EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the second start changed these";
+        EXPECT_EQ(first.process.state(), QProcess::Running);
+    }
+    if (!root) GTEST_SKIP() << "a lock file of another user needs root to give the file away; the other cases ran";
 }

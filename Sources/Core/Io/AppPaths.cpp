@@ -1,6 +1,13 @@
 #include "AppPaths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace vireloom {
@@ -8,15 +15,50 @@ namespace vireloom {
 namespace fs = std::filesystem;
 
 namespace {
-void makePrivateFolder(const fs::path& p) {
+// Why `p` could not be made, if it could not.
+std::error_code makePrivateFolder(const fs::path& p) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return;
+    if (fs::is_directory(p, ec)) return {};
     fs::create_directories(p, ec);
+    if (ec) return ec;
     fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return {};
+}
+
+// The folder in the shared temporary folder is anyone's to make first: it is used only when it is
+// this user's own private folder itself, not a link to one. Checked on the folder found after making
+// it, without following a link.
+std::string sharedFolderProblem(const fs::path& p) {
+    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return "cannot make " + p.string() + ": " + std::strerror(errno);
+    const int fd = ::open(p.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + p.string() + ": " + std::strerror(errno);
+    struct stat st {};
+    const int statted = ::fstat(fd, &st);
+    const int statError = errno;
+    ::close(fd);
+    if (statted != 0) return "cannot read " + p.string() + ": " + std::strerror(statError);
+    if (S_ISLNK(st.st_mode)) return p.string() + " is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return p.string() + " is not a folder";
+    if (st.st_uid != ::geteuid()) return p.string() + " belongs to another user";
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return p.string() + " is open to other users (mode " + mode + ")";
+    }
+    return {};
+}
+
+// `p` with its symbolic links resolved, once it exists; as given (made absolute) while it does not.
+fs::path resolved(const fs::path& p) {
+    std::error_code ec;
+    fs::path real = fs::canonical(p, ec);
+    if (!ec) return real;
+    real = fs::absolute(p, ec);
+    return ec ? p : real.lexically_normal();
 }
 }  // namespace
 
-fs::path AppPaths::dataFolder() {
+AppPaths::DataFolder AppPaths::findDataFolder() {
     fs::path folder;
     if (const char* home = std::getenv("VIRELOOM_HOME"); home && *home) {
         folder = home;
@@ -25,11 +67,19 @@ fs::path AppPaths::dataFolder() {
     } else if (const char* user = std::getenv("HOME"); user && *user) {
         folder = fs::path(user) / ".local" / "share" / "Vireloom";
     } else {
-        folder = fs::temp_directory_path() / "Vireloom";
+        std::error_code ec;
+        const fs::path temp = fs::temp_directory_path(ec);
+        if (ec) return {"Vireloom", "there is no temporary folder (" + ec.message() + ")"};
+        // The temporary folder itself may be reached through a link; the folder in it may not.
+        folder = resolved(temp) / "Vireloom";
+        return {folder, sharedFolderProblem(folder)};
     }
-    makePrivateFolder(folder);
-    return folder;
+    if (const std::error_code ec = makePrivateFolder(folder))
+        return {resolved(folder), "cannot make " + folder.string() + ": " + ec.message()};
+    return {resolved(folder), {}};
 }
+
+fs::path AppPaths::dataFolder() { return findDataFolder().path; }
 
 fs::path AppPaths::subfolder(const fs::path& relative) {
     fs::path p = dataFolder() / relative;

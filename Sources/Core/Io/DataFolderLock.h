@@ -1,11 +1,14 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace vireloom {
 
 // One writer per data folder: an exclusive lock on a file in it, held while this object lives and
 // released by the kernel when the process ends, however it ends. A second app over the same folder
-// finds it taken and must not touch the folder's data.
+// finds it taken and must not touch the folder's data; nor may an app that cannot take the lock at
+// all, since it could not tell whether another one writes there. (A lock on the folder itself in its
+// place would not keep out an app that holds the file.)
 class DataFolderLock {
 public:
     // Tries to take the lock of `folder` (made when missing) without waiting.
@@ -16,9 +19,10 @@ public:
 
     // True when this process holds the folder.
     bool held() const { return held_; }
-    // True when another process holds the folder. (When the lock file cannot be made at all, neither
-    // holds: the app then runs without the lock rather than not at all.)
+    // True when another process holds the folder.
     bool takenByAnother() const { return takenByAnother_; }
+    // When neither holds: why the lock cannot be taken ("/data/.vireloom.lock is a folder").
+    const std::string& problem() const { return problem_; }
 
     static constexpr const char* fileName = ".vireloom.lock";
 
@@ -26,6 +30,7 @@ private:
     int fd_ = -1;
     bool held_ = false;
     bool takenByAnother_ = false;
+    std::string problem_;
 };
 
 }  // namespace vireloom

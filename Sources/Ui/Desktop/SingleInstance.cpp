@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <cstdio>
 #include <utility>
@@ -15,8 +16,8 @@ namespace {
 constexpr int kHandOverTimeoutMs = 5000;
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& homeOverride, QDBusConnection bus)
-    : bus_(std::move(bus)), service_(serviceName(homeOverride)) {}
+SingleInstance::SingleInstance(const QString& dataFolder, QDBusConnection bus)
+    : bus_(std::move(bus)), service_(serviceName(dataFolder)) {}
 
 SingleInstance::~SingleInstance() {
     if (!owned_) return;
@@ -24,11 +25,12 @@ SingleInstance::~SingleInstance() {
     bus_.unregisterObject(kObjectPath);
 }
 
-QString SingleInstance::serviceName(const QString& homeOverride) {
-    if (homeOverride.isEmpty()) return kBaseServiceName;
-    // Another data folder is another app: its own name, from the folder's absolute path.
-    const QByteArray path = QDir::cleanPath(QDir(homeOverride).absolutePath()).toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16);
+QString SingleInstance::serviceName(const QString& dataFolder) {
+    // Each data folder is its own app with its own name, from the folder's path with its links resolved:
+    // a start through a link finds the app already there. (A folder not made yet has no links to resolve.)
+    QString path = QFileInfo(dataFolder).canonicalFilePath();
+    if (path.isEmpty()) path = QDir::cleanPath(QDir(dataFolder).absolutePath());
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QString(kBaseServiceName) + ".home_" + QString::fromLatin1(digest);
 }
 

@@ -25,12 +25,13 @@ public:
         alone,       // no session bus, or the app owning the name did not answer: run on its own
     };
 
-    // `homeOverride` is the data folder set for this start (VIRELOOM_HOME); empty for the default one.
-    explicit SingleInstance(const QString& homeOverride, QDBusConnection bus = QDBusConnection::sessionBus());
+    // `dataFolder` is the folder this start keeps its data in.
+    explicit SingleInstance(const QString& dataFolder, QDBusConnection bus = QDBusConnection::sessionBus());
     ~SingleInstance() override;
 
-    // The bus name of the app keeping its data in `homeOverride` (the default folder: the base name).
-    static QString serviceName(const QString& homeOverride);
+    // The bus name of the app keeping its data in `dataFolder`: one per folder, however the folder is
+    // reached (its path is taken with its symbolic links resolved).
+    static QString serviceName(const QString& dataFolder);
     const QString& serviceName() const { return service_; }
 
     // Owns the name when it is free, else sends `link` to the app that owns it.
