@@ -129,8 +129,10 @@ int main(int argc, char** argv) {
             cached = std::max(cached, dropFromPageCache(std::string(argv[2]) + "/settings.sqlite" + suffix));
         std::printf("store_still_cached %.1f%%\n", cached * 100);
     }
-    // The app's own start: from here on, as a process started over the folder.
+    // The app's own start: from here on, as a process started over the folder (the cache drop above is
+    // not the app's work, so its CPU time is left out too).
     const auto start = Clock::now();
+    const double startCpu = threadCpuMs();
     if (mode == "prepare" && argc > 3) return prepare(std::atoi(argv[2]), argv[3]);
     if ((mode != "home" && mode != "turn") || argc < 3) {
         std::fprintf(stderr, "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES]\n", argv[0]);
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("launch_first_frame_ms %.1f main_cpu_until_then_ms %.1f\n", msBetween(start, *app.firstFrameDone),
-                app.firstFrameCpuMs);
+                app.firstFrameCpuMs - startCpu);
     app.longestMs = 0;
     if (!runUntil([&] { return homeAppeared; }, 60)) {
         std::fprintf(stderr, "Home did not appear\n");
