@@ -475,12 +475,8 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
         const std::string what = failure_->detail;
         failure_.reset();
         damageFound(what);
-        if (auto error = unwritable()) {
-            // No new store could be made: the caller holds the change.
-            error->held = true;
-            report("a change is held for this session only: " + error->detail);
-            return *error;
-        }
+        // No new store could be made: the caller holds the change.
+        if (auto error = holding()) return *error;
         return transaction(body);
     }
     if (!done) {
