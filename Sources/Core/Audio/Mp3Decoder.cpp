@@ -63,7 +63,9 @@ bool readClaims(const std::filesystem::path& file, LengthClaims& claims, std::st
     unsigned long vbriFrames = 0;
     claims.vbri = vbriCount(mh, vbriFrames);
     // The frame after a VBRI header's is the first of the audio.
-    if (claims.vbri && mpg123_framebyframe_next(mh) >= MPG123_OK) {
+    if (claims.vbri) {
+        const int next = mpg123_framebyframe_next(mh);
+        if (next != MPG123_OK && next != MPG123_NEW_FORMAT) return true;
         claims.leadingFrames = 1;
         claims.audioStart = mpg123_framepos(mh);
     }
