@@ -4,6 +4,7 @@
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <fstream>
 #include <thread>
@@ -59,6 +60,13 @@ private:
     std::thread watchdog_;
 };
 
+// Time the calling thread has spent on a CPU: what a step costs it whatever else the machine runs.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 class ChapterStreaming : public test::CoreTest {
@@ -102,50 +110,88 @@ TEST_F(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
 }
 
 // The length shown as a chapter loads is its real one wherever the file tells it: a constant bit rate
-// from the first frame and the bytes of audio, whatever tags surround them (a cover picture in an
-// ID3v2 tag, an APE tag, an ID3v1 tag), and a variable one from its Xing, LAME or VBRI header. Only a
-// variable bit rate without a header is an estimate until the scan has counted its frames. Each is
-// held against the file decoded to its end.
+// from its bit rate and the bytes of audio, however its frames are padded and whatever tags surround
+// them (a cover picture in an ID3v2 tag, APE, Lyrics3 and ID3v1 tags, an APE tag whose footer gives a
+// wrong size), and a variable one from its Xing, LAME or VBRI header, the file's first frame or after a
+// tag. Only a variable bit rate without a header is an estimate until the scan has counted its frames,
+// and so is a file whose header claims a count its bytes cannot hold (or none): it is not believed. Each
+// is held against the file decoded to its end. Whatever the header says, opening the file, a seek to
+// the middle of the length shown and the chapter's load on the main thread each take a few
+// milliseconds of that thread's time.
 TEST_F(ChapterStreaming, TheLengthShownAtLoadIsTheDecodedOne) {
     using Header = test::Mp3Layout::Header;
     constexpr std::size_t kPicture = 100'000;  // an ID3v2 tag's bytes (half a minute of this audio)
     constexpr std::size_t kApe = 20'000;
+    constexpr std::size_t kLyrics = 8'000;
+    constexpr std::uint32_t kHuge = 0xFFFFFFFF;
+    const std::filesystem::path otherBitRate = VIRELOOM_SOURCE_DIR "/tools/devbackend/sample_speech.mp3";
     struct Case {
         const char* what;
-        std::size_t id3v2Bytes;
-        std::size_t apeBytes;
-        bool id3v1;
-        bool variableBitRate;
-        Header header;
-        bool knownAtLoad;
+        test::Mp3Layout layout;
+        bool knownAtLoad;  // else an estimate, within a fifth
     };
     const std::vector<Case> cases = {
-        {"constant bit rate, no tags", 0, 0, false, false, Header::None, true},
-        {"constant bit rate, an ID3v2 tag with a picture", kPicture, 0, false, false, Header::None, true},
-        {"constant bit rate, ID3v2 and ID3v1 tags", kPicture, 0, true, false, Header::None, true},
-        {"constant bit rate, ID3v2, APE and ID3v1 tags", kPicture, kApe, true, false, Header::None, true},
-        {"constant bit rate, an APE tag alone", 0, kApe, false, false, Header::None, true},
-        {"constant bit rate, Info header and tags", kPicture, 0, true, false, Header::Info, true},
-        {"variable bit rate, Xing header and tags", kPicture, 0, true, true, Header::Xing, true},
-        {"variable bit rate, Xing header with LAME's delay and padding", kPicture, 0, false, true,
-         Header::XingWithLame, true},
-        {"variable bit rate, VBRI header and tags", kPicture, 0, true, true, Header::Vbri, true},
-        {"variable bit rate, no header", kPicture, 0, false, true, Header::None, false},
+        {"constant bit rate, no tags", {}, true},
+        {"constant bit rate, an ID3v2 tag with a picture", {.id3v2Bytes = kPicture}, true},
+        {"constant bit rate, ID3v2 and ID3v1 tags", {.id3v2Bytes = kPicture, .id3v1 = true}, true},
+        {"constant bit rate, ID3v2, APE and ID3v1 tags", {.id3v2Bytes = kPicture, .apeBytes = kApe, .id3v1 = true},
+         true},
+        {"constant bit rate, an APE tag alone", {.apeBytes = kApe}, true},
+        {"constant bit rate, Info header and tags", {.id3v2Bytes = kPicture, .id3v1 = true, .header = Header::Info},
+         true},
+        {"variable bit rate, Xing header and tags",
+         {.id3v2Bytes = kPicture, .id3v1 = true, .otherBitRate = otherBitRate, .header = Header::Xing}, true},
+        {"variable bit rate, Xing header with LAME's delay and padding",
+         {.id3v2Bytes = kPicture, .otherBitRate = otherBitRate, .header = Header::XingWithLame}, true},
+        {"variable bit rate, VBRI header and tags",
+         {.id3v2Bytes = kPicture, .id3v1 = true, .otherBitRate = otherBitRate, .header = Header::Vbri}, true},
+        {"variable bit rate, no header", {.id3v2Bytes = kPicture, .otherBitRate = otherBitRate}, false},
+        // Frames of 104 and 105 bytes in turn.
+        {"padded constant bit rate at 22.05 kHz, no tags", {.madeRate = 22050}, true},
+        {"padded constant bit rate at 44.1 kHz, no tags", {.madeRate = 44100}, true},
+        {"padded constant bit rate at 22.05 kHz, ID3v2 and ID3v1 tags",
+         {.id3v2Bytes = kPicture, .id3v1 = true, .madeRate = 22050}, true},
+        {"padded constant bit rate at 44.1 kHz, ID3v2, Lyrics3, APE and ID3v1 tags",
+         {.id3v2Bytes = kPicture, .apeBytes = kApe, .id3v1 = true, .madeRate = 44100, .lyrics3Bytes = kLyrics}, true},
+        {"padded constant bit rate at 22.05 kHz, Lyrics3 and ID3v1 tags",
+         {.id3v1 = true, .madeRate = 22050, .lyrics3Bytes = kLyrics}, true},
+        {"padded constant bit rate at 44.1 kHz, a Lyrics3 tag alone", {.madeRate = 44100, .lyrics3Bytes = kLyrics},
+         true},
+        {"padded constant bit rate at 22.05 kHz, an APE tag whose footer gives a wrong size",
+         {.apeBytes = kApe, .madeRate = 22050, .apeSizeBad = true}, true},
+        {"padded constant bit rate at 44.1 kHz, Info header as the first frame",
+         {.header = Header::Info, .madeRate = 44100}, true},
+        {"variable bit rate, Xing header as the first frame", {.otherBitRate = otherBitRate, .header = Header::Xing},
+         true},
+        {"variable bit rate, VBRI header as the first frame", {.otherBitRate = otherBitRate, .header = Header::Vbri},
+         true},
+        // Counts no file of these bytes can hold, or none.
+        {"a Xing header claiming 2^32 - 1 frames, the first frame",
+         {.header = Header::Xing, .headerFrames = kHuge, .madeRate = 22050}, false},
+        {"a Xing header claiming 2^32 - 1 frames, after a tag",
+         {.id3v2Bytes = kPicture, .header = Header::Xing, .headerFrames = kHuge, .madeRate = 44100}, false},
+        {"a Xing header claiming no frames", {.id3v2Bytes = kPicture, .header = Header::Xing, .headerFrames = 0,
+                                              .madeRate = 22050},
+         false},
+        {"a VBRI header claiming 2^32 - 1 frames, the first frame",
+         {.header = Header::Vbri, .headerFrames = kHuge, .madeRate = 22050}, false},
+        {"a VBRI header claiming 2^32 - 1 frames, after a tag",
+         {.id3v2Bytes = kPicture, .header = Header::Vbri, .headerFrames = kHuge, .madeRate = 44100}, false},
+        {"a VBRI header claiming no frames", {.header = Header::Vbri, .headerFrames = 0, .madeRate = 44100}, false},
     };
     auto& files = AudioFileService::shared();
     files.createAudioFolderIfNeeded();
     auto& player = AudioPlayerService::shared();
-    const double frame = 576.0 / 16000;  // seconds of one MPEG frame of the samples
+    const auto file = *files.audioFolderURL() / "b_tagged";
+    // The output opened and the decoder library started, as after the app's first sound.
+    ASSERT_GT(test::writeLongMp3(file, 0.1), 0);
+    player.loadAudio(std::string("b_tagged"));
+    player.stopAudio();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto file = *files.audioFolderURL() / "b_tagged";
-        test::Mp3Layout layout;
-        layout.id3v2Bytes = c.id3v2Bytes;
-        layout.apeBytes = c.apeBytes;
-        layout.id3v1 = c.id3v1;
-        if (c.variableBitRate) layout.otherBitRate = VIRELOOM_SOURCE_DIR "/tools/devbackend/sample_speech.mp3";
-        layout.header = c.header;
-        ASSERT_GT(test::writeLongMp3(file, 3, layout), 0);
+        const int rate = c.layout.madeRate > 0 ? c.layout.madeRate : 16000;
+        const double frame = (rate >= 32000 ? 1152.0 : 576.0) / rate;  // seconds of one MPEG frame
+        ASSERT_GT(test::writeLongMp3(file, c.layout.madeRate > 0 ? 2 : 3, c.layout), 0);
         double decoded = 0;
         {
             auto decoder = Mp3Decoder::open(file, 44100, 2);
@@ -156,8 +202,19 @@ TEST_F(ChapterStreaming, TheLengthShownAtLoadIsTheDecodedOne) {
             decoded = static_cast<double>(frames) / 44100;
         }
         {
+            const double openStart = threadCpuMs();
+            auto decoder = Mp3Decoder::open(file, 44100, 2);
+            EXPECT_LE(threadCpuMs() - openStart, 50) << "opening the file";
+            ASSERT_TRUE(decoder);
+            const double seekStart = threadCpuMs();
+            EXPECT_TRUE(decoder->seek(decoder->length() / 2));
+            EXPECT_LE(threadCpuMs() - seekStart, 50) << "a seek to the middle";
+        }
+        {
             HeldScans held;
+            const double loadStart = threadCpuMs();
             player.loadAudio(std::string("b_tagged"));
+            EXPECT_LE(threadCpuMs() - loadStart, 16) << "the chapter's load on the main thread";
             ASSERT_TRUE(player.isLoaded());
             EXPECT_FALSE(player.player->durationIsExact());
             if (c.knownAtLoad)

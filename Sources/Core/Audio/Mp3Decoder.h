@@ -9,6 +9,7 @@
 namespace vireloom {
 
 class Mpg123Handle;
+struct LengthClaims;
 
 // An MP3 file decoded a piece at a time (libmpg123): 16-bit interleaved samples at the rate and channel
 // count asked for, whatever the file holds; seeks by output frame. Not thread-safe: one thread uses it
@@ -22,10 +23,11 @@ public:
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
-    // Length in output frames: from the file's header frame where it has one (Xing, Info, VBRI), else
-    // from its bytes of audio and the first frame's bit rate, tags left out: to within a frame for a
-    // constant bit rate, an estimate for a variable one. Exact once `scan` has read every frame
-    // header. 0 when unknown.
+    // Length in output frames: from the file's header frame where it has one (Xing, Info, VBRI) and
+    // its bytes can hold the frames it counts, else from its bytes of audio and the first frame's bit
+    // rate, tags left out: to within a frame for a constant bit rate, an estimate for a variable one.
+    // Exact once `scan` has read every frame header. 0 when unknown. Opening costs no more for a
+    // header's count, whatever it says.
     long length() const;
     // Reads every frame header (no decoding): exact length, and an index for seeks that need no
     // reading ahead. False when it failed or was interrupted; the length is then no answer.
@@ -58,12 +60,12 @@ public:
 
 private:
     Mp3Decoder(std::unique_ptr<Mpg123Handle> handle, int rate, int channels);
-    void measureLength();
+    void measureLength(const LengthClaims& claims);
 
     std::unique_ptr<Mpg123Handle> handle_;
     int rate_;
     int channels_;
-    long vbriLength_ = 0;  // from a VBRI header; 0: none
+    long estimate_ = 0;  // the length until the scan, where libmpg123's is not the answer; 0: libmpg123's
     bool scanned_ = false;
 };
 

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace vireloom {
 
@@ -73,8 +75,11 @@ std::unique_ptr<Mpg123Handle> Mpg123Handle::open(const std::filesystem::path& fi
     }
     // From here the handle closes both.
     std::unique_ptr<Mpg123Handle> handle(new Mpg123Handle(mh, fd));
-    long flags = MPG123_QUIET;
+    // Nothing here reads the tags: an ID3v2 tag is read past rather than into memory, whatever size it
+    // claims, and the length it may give is not taken.
+    long flags = MPG123_QUIET | MPG123_SKIP_ID3V2;
     if (options.gapless) flags |= MPG123_GAPLESS;
+    if (options.ignoreInfoFrame) flags |= MPG123_IGNORE_INFOFRAME;
     if (options.seekIndex) flags |= MPG123_FUZZY;
     mpg123_param(mh, MPG123_ADD_FLAGS, flags, 0);
     if (options.resyncLimit > 0) mpg123_param(mh, MPG123_RESYNC_LIMIT, options.resyncLimit, 0);
@@ -94,28 +99,65 @@ std::unique_ptr<Mpg123Handle> Mpg123Handle::open(const std::filesystem::path& fi
 
 Mpg123Handle::Mpg123Handle(mpg123_handle* mh, int fd) : mh_(mh), fd_(fd) {}
 
+namespace {
+constexpr char kApe[] = "APETAGEX";
+constexpr long long kApeSearch = 1 << 20;  // bytes searched back for an APE tag's header
+}  // namespace
+
 long long Mpg123Handle::audioEnd() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return -1;
     long long end = st.st_size;
     // Bytes [from, from + size) of the file; false when they are not all there.
-    auto readAt = [&](long long from, unsigned char* into, std::size_t size) {
+    auto readAt = [&](long long from, void* into, std::size_t size) {
         return from >= 0 && ::pread(fd_, into, size, from) == static_cast<ssize_t>(size);
     };
-    unsigned char id3v1[3];
-    if (readAt(end - 128, id3v1, sizeof id3v1) && std::memcmp(id3v1, "TAG", 3) == 0) end -= 128;
+    auto startsWith = [&](long long at, const char* text) {
+        char bytes[16] = {};
+        const std::size_t size = std::strlen(text);
+        return readAt(at, bytes, size) && std::memcmp(bytes, text, size) == 0;
+    };
+    if (startsWith(end - 128, "TAG")) end -= 128;
     // An APE tag ends in a 32-byte footer: "APETAGEX", version, the size of its items and footer, item
-    // count, flags (the top bit: a 32-byte header comes first), all little-endian.
-    unsigned char footer[32];
-    if (readAt(end - 32, footer, sizeof footer) && std::memcmp(footer, "APETAGEX", 8) == 0) {
+    // count, flags (the top bit: a 32-byte header with the same fields comes first), all little-endian.
+    // Where the tag begins, or -1 when there is none before `end`.
+    auto apeStart = [&]() -> long long {
+        unsigned char footer[32];
+        if (!readAt(end - 32, footer, sizeof footer) || std::memcmp(footer, kApe, 8) != 0) return -1;
         auto word = [&](int at) {
             return static_cast<std::uint32_t>(footer[at]) | static_cast<std::uint32_t>(footer[at + 1]) << 8 |
                    static_cast<std::uint32_t>(footer[at + 2]) << 16 | static_cast<std::uint32_t>(footer[at + 3]) << 24;
         };
-        const long long size = static_cast<long long>(word(12)) + ((word(20) & 0x80000000u) ? 32 : 0);
-        if (size >= 32 && size <= end) end -= size;
+        const bool hasHeader = (word(20) & 0x80000000u) != 0;
+        const long long start = end - static_cast<long long>(word(12)) - (hasHeader ? 32 : 0);
+        if (word(12) >= 32 && start >= 0 && (!hasHeader || startsWith(start, kApe))) return start;
+        // The size is wrong: the header nearest before the footer, else the footer alone.
+        std::vector<char> tail(static_cast<std::size_t>(std::min(end - 32, kApeSearch)));
+        const long long from = end - 32 - static_cast<long long>(tail.size());
+        if (readAt(from, tail.data(), tail.size())) {
+            const auto found = std::find_end(tail.begin(), tail.end(), kApe, kApe + 8);
+            if (found != tail.end()) return from + (found - tail.begin());
+        }
+        return end - 32;
+    };
+    // A Lyrics3v2 tag: "LYRICSBEGIN", its fields, their size in six digits and "LYRICS200".
+    auto lyricsStart = [&]() -> long long {
+        char trailer[15];
+        if (!readAt(end - 15, trailer, sizeof trailer) || std::memcmp(trailer + 6, "LYRICS200", 9) != 0) return -1;
+        long long size = 0;
+        for (int i = 0; i < 6; ++i) {
+            if (trailer[i] < '0' || trailer[i] > '9') return -1;
+            size = size * 10 + (trailer[i] - '0');
+        }
+        const long long start = end - 15 - size;
+        return startsWith(start, "LYRICSBEGIN") ? start : -1;
+    };
+    for (;;) {
+        long long start = apeStart();
+        if (start < 0) start = lyricsStart();
+        if (start < 0) return end;
+        end = start;
     }
-    return end;
 }
 
 void Mpg123Handle::interrupt() {

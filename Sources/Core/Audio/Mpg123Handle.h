@@ -27,6 +27,9 @@ public:
         // ahead; a seek past what the index covers jumps to an estimated place instead of reading
         // every frame up to it.
         bool seekIndex = false;
+        // Decode a Xing, Info or LAME header frame as a frame of audio rather than take its frame count
+        // and encoder delay: for a header whose count is not to be believed.
+        bool ignoreInfoFrame = false;
     };
 
     // Opens the file; nothing, with the reason, when it cannot be read or the library cannot start.
@@ -38,8 +41,10 @@ public:
     Mpg123Handle& operator=(const Mpg123Handle&) = delete;
 
     mpg123_handle_struct* get() const { return mh_; }
-    // Where the audio ends: the file's size less the tags after its last frame (an APE tag, an ID3v1
-    // tag, or both). Reads the last bytes of the file only; -1 when it cannot be read.
+    // Where the audio ends: the file's size less the tags after its last frame (an ID3v1 tag at the
+    // very end; APE and Lyrics3v2 tags before it, in either order). An APE tag whose footer gives a size
+    // the file cannot hold, or one that does not lead to its header, is found by its header instead.
+    // Reads the last bytes of the file only; -1 when it cannot be read.
     long long audioEnd() const;
     // Every read from now on fails, so whatever the handle is doing returns soon. Any thread.
     void interrupt();

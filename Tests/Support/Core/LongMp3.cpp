@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -127,8 +128,9 @@ Bytes id3v2Tag(std::size_t size) {
     return tag;
 }
 
-// An APEv2 tag of about `size` bytes, header and footer included: a front-cover picture.
-Bytes apeTag(std::size_t size) {
+// An APEv2 tag of about `size` bytes, header and footer included: a front-cover picture. `badSize`:
+// the footer gives a size larger than any file.
+Bytes apeTag(std::size_t size, bool badSize) {
     const std::string key = "Cover Art (Front)";
     const Bytes value = noise(size > 64 + 8 + key.size() + 1 ? size - 64 - 8 - key.size() - 1 : 16);
     Bytes item;
@@ -149,9 +151,53 @@ Bytes apeTag(std::size_t size) {
     };
     Bytes tag = headerOrFooter(true);
     tag.insert(tag.end(), item.begin(), item.end());
-    const Bytes footer = headerOrFooter(false);
+    Bytes footer = headerOrFooter(false);
+    if (badSize) footer[14] = footer[15] = 0x7F;
     tag.insert(tag.end(), footer.begin(), footer.end());
     return tag;
+}
+
+// A Lyrics3v2 tag of about `size` bytes: an indications field and lyrics, then the size of both and
+// "LYRICS200".
+Bytes lyrics3Tag(std::size_t size) {
+    auto digits = [](std::size_t value, int count) {
+        std::string text = std::to_string(value);
+        return std::string(static_cast<std::size_t>(count) - text.size(), '0') + text;
+    };
+    std::string tag = "LYRICSBEGININD0000210";
+    std::string lyrics;
+    while (lyrics.size() + tag.size() + 8 + 15 < size && lyrics.size() < 99'000) lyrics += "[00:01]La la la\r\n";
+    tag += "LYR" + digits(lyrics.size(), 5) + lyrics;
+    tag += digits(tag.size(), 6) + "LYRICS200";
+    return {tag.begin(), tag.end()};
+}
+
+// Silent mono layer III frames at 32 kbps for `rate` (22050: MPEG-2; 44100: MPEG-1), `seconds` long:
+// no bits for any granule. A frame's exact share of bytes is not whole; as an encoder does, a frame
+// takes the padding byte whenever the bytes written so far fall behind the bit rate.
+Bytes madeFrames(int rate, double seconds) {
+    const bool mpeg1 = rate >= 32000;
+    const int slots = mpeg1 ? 144 : 72;
+    const int samples = mpeg1 ? 1152 : 576;
+    const long bitRate = 32000;
+    const unsigned char header1 = mpeg1 ? 0xFB : 0xF3;  // sync, version, layer III, no CRC
+    const auto header2 = static_cast<unsigned char>((mpeg1 ? 1 : 4) << 4);  // 32 kbps, the version's first rate
+    const long frames = std::lround(seconds * rate / samples);
+    Bytes out;
+    long behind = 0;  // in units of 1 / rate bytes
+    for (long i = 0; i < frames; ++i) {
+        behind += slots * bitRate % rate;
+        const bool pad = behind >= rate;
+        if (pad) behind -= rate;
+        const std::size_t size = static_cast<std::size_t>(slots * bitRate / rate) + (pad ? 1 : 0);
+        const std::size_t at = out.size();
+        out.resize(at + size, 0);
+        out[at] = 0xFF;
+        out[at + 1] = header1;
+        out[at + 2] = static_cast<unsigned char>(header2 | (pad ? 2 : 0));
+        out[at + 3] = 0xC4;  // mono, original
+    }
+    return out;
 }
 
 Bytes id3v1Tag() {
@@ -172,8 +218,8 @@ std::uint16_t crc16(const unsigned char* data, std::size_t size) {
 }
 
 // The header frame for `audio`: a frame like its first, with a higher bit rate for room, holding
-// silence and the frame count as `kind` gives it.
-Bytes headerFrame(Mp3Layout::Header kind, const std::vector<Frame>& audio) {
+// silence and the frame count as `kind` gives it (`count`, else the true one).
+Bytes headerFrame(Mp3Layout::Header kind, std::optional<std::uint32_t> count, const std::vector<Frame>& audio) {
     const unsigned char* first = audio.front().data();
     const int version = (first[1] >> 3) & 3;
     const bool mono = (first[3] >> 6) == 3;
@@ -189,7 +235,7 @@ Bytes headerFrame(Mp3Layout::Header kind, const std::vector<Frame>& audio) {
     f[3] = first[3];
     std::size_t audioBytes = f.size();
     for (const auto& fr : audio) audioBytes += fr.size;
-    const auto frames = static_cast<std::uint32_t>(audio.size());
+    const auto frames = count ? *count : static_cast<std::uint32_t>(audio.size());
     if (kind == Mp3Layout::Header::Vbri) {
         const std::size_t at = 4 + 32;
         std::memcpy(&f[at], "VBRI", 4);
@@ -229,7 +275,7 @@ Bytes headerFrame(Mp3Layout::Header kind, const std::vector<Frame>& audio) {
 double writeLongMp3(const std::filesystem::path& file, double minutes, const Mp3Layout& layout) {
     auto sample = Bundle::main().path("chapter_0", "mp3");
     if (!sample) return 0;
-    const Bytes chapter = readFile(*sample);
+    const Bytes chapter = layout.madeRate > 0 ? madeFrames(layout.madeRate, minutes * 60.0) : readFile(*sample);
     const std::vector<Frame> chapterFrames = audioFrames(chapter);
     const Bytes other = layout.otherBitRate.empty() ? Bytes{} : readFile(layout.otherBitRate);
     const std::vector<Frame> otherFrames = audioFrames(other);
@@ -253,9 +299,10 @@ double writeLongMp3(const std::filesystem::path& file, double minutes, const Mp3
     };
     auto writeAll = [&](const Bytes& b) { write(b.data(), b.size()); };
     if (layout.id3v2Bytes > 0) writeAll(id3v2Tag(layout.id3v2Bytes));
-    if (layout.header != Mp3Layout::Header::None) writeAll(headerFrame(layout.header, audio));
+    if (layout.header != Mp3Layout::Header::None) writeAll(headerFrame(layout.header, layout.headerFrames, audio));
     for (const auto& f : audio) write(f.data(), f.size);
-    if (layout.apeBytes > 0) writeAll(apeTag(layout.apeBytes));
+    if (layout.lyrics3Bytes > 0) writeAll(lyrics3Tag(layout.lyrics3Bytes));
+    if (layout.apeBytes > 0) writeAll(apeTag(layout.apeBytes, layout.apeSizeBad));
     if (layout.id3v1) writeAll(id3v1Tag());
     return out ? written : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace vireloom::test {
 
@@ -14,15 +16,24 @@ struct Mp3Layout {
     bool id3v1 = false;
     // An MP3 at the same sample rate and channel count with another bit rate: blocks of its frames
     // alternate with the bundled chapter's, for a variable bit rate. Empty: the chapter's alone.
-    std::filesystem::path otherBitRate;
+    std::filesystem::path otherBitRate{};
     // The header frame before the audio that gives its frame count: LAME's "Info" (constant bit
     // rate) or "Xing" (variable), the latter also with LAME's encoder delay and padding, or a VBRI one.
     enum class Header { None, Info, Xing, XingWithLame, Vbri };
     Header header = Header::None;
+    // The frame count the header frame gives; none: the true one.
+    std::optional<std::uint32_t> headerFrames{};
+    // Silent mono frames at 32 kbps made for this sample rate (22050 or 44100) instead of the bundled
+    // chapter's, padded as an encoder pads them: their sizes alternate (104 and 105 bytes). 0: none.
+    int madeRate = 0;
+    // A Lyrics3v2 tag of about this many bytes after the audio (and an APE tag); 0: none.
+    std::size_t lyrics3Bytes = 0;
+    // The APE tag's footer gives a size larger than the file.
+    bool apeSizeBad = false;
 };
 
 // Writes an MP3 of about `minutes` minutes to `file` by repeating the audio frames of a bundled chapter
-// (its tags and header frame left out), laid out as `layout` says: by default no tags and no header
+// (its tags and header frame left out) or made ones, laid out as `layout` says: by default no tags and no header
 // frame, so a decoder has to find the length by itself. Returns the length of the audio frames written
 // in seconds, 0 when a sample cannot be read.
 double writeLongMp3(const std::filesystem::path& file, double minutes, const Mp3Layout& layout = {});
