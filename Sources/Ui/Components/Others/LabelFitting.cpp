@@ -44,6 +44,20 @@ int widestWord(const QFont& font, const QString& text) {
     return widest;
 }
 
+// The last line allowed: the rest of the text when it fits, else as many of its words as fit before
+// an ellipsis. Only a first word too wide for the line even alone is cut, ending in the ellipsis.
+QString lastLine(const QFontMetricsF& metrics, const QString& rest, int width) {
+    if (metrics.horizontalAdvance(rest) <= width) return rest;
+    const QString ellipsis(QChar(0x2026));
+    QString kept;
+    for (const QString& word : rest.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = kept.isEmpty() ? word : kept + ' ' + word;
+        if (metrics.horizontalAdvance(longer + ellipsis) > width) break;
+        kept = longer;
+    }
+    return kept.isEmpty() ? metrics.elidedText(rest, Qt::ElideRight, width) : kept + ellipsis;
+}
+
 QString wholeText(const QLabel* label) {
     const QVariant shortenedText = label->property(kShortened);
     if (shortenedText.isValid() && shortenedText.toString() == label->text()) return label->property(kWholeText).toString();
@@ -70,8 +84,10 @@ QStringList fittedLines(const QFont& font, const QString& text, int width, int l
     const QFontMetricsF metrics(font);
     for (std::size_t i = 0; i < starts.size(); ++i) {
         // The last line allowed takes the rest of the text.
-        const int end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int>(text.size());
-        shown << metrics.elidedText(text.mid(starts[i], end - starts[i]).simplified(), Qt::ElideRight, width);
+        const bool last = i + 1 == starts.size();
+        const int end = last ? static_cast<int>(text.size()) : starts[i + 1];
+        const QString line = text.mid(starts[i], end - starts[i]).simplified();
+        shown << (last ? lastLine(metrics, line, width) : metrics.elidedText(line, Qt::ElideRight, width));
     }
     return shown;
 }
