@@ -23,6 +23,7 @@
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Desktop/Pasteboard.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/CollectionView.h"
@@ -499,18 +500,18 @@ TEST_F(DetailFixture, TheChapterListDimsUnsummarisedChaptersAndReportsTheTappedR
     EXPECT_EQ(detail->currentIndex, 1);
 }
 
-TEST_F(DetailFixture, TheCloseButtonsAndChevronsStandOutFromThePageInEveryColourMode) {
+TEST_F(DetailFixture, TheReadersIconsStandOutFromWhatIsAroundThemInEveryColourMode) {
     // Page 2 of 4: both neighbours are summarised, so both arrows of the page strip are live.
     DetailViewController* detail = open(false, false, true, 1);
     PageControlView* strip = detail->readDetailView()->pageControlView();
     const auto centreOf = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
     // Every icon is seen: its most distinct pixel is at least 3:1 against the page around it, and the
     // pixels that are span at least half its height (a whole glyph, not a speck of antialiasing).
-    const auto expectLegible = [&](const QImage& shot, const char* what, QWidget* icon, const QColor& page) {
+    const auto expectLegible = [&](const QImage& shot, const char* what, QWidget* icon, const QColor& around) {
         ASSERT_TRUE(icon->isVisible()) << what;
         ASSERT_TRUE(window.rect().contains(QRect(icon->mapTo(&window, QPoint()), icon->size()))) << what;
         const test::RenderedMark mark = test::renderedMark(shot, &window, icon);
-        EXPECT_EQ(mark.background, page) << what;
+        EXPECT_EQ(mark.background, around) << what;
         EXPECT_GE(mark.contrast, 3.0) << what << ": " << mark.describe();
         EXPECT_GE(mark.standingOut.height(), 0.5) << what << ": " << mark.describe();
     };
@@ -523,6 +524,11 @@ TEST_F(DetailFixture, TheCloseButtonsAndChevronsStandOutFromThePageInEveryColour
         expectLegible(reader, "the reader's close button", detail->screenHeaderDetail()->closeButton()->symbolImageView(), page);
         expectLegible(reader, "the previous-chapter arrow", strip->backButton()->symbolImageView(), page);
         expectLegible(reader, "the next-chapter arrow", strip->nextButton()->symbolImageView(), page);
+        // The round buttons of the bottom bar have a fill of their own.
+        const QColor toolButton = readerThemeNamed(mode)->toolButton;
+        expectLegible(reader, "the chapters button", detail->adjustBottomView()->menuBtn()->symbolImageView(), toolButton);
+        expectLegible(reader, "the display settings button", detail->adjustBottomView()->modeTextBtn()->symbolImageView(),
+                      toolButton);
 
         test::clickAt(&window, centreOf(detail->adjustBottomView()->menuBtn()));
         env.advance(1);
