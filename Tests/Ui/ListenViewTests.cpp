@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QGraphicsOpacityEffect>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Platform/ScreenMetrics.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
@@ -236,18 +238,27 @@ TEST(ListenDetailView, ShowsTheChapterAndDimsWhatCannotMove) {
 }
 
 TEST(ListenDetailView, TheCoverShowsALongWordWholeAndALongTitleInWholeWordsEndingInAnEllipsis) {
-    Fixture f;
     const QString twelveWords = "The Remarkable and Entirely Unexpected History of Everything We Thought We Understood";
     ASSERT_EQ(twelveWords.split(' ').size(), 12);
+    // A long screen draws the cover 210 wide with a 24 px title, a short one 114 wide with 13 px.
+    for (const double height : {852.0, 667.0})
     for (const QString& title : {QString("Superintelligence"), twelveWords}) {
-        SCOPED_TRACE(title.toStdString());
+        SCOPED_TRACE(title.toStdString() + " on a screen " + std::to_string(int(height)) + " high");
+        Fixture f;
+        const ScreenSize before = ScreenMetrics::size();
+        ScreenMetrics::setSize({before.width, height});
+        struct PutBack {
+            ScreenSize size;
+            ~PutBack() { ScreenMetrics::setSize(size); }
+        } putBack{before};
         BookModel b = book("long", "s");
         b.title = title.toStdString();
         auto view = f.listen(b);
         f.env.advance(0);
         AudioChapterDetailView* header = view->audioChapterDetailView();
         QLabel* label = header->titleBookLabel();
-        const QFontMetrics metrics(label->font());
+        // Measured as drawn, in fractions of a pixel.
+        const QFontMetricsF metrics(label->font());
         for (const QString& word : title.split(' '))
             EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString() << " is cut";
         auto* fitted = qobject_cast<LineLimitedLabel*>(label);
@@ -269,7 +280,8 @@ TEST(ListenDetailView, TheCoverShowsALongWordWholeAndALongTitleInWholeWordsEndin
         } else {
             EXPECT_EQ(shown, title);
         }
-        test::saveGalleryShot(&f.window, title == twelveWords ? "ListenView-cover-long-title" : "ListenView-cover-long-word",
+        test::saveGalleryShot(&f.window, QString("ListenView-cover-%1-%2").arg(title == twelveWords ? "long-title" : "long-word")
+                                             .arg(int(height)),
                               colorCream());
     }
 }

@@ -36,9 +36,11 @@ std::vector<int> lineStarts(const QFont& font, const QString& text, int width, i
     return starts;
 }
 
-int widestWord(const QFont& font, const QString& text) {
-    const QFontMetrics metrics(font);
-    int widest = 0;
+// Measured as the lines are laid out and drawn, in fractions of a pixel: a word that rounds down to the
+// width would still be shortened when drawn.
+qreal widestWord(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
     for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
@@ -69,7 +71,14 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
     QFont font = base;
     const auto tooLarge = [&] {
         if (widestWord(font, text) > width) return true;
-        const int taken = static_cast<int>(lineStarts(font, text, width, lines + 1).size());
+        const std::vector<int> starts = lineStarts(font, text, width, lines + 1);
+        const int taken = static_cast<int>(starts.size());
+        // A shortened text keeps at least the first word of its last line, followed by the ellipsis.
+        if (lines > 0 && taken > lines) {
+            const QString lastWord =
+                text.mid(starts[lines - 1]).section(QRegularExpression("\\s+"), 0, 0, QString::SectionSkipEmpty);
+            if (QFontMetricsF(font).horizontalAdvance(lastWord + QChar(0x2026)) > width) return true;
+        }
         return (shrinks && taken > lines) || (height >= 0 && linesHeight(font, std::min(taken, lines)) > height);
     };
     const double smallest = base.pixelSize() / 2.0;
