@@ -23,6 +23,7 @@
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Desktop/Pasteboard.h"
 #include "Extensions/Palette.h"
+#include "Extensions/ReaderTheme.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/CollectionView.h"
@@ -38,6 +39,7 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/RenderedMark.h"
 #include "Views/Detail/AdjustBottomView.h"
 #include "Views/Detail/AdjustTextDelegate.h"
 #include "Views/Detail/BrightnessSliderView.h"
@@ -496,6 +498,55 @@ TEST_F(DetailFixture, TheChapterListDimsUnsummarisedChaptersAndReportsTheTappedR
     EXPECT_EQ(detail->presentedViewController(), nullptr);
     EXPECT_TRUE(detail->notiSumPopup()->isVisible());
     EXPECT_EQ(detail->currentIndex, 1);
+}
+
+TEST_F(DetailFixture, TheReadersIconsStandOutFromWhatIsAroundThemInEveryColourMode) {
+    // Page 2 of 4: both neighbours are summarised, so both arrows of the page strip are live.
+    DetailViewController* detail = open(false, false, true, 1);
+    PageControlView* strip = detail->readDetailView()->pageControlView();
+    const auto centreOf = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
+    // Every icon is seen: its most distinct pixel is at least 3:1 against the page around it, and the
+    // pixels that are span at least half its height (a whole glyph, not a speck of antialiasing).
+    const auto expectLegible = [&](const QImage& shot, const char* what, QWidget* icon, const QColor& around) {
+        ASSERT_TRUE(icon->isVisible()) << what;
+        ASSERT_TRUE(window.rect().contains(QRect(icon->mapTo(&window, QPoint()), icon->size()))) << what;
+        const test::RenderedMark mark = test::renderedMark(shot, &window, icon);
+        EXPECT_EQ(mark.background, around) << what;
+        EXPECT_GE(mark.contrast, 3.0) << what << ": " << mark.describe();
+        EXPECT_GE(mark.standingOut.height(), 0.5) << what << ": " << mark.describe();
+    };
+    for (const auto& [mode, page] : {std::pair{"dark", colorCharcoal()}, {"light", colorCream()}, {"old", colorOldPaper()}}) {
+        SCOPED_TRACE(mode);
+        ModelManagerImpl::shared().setReadingMode(mode);
+        env.advance(0.5);
+        const QImage reader = test::renderShot(&window, page);
+        test::saveShot(reader, QString("Reader-icons-%1").arg(mode));
+        expectLegible(reader, "the reader's close button", detail->screenHeaderDetail()->closeButton()->symbolImageView(), page);
+        expectLegible(reader, "the previous-chapter arrow", strip->backButton()->symbolImageView(), page);
+        expectLegible(reader, "the next-chapter arrow", strip->nextButton()->symbolImageView(), page);
+        // The round buttons of the bottom bar have a fill of their own.
+        const QColor toolButton = readerThemeNamed(mode)->toolButton;
+        expectLegible(reader, "the chapters button", detail->adjustBottomView()->menuBtn()->symbolImageView(), toolButton);
+        expectLegible(reader, "the display settings button", detail->adjustBottomView()->modeTextBtn()->symbolImageView(),
+                      toolButton);
+
+        test::clickAt(&window, centreOf(detail->adjustBottomView()->menuBtn()));
+        env.advance(1);
+        auto* list = dynamic_cast<ChapterModal*>(detail->presentedViewController());
+        ASSERT_NE(list, nullptr);
+        const QImage sheet = test::renderShot(&window, page);
+        test::saveShot(sheet, QString("Reader-chapters-icons-%1").arg(mode));
+        expectLegible(sheet, "the sheet's close button", list->screenHeader()->closeButton()->symbolImageView(), page);
+        // The chevrons of the summarised chapters (the last one is dimmed as not summarised).
+        for (int row = 0; row < 3; ++row) {
+            auto* cell = dynamic_cast<ChapterModalCell*>(list->chapterTableView()->cellForItem(row));
+            ASSERT_NE(cell, nullptr) << row;
+            expectLegible(sheet, "a chapter's chevron", cell->iconImageView(), page);
+        }
+        test::clickAt(&window, centreOf(list->screenHeader()->closeButton()));
+        env.advance(1);
+        EXPECT_EQ(detail->presentedViewController(), nullptr) << "the sheet's close button closes it";
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QGraphicsOpacityEffect>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
+#include "Platform/ScreenMetrics.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
@@ -27,6 +29,8 @@
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
 #include "Components/Others/CoverTextColor.h"
+#include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Views/Audio/AudioChapterDetailView.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
@@ -231,6 +235,55 @@ TEST(ListenDetailView, ShowsTheChapterAndDimsWhatCannotMove) {
     EXPECT_EQ(view->currentIndex, 1);
     EXPECT_FALSE(f.player.isLoaded());
     test::saveGalleryShot(&f.window, "ListenView-generate", colorCream());
+}
+
+TEST(ListenDetailView, TheCoverShowsALongWordWholeAndALongTitleInWholeWordsEndingInAnEllipsis) {
+    const QString twelveWords = "The Remarkable and Entirely Unexpected History of Everything We Thought We Understood";
+    ASSERT_EQ(twelveWords.split(' ').size(), 12);
+    // A long screen draws the cover 210 wide with a 24 px title, a short one 114 wide with 13 px.
+    for (const double height : {852.0, 667.0})
+    for (const QString& title : {QString("Superintelligence"), twelveWords}) {
+        SCOPED_TRACE(title.toStdString() + " on a screen " + std::to_string(int(height)) + " high");
+        Fixture f;
+        const ScreenSize before = ScreenMetrics::size();
+        ScreenMetrics::setSize({before.width, height});
+        struct PutBack {
+            ScreenSize size;
+            ~PutBack() { ScreenMetrics::setSize(size); }
+        } putBack{before};
+        BookModel b = book("long", "s");
+        b.title = title.toStdString();
+        auto view = f.listen(b);
+        f.env.advance(0);
+        AudioChapterDetailView* header = view->audioChapterDetailView();
+        QLabel* label = header->titleBookLabel();
+        // Measured as drawn, in fractions of a pixel.
+        const QFontMetricsF metrics(label->font());
+        for (const QString& word : title.split(' '))
+            EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString() << " is cut";
+        auto* fitted = qobject_cast<LineLimitedLabel*>(label);
+        ASSERT_NE(fitted, nullptr) << "the cover's title is fitted as every cover text is";
+        const QStringList lines = fitted->visibleLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), fitted->maximumLines());
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+        EXPECT_LE(fitted->heightForWidth(label->width()), label->height()) << "the last line is cut at the bottom";
+        // Inside the cover and clear of the author.
+        const QRect cover(QPoint(), header->bookImage()->size());
+        EXPECT_TRUE(cover.contains(label->geometry()));
+        EXPECT_FALSE(label->geometry().intersects(header->authorBookLabel()->geometry()));
+        QString shown = lines.join(' ');
+        if (title == twelveWords) {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            shown.chop(1);
+            EXPECT_TRUE(title.startsWith(shown + ' ')) << "ends after a whole word: " << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, title);
+        }
+        test::saveGalleryShot(&f.window, QString("ListenView-cover-%1-%2").arg(title == twelveWords ? "long-title" : "long-word")
+                                             .arg(int(height)),
+                              colorCream());
+    }
 }
 
 TEST(ListenDetailView, HandsThePlaylistOverUnlessTheChapterIsAlreadyLoaded) {

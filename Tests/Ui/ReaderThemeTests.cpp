@@ -18,7 +18,8 @@ namespace {
 // Every colour role of the theme, so a role added without a colour in some mode is caught.
 const std::vector<QColor ReaderTheme::*>& colourRoles() {
     static const std::vector<QColor ReaderTheme::*> roles{
-        &ReaderTheme::page,          &ReaderTheme::text,         &ReaderTheme::secondaryText, &ReaderTheme::caption,
+        &ReaderTheme::page,          &ReaderTheme::text,         &ReaderTheme::icon,          &ReaderTheme::secondaryText,
+        &ReaderTheme::caption,
         &ReaderTheme::chapterNumber, &ReaderTheme::hairline,     &ReaderTheme::divider,       &ReaderTheme::track,
         &ReaderTheme::progressTrack, &ReaderTheme::fill,         &ReaderTheme::onFill,        &ReaderTheme::card,
         &ReaderTheme::keyIdea,       &ReaderTheme::shareCard,    &ReaderTheme::shareButtonText, &ReaderTheme::toolButton,

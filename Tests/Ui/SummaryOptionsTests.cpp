@@ -24,6 +24,7 @@
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/RenderedMark.h"
 #include "Views/Summarize/OptionCells/OptionSummaryCell.h"
 #include "Views/Summarize/OptionCells/OptionnalCell.h"
 #include "Views/Summarize/OptionViews/FormatView.h"
@@ -213,6 +214,42 @@ TEST(FormatView, ATappedPillIsStoredAloneAndStyledAsTheSelectedOne) {
     f.host->formatView->selectFormat("f1");
     EXPECT_EQ(pills->selectedIndex(), 0);
     EXPECT_EQ(Fixture::stored().sumFormat, "f2");
+}
+
+TEST(FormatView, TheTickStandsOutOnTheSelectedBlackPillAndOnTheCreamOptionRows) {
+    Fixture f;
+    CollectionView* pills = f.host->formatView->formatColletionView();
+    tapCell(pills, 1);
+    auto* selected = dynamic_cast<OptionSummaryCell*>(pills->cellForItem(1));
+    ASSERT_NE(selected, nullptr);
+    const QImage pillShot = test::renderShot(f.window.get(), colorCream());
+    test::saveShot(pillShot, "options-format-pill-tick");
+    std::shared_ptr<LengthPopup> popup = f.host->open<LengthPopup>(f.host->lengthView->selectButton());
+    f.env.advance(OptionPopup::openSeconds);
+    auto* rows = popup->view()->findChild<CollectionView*>();
+    ASSERT_NE(rows, nullptr);
+    auto* checked = dynamic_cast<OptionnalCell*>(rows->cellForItem(1));
+    ASSERT_TRUE(checked && checked->iconSelectImageView()->isVisible());
+    const QImage rowShot = test::renderShot(f.window.get(), colorCream());
+    test::saveShot(rowShot, "options-length-row-tick");
+
+    // The tick as a whole is seen, not only its check: the pixels at least 3:1 against what is
+    // around it span the width and height of its disc (14 of the icon's 24).
+    struct Place {
+        const char* name;
+        const QImage& shot;
+        ImageView* tick;
+        QColor around;
+    };
+    for (const Place& place : {Place{"the selected pill", pillShot, selected->selectView(), colorInk()},
+                               Place{"the checked option row", rowShot, checked->iconSelectImageView(), colorCream()}}) {
+        SCOPED_TRACE(place.name);
+        const test::RenderedMark mark = test::renderedMark(place.shot, f.window.get(), place.tick);
+        EXPECT_EQ(mark.background, place.around);
+        EXPECT_GE(mark.contrast, 3.0) << mark.describe();
+        EXPECT_GE(mark.standingOut.width(), 0.58) << mark.describe();
+        EXPECT_GE(mark.standingOut.height(), 0.58) << mark.describe();
+    }
 }
 
 TEST(OptionSections, RenderOnBothScreens) {

@@ -28,6 +28,7 @@ ReaderTheme makeDark() {
     ReaderTheme t;
     t.page = colorCharcoal();
     t.text = colorOffWhite();
+    t.icon = colorOffWhite();
     t.secondaryText = colorAsh();
     t.caption = colorAsh();
     t.chapterNumber = colorAsh();
@@ -56,6 +57,7 @@ ReaderTheme makePaper(ReadingMode mode) {
     ReaderTheme t;
     t.page = old ? colorOldPaper() : colorCream();
     t.text = colorNearBlack();
+    t.icon = colorNearBlack();  // the icons' own ink: they look as drawn
     t.secondaryText = colorDimGray();
     t.caption = colorTextGray();
     t.chapterNumber = old ? colorDimGray() : colorSlate();

@@ -22,6 +22,7 @@ std::optional<ReadingMode> readingModeOrLog(const QString& name);
 struct ReaderTheme {
     QColor page;             // screen, sheet and popup backgrounds; the mode's swatch
     QColor text;             // titles, body text, outlines of text buttons, the selected swatch's mark
+    QColor icon;             // line icons on the page (close, chevrons): the image's shape drawn in it
     QColor secondaryText;    // hints, times, counts, the size letters and the brightness suns
     QColor caption;          // percentages, scale marks, author lines
     QColor chapterNumber;    // the number above a chapter's title

@@ -10,16 +10,25 @@
 namespace vireloom::test {
 
 QString saveGalleryShot(QWidget* widget, const QString& name, const QColor& background) {
-    const QString folder = qEnvironmentVariable("VIRELOOM_SCREENSHOTS");
-    if (folder.isEmpty()) return {};
-    QDir().mkpath(folder);
+    if (qEnvironmentVariable("VIRELOOM_SCREENSHOTS").isEmpty()) return {};
+    return saveShot(renderShot(widget, background), name);
+}
+
+QImage renderShot(QWidget* widget, const QColor& background) {
     const qreal ratio = 2;
     QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(background);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QString saveShot(const QImage& shot, const QString& name) {
+    const QString folder = qEnvironmentVariable("VIRELOOM_SCREENSHOTS");
+    if (folder.isEmpty()) return {};
+    QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + ".png");
-    return image.save(path) ? path : QString();
+    return shot.save(path) ? path : QString();
 }
 
 ScreenWidth::ScreenWidth(double width) {

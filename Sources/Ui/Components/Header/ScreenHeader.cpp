@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Components/Others/RoundedView.h"
+#include "Components/Others/ImageView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
@@ -84,6 +85,8 @@ void ScreenHeader::applyReadingMode(const QString& mode) {
     if (!theme) return;
     setTextColor(titleLabel_, theme->text);
     lineView_->setBackgroundColor(theme->hairline);
+    for (SymbolButton* button : {backButton_, closeButton_, closeWhenLoadingButton_})
+        button->symbolImageView()->setTintColor(theme->icon);
 }
 
 void ScreenHeader::resizeEvent(QResizeEvent* event) {

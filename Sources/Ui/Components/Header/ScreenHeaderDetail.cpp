@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "Components/Others/ImageView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
@@ -52,6 +53,7 @@ void ScreenHeaderDetail::applyReadingMode(const QString& mode) {
     const ReaderTheme* theme = readerThemeOrLog(mode);
     if (!theme) return;
     background_ = theme->page;
+    closeButton_->symbolImageView()->setTintColor(theme->icon);
     update();
 }
 

@@ -36,12 +36,28 @@ std::vector<int> lineStarts(const QFont& font, const QString& text, int width, i
     return starts;
 }
 
-int widestWord(const QFont& font, const QString& text) {
-    const QFontMetrics metrics(font);
-    int widest = 0;
+// Measured as the lines are laid out and drawn, in fractions of a pixel: a word that rounds down to the
+// width would still be shortened when drawn.
+qreal widestWord(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
     for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
+}
+
+// The last line allowed: the rest of the text when it fits, else as many of its words as fit before
+// an ellipsis. Only a first word too wide for the line even alone is cut, ending in the ellipsis.
+QString lastLine(const QFontMetricsF& metrics, const QString& rest, int width) {
+    if (metrics.horizontalAdvance(rest) <= width) return rest;
+    const QString ellipsis(QChar(0x2026));
+    QString kept;
+    for (const QString& word : rest.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = kept.isEmpty() ? word : kept + ' ' + word;
+        if (metrics.horizontalAdvance(longer + ellipsis) > width) break;
+        kept = longer;
+    }
+    return kept.isEmpty() ? metrics.elidedText(rest, Qt::ElideRight, width) : kept + ellipsis;
 }
 
 QString wholeText(const QLabel* label) {
@@ -55,7 +71,14 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
     QFont font = base;
     const auto tooLarge = [&] {
         if (widestWord(font, text) > width) return true;
-        const int taken = static_cast<int>(lineStarts(font, text, width, lines + 1).size());
+        const std::vector<int> starts = lineStarts(font, text, width, lines + 1);
+        const int taken = static_cast<int>(starts.size());
+        // A shortened text keeps at least the first word of its last line, followed by the ellipsis.
+        if (lines > 0 && taken > lines) {
+            const QString lastWord =
+                text.mid(starts[lines - 1]).section(QRegularExpression("\\s+"), 0, 0, QString::SectionSkipEmpty);
+            if (QFontMetricsF(font).horizontalAdvance(lastWord + QChar(0x2026)) > width) return true;
+        }
         return (shrinks && taken > lines) || (height >= 0 && linesHeight(font, std::min(taken, lines)) > height);
     };
     const double smallest = base.pixelSize() / 2.0;
@@ -70,8 +93,10 @@ QStringList fittedLines(const QFont& font, const QString& text, int width, int l
     const QFontMetricsF metrics(font);
     for (std::size_t i = 0; i < starts.size(); ++i) {
         // The last line allowed takes the rest of the text.
-        const int end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int>(text.size());
-        shown << metrics.elidedText(text.mid(starts[i], end - starts[i]).simplified(), Qt::ElideRight, width);
+        const bool last = i + 1 == starts.size();
+        const int end = last ? static_cast<int>(text.size()) : starts[i + 1];
+        const QString line = text.mid(starts[i], end - starts[i]).simplified();
+        shown << (last ? lastLine(metrics, line, width) : metrics.elidedText(line, Qt::ElideRight, width));
     }
     return shown;
 }

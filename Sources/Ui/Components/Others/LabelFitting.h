@@ -12,7 +12,7 @@ namespace vireloom {
 // between words only, never inside one; the font steps down from its size (to half of it at most)
 // until the longest word fits the width and the lines fit the height, and, for a text that shrinks,
 // until the whole text takes the lines allowed; a text that still needs more lines shows the first
-// ones, the last ending in "…".
+// ones, the last ending after its last whole word in "…".
 
 // `base` at the largest pixel size, from its own down to half of it, at which the longest word of
 // `text` fits `width`, the lines shown (at most `lines`) are together at most `height` high (no limit
@@ -20,8 +20,9 @@ namespace vireloom {
 QFont fittedFont(const QFont& base, const QString& text, int width, int lines, bool shrinks, int height = -1);
 
 // The lines of `text` in `font` at `width`, broken between words only, at most `lines` of them: the
-// last holds the rest of a longer text ending in an ellipsis, and a line whose word is wider than
-// `width` (possible only once the font is at its smallest) ends in one too rather than being cut.
+// last holds as many whole words of the rest of a longer text as fit before an ellipsis, and a line
+// whose word is wider than `width` (possible only once the font is at its smallest) ends in one too
+// rather than being cut.
 QStringList fittedLines(const QFont& font, const QString& text, int width, int lines);
 
 // The height of `count` lines of `font`, the last one whole.

@@ -1,38 +1,39 @@
 #include "AudioChapterDetailView.h"
 
-#include <QLabel>
+#include <algorithm>
 
 #include "AppValues.h"
 #include "Components/Others/CoverTextColor.h"
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 
 namespace vireloom {
 
+namespace {
+constexpr int kTitleLines = 4;
+constexpr int kAuthorLines = 2;
+// Space kept between the title's last line and the author.
+constexpr int kTitleGap = 8;
+}  // namespace
+
 AudioChapterDetailView::AudioChapterDetailView(QWidget* parent)
-    : QWidget(parent),
-      bookImage_(new ImageView(this)),
-      titleBookLabel_(new QLabel(bookImage_)),
-      authorBookLabel_(new QLabel(bookImage_)) {
+    : QWidget(parent), bookImage_(new ImageView(this)) {
     const bool longScreen = AppValues::isLongScreen();
     bookImage_->setContentMode(ImageView::ContentMode::aspectFit);
-    titleBookLabel_->setFont(appFont(longScreen ? 24 : 13, FontStyle::Bold));
-    authorBookLabel_->setFont(appFont(longScreen ? 16 : 10, FontStyle::Regular));
-    for (QLabel* label : {titleBookLabel_, authorBookLabel_}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        setTextColor(label, colorOffWhite());
-    }
+    titleBookLabel_ = LineLimitedLabel::make(bookImage_, kTitleLines, colorOffWhite(), longScreen ? 24 : 13,
+                                             FontStyle::Bold, Qt::AlignHCenter | Qt::AlignTop);
+    authorBookLabel_ = LineLimitedLabel::make(bookImage_, kAuthorLines, colorOffWhite(), longScreen ? 16 : 10,
+                                              FontStyle::Regular, Qt::AlignHCenter | Qt::AlignBottom);
 }
 
 void AudioChapterDetailView::configureBookHeader(const BookModel& book) {
     titleBookLabel_->setText(QString::fromStdString(book.title));
     authorBookLabel_->setText(QString::fromStdString(book.author));
     bookImage_->setImageNamed(QString::fromStdString(book.thumb));
-    for (QLabel* label : {titleBookLabel_, authorBookLabel_})
+    for (LineLimitedLabel* label : {titleBookLabel_, authorBookLabel_})
         setTextColor(label, coverTextColor(QString::fromStdString(book.thumb), colorOffWhite()));
     layoutViews();
 }
@@ -47,12 +48,15 @@ void AudioChapterDetailView::layoutViews() {
     const QSize image = longScreen ? QSize(210, 288) : QSize(114, 156);
     bookImage_->setGeometry((width() - image.width()) / 2, height() - image.height(), image.width(), image.height());
     const int textW = image.width() - 40;
-    const QFontMetrics titleMetrics(titleBookLabel_->font());
-    const int titleH = std::min(titleBookLabel_->heightForWidth(textW), titleMetrics.lineSpacing() * 4);
-    titleBookLabel_->setGeometry(20, longScreen ? 60 : 27, textW, std::max(0, titleH));
-    const QFontMetrics authorMetrics(authorBookLabel_->font());
-    const int authorH = std::min(authorBookLabel_->heightForWidth(textW), authorMetrics.lineSpacing() * 2);
-    authorBookLabel_->setGeometry(20, image.height() - (longScreen ? 22 : 12) - authorH, textW, std::max(0, authorH));
+    // The author sits at the foot of the cover; the title takes the room above it.
+    authorBookLabel_->fit(textW);
+    const int authorH = authorBookLabel_->heightForWidth(textW);
+    const int authorTop = image.height() - (longScreen ? 22 : 12) - authorH;
+    authorBookLabel_->setGeometry(20, authorTop, textW, std::max(0, authorH));
+    const int titleTop = longScreen ? 60 : 27;
+    const int titleRoom = std::max(0, authorTop - kTitleGap - titleTop);
+    titleBookLabel_->fit(textW, titleRoom);
+    titleBookLabel_->setGeometry(20, titleTop, textW, std::min(titleRoom, titleBookLabel_->heightForWidth(textW)));
 }
 
 }  // namespace vireloom

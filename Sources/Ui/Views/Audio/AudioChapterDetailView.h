@@ -3,11 +3,10 @@
 
 #include "Models/BookModel.h"
 
-class QLabel;
-
 namespace vireloom {
 
 class ImageView;
+class LineLimitedLabel;
 
 // The cover at the top of the listen view, with the book's title and author printed on it.
 class AudioChapterDetailView : public QWidget {
@@ -16,8 +15,8 @@ public:
     explicit AudioChapterDetailView(QWidget* parent = nullptr);
 
     ImageView* bookImage() const { return bookImage_; }
-    QLabel* titleBookLabel() const { return titleBookLabel_; }
-    QLabel* authorBookLabel() const { return authorBookLabel_; }
+    LineLimitedLabel* titleBookLabel() const { return titleBookLabel_; }
+    LineLimitedLabel* authorBookLabel() const { return authorBookLabel_; }
 
     void configureBookHeader(const BookModel& book);
 
@@ -27,8 +26,8 @@ protected:
 private:
     void layoutViews();
     ImageView* bookImage_;
-    QLabel* titleBookLabel_;
-    QLabel* authorBookLabel_;
+    LineLimitedLabel* titleBookLabel_;
+    LineLimitedLabel* authorBookLabel_;
 };
 
 }  // namespace vireloom

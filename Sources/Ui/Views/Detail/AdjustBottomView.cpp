@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "Components/Others/ImageView.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppImage.h"
@@ -72,6 +73,7 @@ void AdjustBottomView::applyReadingMode(const QString& mode) {
         frame->setBackgroundColor(theme->toolButton);
         frame->setBorder(1, theme->text);
     }
+    for (SymbolButton* button : {menuBtn_, modeTextBtn_}) button->symbolImageView()->setTintColor(theme->icon);
     toggleModeView_->selectView()->setBackgroundColor(theme->toolMarker);
     toggleModeView_->frameView()->setBackgroundColor(theme->fill);
 }

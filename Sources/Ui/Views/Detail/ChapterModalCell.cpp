@@ -65,6 +65,7 @@ void ChapterModalCell::applyReadingMode(const QString& mode) {
     background_ = theme->page;
     setTextColor(chapterLabel_, theme->text);
     lineView_->setBackgroundColor(theme->divider);
+    iconImageView_->setTintColor(theme->icon);
     update();
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <cmath>
 
+#include "Components/Others/ImageView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
@@ -45,6 +46,7 @@ void PageControlView::applyReadingMode(const QString& mode) {
     const ReaderTheme* theme = readerThemeOrLog(mode);
     if (!theme) return;
     setTextColor(countLabel_, theme->text);
+    for (SymbolButton* button : {backButton_, nextButton_}) button->symbolImageView()->setTintColor(theme->icon);
 }
 
 }  // namespace vireloom
