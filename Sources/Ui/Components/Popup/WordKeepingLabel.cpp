@@ -141,6 +141,8 @@ const WordKeepingLabel::Layout& WordKeepingLabel::layoutFor(int width) const {
     for (const Line& line : layout.lines) {
         layout.tops.push_back(top);
         top += QFontMetrics(line.font).lineSpacing();
+        QStaticText& drawn = layout.drawn.emplace_back(line.text);
+        drawn.setTextFormat(Qt::PlainText);
     }
     layout.tops.push_back(top);
     layouts_.push_back(std::move(layout));
@@ -174,9 +176,8 @@ void WordKeepingLabel::paintEvent(QPaintEvent* event) {
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.tops[i + 1] <= exposed.top() || layout.tops[i] > exposed.bottom()) continue;
         if (layout.tops[i + 1] > inSight.bottom() + 1) break;
-        const Line& line = layout.lines[i];
-        painter.setFont(line.font);
-        painter.drawText(QPoint(0, layout.tops[i] + QFontMetrics(line.font).ascent()), line.text);
+        painter.setFont(layout.lines[i].font);
+        painter.drawStaticText(QPoint(0, layout.tops[i]), layout.drawn[i]);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
+#include <QStaticText>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,7 @@ private:
         int width = 0;
         std::vector<Line> lines;
         std::vector<int> tops;  // each line's top; one more entry for the bottom of the last
+        std::vector<QStaticText> drawn;  // each line as drawn: shaped at its first paint, then kept
     };
     // The layout for `width` of the current text and font, made on first use.
     const Layout& layoutFor(int width) const;
