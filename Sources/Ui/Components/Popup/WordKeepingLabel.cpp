@@ -170,8 +170,10 @@ void WordKeepingLabel::paintEvent(QPaintEvent* event) {
     // A line its parents cut off (a long text in a details area of bounded height) is left out whole
     // rather than shown sliced through its letters.
     QRect inSight = rect();
-    for (const QWidget* parent = this; !parent->isWindow() && parent->parentWidget(); parent = parent->parentWidget())
-        inSight &= QRect(mapFrom(parent->parentWidget(), QPoint(0, 0)), parent->parentWidget()->size());
+    for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        inSight &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
+    }
     const QRect exposed = event->rect() & inSight;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.tops[i + 1] <= exposed.top() || layout.tops[i] > exposed.bottom()) continue;
