@@ -275,6 +275,8 @@ TEST(ErrorPopup, DetailLinesBreakOnlyAtSpacesAndAWideWordGetsASmallerLineOfItsOw
     label.setText("in " + path + " to the end");
     EXPECT_LT(label.linesFor(width)[1].font.pixelSize(), label.font().pixelSize()) << "the path is made smaller";
     EXPECT_EQ(label.linesFor(width)[0].font, label.font());
+    label.setFont(appFont(12, FontStyle::Regular));
+    EXPECT_EQ(label.linesFor(width)[0].font, label.font()) << "a new font lays the lines out anew";
 }
 
 TEST(ErrorPopup, SendEmailHidesAtOnceAndPresentsTheSupportMailOneTurnLater) {

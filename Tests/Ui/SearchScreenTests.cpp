@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,8 +19,10 @@
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Components/Popup/NotificationPopup.h"
+#include "Components/Popup/WordKeepingLabel.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
 #include "Framework/ActivityIndicator.h"
@@ -34,6 +39,8 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/MainThreadWatch.h"
+#include "Support/Ui/TextPoints.h"
 #include "ViewModels/SearchRequestFlow.h"
 #include "Views/Search/AiSearchView.h"
 #include "Views/Search/BookCell.h"
@@ -619,4 +626,72 @@ TEST(SearchScreen, AFailedSearchLeavesNoGapWhereTheResultsWere) {
         EXPECT_LE(f.screen->youMayWantToReadView()->y() - tagsBottom, static_cast<int>(scaled(30)) + 1);
     }
     f.shot("search-after-failure");
+}
+
+// A server error whose description is one word of 4,096 letters (a token, an address, base64): its
+// details open from "See Details" and close on Escape with no main-thread event longer than a frame,
+// and the word is shown whole, in lines no wider than the label.
+TEST(SearchScreen, TheDetailsOfAnErrorThatIsOneLongWordOpenAndCloseWithinAFrameAndShowItWhole) {
+    SearchScreen f(false);
+    f.open();
+    QString word;
+    for (int i = 0; i < 4096; ++i) word += QChar('a' + i % 26);
+    f.backend.enqueue(kChat, ScriptedReply::json(500, json{{"detail", word.toStdString()}}.dump()));
+    f.submit("habits");
+    ErrorNotificationPopup* popup = f.screen->errorPopup();
+    ASSERT_TRUE(f.settle([&] { return popup->isVisible(); })) << f.console.text();
+    f.env.advance(1);
+    ASSERT_TRUE(popup->tappableRange());
+    const AttributedLabel* message = popup->subtitleLabel();
+    const QPoint seeDetails =
+        message->mapTo(&f.window, test::pointOfCharacter(*message, popup->tappableRange()->location + 1).toPoint());
+
+    auto* label = dynamic_cast<WordKeepingLabel*>(popup->errorDetailLabel());
+    ASSERT_NE(label, nullptr);
+    {
+        test::MainThreadWatch opening;
+        test::clickAt(&f.window, seeDetails);
+        // Each step of the opening drawn as the event loop would draw it.
+        for (int step = 0; step < 10; ++step) {
+            f.env.advance(0.05);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(label->text(), word);
+        EXPECT_GT(popup->errorFrame()->height(), label->y());
+        EXPECT_GT(opening.paintsOf(label), 0) << "the details are drawn";
+        EXPECT_LE(opening.longestCpuMs(), 16.0) << opening.longestEvent();
+    }
+    const auto lines = label->linesFor(label->width());
+    QString shown;
+    for (const auto& line : lines) {
+        EXPECT_LE(QFontMetricsF(line.font).horizontalAdvance(line.text), label->width()) << line.text.toStdString();
+        EXPECT_GE(line.font.pixelSize(), label->font().pixelSize() / 2);
+        shown += line.text;
+    }
+    EXPECT_EQ(shown, word);
+    // The details area ends within a line: that line is left out, not sliced through its letters.
+    const QWidget* area = popup->errorFrame();
+    int whole = label->y();  // the bottom of the last line wholly in the area
+    for (const auto& line : lines) {
+        const int next = whole + QFontMetrics(line.font).lineSpacing();
+        if (next > area->height()) break;
+        whole = next;
+    }
+    ASSERT_LT(whole, area->height());
+    const QImage window = f.window.grab().toImage();
+    const QPoint origin = area->mapTo(&f.window, QPoint(0, 0));
+    int inked = 0;
+    for (int y = whole; y < area->height(); ++y)
+        for (int x = label->x(); x <= label->geometry().right(); ++x)
+            inked += qGray(window.pixel(origin + QPoint(x, y))) < 128 ? 1 : 0;
+    EXPECT_EQ(inked, 0);
+    f.shot("ErrorPopup-long-word");
+
+    test::MainThreadWatch closing;
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&f.window),
+                    Qt::Key_Escape);
+    f.env.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_LE(closing.longestCpuMs(), 16.0) << closing.longestEvent();
 }

@@ -3,24 +3,115 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <algorithm>
+#include <array>
 
 namespace vireloom {
 
 namespace {
 
-double widthOf(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+constexpr size_t kKeptWidths = 4;
 
-// The label's font, made smaller a pixel at a time (down to half) until `word` fits `width`.
-QFont fittedFont(QFont font, const QString& word, int width) {
+// Whether `text` is wider than `width`. A long text is measured by its start first (twice as many
+// characters as the width holds on average): when that alone is wider, so is the whole, and the rest
+// need not be shaped.
+bool widerThan(const QFontMetricsF& metrics, const QString& text, double width) {
+    const auto start = static_cast<qsizetype>(2 * width / std::max(1.0, metrics.averageCharWidth())) + 1;
+    if (text.size() > start && metrics.horizontalAdvance(text.left(start)) > width) return true;
+    return metrics.horizontalAdvance(text) > width;
+}
+
+// The label's font at the largest pixel size, down to half, at which `word` fits `width`; half size when
+// none does. The word is known not to fit at the label's own size.
+QFont fittedFont(QFont font, const QString& word, double width) {
     const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    const int smallest = std::max(1, size / 2);
-    for (int px = size; px >= smallest; --px) {
+    const auto fitsAt = [&](int px) {
         font.setPixelSize(px);
-        if (widthOf(font, word) <= width) break;
+        return !widerThan(QFontMetricsF(font), word, width);
+    };
+    int fits = std::max(1, size / 2);
+    if (fits >= size || !fitsAt(fits)) {
+        font.setPixelSize(fits);
+        return font;
     }
+    int tooWide = size;
+    while (tooWide - fits > 1) {
+        const int middle = (fits + tooWide) / 2;
+        (fitsAt(middle) ? fits : tooWide) = middle;
+    }
+    font.setPixelSize(fits);
     return font;
+}
+
+// `word` in pieces no wider than `width` in `font`, cut between whole characters. Each piece takes the
+// characters whose own advances add up to the width, then is measured as it will be drawn (kerning
+// between them may differ) and gives characters back to the next piece until it fits; a single
+// character wider than the width stands alone.
+QStringList cutWord(const QString& word, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
+    std::vector<qsizetype> bounds;  // where each character starts, and the word's end
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+    for (qsizetype at = 0; at >= 0; at = characters.toNextBoundary()) bounds.push_back(at);
+    std::vector<double> advances(bounds.size() - 1);
+    std::array<double, 256> latin1;  // tokens, addresses and base64 repeat a few characters
+    latin1.fill(-1);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const qsizetype length = bounds[i + 1] - bounds[i];
+        const QChar first = word[bounds[i]];
+        if (length > 1) {
+            advances[i] = metrics.horizontalAdvance(word.mid(bounds[i], length));
+        } else if (first.unicode() < latin1.size()) {
+            double& known = latin1[first.unicode()];
+            advances[i] = known >= 0 ? known : (known = metrics.horizontalAdvance(first));
+        } else {
+            advances[i] = metrics.horizontalAdvance(first);
+        }
+    }
+    QStringList pieces;
+    for (size_t first = 0; first < advances.size();) {
+        size_t end = first + 1;
+        for (double x = advances[first]; end < advances.size() && x + advances[end] <= width; ++end) x += advances[end];
+        const auto piece = [&] { return word.mid(bounds[first], bounds[end] - bounds[first]); };
+        while (end > first + 1 && metrics.horizontalAdvance(piece()) > width) --end;
+        pieces << piece();
+        first = end;
+    }
+    return pieces;
+}
+
+std::vector<WordKeepingLabel::Line> layOut(const QString& text, const QFont& base, int width) {
+    std::vector<WordKeepingLabel::Line> lines;
+    const QFontMetricsF metrics(base);
+    for (const QString& paragraph : text.split('\n')) {
+        QString current;
+        const auto flush = [&] {
+            lines.push_back({current, base});
+            current.clear();
+        };
+        const QStringList words = paragraph.split(' ', Qt::SkipEmptyParts);
+        if (words.isEmpty()) flush();
+        for (const QString& word : words) {
+            if (widerThan(metrics, word, width)) {
+                // Its own line, as large as fits; at half size and still too wide, cut where lines end.
+                if (!current.isEmpty()) flush();
+                const QFont small = fittedFont(base, word, width);
+                for (const QString& piece : cutWord(word, small, width)) lines.push_back({piece, small});
+                continue;
+            }
+            const QString joined = current.isEmpty() ? word : current + ' ' + word;
+            if (current.isEmpty() || metrics.horizontalAdvance(joined) <= width) {
+                current = joined;
+            } else {
+                flush();
+                current = word;
+            }
+        }
+        if (!current.isEmpty()) flush();
+    }
+    return lines;
 }
 
 }  // namespace
@@ -33,50 +124,36 @@ WordKeepingLabel::WordKeepingLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(policy);
 }
 
-std::vector<WordKeepingLabel::Line> WordKeepingLabel::linesFor(int width) const {
+const WordKeepingLabel::Layout& WordKeepingLabel::layoutFor(int width) const {
     width = std::max(1, width);
-    std::vector<Line> lines;
-    const QFont base = font();
-    for (const QString& paragraph : text().split('\n')) {
-        QString current;
-        const auto flush = [&] {
-            lines.push_back({current, base});
-            current.clear();
-        };
-        const QStringList words = paragraph.split(' ', Qt::SkipEmptyParts);
-        if (words.isEmpty()) flush();
-        for (const QString& word : words) {
-            if (widthOf(base, word) > width) {
-                // Its own line, as large as fits; at half size and still too wide, cut where lines end.
-                if (!current.isEmpty()) flush();
-                const QFont small = fittedFont(base, word, width);
-                QString rest = word;
-                while (!rest.isEmpty()) {
-                    int take = static_cast<int>(rest.size());
-                    while (take > 1 && widthOf(small, rest.left(take)) > width) --take;
-                    lines.push_back({rest.left(take), small});
-                    rest.remove(0, take);
-                }
-                continue;
-            }
-            const QString joined = current.isEmpty() ? word : current + ' ' + word;
-            if (current.isEmpty() || widthOf(base, joined) <= width) {
-                current = joined;
-            } else {
-                flush();
-                current = word;
-            }
-        }
-        if (!current.isEmpty()) flush();
+    if (text() != laidText_ || font() != laidFont_) {
+        laidText_ = text();
+        laidFont_ = font();
+        layouts_.clear();
     }
-    return lines;
+    const auto kept = std::find_if(layouts_.begin(), layouts_.end(), [&](const Layout& l) { return l.width == width; });
+    if (kept != layouts_.end()) return *kept;
+    if (layouts_.size() >= kKeptWidths) layouts_.erase(layouts_.begin());
+    Layout layout;
+    layout.width = width;
+    layout.lines = layOut(laidText_, laidFont_, width);
+    int top = 0;
+    for (const Line& line : layout.lines) {
+        layout.tops.push_back(top);
+        top += QFontMetrics(line.font).lineSpacing();
+        QStaticText& drawn = layout.drawn.emplace_back(line.text);
+        drawn.setTextFormat(Qt::PlainText);
+    }
+    layout.tops.push_back(top);
+    layouts_.push_back(std::move(layout));
+    return layouts_.back();
 }
+
+std::vector<WordKeepingLabel::Line> WordKeepingLabel::linesFor(int width) const { return layoutFor(width).lines; }
 
 int WordKeepingLabel::heightForWidth(int width) const {
     if (text().isEmpty()) return 0;
-    int height = 0;
-    for (const Line& line : linesFor(width)) height += QFontMetrics(line.font).lineSpacing();
-    return height;
+    return layoutFor(width).tops.back();
 }
 
 QSize WordKeepingLabel::sizeHint() const {
@@ -86,15 +163,23 @@ QSize WordKeepingLabel::sizeHint() const {
 
 QSize WordKeepingLabel::minimumSizeHint() const { return {0, 0}; }
 
-void WordKeepingLabel::paintEvent(QPaintEvent*) {
+void WordKeepingLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    int top = 0;
-    for (const Line& line : linesFor(width())) {
-        const QFontMetrics metrics(line.font);
-        painter.setFont(line.font);
-        painter.drawText(QPoint(0, top + metrics.ascent()), line.text);
-        top += metrics.lineSpacing();
+    const Layout& layout = layoutFor(width());
+    // A line its parents cut off (a long text in a details area of bounded height) is left out whole
+    // rather than shown sliced through its letters.
+    QRect inSight = rect();
+    for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        inSight &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
+    }
+    const QRect exposed = event->rect() & inSight;
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        if (layout.tops[i + 1] <= exposed.top() || layout.tops[i] > exposed.bottom()) continue;
+        if (layout.tops[i + 1] > inSight.bottom() + 1) break;
+        painter.setFont(layout.lines[i].font);
+        painter.drawStaticText(QPoint(0, layout.tops[i]), layout.drawn[i]);
     }
 }
 

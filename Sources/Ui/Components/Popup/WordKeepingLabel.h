@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
+#include <QStaticText>
 #include <QString>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace vireloom {
 // A plain-text label that breaks its lines at spaces and line breaks only, so a path, an address or a
 // name is never split at a slash or a hyphen. A word wider than the label gets a line of its own, in a
 // smaller size (down to half) until it fits; only a word still too wide at half size is broken, where
-// the line ends.
+// the line ends. The lines are laid out once per width, text and font, and kept for later layouts and
+// paints.
 class WordKeepingLabel : public QLabel {
     Q_OBJECT
 public:
@@ -30,6 +32,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Layout {
+        int width = 0;
+        std::vector<Line> lines;
+        std::vector<int> tops;  // each line's top; one more entry for the bottom of the last
+        std::vector<QStaticText> drawn;  // each line as drawn: shaped at its first paint, then kept
+    };
+    // The layout for `width` of the current text and font, made on first use.
+    const Layout& layoutFor(int width) const;
+
+    mutable QString laidText_;
+    mutable QFont laidFont_;
+    mutable std::vector<Layout> layouts_;  // the few widths asked for lately, newest last
 };
 
 }  // namespace vireloom
