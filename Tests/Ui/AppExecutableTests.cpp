@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
 
@@ -139,6 +141,55 @@ TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsThe
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     terminateCleanly(app);
     if (!root) GTEST_SKIP() << "a folder of another user needs root to give the folder away; the other cases ran";
+}
+
+// A data folder the person cannot write (made read-only, or another user's) and that holds no lock file
+// yet: no app of theirs can write there, so none needs the lock. The app starts, with its store
+// read-only, and makes no lock file.
+TEST(AppExecutable, ADataFolderThatCannotBeWrittenWithoutALockFileStartsReadOnly) {
+    namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    const auto home = vireloom::test::makeTempFolder("vireloom-app");
+    const auto runtime = vireloom::test::makeTempFolder("vireloom-runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    {
+        vireloom::UserDefaultService settings(home);
+        settings.setIsFirstLaunch(false);
+        settings.setIsFirstOpen(false);
+    }
+    // Root may write anywhere: the app then runs as an ordinary user, whose folder it is.
+    if (root) {
+        for (fs::path p = home.parent_path(); p != p.root_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+        for (const fs::path& p : {home, runtime, home / "settings.sqlite"}) ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+
+    QProcess app;
+    auto env = appEnvironment(home);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((runtime / "no-bus").string()));
+    app.setProcessEnvironment(env);
+    if (root)
+        app.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(127);
+        });
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
+    ASSERT_EQ(app.state(), QProcess::Running);
+    terminateCleanly(app);
+    const std::string said = app.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("the data folder " + home.string() + " cannot be written: the app opens it read-only."),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(home / ".vireloom.lock"));
+    fs::permissions(home, fs::perms::owner_all);
+    fs::remove_all(home);
+    fs::remove_all(runtime);
 }
 
 #ifdef VIRELOOM_DEVBACKEND_PATH
