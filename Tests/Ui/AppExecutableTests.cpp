@@ -100,32 +100,43 @@ TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsThe
          },
          folder.string() + " is open to other users (mode 0777)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "a folder of another user, open to all" && !root) continue;
-        fs::remove_all(folder);
-        c.make();
-        const auto before = entries();
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(VIRELOOM_APP_PATH, {});
-        ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
-        if (!app.waitForFinished(kProcessDeadlineMs)) {
-            ADD_FAILURE() << "the app did not end";
-            ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
-            app.waitForFinished(kProcessDeadlineMs);
-            continue;
+    // Qt makes its runtime folder in the temporary folder when XDG_RUNTIME_DIR is not set: a refusing
+    // start writes nothing there either way.
+    const auto runtime = vireloom::test::makeTempFolder("vireloom-runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    for (const bool runtimeDirSet : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (runtimeDirSet ? "" : ", without XDG_RUNTIME_DIR"));
+            if (std::string(c.name) == "a folder of another user, open to all" && !root) continue;
+            if (runtimeDirSet)
+                env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+            else
+                env.remove("XDG_RUNTIME_DIR");
+            fs::remove_all(folder);
+            c.make();
+            const auto before = entries();
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(VIRELOOM_APP_PATH, {});
+            ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+            if (!app.waitForFinished(kProcessDeadlineMs)) {
+                ADD_FAILURE() << "the app did not end";
+                ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
+                app.waitForFinished(kProcessDeadlineMs);
+                continue;
+            }
+            const std::string said = app.readAllStandardError().toStdString();
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.exitCode(), 4) << said;
+            EXPECT_NE(said.find("vireloom: the app has no data folder: " + c.reason + ". Set VIRELOOM_HOME"), std::string::npos)
+                << said;
+            EXPECT_FALSE(app.readAllStandardOutput().contains("===> RootViewController did appear"));
+            EXPECT_EQ(entries(), before) << "the app wrote in the temporary folder";
         }
-        const std::string said = app.readAllStandardError().toStdString();
-        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 4) << said;
-        EXPECT_NE(said.find("vireloom: the app has no data folder: " + c.reason + ". Set VIRELOOM_HOME"), std::string::npos)
-            << said;
-        EXPECT_FALSE(app.readAllStandardOutput().contains("===> RootViewController did appear"));
-        EXPECT_EQ(entries(), before) << "the app wrote in the temporary folder";
     }
 
     // Missing, it is made private to this user, and the app runs there.
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     fs::remove_all(folder);
     QProcess app;
     app.setProcessEnvironment(env);
@@ -140,6 +151,7 @@ TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsThe
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     terminateCleanly(app);
+    fs::remove_all(runtime);
     if (!root) GTEST_SKIP() << "a folder of another user needs root to give the folder away; the other cases ran";
 }
 
