@@ -22,6 +22,18 @@
 #include "Services/UserDefaultService.h"
 
 int main(int argc, char** argv) {
+    // The data folder, checked before anything looks at it or in it, and its links resolved; before Qt
+    // too, which makes its runtime folder in the temporary folder when XDG_RUNTIME_DIR is not set: a
+    // start that refuses its folder writes nothing anywhere.
+    const auto dataFolder = vireloom::AppPaths::findDataFolder();
+    if (!dataFolder.problem.empty()) {
+        std::fprintf(stderr,
+                     "vireloom: the app has no data folder: %s. Set VIRELOOM_HOME to a folder of your own and start "
+                     "the app again.\n",
+                     dataFolder.problem.c_str());
+        return 4;
+    }
+
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     vireloom::installQtSchedulers();
@@ -33,16 +45,6 @@ int main(int argc, char** argv) {
 
     // A deep link is the first argument, taken as typed (Qt has removed its own options by now).
     const std::string deepLink = argc > 1 ? argv[1] : "";
-
-    // The data folder, checked before anything looks at it or in it, and its links resolved.
-    const auto dataFolder = vireloom::AppPaths::findDataFolder();
-    if (!dataFolder.problem.empty()) {
-        std::fprintf(stderr,
-                     "vireloom: the app has no data folder: %s. Set VIRELOOM_HOME to a folder of your own and start "
-                     "the app again.\n",
-                     dataFolder.problem.c_str());
-        return 4;
-    }
 
     // One app per data folder: when it already runs, it takes the link (and comes to the front).
     vireloom::SingleInstance instance(QString::fromStdString(dataFolder.path.string()));
@@ -58,7 +60,12 @@ int main(int argc, char** argv) {
                      dataFolder.path.c_str());
         return 3;
     }
-    if (!folderLock.held()) {
+    // A folder that cannot be written and holds no lock file needs none: no app of this user can write
+    // there, and the store opens read-only.
+    if (folderLock.readOnlyFolder()) {
+        std::fprintf(stderr, "vireloom: the data folder %s cannot be written: the app opens it read-only.\n",
+                     dataFolder.path.c_str());
+    } else if (!folderLock.held()) {
         std::fprintf(stderr,
                      "vireloom: the app cannot lock the data folder %s: %s. It does not start without the lock, since "
                      "another app could be writing there; remove or mend that, or set VIRELOOM_HOME to another "

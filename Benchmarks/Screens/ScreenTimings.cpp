@@ -1,6 +1,7 @@
 // Times the app's real screens, headless (QT_QPA_PLATFORM=offscreen), over a store of many books:
 //   vireloom_screen_timings prepare BOOKS FOLDER   makes FOLDER a returning user's data folder with BOOKS books
-//   vireloom_screen_timings home FOLDER [cold]     starts the app over FOLDER and quits once Home has appeared,
+//   vireloom_screen_timings home FOLDER [cold]     starts the app over FOLDER (without launch's one-second
+//                                                  pause) and quits once Home has appeared,
 //                                                  printing the time from the start of main to the launch
 //                                                  picture's first frame (and the main thread's CPU time until
 //                                                  then), to Home, the longest stretch the main thread spent
@@ -39,6 +40,7 @@
 #include "Framework/QtMainScheduler.h"
 #include "Framework/Window.h"
 #include "Platform/Console.h"
+#include "Platform/LaunchPause.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Views/Detail/DetailViewController.h"
@@ -141,12 +143,14 @@ int main(int argc, char** argv) {
     ::setenv("VIRELOOM_HOME", argv[2], 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ::setenv("VIRELOOM_SKIP_LAUNCH_PAUSE", "1", 1);
     ::setenv("VIRELOOM_NO_DESKTOP_OPEN", "1", 1);
     const int pages = mode == "turn" && argc > 3 ? std::atoi(argv[3]) : 5;
 
     TimingApplication app(argc, argv);
     installQtSchedulers();
+    // Launch's one-second pause is asked for, not work: the figures are the app's own work without it,
+    // switched off as main() does for the tests that start the app.
+    LaunchPause::setEnabled(false);
     bool homeAppeared = false, readerAppeared = false;
     Console::addListener([&](const std::string& line) {
         if (line == "===> HomeViewController did appear") homeAppeared = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
@@ -165,6 +166,24 @@ TEST_F(HttpFixture, CancelDeliversTheCancellationOnceAndAtOnce) {
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(*replies[0].error, HttpError::cancelled());
     EXPECT_TRUE(deliveredOnMain);
+}
+
+// An idle client costs the machine nothing: its worker sleeps until a request comes, before the first
+// one and after the last. Nothing is awaited here but the absence of a wake-up, so the idle stretches
+// are real time: 3 s holds three of the once-a-second wake-ups a polling worker makes.
+TEST_F(HttpFixture, AnIdleWorkerNeverWakesAndARequestWakesIt) {
+    HttpClient client;
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(client.workerWakeUps(), 0u) << "the worker woke with nothing to do";
+
+    std::vector<HttpResponse> got;
+    client.send(HttpRequest::get(url("/remote-config")), env.scheduler, [&](const HttpResponse& r) { got.push_back(r); });
+    ASSERT_TRUE(env.runUntil([&] { return !got.empty(); }));
+    EXPECT_FALSE(got[0].failed());
+    const auto woken = client.workerWakeUps();
+    EXPECT_GT(woken, 0u);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(client.workerWakeUps(), woken) << "the worker woke with nothing to do after its last request";
 }
 
 TEST(HttpClientUrls, OnlyHttpsOrPlainHttpToLoopback) {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
 
@@ -98,32 +100,43 @@ TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsThe
          },
          folder.string() + " is open to other users (mode 0777)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "a folder of another user, open to all" && !root) continue;
-        fs::remove_all(folder);
-        c.make();
-        const auto before = entries();
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(VIRELOOM_APP_PATH, {});
-        ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
-        if (!app.waitForFinished(kProcessDeadlineMs)) {
-            ADD_FAILURE() << "the app did not end";
-            ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
-            app.waitForFinished(kProcessDeadlineMs);
-            continue;
+    // Qt makes its runtime folder in the temporary folder when XDG_RUNTIME_DIR is not set: a refusing
+    // start writes nothing there either way.
+    const auto runtime = vireloom::test::makeTempFolder("vireloom-runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    for (const bool runtimeDirSet : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (runtimeDirSet ? "" : ", without XDG_RUNTIME_DIR"));
+            if (std::string(c.name) == "a folder of another user, open to all" && !root) continue;
+            if (runtimeDirSet)
+                env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+            else
+                env.remove("XDG_RUNTIME_DIR");
+            fs::remove_all(folder);
+            c.make();
+            const auto before = entries();
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(VIRELOOM_APP_PATH, {});
+            ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+            if (!app.waitForFinished(kProcessDeadlineMs)) {
+                ADD_FAILURE() << "the app did not end";
+                ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
+                app.waitForFinished(kProcessDeadlineMs);
+                continue;
+            }
+            const std::string said = app.readAllStandardError().toStdString();
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.exitCode(), 4) << said;
+            EXPECT_NE(said.find("vireloom: the app has no data folder: " + c.reason + ". Set VIRELOOM_HOME"), std::string::npos)
+                << said;
+            EXPECT_FALSE(app.readAllStandardOutput().contains("===> RootViewController did appear"));
+            EXPECT_EQ(entries(), before) << "the app wrote in the temporary folder";
         }
-        const std::string said = app.readAllStandardError().toStdString();
-        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 4) << said;
-        EXPECT_NE(said.find("vireloom: the app has no data folder: " + c.reason + ". Set VIRELOOM_HOME"), std::string::npos)
-            << said;
-        EXPECT_FALSE(app.readAllStandardOutput().contains("===> RootViewController did appear"));
-        EXPECT_EQ(entries(), before) << "the app wrote in the temporary folder";
     }
 
     // Missing, it is made private to this user, and the app runs there.
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     fs::remove_all(folder);
     QProcess app;
     app.setProcessEnvironment(env);
@@ -138,7 +151,57 @@ TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsThe
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     terminateCleanly(app);
+    fs::remove_all(runtime);
     if (!root) GTEST_SKIP() << "a folder of another user needs root to give the folder away; the other cases ran";
+}
+
+// A data folder the person cannot write (made read-only, or another user's) and that holds no lock file
+// yet: no app of theirs can write there, so none needs the lock. The app starts, with its store
+// read-only, and makes no lock file.
+TEST(AppExecutable, ADataFolderThatCannotBeWrittenWithoutALockFileStartsReadOnly) {
+    namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    const auto home = vireloom::test::makeTempFolder("vireloom-app");
+    const auto runtime = vireloom::test::makeTempFolder("vireloom-runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    {
+        vireloom::UserDefaultService settings(home);
+        settings.setIsFirstLaunch(false);
+        settings.setIsFirstOpen(false);
+    }
+    // Root may write anywhere: the app then runs as an ordinary user, whose folder it is.
+    if (root) {
+        for (fs::path p = home.parent_path(); p != p.root_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+        for (const fs::path& p : {home, runtime, home / "settings.sqlite"}) ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+
+    QProcess app;
+    auto env = appEnvironment(home);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((runtime / "no-bus").string()));
+    app.setProcessEnvironment(env);
+    if (root)
+        app.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(127);
+        });
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
+    ASSERT_EQ(app.state(), QProcess::Running);
+    terminateCleanly(app);
+    const std::string said = app.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("the data folder " + home.string() + " cannot be written: the app opens it read-only."),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(home / ".vireloom.lock"));
+    fs::permissions(home, fs::perms::owner_all);
+    fs::remove_all(home);
+    fs::remove_all(runtime);
 }
 
 #ifdef VIRELOOM_DEVBACKEND_PATH

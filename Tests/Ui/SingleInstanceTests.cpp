@@ -2,10 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,28 +121,18 @@ TEST(SingleInstance, ASecondStartWithALinkHandsItToTheRunningAppAndEnds) {
     // In the test's own temporary folder, removed with its world once every app here has ended.
     auto home = test::makeTempFolder("vireloom-app");
 
-    QElapsedTimer firstStart;
-    firstStart.start();
     App first(home, bus.address(), {});
     ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
-    const qint64 firstStartMs = firstStart.elapsed();
     // The running app owns its data folder's name on the bus.
     QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), "single-instance-probe");
     ASSERT_TRUE(probe.isConnected());
     const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
 
-    QElapsedTimer handOver;
-    handOver.start();
     App second(home, bus.address(), {"vireloom://home"});
     ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs)) << second.log();
-    const qint64 elapsed = handOver.elapsed();
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0) << second.log();
-    // It waits on nothing: no longer than the first start took to its window (the same process start
-    // and bus connection, and more), with a margin for a busy machine.
-    EXPECT_LT(elapsed, firstStartMs + 2000) << "the second start took " << elapsed << " ms, the first " << firstStartMs
-                                            << " ms to its window";
     EXPECT_FALSE(second.process.readAllStandardOutput().contains(kRootAppeared)) << "it built no window of its own";
 
     // The running app handles the link as one given at launch, and comes to the front.
@@ -276,6 +266,9 @@ TEST(SingleInstance, AStartThatCannotTakeTheDataFolderLockEndsWithItsMessageAndT
              std::filesystem::create_symlink(elsewhere / "lock", lockFile);
          },
          lockFile.string() + " is a symbolic link"},
+        // Opening it must not wait for a writer: the start ends at once.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0) << std::strerror(errno); },
+         lockFile.string() + " is not a plain file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

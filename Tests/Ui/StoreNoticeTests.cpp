@@ -13,6 +13,7 @@
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
@@ -21,6 +22,7 @@
 #include "Framework/Window.h"
 #include "Io/Bundle.h"
 #include "Io/KeyValueStore.h"
+#include "Network/ChatTransport.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
@@ -130,6 +132,20 @@ void writeReadOnlyStore(App& app) {
     fs::permissions(app.env.home, fs::perms::all);
 }
 
+// A store notice keeps the error popup's card, but no word of a failed request: `lead` (what happened)
+// where the apology was, the description open under it, and neither an error code nor "try again",
+// which mean nothing when the library is damaged, read-only or on a full disk.
+void expectStoreNotice(ErrorNotificationPopup* popup, const std::string& lead) {
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->titleLabel()->text(), "Error");
+    EXPECT_EQ(popup->subtitleLabel()->text().toStdString(), lead);
+    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), popup->errorModel()->message);
+    EXPECT_FALSE(popup->errorCodeLabel()->isVisible()) << popup->errorCodeLabel()->text().toStdString();
+    std::string shown = popup->subtitleLabel()->text().toStdString() + "\n" + popup->errorDetailLabel()->text().toStdString();
+    std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* never : {"try again", "error code"}) EXPECT_EQ(shown.find(never), std::string::npos) << shown;
+}
+
 TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) {
     struct Case {
         const char* name;
@@ -137,21 +153,22 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         bool asOrdinaryUser;  // file modes count only for an ordinary user
         const char* says;
         bool keptAside;  // SQLite refused the file or it failed the check; otherwise it stays where it was
+        const char* lead;
     };
     const std::vector<Case> cases = {
         // What can still be read of it is carried over.
         {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false,
-         "so the app started with a new", true},
+         "so the app started with a new", true, "Your library could not be read."},
         {"garbage header",
          [](const fs::path& f) {
              std::fstream(f, std::ios::in | std::ios::out | std::ios::binary) << "Not SQLite at all";
          },
-         false, "could not be read, so the app started with a new, empty one", true},
+         false, "could not be read, so the app started with a new, empty one", true, "Your library could not be read."},
         // A file that may not be opened at all is not damaged: it is left alone and the folder named.
         {"unopenable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, true,
-         "could not be opened, so changes you make will not be saved. Check ", false},
+         "could not be opened, so changes you make will not be saved. Check ", false, "Your library could not be opened."},
         {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::others_read); }, true,
-         "can only be read, so changes you make will not be saved", false},
+         "can only be read, so changes you make will not be saved", false, "Your library can only be read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +196,7 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         app.env.advance(0.5);
         EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), said);
         EXPECT_GT(popup->errorFrame()->height(), popup->errorDetailLabel()->geometry().top());
+        expectStoreNotice(popup, c.lead);
 
         if (std::string(c.name) == "read-only") {
             // The library opens as it was and shows on the shelf.
@@ -269,6 +287,7 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     const std::string said = popup->errorModel()->message;
     EXPECT_NE(said.find("because the disk is full"), std::string::npos) << said;
     EXPECT_NE(said.find("Free some space"), std::string::npos) << said;
+    expectStoreNotice(popup, "The disk is full.");
     // With room again (a few seconds after the start), a change is saved.
     EXPECT_TRUE(UserDefaultService::shared().setCountryId("fr"));
     EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::opened);
@@ -294,6 +313,7 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     ASSERT_TRUE(popup->isVisible());
     const StoreError diskFull{StoreError::Kind::diskFull, {}};
     EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), diskFull.description());
+    expectStoreNotice(popup, "Your change was not saved.");
 
     // Without a new press, more failures add nothing.
     popup->hide();
@@ -304,6 +324,16 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
     failingWrites();
     EXPECT_TRUE(popup->isVisible());
+
+    // The screen's next failed request shows the apology and its code again, on the same card.
+    QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+    app.env.advance(1);
+    lastApiError = makeErrorModel(401, "Could not validate credentials");
+    home->showErrorPopup();
+    EXPECT_EQ(popup->subtitleLabel()->text(), "Something went wrong.\nPlease try again! See Details");
+    popup->showErrorDetails();
+    EXPECT_TRUE(popup->errorCodeLabel()->isVisible());
+    EXPECT_EQ(popup->errorCodeLabel()->text(), "Error code: 401");
 }
 
 TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBackupRows) {
@@ -319,6 +349,7 @@ TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBack
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(home->errorPopup()->isVisible());
     EXPECT_EQ(home->errorPopup()->errorModel()->message, "2 books in your library could not be read and were set aside.");
+    expectStoreNotice(home->errorPopup(), "Some books could not be read.");
     EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 2u);
     // Their text as stored, under "library_backup_<seconds>_<id>".
     auto& stored = UserDefaultService::shared().keyValueStore();
@@ -443,5 +474,6 @@ TEST(StoreNotice, DamageFoundAfterTheOpenCheckStillTakesAReturningUserHome) {
         << home->errorPopup()->errorModel()->message;
     EXPECT_NE(home->errorPopup()->errorModel()->message.find(kept.string()), std::string::npos);
     EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
+    expectStoreNotice(home->errorPopup(), "Your library was found damaged.");
     test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-damage-found-later", colorCream());
 }

@@ -35,9 +35,22 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string file = (folder / fileName).string();
-    // Never through a link, and never anything but a plain file of this user. Read only: a lock needs no
-    // more, and a folder the app may only read (its store then read-only) is still held.
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    // Never through a link, and never anything but a plain file of this user. Open for writing: on NFS
+    // (and SMB) an exclusive flock is a byte-range lock, which needs a descriptor open for writing.
+    // Without blocking: opening a FIFO by that name would wait for a writer for ever.
+    constexpr int flags = O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+        // A folder (or a lock file) this user may only read: a lock read-only is all there can be.
+        const int writeError = errno;
+        fd_ = ::open(file.c_str(), O_RDONLY | flags);
+        // No lock file, and none can be made: no app of this user can write in the folder either.
+        if (fd_ < 0 && errno == ENOENT) {
+            readOnlyFolder_ = true;
+            return;
+        }
+        if (fd_ < 0) errno = writeError;
+    }
     if (fd_ < 0) {
         problem_ = openProblem(errno, file);
         return;

@@ -21,7 +21,10 @@ public:
     bool held() const { return held_; }
     // True when another process holds the folder.
     bool takenByAnother() const { return takenByAnother_; }
-    // When neither holds: why the lock cannot be taken ("/data/.vireloom.lock is a folder").
+    // True when the folder cannot be written and holds no lock file: none is taken, and none is needed,
+    // since no app of this user can make a file there (the store then opens read-only).
+    bool readOnlyFolder() const { return readOnlyFolder_; }
+    // When none of these: why the lock cannot be taken ("/data/.vireloom.lock is a folder").
     const std::string& problem() const { return problem_; }
 
     static constexpr const char* fileName = ".vireloom.lock";
@@ -30,6 +33,7 @@ private:
     int fd_ = -1;
     bool held_ = false;
     bool takenByAnother_ = false;
+    bool readOnlyFolder_ = false;
     std::string problem_;
 };
 

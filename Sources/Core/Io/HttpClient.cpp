@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -226,6 +227,7 @@ struct HttpClient::Impl {
     bool stopping = false;
     std::vector<std::shared_ptr<HttpTransfer>> toAdd, toRemove;
     std::map<CURL*, std::shared_ptr<HttpTransfer>> active;  // worker only
+    std::atomic<std::uint64_t> wakeUps{0};
 
     Impl() : multi(curl_multi_init()) {}
     ~Impl() { curl_multi_cleanup(multi); }
@@ -489,8 +491,10 @@ void HttpClient::Impl::run() {
             if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
         }
         checkIdle();
-        // Short waits while transfers run, so the idle limit is seen within 50 ms.
-        curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
+        // Short waits while transfers run, so the idle limit is seen within 50 ms. With none it sleeps
+        // until a request, a cancel or the end wakes it (curl_multi_wakeup).
+        curl_multi_poll(multi, nullptr, 0, active.empty() ? std::numeric_limits<int>::max() : 50, nullptr);
+        ++wakeUps;
     }
 }
 
@@ -524,6 +528,8 @@ HttpClient& HttpClient::shared() {
     static HttpClient* client = new HttpClient();
     return *client;
 }
+
+std::uint64_t HttpClient::workerWakeUps() const { return impl_->wakeUps; }
 
 int HttpClient::unfinishedRequests() { return unfinishedTransfers; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
     // Requests sent through any client whose completion has neither run nor been cancelled (tests
     // wait for it to reach 0 rather than for a fixed time).
     static int unfinishedRequests();
+    // Tests: how often this client's worker has woken from its wait (it sleeps while nothing is sent).
+    std::uint64_t workerWakeUps() const;
     // Tests: above 0, no request sent from now on runs longer than this many seconds in all.
     static void setDeadlineCapForTesting(double seconds);
 

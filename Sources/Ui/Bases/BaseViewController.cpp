@@ -147,6 +147,7 @@ void BaseViewController::showErrorPopup() {
     if (popup->parentWidget() != view()) placePopups();
     popup->raise();
     popup->show();
+    popup->showAsError();
     if (lastApiError) popup->setErrorModel(*lastApiError);
     springIn(popup->frameView());
 }

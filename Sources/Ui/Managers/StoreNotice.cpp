@@ -7,6 +7,7 @@
 #include "Bases/BaseViewController.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Framework/Window.h"
+#include "Io/KeyValueStore.h"
 #include "Io/StoreResult.h"
 #include "Network/ChatTransport.h"
 #include "Rx/SharedSchedulers.h"
@@ -14,6 +15,30 @@
 #include "Services/UserDefaultService.h"
 
 namespace vireloom {
+
+namespace {
+// What happened, in a few words, in the place of the error popup's apology: the description under it
+// says why and what the person can do. Trying again changes nothing here, and there is no code to tell.
+const std::string kChangeNotSaved = "Your change was not saved.";
+const std::string kFoundDamaged = "Your library was found damaged.";
+
+std::string openingLead(const KeyValueStore& store) {
+    switch (store.opening()) {
+    case KeyValueStore::Opening::opened:
+        break;
+    case KeyValueStore::Opening::setAside: {
+        if (store.damageFoundLater()) return kFoundDamaged;
+        const auto& carried = store.carried();
+        return carried.records + carried.entries == 0 ? "Your library could not be read." : "Your library was damaged.";
+    }
+    case KeyValueStore::Opening::readOnly:
+        return store.readOnlyCause() == StoreError::Kind::diskFull ? "The disk is full." : "Your library can only be read.";
+    case KeyValueStore::Opening::failed:
+        return "Your library could not be opened.";
+    }
+    return "Some books could not be read.";
+}
+}  // namespace
 
 StoreNotice::StoreNotice(Window& window) : window_(window) {
     QCoreApplication::instance()->installEventFilter(this);
@@ -65,7 +90,7 @@ void StoreNotice::tellDamage(const std::string& notice) {
     if (!screen || notice.empty()) return;
     if (auto* popup = screen->errorPopup(); !popup->isHidden() && popup->errorModel() && popup->errorModel()->message == notice)
         return;
-    showOnScreen(*screen, notice);
+    showOnScreen(*screen, notice, kFoundDamaged);
 }
 
 void StoreNotice::showOpeningNotice(BaseViewController& screen) {
@@ -77,18 +102,23 @@ void StoreNotice::showOpeningNotice(BaseViewController& screen) {
         if (!alive) return;
         auto& store = ModelManagerImpl::shared();
         const auto notice = UserDefaultService::shared().openingNotice(store.booksSetAside(), store.booksUnmoved());
-        if (notice) showOnScreen(*alive, *notice);
+        if (notice) showOnScreen(*alive, *notice, openingLead(UserDefaultService::shared().keyValueStore()));
     });
 }
 
 bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& description) {
+    return showOnScreen(screen, description, kChangeNotSaved);
+}
+
+bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& description, const std::string& lead) {
     ErrorNotificationPopup* popup = screen.errorPopup();
     if (popup->parentWidget() == screen.view() && !popup->isHidden()) return false;
     if (!popup->hidePopupAction) screen.bindErrorPopupActions();
+    // Held as the last error too, for Send Email.
     lastApiError = makeErrorModel(-1, description);
     screen.showErrorPopup();
     // What happened to the person's data is the news: the description shows without a tap.
-    popup->showErrorDetails();
+    popup->showNotice(QString::fromStdString(lead));
     return true;
 }
 

@@ -25,8 +25,11 @@ public:
 
     // The opening notice on `screen`, when there is one.
     static void showOpeningNotice(BaseViewController& screen);
-    // The error popup on `screen` with `description` in its details, opened; false when the screen
-    // already shows its error popup.
+    // The error popup on `screen` as a notice: `lead` (what happened, in a few words) in the place of its
+    // apology, and `description` (what happened and what the person can do) open under it, without a
+    // code; false when the screen already shows its error popup.
+    static bool showOnScreen(BaseViewController& screen, const std::string& description, const std::string& lead);
+    // The same for a change that was not saved, `description` saying why.
     static bool showOnScreen(BaseViewController& screen, const std::string& description);
 
 protected:

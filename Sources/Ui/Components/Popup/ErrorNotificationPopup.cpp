@@ -62,11 +62,8 @@ void ErrorNotificationPopup::setupErrorPopupViews() {
     titleLabel_->setFont(appFont(20, FontStyle::Bold));
     setTextAndColor(titleLabel_, "Error", colorNearBlack());
 
-    subtitleLabel_->setRuns({{kApology, appFont(18, FontStyle::Regular), colorNearBlack(), false},
-                             {kSeeDetails, appFont(18, FontStyle::Bold), colorNearBlack(), true}});
-    tappableRange_ = Range{static_cast<int>(kApology.size()), static_cast<int>(kSeeDetails.size())};
+    setApology();
     subtitleLabel_->installEventFilter(this);
-    subtitleLabel_->setCursor(Qt::PointingHandCursor);
 
     // The code and the description come from the server: plain text only. The description may name
     // a file or an address, which stays whole on its line.
@@ -149,11 +146,35 @@ void ErrorNotificationPopup::collapseDetails() {
 
 void ErrorNotificationPopup::showErrorDetails() {
     if (!errorModel_) return;
-    errorCodeLabel_->setText("Error code: " + QString::fromStdString(errorModel_->statusCode));
+    if (!showsNotice_) errorCodeLabel_->setText("Error code: " + QString::fromStdString(errorModel_->statusCode));
     errorDetailLabel_->setText(QString::fromStdString(errorModel_->message));
     layoutDetails();
     detailsLimit_ = scaled(detailsMaxHeight);
     detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
+}
+
+void ErrorNotificationPopup::showNotice(const QString& lead) {
+    showsNotice_ = true;
+    subtitleLabel_->setRuns({{lead, appFont(18, FontStyle::Regular), colorNearBlack(), false}});
+    tappableRange_.reset();
+    subtitleLabel_->unsetCursor();
+    errorCodeLabel_->hide();
+    showErrorDetails();
+}
+
+void ErrorNotificationPopup::showAsError() {
+    if (!showsNotice_) return;
+    showsNotice_ = false;
+    setApology();
+    errorCodeLabel_->show();
+    collapseDetails();
+}
+
+void ErrorNotificationPopup::setApology() {
+    subtitleLabel_->setRuns({{kApology, appFont(18, FontStyle::Regular), colorNearBlack(), false},
+                             {kSeeDetails, appFont(18, FontStyle::Bold), colorNearBlack(), true}});
+    tappableRange_ = Range{static_cast<int>(kApology.size()), static_cast<int>(kSeeDetails.size())};
+    subtitleLabel_->setCursor(Qt::PointingHandCursor);
 }
 
 void ErrorNotificationPopup::didTapLabel(QPointF point) {
@@ -170,7 +191,8 @@ double ErrorNotificationPopup::naturalDetailsHeight() const {
 void ErrorNotificationPopup::layoutDetails() {
     const int width = std::max(0, errorFrame_->width() - 2 * kInset);
     errorCodeLabel_->setGeometry(kInset, 10, width, errorCodeLabel_->sizeHint().height());
-    const int detailTop = errorCodeLabel_->geometry().bottom() + 1 + scaledPx(5);
+    // A notice has no code: its description takes the code's place.
+    const int detailTop = showsNotice_ ? 10 : errorCodeLabel_->geometry().bottom() + 1 + scaledPx(5);
     errorDetailLabel_->setGeometry(kInset, detailTop, width, errorDetailLabel_->heightForWidth(width));
 }
 

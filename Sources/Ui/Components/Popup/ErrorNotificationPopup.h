@@ -51,6 +51,14 @@ public:
 
     // Fills the details area from the held error and opens it (0.3 s); nothing without an error.
     void showErrorDetails();
+    // A notice about the person's own data rather than a failed request, where an apology, a code and
+    // trying again mean nothing: `lead` (what happened) takes the apology's place, without "See
+    // Details", and the held error's description (what happened and what the person can do) shows in
+    // the details area at once, without a code. The card looks as ever.
+    void showNotice(const QString& lead);
+    // Back to the apology and the code of a failed request (the screen does this whenever it shows one).
+    void showAsError();
+    bool showsNotice() const { return showsNotice_; }
     // A tap on the message at `point` (message coordinates): reveals when it lands on "See Details".
     void didTapLabel(QPointF point);
 
@@ -67,6 +75,7 @@ private:
     void bindErrorPopupButtons();
     void dismissFromControls();
     void collapseDetails();
+    void setApology();
     void layoutDetails();
     double naturalDetailsHeight() const;
     void relayout();
@@ -87,6 +96,7 @@ private:
     double detailsLimit_ = 0;
     AnimatedValue detailsHeight_{0};
     bool pressedOnLabel_ = false;
+    bool showsNotice_ = false;
 };
 
 }  // namespace vireloom

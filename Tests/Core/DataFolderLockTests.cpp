@@ -1,0 +1,80 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Io/DataFolderLock.h"
+#include "Support/Core/CoreTest.h"
+#include "Support/Core/FileFaults.h"
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+// How this process holds `file` open: O_RDONLY, O_WRONLY or O_RDWR; nullopt when it does not.
+std::optional<int> openMode(const fs::path& file) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) != file) continue;
+        const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+        if (flags >= 0) return flags & O_ACCMODE;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+using DataFolderLockTest = test::CoreTest;
+
+// The lock is taken through a descriptor open for writing wherever the lock file can be written: on NFS
+// and SMB an exclusive flock needs one. Only a lock file this user may only read is held read-only, and a
+// folder this user cannot write that has no lock file needs none, and gets none.
+TEST_F(DataFolderLockTest, IsOpenForWritingWhereItCanBeAndReadOnlyOnlyWhereItCannot) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lockFile)> make;
+        bool unwritableFolder;
+        std::optional<int> mode;  // how the lock file is held; nullopt: no lock at all
+    };
+    const Case cases[] = {
+        {"a new folder", [](const fs::path&) {}, false, O_RDWR},
+        {"a lock file left by an earlier start", [](const fs::path& f) { std::ofstream{f}.close(); }, false, O_RDWR},
+        {"a folder and a lock file this user may only read",
+         [](const fs::path& f) {
+             std::ofstream{f}.close();
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true, O_RDONLY},
+        {"a folder this user may only read, without a lock file", [](const fs::path&) {}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = env.home / "data";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const fs::path lockFile = folder / DataFolderLock::fileName;
+        c.make(lockFile);
+
+        std::optional<test::UnwritableFolder> unwritable;
+        if (c.unwritableFolder) unwritable.emplace(folder);
+        DataFolderLock lock(folder);
+        unwritable.reset();
+
+        EXPECT_EQ(lock.held(), c.mode.has_value()) << lock.problem();
+        EXPECT_FALSE(lock.takenByAnother());
+        EXPECT_EQ(lock.problem(), "");
+        EXPECT_EQ(openMode(lockFile), c.mode);
+        EXPECT_EQ(lock.readOnlyFolder(), !c.mode);
+        if (c.mode) {
+            EXPECT_TRUE(DataFolderLock(folder).takenByAnother()) << "a second lock over the folder did not see it held";
+        } else {
+            EXPECT_FALSE(fs::exists(lockFile)) << "a lock file was made in a folder this user cannot write";
+        }
+    }
+}
