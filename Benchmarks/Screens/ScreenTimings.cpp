@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "../SampleLibrary.h"
+#include "StartupTimings.h"
 #include "TimingApplication.h"
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/SymbolButton.h"
@@ -123,6 +124,7 @@ double dropFromPageCache(const std::string& file) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "prepare-start" || mode == "settle" || mode == "reply") return bench::startupTimings(argc, argv);
     if (mode == "home" && argc > 3 && std::string(argv[3]) == "cold") {
         double cached = 0;
         for (const char* suffix : {"", "-wal", "-shm"})
