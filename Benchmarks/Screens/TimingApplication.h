@@ -43,6 +43,9 @@ public:
             --depth_;
             return done;
         }
+        // Read before the delivery, which may delete both.
+        const char* receiverClass = receiver->metaObject()->className();
+        const int type = event->type();
         const auto start = Clock::now();
         const double cpu = threadCpuMs();
         const int paintsBefore = paints;
@@ -52,7 +55,7 @@ public:
             firstFrameCpuMs = threadCpuMs();
         }
         note(start, cpu, [&] {
-            return std::string(receiver->metaObject()->className()) + " event " + std::to_string(event->type());
+            return std::string(receiverClass) + " event " + std::to_string(type);
         });
         --depth_;
         return done;
