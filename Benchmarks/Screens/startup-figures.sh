@@ -43,7 +43,7 @@ for line in "${cases[@]}"; do
   read -r cmed cmax <<<"$(stats <"$work/cpus")"
   floor=${mode}
   if [[ $name == empty+100 || $name == reply100 ]]; then floorWall[$floor]=$wmed; floorCpu[$floor]=$cmed; fi
-  xw=$(awk -v a="$wmed" -v b="${floorWall[$floor]}" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}')
-  xc=$(awk -v a="$cmed" -v b="${floorCpu[$floor]}" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}')
+  xw=$(awk -v a="$wmed" -v b="${floorWall[$floor]}" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
+  xc=$(awk -v a="$cmed" -v b="${floorCpu[$floor]}" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
   printf "%-12s %9s %9s %9s %9s %7s %7s  %s\n" "$name" "$wmed" "$wmax" "$cmed" "$cmax" "$xw" "$xc" "$what"
 done
