@@ -38,6 +38,10 @@ for line in "${cases[@]}"; do
     # longest_main_event_ms_... WALL cpu CPU (WHAT)
     read -r _ wall _ cpu rest <<<"$out"
     echo "$wall" >>"$work/walls"; echo "$cpu" >>"$work/cpus"; what=$rest
+    # A reply is stored: the next round starts from the prepared folder again.
+    if [[ $mode == reply ]]; then
+      rm -rf "$folder" && mkdir -p "$folder" && "$timings" prepare-start "$books" "$suggestions" "$folder" >/dev/null
+    fi
   done
   read -r wmed wmax <<<"$(stats <"$work/walls")"
   read -r cmed cmax <<<"$(stats <"$work/cpus")"

@@ -1,7 +1,6 @@
 #include "ModelManagerImpl.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -427,13 +426,8 @@ void ModelManagerImpl::setReadingMode(const std::string& mode) {
 }
 
 void ModelManagerImpl::reloadStoredState() {
-    // The launch screen is not held for a large library: it is published as soon as it has loaded.
-    bool loaded = loaded_;
-    if (!loaded) {
-        std::unique_lock lock(load_->mutex);
-        loaded = load_->finished.wait_for(lock, std::chrono::milliseconds(16), [this] { return load_->done; });
-    }
-    if (loaded) reloadLibrary();
+    // The main thread never waits for the library: one still loading is published as soon as it is in.
+    if (loaded_ || load_->isDone()) reloadLibrary();
     else publishWhenLoaded_ = true;
     setReadingMode(userDefault.readOption().bgColor);
 
