@@ -84,18 +84,21 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
     std::weak_ptr<bool> alive = alive_;
     sharedSchedulers().background->schedule([this, alive, load = load_, settings = &userDefault] {
         auto library = settings->loadLibrary();
+        std::vector<BookPtr> books;
+        books.reserve(library.books.size());
+        for (auto& book : library.books) {
+            // A book stored with every chapter summarised is done, whatever its flag says.
+            if (!book.chapters.empty() && allChaptersDone(book)) book.isDoneSummarise = true;
+            books.push_back(std::make_shared<const BookModel>(std::move(book)));
+        }
+        auto positions = positionsById(books);
         {
+            // Held only to hand the result over: the main thread may ask meanwhile whether it is in.
             std::lock_guard lock(load->mutex);
+            load->books = std::move(books);
+            load->positions = std::move(positions);
             load->setAside = library.setAside;
             load->unmoved = library.unmoved;
-            load->books.reserve(library.books.size());
-            for (auto& book : library.books) {
-                // A book stored with every chapter summarised is done, whatever its flag says.
-                if (!book.chapters.empty() && allChaptersDone(book)) book.isDoneSummarise = true;
-                load->books.push_back(std::make_shared<const BookModel>(std::move(book)));
-            }
-            library.books.clear();
-            load->positions = positionsById(load->books);
         }
         load->finish();
         sharedSchedulers().main->schedule([this, alive] {
