@@ -137,7 +137,10 @@ int main(int argc, char** argv) {
     const double startCpu = threadCpuMs();
     if (mode == "prepare" && argc > 3) return prepare(std::atoi(argv[2]), argv[3]);
     if ((mode != "home" && mode != "turn") || argc < 3) {
-        std::fprintf(stderr, "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES] | prepare-start BOOKS "
+                     "SUGGESTIONS FOLDER | settle FOLDER | reply FOLDER BOOKS\n",
+                     argv[0]);
         return 2;
     }
     ::setenv("VIRELOOM_HOME", argv[2], 1);
