@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "../SampleLibrary.h"
+#include "StartupTimings.h"
 #include "TimingApplication.h"
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/SymbolButton.h"
@@ -125,6 +126,7 @@ double dropFromPageCache(const std::string& file) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "prepare-start" || mode == "settle" || mode == "reply") return bench::startupTimings(argc, argv);
     if (mode == "home" && argc > 3 && std::string(argv[3]) == "cold") {
         double cached = 0;
         for (const char* suffix : {"", "-wal", "-shm"})
@@ -137,7 +139,10 @@ int main(int argc, char** argv) {
     const double startCpu = threadCpuMs();
     if (mode == "prepare" && argc > 3) return prepare(std::atoi(argv[2]), argv[3]);
     if ((mode != "home" && mode != "turn") || argc < 3) {
-        std::fprintf(stderr, "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES] | prepare-start BOOKS "
+                     "SUGGESTIONS FOLDER | settle FOLDER | reply FOLDER BOOKS\n",
+                     argv[0]);
         return 2;
     }
     ::setenv("VIRELOOM_HOME", argv[2], 1);

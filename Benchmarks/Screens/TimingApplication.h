@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace vireloom::bench {
 
@@ -28,6 +30,7 @@ public:
     using QApplication::QApplication;
     double longestMs = 0;
     double longestCpuMs = 0;
+    std::string longestWhat;  // the receiver's class and the event's type of the longest one
     double busyMs = 0;  // all outermost deliveries together
     int paints = 0;  // paint events delivered, at any depth
     // When the outermost delivery in which the first paint event came had ended: the first frame drawn.
@@ -40,6 +43,9 @@ public:
             --depth_;
             return done;
         }
+        // Read before the delivery, which may delete both.
+        const char* receiverClass = receiver->metaObject()->className();
+        const int type = event->type();
         const auto start = Clock::now();
         const double cpu = threadCpuMs();
         const int paintsBefore = paints;
@@ -48,15 +54,35 @@ public:
             firstFrameDone = Clock::now();
             firstFrameCpuMs = threadCpuMs();
         }
-        const double spent = msBetween(start, Clock::now());
-        busyMs += spent;
-        longestMs = std::max(longestMs, spent);
-        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpu);
+        note(start, cpu, [&] {
+            return std::string(receiverClass) + " event " + std::to_string(type);
+        });
         --depth_;
         return done;
     }
+    // Main-thread work outside the event loop (the launch before it runs), timed as one event.
+    void measure(const char* what, const std::function<void()>& work) {
+        const auto start = Clock::now();
+        const double cpu = threadCpuMs();
+        work();
+        note(start, cpu, [&] { return std::string(what); });
+    }
+    void resetLongest() {
+        longestMs = longestCpuMs = 0;
+        longestWhat.clear();
+    }
 
 private:
+    void note(Clock::time_point start, double cpu, const std::function<std::string()>& what) {
+        const double spent = msBetween(start, Clock::now());
+        busyMs += spent;
+        if (spent > longestMs) {
+            longestMs = spent;
+            longestWhat = what();
+        }
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpu);
+    }
+
     int depth_ = 0;
 };
 

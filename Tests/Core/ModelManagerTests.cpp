@@ -14,7 +14,9 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Rx/SharedSchedulers.h"
 #include "Support/Core/FullDisk.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -255,7 +257,7 @@ TEST(ModelManager, FirstConfigurationLoadsDefaultsOnceAndLaterOnesDoNotReload) {
     auto& store = f.store();
     auto& manager = store.remoteConfigManager;
     manager.didGetConfigPublisher.accept(true);
-    f.env.advance(0);
+    ASSERT_TRUE(f.env.runUntil([&] { return !store.suggestionBookPublisher.value().empty(); }));
 
     EXPECT_EQ(store.whiteNoiseArrayPublisher.value(), ModelManagerImpl::builtInNoises());
     EXPECT_EQ(f.settings().whiteNoiseList(), ModelManagerImpl::builtInNoises());
@@ -268,6 +270,34 @@ TEST(ModelManager, FirstConfigurationLoadsDefaultsOnceAndLaterOnesDoNotReload) {
     manager.didGetConfigPublisher.accept(true);
     f.env.advance(0);
     EXPECT_TRUE(f.settings().whiteNoiseList().empty());
+}
+
+TEST(ModelManager, StoredStateIsReadOffTheMainThreadAndNothingStoredIsWrittenAgain) {
+    Fixture f;
+    auto& store = f.store();
+    auto& kv = f.settings().keyValueStore();
+    // Stored as another writer may have written them: spaced out, the keys in another order.
+    const std::string suggestions = R"([ {"author": "A", "title": "One", "subtitle": "", "chapters": []},
+        {"author": "B", "title": "Two", "subtitle": "s", "chapters": ["c"]} ])";
+    const std::string noises =
+        R"([ {"volume": 0.25, "idNoise": "rain", "icon": "ic_rain", "nameNoise": "Rain", "audio": "rain"} ])";
+    ASSERT_TRUE(kv.setText("suggestionBook", suggestions).holds());
+    ASSERT_TRUE(kv.setText("whiteNoiseList", noises).holds());
+    f.env.drainQueues();
+
+    {
+        // While the background queue is busy, the configuration's reload leaves the suggestions to it.
+        test::HeldQueue busy(sharedSchedulers().background);
+        store.remoteConfigManager.didGetConfigPublisher.accept(true);
+        f.env.advance(0);
+        EXPECT_TRUE(store.suggestionBookPublisher.value().empty()) << "decoded on the main thread";
+        EXPECT_EQ(store.whiteNoiseArrayPublisher.value().size(), 1u);
+    }
+    ASSERT_TRUE(f.env.runUntil([&] { return store.suggestionBookPublisher.value().size() == 2; }));
+    EXPECT_EQ(store.suggestionBookPublisher.value()[1].chapters, std::vector<std::string>{"c"});
+    f.env.drainQueues();
+    EXPECT_EQ(kv.text("suggestionBook"), suggestions);
+    EXPECT_EQ(kv.text("whiteNoiseList"), noises);
 }
 
 TEST(ModelManager, AppendedSearchPagesKeepOrderAndRepeats) {

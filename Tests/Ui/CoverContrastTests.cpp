@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -193,6 +194,33 @@ TEST_F(CoverContrast, EveryCoverKeepsItsTitleAndAuthorLegibleOnEveryScreen) {
         lowest = std::min(lowest, m.worst);
     }
     RecordProperty("lowestContrast", QString::number(lowest, 'f', 2).toStdString());
+}
+
+TEST_F(CoverContrast, TheBundledCoversTextColoursKnownAheadAreTheOnesTheirPixelsGive) {
+    // Light text from black to white and the screens' own: the choice over the cover's name (known ahead)
+    // against the choice over its image (measured now).
+    std::vector<QColor> lights = {Qt::white, colorOffWhite(), colorCream()};
+    for (int grey = 0; grey <= 255; grey += 5) lights.push_back(QColor(grey, grey, grey));
+    std::string table;
+    for (int i = 0; i < BookCoverTable::count; ++i) {
+        const QString name = QString::fromStdString(BookCoverTable::entry(i));
+        const auto image = AppImage::named(name);
+        ASSERT_TRUE(image) << name.toStdString();
+        const auto measured = coverLuminance(*image);
+        ASSERT_TRUE(measured) << name.toStdString();
+        const auto known = bundledCoverLuminance(name);
+        EXPECT_TRUE(known) << name.toStdString() << " is not known ahead";
+        if (known) {
+            EXPECT_DOUBLE_EQ(known->darkest, measured->darkest) << name.toStdString();
+            EXPECT_DOUBLE_EQ(known->lightest, measured->lightest) << name.toStdString();
+        }
+        table += "{\"" + name.toStdString() + "\", {" + QString::number(measured->darkest, 'g', 17).toStdString() +
+                 ", " + QString::number(measured->lightest, 'g', 17).toStdString() + "}},\n";
+        for (const QColor& light : lights)
+            EXPECT_EQ(coverTextColor(name, light), coverTextColor(*image, light))
+                << name.toStdString() << " under " << light.name().toStdString();
+    }
+    if (HasFailure()) std::printf("The covers as measured now:\n%s", table.c_str());
 }
 
 TEST_F(CoverContrast, TheShelfsAddBookLabelReadsOnItsCover) {

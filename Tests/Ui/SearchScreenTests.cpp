@@ -99,7 +99,7 @@ struct SearchScreen {
         auto& remote = RemoteConfigManagerImpl::shared();
         ModelManagerImpl::shared();
         EXPECT_TRUE(env.runUntil([&] { return remote.didGetConfigValue(); }));
-        env.advance(0);
+        EXPECT_TRUE(env.settle());  // the stored state it loads is in
         UserDefaultService::shared().setIsShowGuide(showGuide);
         UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(env.scheduler->now())});
         screen = std::make_shared<SearchMainViewController>();

@@ -187,9 +187,9 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
         return finished;
     }
     void deliver(HttpResponse r) {
-        deliverOn->schedule([self = shared_from_this(), r = std::move(r)] {
+        deliverOn->schedule([self = shared_from_this(), r = std::move(r)]() mutable {
             HttpClient::Completion done;
-            if (self->claim(done) && done) done(r);
+            if (self->claim(done) && done) done(std::move(r));
         });
     }
     // The body so far goes: what a failed request wrote is of no use to anyone.
@@ -255,7 +255,7 @@ void HttpTransfer::cancel() {
     if (done) {
         HttpResponse r = failure(HttpError::cancelled());
         r.url = originalUrl;
-        deliverOn->scheduleObserved([done = std::move(done), r = std::move(r)] { done(r); });
+        deliverOn->scheduleObserved([done = std::move(done), r = std::move(r)]() mutable { done(std::move(r)); });
     }
     if (auto impl = client.lock()) impl->post(self, false);
 }

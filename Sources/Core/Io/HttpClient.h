@@ -20,7 +20,8 @@ namespace vireloom {
 // reply longer than the request allows ends with HttpError::tooLarge() as soon as that is known.
 class HttpClient {
 public:
-    using Completion = std::function<void(const HttpResponse&)>;
+    // Gets the response to keep: it may take the body (megabytes) without a copy.
+    using Completion = std::function<void(HttpResponse&&)>;
 
     HttpClient();
     // Cancels what is still running (each gets HttpError::cancelled()) and stops the worker.

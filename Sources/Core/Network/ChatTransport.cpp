@@ -85,7 +85,7 @@ void dispatch(std::shared_ptr<const ChatCall> call, PreparedRequest prepared, co
     // (it may be megabytes of JSON) is read off the main thread first.
     auto handle = std::make_shared<HttpTask::Weak>();
     HttpTask task = HttpClient::shared().send(
-        std::move(*prepared.request), sharedSchedulers().main, [call, handle, cancelled](const HttpResponse& response) {
+        std::move(*prepared.request), sharedSchedulers().main, [call, handle, cancelled](HttpResponse&& response) {
             // Failures and refusals carry at most an error text: read where they land, as before. Only an
             // answer's body, which may hold thousands of books, is read on the background queue.
             if (response.error || response.status < 200 || response.status >= 300)
@@ -93,8 +93,9 @@ void dispatch(std::shared_ptr<const ChatCall> call, PreparedRequest prepared, co
             // Held until handled when it is the current request, so a cancel meanwhile is seen.
             const HttpTask own = handle->lock();
             HttpTask current = !own.empty() && currentChatRequest == own ? own : HttpTask();
-            // The body's one copy is let go as soon as it is read, before the reply goes back to main.
-            auto held = std::make_shared<const HttpResponse>(response);
+            // The body is taken over, never copied here, and let go as soon as it is read, before the reply
+            // goes back to main.
+            auto held = std::make_shared<const HttpResponse>(std::move(response));
             // Everything shared moves on to main with the reply: the background thread lets go of nothing
             // whose last release could run a completion's destructor there.
             sharedSchedulers().background->schedule([call, handle, held = std::move(held), current = std::move(current),

@@ -1,7 +1,6 @@
 #include "JsonService.h"
 
 #include "Io/Bundle.h"
-#include "ModelManagerImpl.h"
 #include "Models/BookSearchModel.h"
 #include "Models/JsonCoding.h"
 #include "Platform/Console.h"
@@ -13,17 +12,17 @@ namespace {
 const char* kDecodeError = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
 }
 
-void JsonService::loadSuggestionBooks(ModelManagerImpl& modelManager) {
+std::optional<std::vector<BookSearchModel>> JsonService::loadSuggestionBooks(UserDefaultService& settings) {
     const Bundle& bundle = Bundle::main();
-    if (!bundle.path("suggestion_book", "json")) return;
+    if (!bundle.path("suggestion_book", "json")) return std::nullopt;
     auto text = bundle.readText("suggestion_book.json");
     auto books = text ? decodeJsonText<std::vector<BookSearchModel>>(*text) : std::nullopt;
     if (!books) {
         Console::log(std::string("Decode error:") + kDecodeError);
-        return;
+        return std::nullopt;
     }
-    modelManager.suggestionBookPublisher.accept(*books);
-    modelManager.userDefault.setSuggestionBook(*books);
+    settings.setSuggestionBook(*books);
+    return books;
 }
 
 std::optional<std::vector<OnboardingItem>> JsonService::loadOnboardingPages(const std::string& version) {

@@ -1,7 +1,6 @@
 #include "ModelManagerImpl.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -40,12 +39,34 @@ std::vector<ChapterModel>::iterator findChapter(BookModel& book, const std::stri
 
 }  // namespace
 
-// The library as read by the writer queue, handed to the main thread once.
-struct ModelManagerImpl::Load {
+// Work on the background queue that the main thread may have to wait for: its end is signalled here.
+struct ModelManagerImpl::Pending {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    UserDefaultService::LoadedLibrary library;
+
+    void finish() {
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+    bool isDone() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+};
+
+// The library as read by the writer queue and made ready there (each book shared, the index by id), handed
+// to the main thread once.
+struct ModelManagerImpl::Load : Pending {
+    std::vector<BookPtr> books;
+    std::unordered_map<std::string, std::size_t> positions;
+    std::size_t setAside = 0;
+    std::size_t unmoved = 0;
 };
 
 ModelManagerImpl& ModelManagerImpl::shared() { return *sharedSlot(); }
@@ -63,12 +84,23 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
     std::weak_ptr<bool> alive = alive_;
     sharedSchedulers().background->schedule([this, alive, load = load_, settings = &userDefault] {
         auto library = settings->loadLibrary();
-        {
-            std::lock_guard lock(load->mutex);
-            load->library = std::move(library);
-            load->done = true;
-            load->finished.notify_all();
+        std::vector<BookPtr> books;
+        books.reserve(library.books.size());
+        for (auto& book : library.books) {
+            // A book stored with every chapter summarised is done, whatever its flag says.
+            if (!book.chapters.empty() && allChaptersDone(book)) book.isDoneSummarise = true;
+            books.push_back(std::make_shared<const BookModel>(std::move(book)));
         }
+        auto positions = positionsById(books);
+        {
+            // Held only to hand the result over: the main thread may ask meanwhile whether it is in.
+            std::lock_guard lock(load->mutex);
+            load->books = std::move(books);
+            load->positions = std::move(positions);
+            load->setAside = library.setAside;
+            load->unmoved = library.unmoved;
+        }
+        load->finish();
         sharedSchedulers().main->schedule([this, alive] {
             if (!alive.lock()) return;
             if (publishWhenLoaded_) {
@@ -92,34 +124,32 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
 
 ModelManagerImpl::~ModelManagerImpl() {
     alive_.reset();
-    ensureLoaded();  // the load reads the settings store, which may go with this store
+    // The reads read the settings store, which may go with this store.
+    ensureLoaded();
+    if (suggestionsRead_) suggestionsRead_->wait();
 }
 
 void ModelManagerImpl::ensureLoaded() {
     if (loaded_) return;
-    UserDefaultService::LoadedLibrary library;
+    load_->wait();
     {
-        std::unique_lock lock(load_->mutex);
-        load_->finished.wait(lock, [this] { return load_->done; });
-        library = std::move(load_->library);
+        std::lock_guard lock(load_->mutex);
+        books_ = std::move(load_->books);
+        positions_ = std::move(load_->positions);
+        setAside_ = load_->setAside;
+        unmoved_ = load_->unmoved;
     }
     loaded_ = true;
-    setAside_ = library.setAside;
-    unmoved_ = library.unmoved;
-    books_.reserve(library.books.size());
-    for (auto& book : library.books) {
-        // A book stored with every chapter summarised is done, whatever its flag says.
-        if (!book.chapters.empty() && allChaptersDone(book)) book.isDoneSummarise = true;
-        books_.push_back(std::make_shared<const BookModel>(std::move(book)));
-    }
-    reindex();
 }
 
-void ModelManagerImpl::reindex() {
-    positions_.clear();
-    positions_.reserve(books_.size());
-    for (std::size_t i = 0; i < books_.size(); ++i) positions_.try_emplace(books_[i]->id, i);
+std::unordered_map<std::string, std::size_t> ModelManagerImpl::positionsById(const std::vector<BookPtr>& books) {
+    std::unordered_map<std::string, std::size_t> positions;
+    positions.reserve(books.size());
+    for (std::size_t i = 0; i < books.size(); ++i) positions.try_emplace(books[i]->id, i);
+    return positions;
 }
+
+void ModelManagerImpl::reindex() { positions_ = positionsById(books_); }
 
 std::optional<std::size_t> ModelManagerImpl::position(const std::string& bookId) const {
     auto it = positions_.find(bookId);
@@ -138,11 +168,7 @@ std::size_t ModelManagerImpl::booksUnmoved() {
 }
 
 void ModelManagerImpl::whenLoaded(std::function<void()> then) {
-    bool finished = loaded_;
-    if (!finished) {
-        std::lock_guard lock(load_->mutex);
-        finished = load_->done;
-    }
+    const bool finished = loaded_ || load_->isDone();
     // A load still running ends with a call on this thread, which runs what waits here.
     if (finished) then();
     else afterLoad_.push_back(std::move(then));
@@ -403,28 +429,34 @@ void ModelManagerImpl::setReadingMode(const std::string& mode) {
 }
 
 void ModelManagerImpl::reloadStoredState() {
-    // The launch screen is not held for a large library: it is published as soon as it has loaded.
-    bool loaded = loaded_;
-    if (!loaded) {
-        std::unique_lock lock(load_->mutex);
-        loaded = load_->finished.wait_for(lock, std::chrono::milliseconds(16), [this] { return load_->done; });
-    }
-    if (loaded) reloadLibrary();
+    // The main thread never waits for the library: one still loading is published as soon as it is in.
+    if (loaded_ || load_->isDone()) reloadLibrary();
     else publishWhenLoaded_ = true;
     setReadingMode(userDefault.readOption().bgColor);
 
+    // What is stored stays as it is: only the built-in sounds, when there are none, are written.
     auto noises = userDefault.whiteNoiseList();
-    if (noises.empty()) noises = builtInNoises();
-    whiteNoiseArrayPublisher.accept(noises);
-    userDefault.setWhiteNoiseList(noises);
-
-    auto suggestions = userDefault.suggestionBook();
-    if (!suggestions.empty()) {
-        suggestionBookPublisher.accept(suggestions);
-        userDefault.setSuggestionBook(suggestions);
-    } else {
-        JsonService::loadSuggestionBooks(*this);
+    if (noises.empty()) {
+        noises = builtInNoises();
+        userDefault.setWhiteNoiseList(noises);
     }
+    whiteNoiseArrayPublisher.accept(noises);
+
+    // The stored suggestions may be a reply of many thousands of books: read and decoded on the background
+    // queue (behind the writes of replies queued there, and before those queued later), published on main.
+    // Without any, the bundled ones are stored there, before a later reply's.
+    std::weak_ptr<bool> alive = alive_;
+    suggestionsRead_ = std::make_shared<Pending>();
+    sharedSchedulers().background->schedule([this, alive, read = suggestionsRead_, settings = &userDefault] {
+        auto books = std::make_shared<std::vector<BookSearchModel>>(settings->suggestionBook());
+        if (books->empty())
+            if (auto bundled = JsonService::loadSuggestionBooks(*settings)) *books = std::move(*bundled);
+        read->finish();
+        if (books->empty()) return;
+        sharedSchedulers().main->schedule([this, alive, list = SearchResultList(std::move(books))] {
+            if (alive.lock()) suggestionBookPublisher.accept(list);
+        });
+    });
 }
 
 }  // namespace vireloom

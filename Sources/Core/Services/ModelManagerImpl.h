@@ -79,7 +79,8 @@ public:
     // Publishes the library held in memory (waiting for the first load when it has not finished).
     void reloadLibrary() override;
     // Loads the stored state into the relays; runs once, on the first configuration. A library still
-    // loading then is published when it is in.
+    // loading then is published when it is in; the stored suggestions are read off the main thread and
+    // published when they are in. Nothing stored is written again.
     void reloadStoredState();
 
     // Books that did not decode when the library was loaded (kept aside by the settings store).
@@ -92,6 +93,7 @@ public:
 
 private:
     using BookPtr = LibrarySnapshot::BookPtr;
+    struct Pending;
     struct Load;
 
     // Waits for the library load started at construction and takes its result.
@@ -102,6 +104,8 @@ private:
     // its write and republishes; false (nothing written) when there is no such book.
     bool updateBook(const std::string& bookId, const std::function<bool(BookModel&)>& change);
     void reindex();
+    // An index by id to the first book with each id.
+    static std::unordered_map<std::string, std::size_t> positionsById(const std::vector<BookPtr>& books);
     // Puts the changed book in place of the one at `at`, queues its write (`written` gets its result)
     // and republishes.
     void replaceBook(std::size_t at, BookModel book, UserDefaultService::WriteDone written = {});
@@ -119,6 +123,7 @@ private:
     std::int64_t recentCount() const;
 
     std::shared_ptr<Load> load_;
+    std::shared_ptr<Pending> suggestionsRead_;  // the stored suggestions' read, once started
     bool loaded_ = false;
     bool publishWhenLoaded_ = false;
     std::vector<std::function<void()>> afterLoad_;

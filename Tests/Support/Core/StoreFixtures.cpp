@@ -22,8 +22,8 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
     auto& config = RemoteConfigManagerImpl::resetSharedForTesting();
     ModelManagerImpl::resetSharedForTesting();
     const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
-    env.advance(0);
-    return received;
+    // The stored state that the configuration loads (read off the main thread) is in.
+    return env.settle() && received;
 }
 
 bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL) {

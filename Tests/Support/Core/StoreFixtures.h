@@ -7,7 +7,7 @@
 namespace vireloom::test {
 
 // Fresh shared remote configuration (from `document`, written into the test's data folder) and state
-// store; true once the configuration has been received.
+// store; true once the configuration has been received and the stored state it loads is in.
 bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& document = "{}");
 
 // The shared stores over the remote configuration that `backendURL` (a started local backend) serves,
