@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "Io/KeyValueStore.h"
 #include "Io/StoreFileOps.h"
-#include "Models/JsonCoding.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileBytes.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/FullDisk.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -30,17 +34,6 @@ BookModel book(int i, const std::string& title = {}) {
 
 void run(sqlite3* db, const std::string& sql) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
-}
-
-void putBook(sqlite3* db, const BookModel& b) {
-    sqlite3_stmt* put = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json",
-                       -1, &put, nullptr);
-    const auto text = encodeJsonText(b).value();
-    sqlite3_bind_text(put, 1, b.id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(put, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
-    sqlite3_finalize(put);
 }
 
 // The library a returning user left: 13 books, then 3 more and a changed title committed to the log
@@ -70,10 +63,10 @@ std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder) {
     run(db, "PRAGMA wal_autocheckpoint=0");
     for (int i = 13; i < 16; ++i) {
         books.push_back(book(i));
-        putBook(db, books.back());
+        EXPECT_TRUE(test::putBookRow(db, books.back()));
     }
     books[2] = book(2, "Book 2, retitled");
-    putBook(db, books[2]);
+    EXPECT_TRUE(test::putBookRow(db, books[2]));
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
@@ -177,4 +170,127 @@ TEST(StoreReplacement, AKillBeforeAnyFileChangeOfAReplacementLosesNoBookAndNoRet
     }
     std::cout << "[ sweep    ] " << points << " kill points: " << madeAgain << " made again at the next start, "
               << finishedAtStart << " finished at the next start, 1 done before the kill (its folder sync left)\n";
+}
+
+// Damage found on a disk with no room for a new store: nothing of the library is dropped, the notice
+// says what happened, and the next start with room shows every book.
+TEST(StoreReplacement, DamageOnAFullDiskKeepsTheDamagedFileAndHoldsWhatCouldBeRead) {
+    test::TestEnvironment env;
+    test::FullDisk::install();
+    const fs::path file = env.home / "settings.sqlite";
+    const auto books = damagedStoreWithCommitsInTheLog(env.home);
+    const auto before = names(env.home);
+    const std::string damaged = test::fileBytes(file);
+    {
+        test::FullDisk full;
+        UserDefaultService settings(env.home);
+        const auto report = settings.keyValueStore().openingReport();
+        EXPECT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+        EXPECT_TRUE(report.damagedKept);
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen());
+        const auto notice = settings.openingNotice(0).value_or("");
+        EXPECT_NE(notice.find("damaged"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
+        // Held for the session on top of what was read.
+        const auto write = settings.setCountryId("de");
+        EXPECT_TRUE(!write && write.error()->held);
+        EXPECT_EQ(settings.countryId(), "de");
+        EXPECT_EQ(names(env.home), before) << "the damaged file stays where it was, alone";
+        EXPECT_TRUE(test::fileBytes(file) == damaged);
+    }
+    UserDefaultService roomAgain(env.home);
+    EXPECT_EQ(roomAgain.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(roomAgain.library(), books);
+    EXPECT_FALSE(roomAgain.isFirstOpen());
+}
+
+// Changes a store held while it could not write go into the store that replaces it, and are held no
+// more: a later write is the one read back, and it lasts.
+TEST(StoreReplacement, ChangesHeldBeforeAReplacementAreCarriedIntoItAndLaterWritesWin) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setCountryId("fr"));
+        ASSERT_TRUE(settings.setIsShowGuide(false));
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1)}));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    std::optional<UserDefaultService> settings;
+    {
+        test::FileSizeLimit full(16 * 1024);  // no room for the shared index: read-only, the disk full
+        settings.emplace(env.home);
+    }
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    ASSERT_FALSE(settings->setCountryId("de"));
+    settings->saveBook(std::make_shared<const BookModel>(book(2)));
+    settings->flushLibraryWrites();
+    EXPECT_FALSE(settings->isShowGuide());  // a look-up meets the damage: replaced, with room again
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(settings->countryId(), "de");
+
+    ASSERT_TRUE(settings->setCountryId("it"));
+    EXPECT_EQ(settings->countryId(), "it");
+    EXPECT_EQ(settings->library(), (std::vector<BookModel>{book(0), book(1), book(2)}));
+    settings.reset();
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.countryId(), "it");
+    EXPECT_EQ(reopened.library(), (std::vector<BookModel>{book(0), book(1), book(2)}));
+}
+
+// A reading in batches that another thread's replacement overtakes goes on at the row it stood at.
+TEST(StoreReplacement, ALibraryReadInBatchesAcrossAReplacementMissesNoBook) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        KeyValueStore store(file);
+        KeyValueStore::RecordChange all, firstHalf;
+        for (int i = 0; i < 100; ++i) all.put.emplace_back("b" + std::to_string(i), "text " + std::to_string(i));
+        for (int i = 0; i < 50; ++i) firstHalf.remove.push_back("b" + std::to_string(i));
+        ASSERT_TRUE(store.changeRecords(all));
+        ASSERT_TRUE(store.changeRecords(firstHalf));  // rows 51..100 left
+        ASSERT_TRUE(store.setText("countryId", "\"fr\""));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    KeyValueStore store(file);
+    std::vector<std::string> seen;
+    store.forEachRecord([&](std::string_view id, std::string_view) {
+        if (seen.empty()) std::thread([&] { EXPECT_EQ(store.text("countryId"), "\"fr\""); }).join();
+        seen.emplace_back(id);
+    });
+    ASSERT_EQ(store.opening(), KeyValueStore::Opening::setAside);
+    std::vector<std::string> expected;
+    for (int i = 50; i < 100; ++i) expected.push_back("b" + std::to_string(i));
+    EXPECT_EQ(seen, expected);
+}
+
+// What the notice tells is one state of the store: never a replacement half told.
+TEST(StoreReplacement, TheNoticeReadWhileDamageIsHandledIsBeforeOrAfterIt) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        std::vector<BookModel> books;
+        for (int i = 0; i < 300; ++i) books.push_back(book(i));
+        ASSERT_TRUE(settings.setLibrary(books));
+        ASSERT_TRUE(settings.setCountryId("fr"));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    UserDefaultService settings(env.home);
+    std::atomic<bool> done{false};
+    std::set<std::string> told;
+    std::thread reader([&] {
+        while (!done) told.insert(settings.openingNotice(0).value_or("(none)"));
+    });
+    EXPECT_EQ(settings.countryId(), "fr");
+    done = true;
+    reader.join();
+    told.insert(settings.openingNotice(0).value_or("(none)"));
+    const std::string after = settings.openingNotice(0).value_or("");
+    EXPECT_NE(after.find("Carried into it: 300 books and 1 setting"), std::string::npos) << after;
+    told.erase("(none)");
+    told.erase(after);
+    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
 }

@@ -321,6 +321,7 @@ sqlite3* StoreFile::replace(const Rows& rows) {
     state_ = State::building;
     if (stopped() || !build(building, rows)) {
         abandon(building);
+        if (stopped()) state_ = State::failed;
         return nullptr;
     }
     // Whole and durable under its own name: from here on a start finishes the replacement.
@@ -348,15 +349,21 @@ bool StoreFile::build(const fs::path& building, const Rows& rows) {
     }
     sqlite3* db = connect(building.string(), SQLITE_OPEN_READWRITE);
     if (!db) return false;
+    // The first failure tells why (a full disk, mostly); what fails after it only follows from it.
+    std::optional<std::pair<StoreError::Kind, std::string>> failure;
+    auto noted = [&](bool done) {
+        if (!done && !failure) failure.emplace(causeOf(db), sqlite3_errmsg(db));
+        return done;
+    };
     // A rollback journal while it is built: the finished file stands alone, with no log beside it.
-    bool built = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr,
-                              nullptr, nullptr) == SQLITE_OK &&
-                 sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool built = noted(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr,
+                                    nullptr, nullptr) == SQLITE_OK) &&
+                 noted(sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK);
     {
         // Rows keep their numbers, so a reading in batches goes on where it was; rows added meanwhile follow.
         Query put(db, "INSERT INTO books (rowid, id, json) VALUES (?1, ?2, ?3)");
         Query entry(db, "INSERT INTO settings_values (key, value) VALUES (?1, ?2)");
-        built = built && put.stmt && entry.stmt;
+        built = built && noted(put.stmt && entry.stmt);
         for (bool numbered : {true, false}) {
             for (const auto& record : rows.records) {
                 if (!built || (record.row != 0) != numbered) continue;
@@ -364,7 +371,7 @@ bool StoreFile::build(const fs::path& building, const Rows& rows) {
                 else sqlite3_bind_null(put.stmt, 1);
                 sqlite3_bind_text(put.stmt, 2, record.id.data(), static_cast<int>(record.id.size()), SQLITE_STATIC);
                 sqlite3_bind_text(put.stmt, 3, record.text.data(), static_cast<int>(record.text.size()), SQLITE_STATIC);
-                built = sqlite3_step(put.stmt) == SQLITE_DONE && !stopped();
+                built = noted(sqlite3_step(put.stmt) == SQLITE_DONE) && !stopped();
                 sqlite3_reset(put.stmt);
             }
         }
@@ -372,16 +379,16 @@ bool StoreFile::build(const fs::path& building, const Rows& rows) {
             if (!built) break;
             sqlite3_bind_text(entry.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             sqlite3_bind_text(entry.stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-            built = sqlite3_step(entry.stmt) == SQLITE_DONE;
+            built = noted(sqlite3_step(entry.stmt) == SQLITE_DONE);
             sqlite3_reset(entry.stmt);
         }
     }
-    built = built && ops_.commit(db, "COMMIT");
+    built = built && noted(ops_.commit(db, "COMMIT"));
     // Written in the file's header: the store opens with its log from the start.
-    built = built && ops_.commit(db, "PRAGMA journal_mode=WAL");
-    if (!built) {
-        cause_ = causeOf(db);
-        report("the new store could not be filled: " + std::string(sqlite3_errmsg(db)));
+    built = built && noted(ops_.commit(db, "PRAGMA journal_mode=WAL"));
+    if (!built && failure) {
+        cause_ = failure->first;
+        report("the new store could not be filled: " + failure->second);
     }
     stop_->watch(nullptr);
     sqlite3_close_v2(db);
