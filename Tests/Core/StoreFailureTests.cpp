@@ -204,6 +204,26 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
              return [user]() mutable { user.reset(); };
          },
          StoreError::Kind::readOnly},
+        {"a folder its owner made read-only (0555), the log's index still beside the store",
+         [](const fs::path& folder) -> std::function<void()> {
+             sqlite3* reader = nullptr;  // leaves the -shm behind
+             sqlite3_open_v2((folder / "settings.sqlite").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+             sqlite3_exec(reader, "SELECT count(*) FROM books", nullptr, nullptr, nullptr);
+             sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+             sqlite3_close(reader);
+             EXPECT_TRUE(fs::exists(folder / "settings.sqlite-shm"));
+             for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::replace);
+             auto user = std::make_shared<test::OrdinaryUser>();
+             return [user, folder]() mutable {
+                 user.reset();
+                 fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+             };
+         },
+         StoreError::Kind::readOnly},
         {"a disk full at start",
          [](const fs::path&) -> std::function<void()> {
              auto full = std::make_shared<test::FileSizeLimit>(4096);

@@ -25,7 +25,9 @@ class StoreFileOps;
 // The settings database in one SQLite file: settings as key -> text, and records (the library's books)
 // as id -> text, one row each, in the order they were first written. Every write is one durable
 // transaction (WAL journal, synchronous=FULL). The file and its -wal/-shm companions are private to
-// the user (0600) inside a private folder (0700). Safe to use from several threads.
+// the user (0600); a folder it makes is private too (0700), one that exists keeps its mode. The file's
+// life (open, check, replace, reopen for writing) is StoreFile's; this class reads, writes and holds
+// the values. Safe to use from several threads.
 //
 // A store that cannot be written at all (opened read-only, or not opened) holds each change in memory
 // for the session instead: reads see it, the write still fails (marked `held`), and nothing of it lasts
@@ -34,8 +36,9 @@ class StoreFileOps;
 // one transaction and then writes as usual.
 //
 // Damage that SQLite reports on a read or a write after the open check passed (SQLITE_CORRUPT,
-// SQLITE_NOTADB) is handled as at open: the file is moved aside whole, what can be read is carried into
-// a new store, and the read or write is made again there. It never reads as a missing key.
+// SQLITE_NOTADB) is handled as at open: what can be read, with the changes held, is carried into a new
+// store that replaces the file (kept aside whole), and the read or write is made again there. It never
+// reads as a missing key. When no new store can be made, what was read holds for the session.
 class KeyValueStore {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;

@@ -64,6 +64,14 @@ bool writable(const fs::path& file) {
     return true;
 }
 
+// True when the folder takes new files from this thread: an unnamed file is made there, which leaves
+// nothing behind. A file system without such files is taken at its word.
+bool takesFiles(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS);
+}
+
 // The path as it goes into a "file:" URI: the characters that URIs give a meaning escaped.
 std::string uriPath(const fs::path& file) {
     std::string out;
@@ -161,7 +169,8 @@ sqlite3* StoreFile::open() {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     const bool existed = present(file_);
     state_ = State::checking;
-    if (existed && !writable(file_)) {
+    // A store in a folder its owner closed to writing is only read, even where its files could be written.
+    if (existed && (!writable(file_) || !takesFiles(folder))) {
         cause_ = StoreError::Kind::readOnly;
         return openReadOnly();
     }
