@@ -2,16 +2,19 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "Io/KeyValueStore.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
 
@@ -50,6 +53,32 @@ TEST(AppExecutable, StartsHeadlessAndQuitsCleanlyOnTerminate) {
         << out.toStdString() << app.readAllStandardError().toStdString();
     ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
     terminateCleanly(app);
+    std::filesystem::remove_all(home);
+}
+
+// The app closed while its store is still being opened and checked ends within a second: the opening is
+// stopped, not waited for.
+TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithinASecond) {
+    auto home = vireloom::test::makeTempFolder("vireloom-app");
+    const auto file = home / "settings.sqlite";
+    { vireloom::KeyValueStore(file).setText("isFirstOpen", "false"); }
+    // Another connection holds the file alone: the opening's check waits for it.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment(home));
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
+    const auto closed = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    sqlite3_close(holder);
     std::filesystem::remove_all(home);
 }
 

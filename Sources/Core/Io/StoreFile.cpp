@@ -189,10 +189,12 @@ sqlite3* StoreFile::open() {
     if (checked == Check::whole && prepareForWriting(db)) return settled(db, State::open);
     if (checked == Check::damaged) return salvaged(db);
     const auto kind = causeOf(db);
+    // A file another connection holds is not one this app can read some other way.
+    const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
     report(sqlite3_errmsg(db));
     closeQuietly(db);
     stop_->watch(nullptr);
-    if (checked == Check::stopped || stopped() || !existed) {
+    if (checked == Check::stopped || stopped() || !existed || held) {
         state_ = State::failed;
         return nullptr;
     }
@@ -250,8 +252,9 @@ sqlite3* StoreFile::openReadOnly() {
         }
         if (checked == Check::damaged) return salvaged(db);
         why = sqlite3_errmsg(db);
+        const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
         closeQuietly(db);
-        if (checked == Check::stopped) break;
+        if (checked == Check::stopped || held) break;
     }
     stop_->watch(nullptr);
     report(why.empty() ? "cannot read " + file_.string() : why);
