@@ -136,6 +136,7 @@ TEST(StoreReplacement, AKillBeforeAnyFileChangeOfAReplacementLosesNoBookAndNoRet
     fs::copy(fixture, counted);
     const int points = openInChild(counted / "settings.sqlite", 0);
     ASSERT_GE(points, 10) << "every file change of a replacement is a kill point";
+    for (const auto& name : names(counted)) EXPECT_TRUE(name.starts_with("settings.sqlite") || name.starts_with("settings.damaged-")) << name;
 
     int finishedAtStart = 0, madeAgain = 0;
     for (int k = 1; k <= points; ++k) {

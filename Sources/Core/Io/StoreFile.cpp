@@ -93,11 +93,6 @@ bool present(const fs::path& file) {
     return fs::exists(fs::symlink_status(file, ec));
 }
 
-void closeQuietly(sqlite3* db) {
-    if (!db) return;
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db);
-}
 }  // namespace
 
 StoreFile::StoreFile(fs::path file, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop)
@@ -192,8 +187,7 @@ sqlite3* StoreFile::open() {
     // A file another connection holds is not one this app can read some other way.
     const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
     report(sqlite3_errmsg(db));
-    closeQuietly(db);
-    stop_->watch(nullptr);
+    release(db);
     if (checked == Check::stopped || stopped() || !existed || held) {
         state_ = State::failed;
         return nullptr;
@@ -202,6 +196,13 @@ sqlite3* StoreFile::open() {
     // the start) can still be read.
     cause_ = kind;
     return openReadOnly();
+}
+
+void StoreFile::release(sqlite3* db) {
+    // No longer one a stop may interrupt, before it is gone.
+    stop_->watch(nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
 }
 
 sqlite3* StoreFile::settled(sqlite3* db, State state) {
@@ -213,8 +214,7 @@ sqlite3* StoreFile::settled(sqlite3* db, State state) {
 
 sqlite3* StoreFile::salvaged(sqlite3* db) {
     rows_ = salvage(db);
-    closeQuietly(db);
-    stop_->watch(nullptr);
+    release(db);
     state_ = stopped() ? State::failed : State::damaged;
     return nullptr;
 }
@@ -253,7 +253,7 @@ sqlite3* StoreFile::openReadOnly() {
         if (checked == Check::damaged) return salvaged(db);
         why = sqlite3_errmsg(db);
         const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
-        closeQuietly(db);
+        release(db);
         if (checked == Check::stopped || held) break;
     }
     stop_->watch(nullptr);
@@ -402,6 +402,7 @@ bool StoreFile::build(const fs::path& building, const Rows& rows) {
         cause_ = failure->first;
         report("the new store could not be filled: " + failure->second);
     }
+    // Closed as usual: a log its switch to WAL made goes with it.
     stop_->watch(nullptr);
     sqlite3_close_v2(db);
     return built;

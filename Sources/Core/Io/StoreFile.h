@@ -97,6 +97,8 @@ private:
     // The opening's end with a connection in `state`, or with the rows of a damaged one (none returned).
     sqlite3* settled(sqlite3* db, State state);
     sqlite3* salvaged(sqlite3* db);
+    // Closes a connection of the opening without a checkpoint (what it read stays as it was).
+    void release(sqlite3* db);
     void recover();
     bool finish(const std::string& tag);
     bool build(const std::filesystem::path& building, const Rows& rows);
