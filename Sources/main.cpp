@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     // A chapter's decoder threads end by themselves once their stream is let go; let go of it while the
     // main loop they report to still exists.
     vireloom::AudioPlayerService::shared().stopAudio();
+    // A store still opening is stopped rather than waited for: nothing has been read or written through it.
+    vireloom::StoreOpening::shared().stop();
     // A change that returned is on disk before the process ends (after the store's opening, when the app
     // is closed while it runs).
     vireloom::UserDefaultService::shared().flushLibraryWrites();

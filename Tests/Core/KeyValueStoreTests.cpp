@@ -45,9 +45,7 @@ struct TempFolder {
 
 TEST(KeyValueStore, FilesArePrivateAndTheJournalIsWal) {
     TempFolder temp;
-    fs::path folder = temp.path / "data";
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::all);
+    fs::path folder = temp.path / "data";  // made by the store
     ::umask(0022);
     KeyValueStore store(folder / "settings.sqlite");
     ASSERT_TRUE(store.isOpen());
@@ -56,6 +54,22 @@ TEST(KeyValueStore, FilesArePrivateAndTheJournalIsWal) {
     for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(mode(folder / ("settings.sqlite" + std::string(suffix))), 0600u) << suffix;
     EXPECT_EQ(pragma(store.file(), "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma(store.file(), "PRAGMA integrity_check"), "ok");
+}
+
+// The person's own folder keeps the mode they gave it, a folder nobody may write included.
+TEST(KeyValueStore, AFolderThatExistsKeepsItsMode) {
+    for (const fs::perms given : {fs::perms::all, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec}) {
+        TempFolder temp;
+        const fs::path folder = temp.path / "data";
+        fs::create_directories(folder);
+        { KeyValueStore(folder / "settings.sqlite").setText("a", "1"); }
+        fs::permissions(folder, given, fs::perm_options::replace);
+        { KeyValueStore store(folder / "settings.sqlite"); }
+        EXPECT_EQ(fs::status(folder).permissions(), given) << std::oct << static_cast<unsigned>(given);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
 }
 
 TEST(KeyValueStore, TwoThreadsWritingTheirOwnKeysLoseNoWrite) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/StoreFixtures.h"
@@ -25,6 +27,29 @@ BookModel bookWith(const std::string& id, std::size_t introBytes) {
         .title("Book " + id)
         .introduction(std::string(introBytes, 'x'))
         .chapter(test::ChapterBuilder("c0").title("Chapter"));
+}
+
+// A library whose last commits are still in the log beside it (as a crash leaves it), with no shared
+// index: three books stored, then a fourth and a changed title in the log. Returns the books as committed.
+std::vector<BookModel> storeWithCommitsInTheLog(const fs::path& folder) {
+    std::vector<BookModel> books = {bookWith("a", 10), bookWith("b", 10), bookWith("c", 10)};
+    {
+        UserDefaultService settings(folder);
+        EXPECT_TRUE(settings.setLibrary(books));
+        EXPECT_TRUE(settings.setIsFirstOpen(false));
+    }
+    const fs::path file = folder / "settings.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    books.push_back(bookWith("d", 10));
+    books[0].title = "Book a, retitled";
+    for (const auto& book : {books[3], books[0]}) EXPECT_TRUE(test::putBookRow(db, book));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    fs::remove(file.string() + "-shm");
+    EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    return books;
 }
 
 int linesStarting(const test::ConsoleCapture& console, const std::string& prefix) {
@@ -158,4 +183,72 @@ TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAsid
     const auto write = none.setCountryId("fr");
     ASSERT_FALSE(write);
     EXPECT_EQ(write.error()->kind, StoreError::Kind::noStore);
+}
+
+// A store that can be read opens read-only with every committed book, the log's included, and is left
+// byte for byte as it was: in a folder the person cannot write (root's, 0755), and on a disk full at start.
+TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothingCanBeWritten) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>(const fs::path& folder)> arrange;  // -> what undoes it
+        StoreError::Kind cause;
+    };
+    const std::vector<Case> cases = {
+        {"a folder owned by root (0755) holding the person's store",
+         [](const fs::path& folder) -> std::function<void()> {
+             for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+             fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::replace);
+             auto user = std::make_shared<test::OrdinaryUser>();
+             return [user]() mutable { user.reset(); };
+         },
+         StoreError::Kind::readOnly},
+        {"a folder its owner made read-only (0555), the log's index still beside the store",
+         [](const fs::path& folder) -> std::function<void()> {
+             sqlite3* reader = nullptr;  // leaves the -shm behind
+             sqlite3_open_v2((folder / "settings.sqlite").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+             sqlite3_exec(reader, "SELECT count(*) FROM books", nullptr, nullptr, nullptr);
+             sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+             sqlite3_close(reader);
+             EXPECT_TRUE(fs::exists(folder / "settings.sqlite-shm"));
+             for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::replace);
+             auto user = std::make_shared<test::OrdinaryUser>();
+             return [user, folder]() mutable {
+                 user.reset();
+                 fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+             };
+         },
+         StoreError::Kind::readOnly},
+        {"a disk full at start",
+         [](const fs::path&) -> std::function<void()> {
+             auto full = std::make_shared<test::FileSizeLimit>(4096);
+             return [full]() mutable { full.reset(); };
+         },
+         StoreError::Kind::diskFull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        const fs::path folder = env.home / "data";
+        const auto books = storeWithCommitsInTheLog(folder);
+        const std::string file = (folder / "settings.sqlite").string();
+        const std::string bytes = test::fileBytes(file), log = test::fileBytes(file + "-wal");
+        auto undo = c.arrange(folder);
+        test::ConsoleCapture console;
+        {
+            UserDefaultService settings(folder);
+            ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::readOnly) << console.text();
+            EXPECT_EQ(settings.keyValueStore().readOnlyCause(), c.cause);
+            EXPECT_EQ(settings.library(), books);
+            EXPECT_FALSE(settings.isFirstOpen());
+            EXPECT_TRUE(settings.setCountryId("fr").error()->held);
+        }
+        undo();
+        EXPECT_TRUE(test::fileBytes(file) == bytes && test::fileBytes(file + "-wal") == log) << "the store was changed";
+    }
 }

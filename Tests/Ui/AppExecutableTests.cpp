@@ -3,16 +3,19 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <grp.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "Io/KeyValueStore.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
@@ -37,21 +40,46 @@ void terminateCleanly(QProcess& app) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 }
+
+// Starts the app over `home` and waits until its first screen has appeared: then the event loop runs
+// (and the signal handler is in place, installed before it).
+void startUntilFirstScreen(QProcess& app, const std::filesystem::path& home) {
+    app.setProcessEnvironment(appEnvironment(home));
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
+}
 }  // namespace
 
 TEST(AppExecutable, StartsHeadlessAndQuitsCleanlyOnTerminate) {
     auto home = vireloom::test::makeTempFolder("vireloom-app");
     QProcess app;
-    app.setProcessEnvironment(appEnvironment(home));
-    app.start(VIRELOOM_APP_PATH, {});
-    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
-    // Once the first screen has appeared the event loop runs (and the signal handler is in place,
-    // installed before it): then it is asked to quit.
-    QByteArray out;
-    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("===> RootViewController did appear"); }))
-        << out.toStdString() << app.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstScreen(app, home));
     ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
     terminateCleanly(app);
+    std::filesystem::remove_all(home);
+}
+
+// The app closed while its store is still being opened and checked ends within a second: the opening is
+// stopped, not waited for.
+TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithinASecond) {
+    auto home = vireloom::test::makeTempFolder("vireloom-app");
+    const auto file = home / "settings.sqlite";
+    { vireloom::KeyValueStore(file).setText("isFirstOpen", "false"); }
+    // Another connection holds the file alone: the opening's check waits for it.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startUntilFirstScreen(app, home));
+    const auto closed = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    sqlite3_close(holder);
     std::filesystem::remove_all(home);
 }
 

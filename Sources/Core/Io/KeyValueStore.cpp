@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
 #include <utility>
 
+#include "OpeningStop.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
+#include "StoreFileOps.h"
 
 namespace vireloom {
 
@@ -70,75 +71,125 @@ bool stepEach(sqlite3_stmt* stmt, const KeyValueStore::Entries& pairs, const std
     return stepped;
 }
 
-// What kind of failure the database's last error is. A file that may not grow further (a size limit)
-// counts as a full disk, as it does for the person using the app.
-StoreError::Kind kindOf(sqlite3* db) {
-    const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
-    if (code == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
-        return StoreError::Kind::diskFull;
-    if (code == SQLITE_READONLY || system == EROFS || system == EACCES || system == EPERM)
-        return StoreError::Kind::readOnly;
-    return StoreError::Kind::io;
-}
+StoreError::Kind kindOf(sqlite3* db) { return StoreFile::kindOf(db); }
 
 // True for the errors of a file that is not a readable database.
 bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
-
-// True when this thread may open the file for writing. Tried for real rather than asked with access(),
-// which answers for the process's real user, not for the identity that opens files.
-bool writable(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return errno != EACCES && errno != EPERM && errno != EROFS;
-    ::close(fd);
-    return true;
-}
-
-// The path as it goes into a "file:" URI: the characters that URIs give a meaning escaped.
-std::string uriPath(const fs::path& file) {
-    std::string out;
-    for (char c : file.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-            static const char hex[] = "0123456789abcdef";
-            out += '%';
-            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            out += hex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Where every setting lived, the whole library included, before books had rows of their own.
 constexpr const char* legacyTable = "settings";
 }  // namespace
 
-KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy) : file_(std::move(file)), legacy_(std::move(legacy)) {
+KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy)
+    : KeyValueStore(std::move(file), std::move(legacy), StoreFileOps::standard(), nullptr) {}
+
+KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop)
+    : file_(std::move(file)), legacy_(std::move(legacy)), life_(file_, ops, std::move(stop)) {
     std::lock_guard lock(mutex_);
-    bool damaged = false;
-    if (open(damaged)) return;
-    close();
-    if (damaged && replaceDamaged()) return;
-    salvage_.reset();
-    close();
+    open();
+}
+
+void KeyValueStore::open() {
+    db_ = life_.open();
+    if (db_) {
+        writableConnection_ = life_.state() == StoreFile::State::open;
+        if (!writableConnection_) {
+            opening_ = Opening::readOnly;
+            readOnlyCause_ = life_.cause();
+            if (readOnlyCause_ == StoreError::Kind::diskFull) lastWriteTry_ = appClock().now();
+            return;
+        }
+        if (hasTable(legacyTable) && !migrate(legacy_)) {
+            close();
+            opening_ = Opening::failed;
+            return;
+        }
+        if (life_.finishedAtStart()) {
+            // Replaced by an earlier process that was stopped before it could say so: told now.
+            opening_ = Opening::setAside;
+            auto count = [&](const char* sql) {
+                Statement stmt(db_, sql);
+                return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0)) : 0;
+            };
+            carried_.records = count("SELECT count(*) FROM books");
+            carried_.entries = count("SELECT count(*) FROM settings_values");
+        }
+        restrictFiles();
+        filesRestricted_ = true;
+        return;
+    }
+    if (auto rows = life_.takeRows(); rows && life_.state() == StoreFile::State::damaged) return replace(std::move(*rows));
     opening_ = Opening::failed;
 }
 
-bool KeyValueStore::replaceDamaged() {
-    bool damaged = false;
-    if (!setAside() || !open(damaged)) {
-        close();
-        return false;
+void KeyValueStore::replace(StoreFile::Rows rows) {
+    // What was read, with the changes held on top of it: the new store starts where readers stood.
+    Carried carried{rows.records.size(), rows.entries.size(), rows.recordsLost, rows.partly, false};
+    if (held_.replaceAll) rows.records.clear();
+    std::map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < rows.records.size(); ++i) at.emplace(rows.records[i].id, i);
+    std::vector<bool> removed(rows.records.size(), false);
+    for (const auto& id : held_.order) {
+        const auto& text = held_.records.at(id);
+        if (auto found = at.find(id); found != at.end()) {
+            if (text) rows.records[found->second].text = *text;
+            removed[found->second] = !text;
+        } else if (text) {
+            at.emplace(id, rows.records.size());
+            rows.records.push_back({0, id, *text});
+            removed.push_back(false);
+        }
     }
-    opening_ = Opening::setAside;
-    if (salvage_) carry(*salvage_);
-    salvage_.reset();
-    return true;
+    std::vector<StoreFile::Record> records;
+    for (std::size_t i = 0; i < rows.records.size(); ++i)
+        if (!removed[i]) records.push_back(std::move(rows.records[i]));
+    rows.records = std::move(records);
+    std::map<std::string, std::string> entries(rows.entries.begin(), rows.entries.end());
+    for (const auto& [key, text] : held_.entries) entries[key] = text;
+    rows.entries.assign(entries.begin(), entries.end());
+
+    if (sqlite3* db = life_.replace(rows)) {
+        db_ = db;
+        writableConnection_ = true;
+        held_ = {};
+        carried_ = carried;
+        damagedKept_ = false;
+        opening_ = Opening::setAside;
+        report("carried " + std::to_string(carried_.records) + " records and " + std::to_string(carried_.entries) +
+               " settings out of the damaged store; " + std::to_string(carried_.recordsLost) + " records could not be read");
+        restrictFiles();
+        filesRestricted_ = true;
+        return;
+    }
+    if (life_.state() != StoreFile::State::damaged) {
+        opening_ = Opening::failed;
+        return;
+    }
+    // No new store could be made: the damaged file stays where it is, and what could be read of it
+    // holds for the session, with every change after it.
+    Held held;
+    held.replaceAll = true;
+    for (auto& record : rows.records) {
+        held.order.push_back(record.id);
+        held.records.emplace(record.id, std::move(record.text));
+    }
+    held.entries = std::move(entries);
+    held_ = std::move(held);
+    carried_ = carried;
+    damagedKept_ = true;
+    readOnlyCause_ = life_.cause();
+    opening_ = Opening::readOnly;
+    report(file_.string() + " is damaged and no new store could be made; what could be read of it is held for this session");
 }
 
-void KeyValueStore::setDamageHandler(std::function<void()> handler) {
+void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> handler) {
     std::lock_guard lock(mutex_);
     damageHandler_ = std::move(handler);
+}
+
+KeyValueStore::OpeningReport KeyValueStore::openingReport() const {
+    std::lock_guard lock(mutex_);
+    return {opening_.load(), readOnlyCause_, life_.setAsideFile(), carried_, damageFoundLater_.load(), damagedKept_};
 }
 
 bool KeyValueStore::damagedNow() const { return db_ && unreadable(sqlite3_errcode(db_) & 0xff); }
@@ -149,32 +200,13 @@ void KeyValueStore::damageFound(const std::string& what) const {
     if (self.recovering_ || !db_) return;
     self.recovering_ = true;
     report(file_.string() + " is damaged: " + what);
-    self.salvage_ = self.salvage();
-    const Salvage rows = *self.salvage_;
+    StoreFile::Rows rows = StoreFile::salvage(db_);
     self.close();
-    self.carried_ = {};
-    const bool replaced = self.replaceDamaged();
-    if (!replaced) {
-        // No new store: what could be read still holds for the session.
-        self.salvage_.reset();
-        self.opening_ = Opening::failed;
-        for (const auto& [key, text] : rows.entries) self.held_.entries.try_emplace(key, text);
-        Held books;
-        books.replaceAll = true;
-        for (const auto& [id, text] : rows.records) {
-            books.records.emplace(id, text);
-            books.order.push_back(id);
-        }
-        for (const auto& id : self.held_.order) {
-            if (!books.records.contains(id)) books.order.push_back(id);
-            books.records[id] = self.held_.records[id];
-        }
-        books.entries = std::move(self.held_.entries);
-        self.held_ = std::move(books);
-    }
+    self.replace(std::move(rows));
     self.damageFoundLater_ = true;
     self.recovering_ = false;
-    if (damageHandler_) damageHandler_();
+    if (damageHandler_)
+        damageHandler_({opening_.load(), readOnlyCause_, life_.setAsideFile(), carried_, true, damagedKept_});
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -204,184 +236,6 @@ sqlite3_stmt* KeyValueStore::kept(sqlite3_stmt*& slot, const char* sql) {
 bool KeyValueStore::isOpen() const {
     std::lock_guard lock(mutex_);
     return db_ != nullptr;
-}
-
-bool KeyValueStore::open(bool& damaged) {
-    writableConnection_ = true;
-    std::error_code ec;
-    fs::path folder = file_.parent_path();
-    if (!folder.empty()) {
-        fs::create_directories(folder, ec);
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    const bool existed = fs::exists(file_, ec);
-    if (existed && !writable(file_)) return openReadOnly(damaged);
-    // Made private before SQLite opens it; SQLite gives the -wal and -shm files the same mode.
-    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        report("cannot create " + file_.string());
-        return false;
-    }
-    ::fchmod(fd, 0600);
-    ::close(fd);
-
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        report(db_ ? sqlite3_errmsg(db_) : "cannot open");
-        return false;
-    }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
-    // Nothing is written before SQLite has read the file whole (its log replayed) and checked it.
-    if (!checked(damaged)) {
-        if (damaged) {
-            salvage_ = salvage();
-        } else if (existed && kindOf(db_) == StoreError::Kind::diskFull) {
-            // A disk full before the start: the library can still be read.
-            readOnlyCause_ = StoreError::Kind::diskFull;
-            lastWriteTry_ = appClock().now();
-            return openReadOnly(damaged);
-        }
-        return false;
-    }
-    const bool ready =
-        exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
-        exec("CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") &&
-        exec("CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)") &&
-        exec("SELECT count(*) FROM settings_values") && exec("SELECT count(*) FROM books");
-    if (!ready) {
-        if (existed && kindOf(db_) == StoreError::Kind::diskFull) {
-            readOnlyCause_ = StoreError::Kind::diskFull;
-            lastWriteTry_ = appClock().now();
-            return openReadOnly(damaged);
-        }
-        return false;
-    }
-    if (hasTable(legacyTable) && !migrate(legacy_)) return false;
-    // The files keep their mode once set; the write-ahead log exists from the first commit on.
-    if (!filesRestricted_) restrictFiles();
-    filesRestricted_ = true;
-    return true;
-}
-
-bool KeyValueStore::openReadOnly(bool& damaged) {
-    // A read-only reader of a WAL database shares its index in the -shm file beside it. Where that
-    // cannot be made (the folder cannot be written either) and no journal holds commits still to be
-    // copied in, the file is read as it stands.
-    std::error_code ec;
-    const bool journalEmpty = fs::file_size(file_.string() + "-wal", ec) == 0 || ec;
-    for (const char* mode : {"ro", "ro&immutable=1"}) {
-        close();
-        const std::string uri = "file:" + uriPath(file_) + "?mode=" + mode;
-        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
-            report(db_ ? sqlite3_errmsg(db_) : "cannot open");
-            return false;
-        }
-        sqlite3_busy_timeout(db_, busyTimeoutMs);
-        // Tried quietly: only the last way's failure is news.
-        if (checked(damaged) && sqlite3_exec(db_, "SELECT count(*) FROM settings_values; SELECT count(*) FROM books",
-                                             nullptr, nullptr, nullptr) == SQLITE_OK) {
-            report(file_.string() + (readOnlyCause_ == StoreError::Kind::diskFull ? " cannot be written (the disk is full)"
-                                                                                   : " cannot be written") +
-                   "; it is opened read-only");
-            opening_ = Opening::readOnly;
-            writableConnection_ = false;
-            return true;
-        }
-        if (damaged) {
-            salvage_ = salvage();
-            break;
-        }
-        if (!journalEmpty) break;
-    }
-    report(sqlite3_errmsg(db_));
-    return false;
-}
-
-bool KeyValueStore::checked(bool& damaged) {
-    // Quietly: the caller tells what the answer means.
-    Statement check(db_, "PRAGMA quick_check");
-    int code = check ? sqlite3_step(check.get()) : sqlite3_errcode(db_);
-    bool whole = code == SQLITE_ROW && columnView(check.get(), 0) == "ok";
-    if (code == SQLITE_ROW && !whole) {
-        report(file_.string() + " fails the database check: " + std::string(columnView(check.get(), 0)));
-        damaged = true;
-        return false;
-    }
-    if (whole) code = sqlite3_step(check.get());
-    if (whole && code == SQLITE_DONE) return true;
-    damaged = unreadable(code) || unreadable(sqlite3_errcode(db_));
-    if (damaged) report(file_.string() + " is not a readable database: " + sqlite3_errmsg(db_));
-    return false;
-}
-
-KeyValueStore::Salvage KeyValueStore::salvage() const {
-    // Each row on its own, so that one damaged page costs only the rows on it. Records are listed both
-    // from the table and from its id index, which lives in other pages, and read one by one.
-    Salvage rows;
-    {
-        Statement settings(db_, "SELECT key, value FROM settings_values");
-        int code = settings ? sqlite3_step(settings.get()) : SQLITE_ERROR;
-        for (; code == SQLITE_ROW; code = sqlite3_step(settings.get()))
-            rows.entries.emplace_back(columnText(settings.get(), 0), columnText(settings.get(), 1));
-        rows.partly = code != SQLITE_DONE;
-    }
-    std::map<sqlite3_int64, std::string> listed;  // rowid -> id, in stored order
-    bool listedWhole = false;
-    for (const char* sql : {"SELECT rowid, id FROM books NOT INDEXED", "SELECT rowid, id FROM books INDEXED BY sqlite_autoindex_books_1"}) {
-        Statement list(db_, sql);
-        int code = list ? sqlite3_step(list.get()) : SQLITE_ERROR;
-        for (; code == SQLITE_ROW; code = sqlite3_step(list.get()))
-            listed.emplace(sqlite3_column_int64(list.get(), 0), columnText(list.get(), 1));
-        listedWhole = listedWhole || code == SQLITE_DONE;
-    }
-    rows.partly = rows.partly || !listedWhole;
-    Statement read(db_, "SELECT id, json FROM books WHERE rowid = ?1");
-    for (const auto& [rowid, id] : listed) {
-        if (read) sqlite3_bind_int64(read.get(), 1, rowid);
-        if (read && sqlite3_step(read.get()) == SQLITE_ROW && columnView(read.get(), 0) == id)
-            rows.records.emplace_back(id, columnText(read.get(), 1));
-        else
-            ++rows.recordsLost;
-        sqlite3_reset(read.get());
-    }
-    // The damaged file is kept as it is: closing this connection must not copy its log into it.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return rows;
-}
-
-void KeyValueStore::carry(const Salvage& rows) {
-    carried_.recordsLost = rows.recordsLost;
-    carried_.partly = rows.partly;
-    if (rows.records.empty() && rows.entries.empty()) return;
-    const auto result = transaction([&] { return putRecordsLocked(rows.records) && writeLocked(rows.entries); });
-    if (!result) {
-        carried_.writeFailed = true;
-        return;
-    }
-    carried_.records = rows.records.size();
-    carried_.entries = rows.entries.size();
-    report("carried " + std::to_string(carried_.records) + " records and " + std::to_string(carried_.entries) +
-           " settings out of the damaged store; " + std::to_string(carried_.recordsLost) + " records could not be read");
-}
-
-bool KeyValueStore::setAside() {
-    const std::string stamp = std::to_string(static_cast<long long>(std::floor(appClock().now())));
-    const fs::path folder = file_.parent_path();
-    const std::string stem = file_.stem().string() + ".damaged-" + stamp, extension = file_.extension().string();
-    fs::path target = folder / (stem + extension);
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec); ++n) target = folder / (stem + "-" + std::to_string(n) + extension);
-    fs::rename(file_, target, ec);
-    if (ec) {
-        report("cannot move the damaged " + file_.string() + " aside: " + ec.message());
-        return false;
-    }
-    for (const char* suffix : {"-wal", "-shm"})
-        if (fs::exists(file_.string() + suffix, ec)) fs::rename(file_.string() + suffix, target.string() + suffix, ec);
-    setAsideFile_ = target;
-    report("the damaged store was kept as " + target.string() + "; a new one is made");
-    return true;
 }
 
 bool KeyValueStore::hasTable(const char* name) const {
@@ -445,8 +299,8 @@ void KeyValueStore::fail(const std::string& what) const {
 void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
 
 std::optional<StoreError> KeyValueStore::unwritable() const {
-    if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
     if (opening_ == Opening::readOnly) return StoreError{readOnlyCause_, file_.string() + " is read-only"};
+    if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
     return std::nullopt;
 }
 
@@ -521,20 +375,15 @@ void KeyValueStore::retryWriting() {
     if (now - lastWriteTry_ < writeRetrySeconds) return;
     lastWriteTry_ = now;
     if (!writableConnection_) {
-        // The file passed its check when it was opened and nothing else writes it: a connection for
-        // writing needs no second check. The read-only one stays while this one cannot be made.
-        sqlite3* writer = nullptr;
-        bool ready = sqlite3_open_v2(file_.c_str(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK;
-        if (ready) {
-            sqlite3_busy_timeout(writer, busyTimeoutMs);
-            ready = sqlite3_exec(writer, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
-        }
-        if (!ready) {
-            sqlite3_close_v2(writer);
+        // The read-only connection may hold the file alone: it goes first, and comes back while a
+        // connection for writing cannot be made.
+        close();
+        db_ = life_.openForWriting();
+        if (!db_) {
+            db_ = life_.openReadOnly();
+            if (!db_) opening_ = Opening::failed;
             return;
         }
-        close();
-        db_ = writer;
         writableConnection_ = true;
     }
     // The held changes go first; the write asked for shows whether there is room when none are held.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "StoreFile.h"
 #include "StoreResult.h"
 
 struct sqlite3;
@@ -17,10 +19,15 @@ struct sqlite3_stmt;
 
 namespace vireloom {
 
+class OpeningStop;
+class StoreFileOps;
+
 // The settings database in one SQLite file: settings as key -> text, and records (the library's books)
 // as id -> text, one row each, in the order they were first written. Every write is one durable
 // transaction (WAL journal, synchronous=FULL). The file and its -wal/-shm companions are private to
-// the user (0600) inside a private folder (0700). Safe to use from several threads.
+// the user (0600); a folder it makes is private too (0700), one that exists keeps its mode. The file's
+// life (open, check, replace, reopen for writing) is StoreFile's; this class reads, writes and holds
+// the values. Safe to use from several threads.
 //
 // A store that cannot be written at all (opened read-only, or not opened) holds each change in memory
 // for the session instead: reads see it, the write still fails (marked `held`), and nothing of it lasts
@@ -29,8 +36,9 @@ namespace vireloom {
 // one transaction and then writes as usual.
 //
 // Damage that SQLite reports on a read or a write after the open check passed (SQLITE_CORRUPT,
-// SQLITE_NOTADB) is handled as at open: the file is moved aside whole, what can be read is carried into
-// a new store, and the read or write is made again there. It never reads as a missing key.
+// SQLITE_NOTADB) is handled as at open: what can be read, with the changes held, is carried into a new
+// store that replaces the file (kept aside whole), and the read or write is made again there. It never
+// reads as a missing key. When no new store can be made, what was read holds for the session.
 class KeyValueStore {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -70,13 +78,30 @@ public:
         bool writeFailed = false;     // the rows read could not be written to the new store (none carried)
     };
 
-    // Opens (creating when missing) the database file. SQLite alone decides whether the file is whole:
-    // it is opened (a write-ahead log is replayed) and must pass `PRAGMA quick_check`. A file SQLite
-    // refuses or that fails the check is never written: it is renamed with its -wal/-shm companions to
-    // "<name>.damaged-<seconds><extension>" beside it, a new store is made, and what rows can still be
-    // read are carried into it. A file that cannot be written (no permission, or a disk already full)
-    // but can be read is opened read-only. Problems go to the console once.
+    // Everything the opening notice tells, taken together under the store's lock.
+    struct OpeningReport {
+        Opening opening = Opening::opened;
+        StoreError::Kind readOnlyCause = StoreError::Kind::readOnly;
+        std::filesystem::path setAsideFile;  // with Opening::setAside
+        Carried carried;                     // with Opening::setAside
+        bool damageFoundLater = false;
+        // The file is damaged and no new store could be made (the disk full, the folder closed): it is
+        // where it was, what could be read of it is held for the session (Opening::readOnly), and the
+        // next start with room replaces it.
+        bool damagedKept = false;
+    };
+
+    // Opens (creating when missing) the database file through its file life (StoreFile): a replacement
+    // an earlier process left unfinished is finished first. SQLite alone decides whether the file is
+    // whole: it is opened (a write-ahead log is replayed) and must pass `PRAGMA quick_check`. A file
+    // SQLite refuses or that fails the check is never written: what rows can still be read, with the
+    // changes held, are carried into a new store built beside it, and only then is it set aside with its
+    // -wal/-shm companions as "<name>.damaged-<seconds><extension>". A file that cannot be written (no
+    // permission, a folder that takes no new file, or a disk already full) but can be read is opened
+    // read-only with every committed row. Problems go to the console once.
     explicit KeyValueStore(std::filesystem::path file, LegacyList legacy = {});
+    // The same, every file-changing call of the file life made through `ops`; `stop` ends the opening early.
+    KeyValueStore(std::filesystem::path file, LegacyList legacy, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -87,14 +112,15 @@ public:
     // True when the damage was found by a read or a write after the open (Opening::setAside).
     bool damageFoundLater() const { return damageFoundLater_.load(); }
     // Called once damage found after the open has been handled, on the thread that found it and with
-    // the store held: it must not call back into the store.
-    void setDamageHandler(std::function<void()> handler);
+    // the store held: it must not call back into the store, and gets what it may tell.
+    void setDamageHandler(std::function<void(const OpeningReport&)> handler);
+    OpeningReport openingReport() const;
     // Where a damaged file was moved, and what was carried out of it (with Opening::setAside).
-    const std::filesystem::path& setAsideFile() const { return setAsideFile_; }
-    const Carried& carried() const { return carried_; }
+    std::filesystem::path setAsideFile() const { return openingReport().setAsideFile; }
+    Carried carried() const { return openingReport().carried; }
     // Why an opened file is read-only: StoreError::Kind::readOnly (no permission) or diskFull. Every
     // write to it fails with this kind.
-    StoreError::Kind readOnlyCause() const { return readOnlyCause_; }
+    StoreError::Kind readOnlyCause() const { return openingReport().readOnlyCause; }
 
     std::optional<std::string> text(const std::string& key) const;
     std::vector<std::string> keys() const;
@@ -120,13 +146,6 @@ public:
     StoreResult changeRecords(const RecordChange& change);
 
 private:
-    // The rows a damaged file still gives, read from its open connection.
-    struct Salvage {
-        Entries records, entries;
-        std::size_t recordsLost = 0;
-        bool partly = false;
-    };
-
     // Changes held in memory while the store cannot be written: what reads see, and what is written
     // once it can be.
     struct Held {
@@ -137,11 +156,11 @@ private:
         bool empty() const { return entries.empty() && records.empty() && !replaceAll; }
     };
 
-    bool open(bool& damaged);
-    bool openReadOnly(bool& damaged);
-    // Moves the damaged file aside and makes a new store with what `salvage_` read of it; false (no
-    // store) when that cannot be done.
-    bool replaceDamaged();
+    // The opening, with the store held.
+    void open();
+    // Carries what a damaged file gave, with the changes held, into a new store that takes its place;
+    // when none can be made, holds them all for the session instead.
+    void replace(StoreFile::Rows rows);
     // Damage SQLite reported after the open: handled as at open, and told through the handler. Reads
     // call it too: the store's content as read stays the same, only the file under it changes.
     void damageFound(const std::string& what) const;
@@ -157,12 +176,6 @@ private:
     bool writeHeld();
     // A write: made in one transaction, or held (by `hold`) while the store cannot be written.
     StoreResult write(const std::function<bool()>& body, const std::function<StoreResult(const StoreError&)>& hold);
-    // True when SQLite reads the open file as a whole database; false (with `damaged` set when SQLite
-    // calls it damaged rather than unreadable for another reason) otherwise.
-    bool checked(bool& damaged);
-    Salvage salvage() const;
-    void carry(const Salvage& rows);
-    bool setAside();
     void close();
     bool migrate(const LegacyList& legacy);
     bool hasTable(const char* name) const;
@@ -187,21 +200,21 @@ private:
     std::filesystem::path file_;
     LegacyList legacy_;
     mutable std::mutex mutex_;
+    StoreFile life_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* putRecord_ = nullptr;
     sqlite3_stmt* putEntry_ = nullptr;
     bool filesRestricted_ = false;
     std::atomic<Opening> opening_{Opening::opened};
     std::atomic<bool> damageFoundLater_{false};
+    bool damagedKept_ = false;
     bool recovering_ = false;  // damage is being handled: no second round from inside it
-    std::function<void()> damageHandler_;
+    std::function<void(const OpeningReport&)> damageHandler_;
     Held held_;
     double lastWriteTry_ = 0;  // when the store read-only on a full disk last tried to open for writing
     bool writableConnection_ = true;  // false while the connection is a read-only one
     bool probing_ = false;            // the next write shows whether the disk has room again
-    std::filesystem::path setAsideFile_;
     Carried carried_;
-    std::optional<Salvage> salvage_;  // read from a damaged file, until carried
     StoreError::Kind readOnlyCause_ = StoreError::Kind::readOnly;
     bool inTransaction_ = false;
     mutable std::optional<StoreError> failure_;

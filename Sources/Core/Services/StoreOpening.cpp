@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Io/AppPaths.h"
+#include "Io/OpeningStop.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
 #include "Rx/SharedSchedulers.h"
@@ -24,6 +25,8 @@ struct StoreOpening::Opening {
     std::condition_variable finished;
     bool done = false;
     std::shared_ptr<UserDefaultService> store;
+    LaunchReads reads;
+    std::shared_ptr<OpeningStop> stop = std::make_shared<OpeningStop>();
 };
 
 StoreOpening& StoreOpening::shared() { return *sharedSlot(); }
@@ -41,9 +44,12 @@ void StoreOpening::start() {
     // On the library's queue: its load and its writes, queued later, find the store open and checked.
     std::weak_ptr<bool> alive = alive_;
     sharedSchedulers().background->schedule([this, alive, opening, folder = AppPaths::dataFolder()] {
-        auto store = std::make_shared<UserDefaultService>(folder);
+        auto store = std::make_shared<UserDefaultService>(folder, opening->stop);
+        LaunchReads reads;
+        if (!opening->stop->stopped()) reads = {store->isFirstOpen(), store->readOption().brightness};
         {
             std::lock_guard lock(opening->mutex);
+            opening->reads = reads;
             opening->store = std::move(store);
             opening->done = true;
         }
@@ -67,6 +73,20 @@ void StoreOpening::whenOpen(std::function<void()> then) {
     waiting_.push_back(std::move(then));
 }
 
+void StoreOpening::stop() {
+    std::lock_guard lock(mutex_);
+    if (opening_) opening_->stop->stop();
+}
+
+StoreOpening::LaunchReads StoreOpening::launchReads() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (launchReads_) return *launchReads_;
+    }
+    const auto& store = UserDefaultService::shared();
+    return {store.isFirstOpen(), store.readOption().brightness};
+}
+
 void StoreOpening::opened() {
     UserDefaultService::shared();  // takes the store the opening made
     {
@@ -88,6 +108,10 @@ std::shared_ptr<UserDefaultService> StoreOpening::make() {
     std::unique_lock lock(opening->mutex);
     if (!opening->done) Console::log("Settings store: used before it was open; waiting for its opening");
     opening->finished.wait(lock, [&] { return opening->done; });
+    {
+        std::lock_guard own(mutex_);
+        launchReads_ = opening->reads;
+    }
     return std::move(opening->store);
 }
 

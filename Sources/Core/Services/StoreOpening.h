@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vireloom {
@@ -29,6 +30,18 @@ public:
     // Runs `then` once the shared store is in: at once when it is, else on the main thread when it comes.
     void whenOpen(std::function<void()> then);
 
+    // Ends an opening still under way at once (the app is closing): its check is interrupted and the
+    // store it makes is not open. Any thread.
+    void stop();
+
+    // What the launch reads first, read by the opening off the main thread (so that damage a first read
+    // meets is handled there); read now from a shared store made without an opening. Once the store is in.
+    struct LaunchReads {
+        bool firstOpen = true;
+        float brightness = 1.0f;
+    };
+    LaunchReads launchReads() const;
+
     // Makes the store behind `UserDefaultService::shared()`: the one the opening makes, waited for while
     // it runs (a use before the opening has come back: the launch makes none, the end of the process
     // may), else one made now on the calling thread.
@@ -44,6 +57,7 @@ private:
     bool started_ = false;              // an opening started, or a store made at once
     std::shared_ptr<Opening> opening_;  // from start() until the store it made is taken
     bool open_ = false;
+    std::optional<LaunchReads> launchReads_;  // as the opening read them
     std::vector<std::function<void()>> waiting_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

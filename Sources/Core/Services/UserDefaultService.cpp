@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "Io/AppPaths.h"
+#include "Io/OpeningStop.h"
+#include "Io/StoreFileOps.h"
 #include "Models/JsonCoding.h"
 #include "Platform/BrightnessProvider.h"
 #include "Platform/Console.h"
@@ -115,11 +117,14 @@ UserDefaultService& UserDefaultService::resetSharedForTesting() {
     return *sharedSlot();
 }
 
-UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder)
-    : store_(dataFolder / settingsFileName, {rawValue(Key::library), splitStoredLibrary}) {
+UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder, std::shared_ptr<OpeningStop> stop)
+    : store_(dataFolder / settingsFileName, {rawValue(Key::library), splitStoredLibrary}, StoreFileOps::standard(),
+             std::move(stop)) {
     readOptionDefault_.brightness = screenBrightness();
-    // Called with the store held: the notice reads only what the store keeps of its opening.
-    store_.setDamageHandler([this] { damageFoundPublisher.accept(openingNotice(0).value_or(std::string())); });
+    // Called with the store held: the notice is made from the report it is given.
+    store_.setDamageHandler([this](const KeyValueStore::OpeningReport& report) {
+        damageFoundPublisher.accept(noticeFor(report, 0, 0).value_or(std::string()));
+    });
 }
 
 UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
@@ -253,13 +258,18 @@ void UserDefaultService::flushLibraryWrites() const {
 }
 
 std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSetAside, std::size_t booksUnmoved) const {
+    return noticeFor(store_.openingReport(), booksSetAside, booksUnmoved);
+}
+
+std::optional<std::string> UserDefaultService::noticeFor(const KeyValueStore::OpeningReport& report,
+                                                         std::size_t booksSetAside, std::size_t booksUnmoved) const {
     std::string text;
-    switch (store_.opening()) {
+    switch (report.opening) {
     case KeyValueStore::Opening::opened:
         break;
     case KeyValueStore::Opening::setAside: {
-        const auto& carried = store_.carried();
-        const bool later = store_.damageFoundLater();
+        const auto& carried = report.carried;
+        const bool later = report.damageFoundLater;
         if (!later && carried.records + carried.entries == 0) {
             text = "Your library could not be read, so the app started with a new, empty one.";
             if (carried.writeFailed) text += " What could still be read of it could not be saved in the new one.";
@@ -273,11 +283,22 @@ std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSe
                 text += " " + count(carried.recordsLost, "book", "books") + " could not be read.";
             if (carried.partly) text += " Part of the damaged file could not be read at all.";
         }
-        text += " The damaged file was kept as " + store_.setAsideFile().string() + ".";
+        text += " The damaged file was kept as " + report.setAsideFile.string() + ".";
         break;
     }
     case KeyValueStore::Opening::readOnly:
-        text = store_.readOnlyCause() == StoreError::Kind::diskFull
+        if (report.damagedKept) {
+            text = "Your library is damaged and no new one could be made " +
+                   std::string(report.readOnlyCause == StoreError::Kind::diskFull ? "because the disk is full"
+                                                                                 : "because its folder cannot be written") +
+                   ", so the app shows the " + count(report.carried.records, "book", "books") +
+                   " it could read and keeps changes you make only until it is closed. " +
+                   (report.readOnlyCause == StoreError::Kind::diskFull ? "Free some space and start the app again to mend it."
+                                                                       : "Check that you may write to " +
+                                                                             store_.file().parent_path().string() + ".");
+            break;
+        }
+        text = report.readOnlyCause == StoreError::Kind::diskFull
                    ? "Your library can only be read because the disk is full, so changes you make are kept only until "
                      "the app is closed. Free some space: your next change then saves them all."
                    : "Your library can only be read, so changes you make will not be saved. Check that you may write to " +

@@ -69,7 +69,8 @@ public:
 
     // A store over `dataFolder`/settings.sqlite; reads the screen brightness for the reading default now.
     // A file that still holds the library under the one `library` key is moved to rows here, once.
-    explicit UserDefaultService(const std::filesystem::path& dataFolder);
+    // `stop`, when given, ends the store's opening early (see OpeningStop).
+    explicit UserDefaultService(const std::filesystem::path& dataFolder, std::shared_ptr<OpeningStop> stop = nullptr);
     // Waits for the library writes still queued.
     ~UserDefaultService();
     UserDefaultService(const UserDefaultService&) = delete;
@@ -157,6 +158,8 @@ public:
     const KeyValueStore& keyValueStore() const { return store_; }
 
 private:
+    std::optional<std::string> noticeFor(const KeyValueStore::OpeningReport& report, std::size_t booksSetAside,
+                                         std::size_t booksUnmoved) const;
     template <class T>
     std::optional<T> read(Key key) const;
     template <class T>

@@ -90,11 +90,13 @@ bool AppDelegate::launchApplication() {
 }
 
 void AppDelegate::launchWithStore() {
-    // With nothing stored this is the brightness the screen had when the store was made.
+    // With nothing stored this is the brightness the screen had when the store was made. Both were read
+    // by the opening, off the main thread: damage a first read meets is handled there.
     UserDefaultService& userDefault = UserDefaultService::shared();
-    services_.setScreenBrightness(userDefault.readOption().brightness);
+    const auto reads = StoreOpening::shared().launchReads();
+    services_.setScreenBrightness(reads.brightness);
 
-    if (userDefault.isFirstOpen()) {
+    if (reads.firstOpen) {
         userDefault.setIsFirstOpen(false);
         AnalyticService::logEvent(AnalyticService::Event::mv_first_open);
     }

@@ -8,6 +8,8 @@
 
 #include "FileBytes.h"
 
+#include "Models/BookModel.h"
+#include "Models/JsonCoding.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/ModelManagerImpl.h"
@@ -95,6 +97,21 @@ bool damageSettingsIndex(const std::filesystem::path& file) {
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     return true;
+}
+
+bool putBookRow(sqlite3* db, const BookModel& book) {
+    sqlite3_stmt* put = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json",
+                       -1, &put, nullptr);
+    const auto text = encodeJsonText(book);
+    bool done = put && text;
+    if (done) {
+        sqlite3_bind_text(put, 1, book.id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(put, 2, text->c_str(), -1, SQLITE_TRANSIENT);
+        done = sqlite3_step(put) == SQLITE_DONE;
+    }
+    sqlite3_finalize(put);
+    return done;
 }
 
 }  // namespace vireloom::test

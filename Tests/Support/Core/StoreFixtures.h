@@ -4,6 +4,12 @@
 
 #include "TestEnvironment.h"
 
+struct sqlite3;
+
+namespace vireloom {
+struct BookModel;
+}
+
 namespace vireloom::test {
 
 // Fresh shared remote configuration (from `document`, written into the test's data folder) and state
@@ -19,5 +25,9 @@ bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL)
 // says "ok", while PRAGMA integrity_check fails and a look-up by key fails with SQLITE_CORRUPT; a scan
 // of the table still reads every row. False when the file is not laid out as expected.
 bool damageSettingsIndex(const std::filesystem::path& file);
+
+// Writes the book's row (added, or replaced in place) through `db`, a connection of the test's own
+// behind the store's back; false when it cannot.
+bool putBookRow(sqlite3* db, const BookModel& book);
 
 }  // namespace vireloom::test

@@ -1,0 +1,33 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+
+struct sqlite3;
+
+namespace vireloom {
+
+// Ends a store's opening early, from any thread: the check or the salvage under way is interrupted
+// (a wait for a lock included), and no later step of the opening starts. What the opening leaves is a
+// state the next start recognises; the store it makes is not open.
+class OpeningStop {
+public:
+    OpeningStop() = default;
+    OpeningStop(const OpeningStop&) = delete;
+    OpeningStop& operator=(const OpeningStop&) = delete;
+
+    void stop();
+    bool stopped() const { return stopped_.load(); }
+
+    // The connection the opening works on now (none: null); a stop interrupts it. The opening's own.
+    void watch(sqlite3* db);
+    // SQLite's busy handler for the opening's connections: waits a little at a time, up to a few
+    // seconds in all, while not stopped.
+    static int busy(void* stop, int tries);
+
+private:
+    std::atomic<bool> stopped_{false};
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace vireloom

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "Io/KeyValueStore.h"
+#include "Io/StoreFileOps.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/FileBytes.h"
+#include "Support/Core/FileFaults.h"
+#include "Support/Core/FullDisk.h"
+#include "Support/Core/StoreFixtures.h"
+#include "Support/Core/TestEnvironment.h"
+
+using namespace vireloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+BookModel book(int i, const std::string& title = {}) {
+    BookModel b;
+    b.id = "b" + std::to_string(i);
+    b.title = title.empty() ? "Book " + std::to_string(i) : title;
+    b.introduction = std::string(600, static_cast<char>('a' + i % 26));
+    return b;
+}
+
+void run(sqlite3* db, const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
+}
+
+// The library a returning user left: 13 books, then 3 more and a changed title committed to the log
+// and not yet copied into the file, whose pages fail the open check in a table of no interest (so every
+// row can still be read). Returns the books as last committed.
+std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder) {
+    std::vector<BookModel> books;
+    for (int i = 0; i < 13; ++i) books.push_back(book(i));
+    {
+        UserDefaultService settings(folder);
+        EXPECT_TRUE(settings.setLibrary(books));
+        EXPECT_TRUE(settings.setIsFirstOpen(false));
+        EXPECT_TRUE(settings.setCountryId("fr"));
+    }
+    const fs::path file = folder / "settings.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    run(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('" + std::string(200, 'n') + "')");
+    sqlite3_stmt* root = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'notes'", -1, &root, nullptr);
+    sqlite3_step(root);
+    const auto page = sqlite3_column_int64(root, 0);
+    sqlite3_finalize(root);
+    sqlite3_close(db);  // checkpointed: all in the file
+
+    sqlite3_open(file.c_str(), &db);
+    run(db, "PRAGMA wal_autocheckpoint=0");
+    for (int i = 13; i < 16; ++i) {
+        books.push_back(book(i));
+        EXPECT_TRUE(test::putBookRow(db, books.back()));
+    }
+    books[2] = book(2, "Book 2, retitled");
+    EXPECT_TRUE(test::putBookRow(db, books[2]));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
+
+    std::string bytes = test::fileBytes(file);
+    for (std::size_t i = 0; i < 12; ++i) bytes[(page - 1) * 4096 + i] = static_cast<char>(0xEE);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return books;
+}
+
+// Kills its process before its `killAt`-th call (counting from 1); counts them all.
+class KillingOps : public StoreFileOps {
+public:
+    explicit KillingOps(int killAt) : killAt_(killAt) {}
+    int calls() const { return calls_; }
+    bool create(const fs::path& f) override { return before() && StoreFileOps::create(f); }
+    bool keep(const fs::path& a, const fs::path& b) override { return before() && StoreFileOps::keep(a, b); }
+    bool rename(const fs::path& a, const fs::path& b) override { return before() && StoreFileOps::rename(a, b); }
+    bool remove(const fs::path& f) override { return before() && StoreFileOps::remove(f); }
+    bool syncFile(const fs::path& f) override { return before() && StoreFileOps::syncFile(f); }
+    bool syncFolder(const fs::path& f) override { return before() && StoreFileOps::syncFolder(f); }
+    bool commit(sqlite3* db, const char* sql) override { return before() && StoreFileOps::commit(db, sql); }
+
+private:
+    bool before() {
+        if (++calls_ == killAt_) ::raise(SIGKILL);
+        return true;
+    }
+    int killAt_;
+    int calls_ = 0;
+};
+
+// Opens the store in a child process that is killed before its `killAt`-th file-changing call; the
+// number of calls it made when it was not killed (-1 when it was).
+int openInChild(const fs::path& file, int killAt) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        KillingOps ops(killAt);
+        { KeyValueStore store(file, {}, ops, nullptr); }
+        ::_exit(ops.calls());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL ? -1 : -2;
+    return WEXITSTATUS(status);
+}
+
+std::set<std::string> names(const fs::path& folder) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+// A replacement killed before any one of its file-changing calls, in turn: the next start shows every
+// book at its last committed version to a returning user, and what was set aside is the damaged file
+// and its log byte for byte.
+TEST(StoreReplacement, AKillBeforeAnyFileChangeOfAReplacementLosesNoBookAndNoReturningUser) {
+    test::TestEnvironment env;
+    const fs::path fixture = env.home / "fixture";
+    const auto books = damagedStoreWithCommitsInTheLog(fixture);
+    const std::string damaged = test::fileBytes(fixture / "settings.sqlite");
+    const std::string log = test::fileBytes(fixture / "settings.sqlite-wal");
+
+    const fs::path counted = env.home / "counted";
+    fs::copy(fixture, counted);
+    const int points = openInChild(counted / "settings.sqlite", 0);
+    ASSERT_GE(points, 10) << "every file change of a replacement is a kill point";
+    for (const auto& name : names(counted)) EXPECT_TRUE(name.starts_with("settings.sqlite") || name.starts_with("settings.damaged-")) << name;
+
+    int finishedAtStart = 0, madeAgain = 0;
+    for (int k = 1; k <= points; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(points));
+        const fs::path folder = env.home / ("kill-" + std::to_string(k));
+        fs::copy(fixture, folder);
+        ASSERT_EQ(openInChild(folder / "settings.sqlite", k), -1);
+        const bool ready = std::any_of(fs::directory_iterator(folder), fs::directory_iterator(),
+                                       [](const auto& e) { return e.path().filename().string().find(".replaced-") != std::string::npos; });
+        if (k < points) (ready ? finishedAtStart : madeAgain) += 1;
+
+        UserDefaultService settings(folder);
+        // Killed before the last folder sync, the replacement is done and the next start has nothing to tell.
+        if (k < points) {
+            EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+        }
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+        EXPECT_EQ(settings.countryId(), "fr");
+        // One set-aside store, whole: the damaged file and its log as they were.
+        const auto left = names(folder);
+        std::vector<std::string> aside;
+        for (const auto& name : left)
+            if (name.starts_with("settings.damaged-") && name.ends_with(".sqlite")) aside.push_back(name);
+        ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(left);
+        EXPECT_TRUE(test::fileBytes(folder / aside[0]) == damaged) << "the set-aside file was changed";
+        EXPECT_TRUE(test::fileBytes(folder / (aside[0] + "-wal")) == log) << "the set-aside log was changed";
+        for (const auto& name : left) {
+            EXPECT_EQ(name.find(".replacing-"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".replaced-"), std::string::npos) << name;
+        }
+    }
+    std::cout << "[ sweep    ] " << points << " kill points: " << madeAgain << " made again at the next start, "
+              << finishedAtStart << " finished at the next start, 1 done before the kill (its folder sync left)\n";
+}
+
+// Damage found on a disk with no room for a new store: nothing of the library is dropped, the notice
+// says what happened, and the next start with room shows every book.
+TEST(StoreReplacement, DamageOnAFullDiskKeepsTheDamagedFileAndHoldsWhatCouldBeRead) {
+    test::TestEnvironment env;
+    test::FullDisk::install();
+    const fs::path file = env.home / "settings.sqlite";
+    const auto books = damagedStoreWithCommitsInTheLog(env.home);
+    const auto before = names(env.home);
+    const std::string damaged = test::fileBytes(file);
+    {
+        test::FullDisk full;
+        UserDefaultService settings(env.home);
+        const auto report = settings.keyValueStore().openingReport();
+        EXPECT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+        EXPECT_TRUE(report.damagedKept);
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen());
+        const auto notice = settings.openingNotice(0).value_or("");
+        EXPECT_NE(notice.find("damaged"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
+        // Held for the session on top of what was read.
+        const auto write = settings.setCountryId("de");
+        EXPECT_TRUE(!write && write.error()->held);
+        EXPECT_EQ(settings.countryId(), "de");
+        EXPECT_EQ(names(env.home), before) << "the damaged file stays where it was, alone";
+        EXPECT_TRUE(test::fileBytes(file) == damaged);
+    }
+    UserDefaultService roomAgain(env.home);
+    EXPECT_EQ(roomAgain.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(roomAgain.library(), books);
+    EXPECT_FALSE(roomAgain.isFirstOpen());
+}
+
+// Changes a store held while it could not write go into the store that replaces it, and are held no
+// more: a later write is the one read back, and it lasts.
+TEST(StoreReplacement, ChangesHeldBeforeAReplacementAreCarriedIntoItAndLaterWritesWin) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setCountryId("fr"));
+        ASSERT_TRUE(settings.setIsShowGuide(false));
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1)}));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    std::optional<UserDefaultService> settings;
+    {
+        test::FileSizeLimit full(16 * 1024);  // no room for the shared index: read-only, the disk full
+        settings.emplace(env.home);
+    }
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    ASSERT_FALSE(settings->setCountryId("de"));
+    settings->saveBook(std::make_shared<const BookModel>(book(2)));
+    settings->flushLibraryWrites();
+    EXPECT_FALSE(settings->isShowGuide());  // a look-up meets the damage: replaced, with room again
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(settings->countryId(), "de");
+
+    ASSERT_TRUE(settings->setCountryId("it"));
+    EXPECT_EQ(settings->countryId(), "it");
+    EXPECT_EQ(settings->library(), (std::vector<BookModel>{book(0), book(1), book(2)}));
+    settings.reset();
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.countryId(), "it");
+    EXPECT_EQ(reopened.library(), (std::vector<BookModel>{book(0), book(1), book(2)}));
+}
+
+// A reading in batches that another thread's replacement overtakes goes on at the row it stood at.
+TEST(StoreReplacement, ALibraryReadInBatchesAcrossAReplacementMissesNoBook) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        KeyValueStore store(file);
+        KeyValueStore::RecordChange all, firstHalf;
+        for (int i = 0; i < 100; ++i) all.put.emplace_back("b" + std::to_string(i), "text " + std::to_string(i));
+        for (int i = 0; i < 50; ++i) firstHalf.remove.push_back("b" + std::to_string(i));
+        ASSERT_TRUE(store.changeRecords(all));
+        ASSERT_TRUE(store.changeRecords(firstHalf));  // rows 51..100 left
+        ASSERT_TRUE(store.setText("countryId", "\"fr\""));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    KeyValueStore store(file);
+    std::vector<std::string> seen;
+    store.forEachRecord([&](std::string_view id, std::string_view) {
+        if (seen.empty()) std::thread([&] { EXPECT_EQ(store.text("countryId"), "\"fr\""); }).join();
+        seen.emplace_back(id);
+    });
+    ASSERT_EQ(store.opening(), KeyValueStore::Opening::setAside);
+    std::vector<std::string> expected;
+    for (int i = 50; i < 100; ++i) expected.push_back("b" + std::to_string(i));
+    EXPECT_EQ(seen, expected);
+}
+
+// What the notice tells is one state of the store: never a replacement half told.
+TEST(StoreReplacement, TheNoticeReadWhileDamageIsHandledIsBeforeOrAfterIt) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        std::vector<BookModel> books;
+        for (int i = 0; i < 300; ++i) books.push_back(book(i));
+        ASSERT_TRUE(settings.setLibrary(books));
+        ASSERT_TRUE(settings.setCountryId("fr"));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    UserDefaultService settings(env.home);
+    std::atomic<bool> done{false};
+    std::set<std::string> told;
+    std::thread reader([&] {
+        while (!done) told.insert(settings.openingNotice(0).value_or("(none)"));
+    });
+    EXPECT_EQ(settings.countryId(), "fr");
+    done = true;
+    reader.join();
+    told.insert(settings.openingNotice(0).value_or("(none)"));
+    const std::string after = settings.openingNotice(0).value_or("");
+    EXPECT_NE(after.find("Carried into it: 300 books and 1 setting"), std::string::npos) << after;
+    told.erase("(none)");
+    told.erase(after);
+    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+}
