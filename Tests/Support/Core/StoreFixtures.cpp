@@ -25,7 +25,7 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
     ModelManagerImpl::resetSharedForTesting();
     const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
     // The stored state that the configuration loads (read off the main thread) is in.
-    return env.settle() && received;
+    return env.settleQueues() && received;
 }
 
 bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL) {

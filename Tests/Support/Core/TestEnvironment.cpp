@@ -177,6 +177,17 @@ bool TestEnvironment::settle(double realTimeout) {
     return false;
 }
 
+bool TestEnvironment::settleQueues(double realTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
+    auto left = [&] { return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count(); };
+    while (left() > 0) {
+        drainQueues(left());
+        if (!scheduler->hasWorkDue()) return true;
+        scheduler->runPending();
+    }
+    return false;
+}
+
 TestEnvironment::~TestEnvironment() {
     WorldStack& w = worlds();
     if (--w.depth > 0) return;  // the outermost world ends it all

@@ -47,6 +47,10 @@ public:
     // request sent has been answered and handled, the queues are idle and nothing more is due.
     // False if that has not happened within `realTimeout` seconds.
     bool settle(double realTimeout = 20.0);
+    // The same without waiting for HTTP: runs due work until the queues are idle and nothing more is
+    // due, so what a world starts off the main thread (the stored state's read) is in, while a request
+    // another world left in flight does not hold it up.
+    bool settleQueues(double realTimeout = 20.0);
 
     // Extra steps for every world: `start` runs when a world starts, `end` first thing when one
     // ends (the screen tests close windows and flush deferred deletes there), `finish` once its
