@@ -147,8 +147,9 @@ TEST(DamagedStore, AStoreWithDamagedPagesIsKeptAsideWholeAndWhatCanBeReadIsCarri
     EXPECT_EQ(settings.countryId(), "fr");
     EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(settings.openingNotice(0),
-              "Your library was damaged, so the app started with a new one. Carried into it: 11 books and 1 setting. "
-              "1 book could not be read. The damaged file was kept as " + kept.string() + ".");
+              (StoreNoticeText{"Your library was damaged.", "The app started with a new one. Carried into it: 11 books and "
+                                                            "1 setting. 1 book could not be read. The damaged file was "
+                                                            "kept as " + kept.string() + "."}));
     // The new store takes writes.
     EXPECT_TRUE(settings.setCountryId("de"));
 }
@@ -169,9 +170,9 @@ TEST(DamagedStore, OnADiskFullBeforeTheStartTheLibraryOpensReadOnlyAndSaysTheDis
     EXPECT_EQ(write.error()->kind, StoreError::Kind::diskFull);
     const auto notice = settings->openingNotice(0);
     ASSERT_TRUE(notice);
-    EXPECT_NE(notice->find("because the disk is full"), std::string::npos) << *notice;
-    EXPECT_NE(notice->find("Free some space"), std::string::npos) << *notice;
-    EXPECT_NE(write.error()->description().find("the disk is full. Free some space"), std::string::npos);
+    EXPECT_EQ(notice->lead, "The disk is full.");
+    EXPECT_NE(notice->detail.find("Free some space"), std::string::npos) << notice->detail;
+    EXPECT_NE(write.error()->description().find("The disk is full. Free some space"), std::string::npos);
 }
 
 TEST(DamagedStore, AFileThatIsNotAReadableDatabaseIsKeptAsideWholeAndANewStoreIsMade) {
@@ -312,9 +313,9 @@ TEST(DamagedStore, DamageFoundByAReadOrAWriteAfterTheOpenIsHandledAsAtOpen) {
 
         auto& settings = UserDefaultService::resetSharedForTesting();
         ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
-        std::vector<std::string> told;
+        std::vector<StoreNoticeText> told;
         DisposeBag bag;
-        settings.damageFoundPublisher.subscribe([&](const std::string& notice) { told.push_back(notice); }).disposed(bag);
+        settings.damageFoundPublisher.subscribe([&](const StoreNoticeText& notice) { told.push_back(notice); }).disposed(bag);
         c.meet(settings);
 
         ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
@@ -324,9 +325,10 @@ TEST(DamagedStore, DamageFoundByAReadOrAWriteAfterTheOpenIsHandledAsAtOpen) {
         EXPECT_FALSE(settings.isFirstLaunch());
         EXPECT_EQ(settings.countryId(), "fr");
         EXPECT_EQ(settings.library(), storedBooks(0, 3));
-        const std::string notice = "Your library was found damaged, so the app now keeps it in a new one. Carried into "
-                                   "it: 3 books and 2 settings. The damaged file was kept as " + kept.string() + ".";
-        EXPECT_EQ(told, std::vector<std::string>{notice});
+        const StoreNoticeText notice{"Your library was found damaged.",
+                                     "The app now keeps it in a new one. Carried into it: 3 books and 2 settings. The "
+                                     "damaged file was kept as " + kept.string() + "."};
+        EXPECT_EQ(told, std::vector<StoreNoticeText>{notice});
         EXPECT_EQ(settings.openingNotice(0), notice);
         EXPECT_TRUE(settings.setCountryId("de"));
     }

@@ -136,7 +136,8 @@ TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSay
     EXPECT_EQ(result.error()->kind, StoreError::Kind::readOnly);
     const auto notice = settings.openingNotice(0);
     ASSERT_TRUE(notice);
-    EXPECT_NE(notice->find("can only be read"), std::string::npos) << *notice;
+    EXPECT_EQ(notice->lead, "Your library can only be read.");
+    EXPECT_NE(notice->detail.find("Changes you make will not be saved."), std::string::npos) << notice->detail;
 
     // What could not be stored holds for the session, books included, and is gone after it.
     EXPECT_TRUE(result.error()->held);
@@ -163,23 +164,24 @@ TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAsid
     std::ofstream(env.home / "settings.sqlite") << "not a database" << std::string(5000, 'x');
     UserDefaultService settings(env.home);
     const auto kept = (env.home / "settings.damaged-1700000000.sqlite").string();
-    EXPECT_EQ(settings.openingNotice(0),
-              "Your library could not be read, so the app started with a new, empty one. The damaged file was kept as " +
-                  kept + ".");
+    const std::string lead = "Your library could not be read.";
+    const std::string newOne = "The app started with a new, empty one. The damaged file was kept as " + kept + ".";
+    EXPECT_EQ(settings.openingNotice(0), (StoreNoticeText{lead, newOne}));
     EXPECT_EQ(settings.openingNotice(2),
-              "Your library could not be read, so the app started with a new, empty one. The damaged file was kept as " +
-                  kept + ". 2 books in your library could not be read and were set aside.");
+              (StoreNoticeText{lead, newOne + " 2 books in your library could not be read and were set aside."}));
 
     UserDefaultService intact(env.home / "intact");
     EXPECT_EQ(intact.openingNotice(0), std::nullopt);
-    EXPECT_EQ(intact.openingNotice(1), "1 book in your library could not be read and was set aside.");
+    EXPECT_EQ(intact.openingNotice(1), (StoreNoticeText{"Some books could not be read.",
+                                                         "1 book in your library could not be read and was set aside."}));
 
     // A data folder that is a file: no store at all, and every write says so.
     std::ofstream(env.home / "not-a-folder") << "x";
     UserDefaultService none(env.home / "not-a-folder");
     EXPECT_EQ(none.keyValueStore().opening(), KeyValueStore::Opening::failed);
-    EXPECT_EQ(none.openingNotice(0), "Your library could not be opened, so changes you make will not be saved. Check " +
-                                         (env.home / "not-a-folder").string() + ".");
+    EXPECT_EQ(none.openingNotice(0), (StoreNoticeText{"Your library could not be opened.",
+                                                       "Changes you make will not be saved. Check " +
+                                                           (env.home / "not-a-folder").string() + "."}));
     const auto write = none.setCountryId("fr");
     ASSERT_FALSE(write);
     EXPECT_EQ(write.error()->kind, StoreError::Kind::noStore);

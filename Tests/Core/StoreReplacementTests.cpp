@@ -190,7 +190,7 @@ TEST(StoreReplacement, DamageOnAFullDiskKeepsTheDamagedFileAndHoldsWhatCouldBeRe
         EXPECT_TRUE(report.damagedKept);
         EXPECT_EQ(settings.library(), books);
         EXPECT_FALSE(settings.isFirstOpen());
-        const auto notice = settings.openingNotice(0).value_or("");
+        const auto notice = settings.openingNotice(0).value_or(StoreNoticeText{}).text();
         EXPECT_NE(notice.find("damaged"), std::string::npos) << notice;
         EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
         EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
@@ -283,13 +283,13 @@ TEST(StoreReplacement, TheNoticeReadWhileDamageIsHandledIsBeforeOrAfterIt) {
     std::atomic<bool> done{false};
     std::set<std::string> told;
     std::thread reader([&] {
-        while (!done) told.insert(settings.openingNotice(0).value_or("(none)"));
+        while (!done) told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", ""}).text());
     });
     EXPECT_EQ(settings.countryId(), "fr");
     done = true;
     reader.join();
-    told.insert(settings.openingNotice(0).value_or("(none)"));
-    const std::string after = settings.openingNotice(0).value_or("");
+    told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", ""}).text());
+    const std::string after = settings.openingNotice(0).value_or(StoreNoticeText{}).text();
     EXPECT_NE(after.find("Carried into it: 300 books and 1 setting"), std::string::npos) << after;
     told.erase("(none)");
     told.erase(after);

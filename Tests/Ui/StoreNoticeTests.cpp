@@ -144,6 +144,9 @@ void expectStoreNotice(ErrorNotificationPopup* popup, const std::string& lead) {
     std::string shown = popup->subtitleLabel()->text().toStdString() + "\n" + popup->errorDetailLabel()->text().toStdString();
     std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* never : {"try again", "error code"}) EXPECT_EQ(shown.find(never), std::string::npos) << shown;
+    // The lines under the lead go on from it rather than saying it again.
+    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString().find(lead.substr(0, lead.size() - 1)), std::string::npos)
+        << shown;
 }
 
 TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) {
@@ -158,17 +161,17 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
     const std::vector<Case> cases = {
         // What can still be read of it is carried over.
         {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false,
-         "so the app started with a new", true, "Your library could not be read."},
+         "The app started with a new", true, "Your library could not be read."},
         {"garbage header",
          [](const fs::path& f) {
              std::fstream(f, std::ios::in | std::ios::out | std::ios::binary) << "Not SQLite at all";
          },
-         false, "could not be read, so the app started with a new, empty one", true, "Your library could not be read."},
+         false, "The app started with a new, empty one", true, "Your library could not be read."},
         // A file that may not be opened at all is not damaged: it is left alone and the folder named.
         {"unopenable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, true,
-         "could not be opened, so changes you make will not be saved. Check ", false, "Your library could not be opened."},
+         "Changes you make will not be saved. Check ", false, "Your library could not be opened."},
         {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::others_read); }, true,
-         "can only be read, so changes you make will not be saved", false, "Your library can only be read."},
+         "Changes you make will not be saved", false, "Your library can only be read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +269,7 @@ TEST(StoreNotice, ADamagedStoreIsJudgedWhileTheLaunchPictureShowsAndToldOnTheFir
     EXPECT_EQ(dynamic_cast<RootViewController*>(first), nullptr);
     ASSERT_TRUE(first->errorPopup()->isVisible()) << app.console.text();
     const std::string said = first->errorPopup()->errorModel()->message;
-    EXPECT_NE(said.find("so the app started with a new"), std::string::npos) << said;
+    EXPECT_NE(said.find("The app started with a new"), std::string::npos) << said;
     ASSERT_TRUE(keptAside());
     EXPECT_TRUE(test::fileBytes(*keptAside()) == damaged);
 }
@@ -285,7 +288,7 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     ErrorNotificationPopup* popup = home->errorPopup();
     ASSERT_TRUE(popup->isVisible());
     const std::string said = popup->errorModel()->message;
-    EXPECT_NE(said.find("because the disk is full"), std::string::npos) << said;
+    EXPECT_NE(said.find("can only be read"), std::string::npos) << said;
     EXPECT_NE(said.find("Free some space"), std::string::npos) << said;
     expectStoreNotice(popup, "The disk is full.");
     // With room again (a few seconds after the start), a change is saved.
@@ -470,8 +473,7 @@ TEST(StoreNotice, DamageFoundAfterTheOpenCheckStillTakesAReturningUserHome) {
     EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 3u);
     ASSERT_TRUE(home->errorPopup()->isVisible());
     const fs::path kept = app.env.home / "settings.damaged-1700000000.sqlite";
-    EXPECT_NE(home->errorPopup()->errorModel()->message.find("found damaged"), std::string::npos)
-        << home->errorPopup()->errorModel()->message;
+    EXPECT_EQ(home->errorPopup()->subtitleLabel()->text(), "Your library was found damaged.");
     EXPECT_NE(home->errorPopup()->errorModel()->message.find(kept.string()), std::string::npos);
     EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
     expectStoreNotice(home->errorPopup(), "Your library was found damaged.");

@@ -233,7 +233,7 @@ TEST(SummaryRoad, ABookThatCannotBeStoredEndsTheSummarisingScreenWithTheErrorPop
     // A notice about the person's data: what happened, and under it why, open without a tap.
     road.env.advance(0.5);
     EXPECT_EQ(screen->errorPopup()->subtitleLabel()->text(), "Your change was not saved.");
-    EXPECT_TRUE(screen->errorPopup()->errorDetailLabel()->text().contains("the disk is full"))
+    EXPECT_TRUE(screen->errorPopup()->errorDetailLabel()->text().contains("The disk is full."))
         << screen->errorPopup()->errorModel()->message;
     test::saveGalleryShot(&road.window, "SummaryRoad-disk-full", QColor());
     // The book that could not be stored is not shown either.

@@ -21,7 +21,8 @@ struct StoreError {
     // session, and is lost when the app ends.
     bool held = false;
 
-    // A plain sentence for the person using the app.
+    // Why a change was not saved and what the person can do, in plain sentences (shown under "Your change
+    // was not saved.").
     std::string description() const;
     bool operator==(const StoreError&) const = default;
 };

@@ -123,7 +123,7 @@ UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder, 
     readOptionDefault_.brightness = screenBrightness();
     // Called with the store held: the notice is made from the report it is given.
     store_.setDamageHandler([this](const KeyValueStore::OpeningReport& report) {
-        damageFoundPublisher.accept(noticeFor(report, 0, 0).value_or(std::string()));
+        damageFoundPublisher.accept(noticeFor(report, 0, 0).value_or(StoreNoticeText{}));
     });
 }
 
@@ -257,13 +257,16 @@ void UserDefaultService::flushLibraryWrites() const {
     writesDone_.wait(lock, [this] { return pendingWrites_ == 0; });
 }
 
-std::optional<std::string> UserDefaultService::openingNotice(std::size_t booksSetAside, std::size_t booksUnmoved) const {
+std::optional<StoreNoticeText> UserDefaultService::openingNotice(std::size_t booksSetAside,
+                                                                std::size_t booksUnmoved) const {
     return noticeFor(store_.openingReport(), booksSetAside, booksUnmoved);
 }
 
-std::optional<std::string> UserDefaultService::noticeFor(const KeyValueStore::OpeningReport& report,
-                                                         std::size_t booksSetAside, std::size_t booksUnmoved) const {
-    std::string text;
+std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore::OpeningReport& report,
+                                                             std::size_t booksSetAside, std::size_t booksUnmoved) const {
+    StoreNoticeText notice;
+    std::string& text = notice.detail;
+    auto add = [&](const std::string& sentence) { text += (text.empty() ? "" : " ") + sentence; };
     switch (report.opening) {
     case KeyValueStore::Opening::opened:
         break;
@@ -271,45 +274,48 @@ std::optional<std::string> UserDefaultService::noticeFor(const KeyValueStore::Op
         const auto& carried = report.carried;
         const bool later = report.damageFoundLater;
         if (!later && carried.records + carried.entries == 0) {
-            text = "Your library could not be read, so the app started with a new, empty one.";
-            if (carried.writeFailed) text += " What could still be read of it could not be saved in the new one.";
+            notice.lead = "Your library could not be read.";
+            add("The app started with a new, empty one.");
+            if (carried.writeFailed) add("What could still be read of it could not be saved in the new one.");
         } else {
             // Damage found while the app runs (by a read or a write) rather than when it opened the store.
-            text = std::string(later ? "Your library was found damaged, so the app now keeps it in a new one."
-                                     : "Your library was damaged, so the app started with a new one.") +
-                   " Carried into it: " +
-                   count(carried.records, "book", "books") + " and " + count(carried.entries, "setting", "settings") + ".";
-            if (carried.recordsLost > 0)
-                text += " " + count(carried.recordsLost, "book", "books") + " could not be read.";
-            if (carried.partly) text += " Part of the damaged file could not be read at all.";
+            notice.lead = later ? "Your library was found damaged." : "Your library was damaged.";
+            add(std::string(later ? "The app now keeps it in a new one." : "The app started with a new one.") +
+                " Carried into it: " + count(carried.records, "book", "books") + " and " +
+                count(carried.entries, "setting", "settings") + ".");
+            if (carried.recordsLost > 0) add(count(carried.recordsLost, "book", "books") + " could not be read.");
+            if (carried.partly) add("Part of the damaged file could not be read at all.");
         }
-        text += " The damaged file was kept as " + report.setAsideFile.string() + ".";
+        add("The damaged file was kept as " + report.setAsideFile.string() + ".");
         break;
     }
-    case KeyValueStore::Opening::readOnly:
+    case KeyValueStore::Opening::readOnly: {
+        const bool diskFull = report.readOnlyCause == StoreError::Kind::diskFull;
         if (report.damagedKept) {
-            text = "Your library is damaged and no new one could be made " +
-                   std::string(report.readOnlyCause == StoreError::Kind::diskFull ? "because the disk is full"
-                                                                                 : "because its folder cannot be written") +
-                   ", so the app shows the " + count(report.carried.records, "book", "books") +
-                   " it could read and keeps changes you make only until it is closed. " +
-                   (report.readOnlyCause == StoreError::Kind::diskFull ? "Free some space and start the app again to mend it."
-                                                                       : "Check that you may write to " +
-                                                                             store_.file().parent_path().string() + ".");
+            notice.lead = "Your library is damaged.";
+            add(std::string("No new one could be made because ") +
+                (diskFull ? "the disk is full" : "its folder cannot be written") + ", so the app shows the " +
+                count(report.carried.records, "book", "books") +
+                " it could read and keeps changes you make only until it is closed.");
+            add(diskFull ? "Free some space and start the app again to mend it."
+                         : "Check that you may write to " + store_.file().parent_path().string() + ".");
             break;
         }
-        text = report.readOnlyCause == StoreError::Kind::diskFull
-                   ? "Your library can only be read because the disk is full, so changes you make are kept only until "
-                     "the app is closed. Free some space: your next change then saves them all."
-                   : "Your library can only be read, so changes you make will not be saved. Check that you may write to " +
-                         store_.file().string() + ".";
-        break;
-    case KeyValueStore::Opening::failed:
-        text = "Your library could not be opened, so changes you make will not be saved. Check " +
-               store_.file().parent_path().string() + ".";
+        if (diskFull) {
+            notice.lead = "The disk is full.";
+            add("Your library can only be read, so changes you make are kept only until the app is closed. Free "
+                "some space: your next change then saves them all.");
+        } else {
+            notice.lead = "Your library can only be read.";
+            add("Changes you make will not be saved. Check that you may write to " + store_.file().string() + ".");
+        }
         break;
     }
-    auto add = [&](const std::string& sentence) { text += (text.empty() ? "" : " ") + sentence; };
+    case KeyValueStore::Opening::failed:
+        notice.lead = "Your library could not be opened.";
+        add("Changes you make will not be saved. Check " + store_.file().parent_path().string() + ".");
+        break;
+    }
     if (booksSetAside > 0)
         add(booksSetAside == 1 ? std::string("1 book in your library could not be read and was set aside.")
                                : std::to_string(booksSetAside) + " books in your library could not be read and were set aside.");
@@ -317,7 +323,8 @@ std::optional<std::string> UserDefaultService::noticeFor(const KeyValueStore::Op
         add(booksUnmoved == 1 ? std::string("1 book in your library could not be read.")
                               : std::to_string(booksUnmoved) + " books in your library could not be read.");
     if (text.empty()) return std::nullopt;
-    return text;
+    if (notice.lead.empty()) notice.lead = "Some books could not be read.";
+    return notice;
 }
 
 std::string UserDefaultService::countryId() const { return get(Key::countryId, std::string("en")); }

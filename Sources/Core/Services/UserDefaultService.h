@@ -13,6 +13,7 @@
 
 #include "Io/KeyValueStore.h"
 #include "Io/StoreResult.h"
+#include "Services/StoreNoticeText.h"
 #include "Models/AdsModel.h"
 #include "Models/AuthenConfigModel.h"
 #include "Models/BookModel.h"
@@ -142,7 +143,7 @@ public:
     PublishRelay<StoreError> writeFailedPublisher;
     // Damage found in the store after the start and handled (the store set aside and a new one made),
     // with what the person should learn of it, on the thread that found it.
-    PublishRelay<std::string> damageFoundPublisher;
+    PublishRelay<StoreNoticeText> damageFoundPublisher;
 
     // The default of `readOption`: size 16, style 1, the brightness read at creation, "light".
     const ReadOptionModel& readOptionDefault() const { return readOptionDefault_; }
@@ -151,15 +152,15 @@ public:
     // aside (where, and what of it was carried into the new one), a store that can only be read (and
     // why) or not be opened, books that did not decode (and whether they were set aside). Nothing when
     // all is well.
-    std::optional<std::string> openingNotice(std::size_t booksSetAside, std::size_t booksUnmoved = 0) const;
+    std::optional<StoreNoticeText> openingNotice(std::size_t booksSetAside, std::size_t booksUnmoved = 0) const;
 
     // The database underneath (diagnostics, tests and benchmarks).
     KeyValueStore& keyValueStore() { return store_; }
     const KeyValueStore& keyValueStore() const { return store_; }
 
 private:
-    std::optional<std::string> noticeFor(const KeyValueStore::OpeningReport& report, std::size_t booksSetAside,
-                                         std::size_t booksUnmoved) const;
+    std::optional<StoreNoticeText> noticeFor(const KeyValueStore::OpeningReport& report, std::size_t booksSetAside,
+                                             std::size_t booksUnmoved) const;
     template <class T>
     std::optional<T> read(Key key) const;
     template <class T>

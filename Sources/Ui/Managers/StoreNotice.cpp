@@ -17,27 +17,8 @@
 namespace vireloom {
 
 namespace {
-// What happened, in a few words, in the place of the error popup's apology: the description under it
-// says why and what the person can do. Trying again changes nothing here, and there is no code to tell.
+// A change the store could not make: its description says why and what the person can do.
 const std::string kChangeNotSaved = "Your change was not saved.";
-const std::string kFoundDamaged = "Your library was found damaged.";
-
-std::string openingLead(const KeyValueStore& store) {
-    switch (store.opening()) {
-    case KeyValueStore::Opening::opened:
-        break;
-    case KeyValueStore::Opening::setAside: {
-        if (store.damageFoundLater()) return kFoundDamaged;
-        const auto& carried = store.carried();
-        return carried.records + carried.entries == 0 ? "Your library could not be read." : "Your library was damaged.";
-    }
-    case KeyValueStore::Opening::readOnly:
-        return store.readOnlyCause() == StoreError::Kind::diskFull ? "The disk is full." : "Your library can only be read.";
-    case KeyValueStore::Opening::failed:
-        return "Your library could not be opened.";
-    }
-    return "Some books could not be read.";
-}
 }  // namespace
 
 StoreNotice::StoreNotice(Window& window) : window_(window) {
@@ -53,7 +34,7 @@ StoreNotice::StoreNotice(Window& window) : window_(window) {
     UserDefaultService::shared()
         .damageFoundPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
-        .subscribe([self](const std::string& notice) {
+        .subscribe([self](const StoreNoticeText& notice) {
             if (self) self->tellDamage(notice);
         })
         .disposed(disposeBag_);
@@ -83,14 +64,15 @@ void StoreNotice::tell(const StoreError& error) {
     showOnScreen(*screen, error.description());
 }
 
-void StoreNotice::tellDamage(const std::string& notice) {
+void StoreNotice::tellDamage(const StoreNoticeText& notice) {
     // Found before the first screen, it is the opening notice's news; it is told once either way (a
     // popup already showing it is left as it is).
     auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
-    if (!screen || notice.empty()) return;
-    if (auto* popup = screen->errorPopup(); !popup->isHidden() && popup->errorModel() && popup->errorModel()->message == notice)
+    if (!screen || notice.detail.empty()) return;
+    if (auto* popup = screen->errorPopup();
+        !popup->isHidden() && popup->errorModel() && popup->errorModel()->message == notice.detail)
         return;
-    showOnScreen(*screen, notice, kFoundDamaged);
+    showOnScreen(*screen, notice.detail, notice.lead);
 }
 
 void StoreNotice::showOpeningNotice(BaseViewController& screen) {
@@ -102,7 +84,7 @@ void StoreNotice::showOpeningNotice(BaseViewController& screen) {
         if (!alive) return;
         auto& store = ModelManagerImpl::shared();
         const auto notice = UserDefaultService::shared().openingNotice(store.booksSetAside(), store.booksUnmoved());
-        if (notice) showOnScreen(*alive, *notice, openingLead(UserDefaultService::shared().keyValueStore()));
+        if (notice) showOnScreen(*alive, notice->detail, notice->lead);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Rx/Disposable.h"
+#include "Services/StoreNoticeText.h"
 
 namespace vireloom {
 
@@ -38,7 +39,7 @@ protected:
 private:
     void tell(const StoreError& error);
     // Damage found in the store while the app runs: told on the screen on top, whatever was pressed.
-    void tellDamage(const std::string& notice);
+    void tellDamage(const StoreNoticeText& notice);
 
     Window& window_;
     bool armed_ = false;  // a press has come since the last notice
