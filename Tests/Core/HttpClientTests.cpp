@@ -172,8 +172,10 @@ TEST_F(HttpFixture, CancelDeliversTheCancellationOnceAndAtOnce) {
 // one and after the last. Nothing is awaited here but the absence of a wake-up, so the idle stretches
 // are real time: 3 s holds three of the once-a-second wake-ups a polling worker makes.
 TEST_F(HttpFixture, AnIdleWorkerNeverWakesAndARequestWakesIt) {
+    // The idle time is what is measured here: there is no event to wait for. A worker that polled once a
+    // second would wake about ten times.
     HttpClient client;
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(10s);
     EXPECT_EQ(client.workerWakeUps(), 0u) << "the worker woke with nothing to do";
 
     std::vector<HttpResponse> got;
