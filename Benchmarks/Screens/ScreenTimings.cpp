@@ -126,7 +126,8 @@ double dropFromPageCache(const std::string& file) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "prepare-start" || mode == "settle" || mode == "reply") return bench::startupTimings(argc, argv);
+    if (mode == "prepare-start" || mode == "settle" || mode == "reply" || mode == "tour")
+        return bench::startupTimings(argc, argv);
     if (mode == "home" && argc > 3 && std::string(argv[3]) == "cold") {
         double cached = 0;
         for (const char* suffix : {"", "-wal", "-shm"})
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     if ((mode != "home" && mode != "turn") || argc < 3) {
         std::fprintf(stderr,
                      "usage: %s prepare BOOKS FOLDER | home FOLDER [cold] | turn FOLDER [PAGES] | prepare-start BOOKS "
-                     "SUGGESTIONS FOLDER | settle FOLDER | reply FOLDER BOOKS\n",
+                     "SUGGESTIONS FOLDER | settle FOLDER | reply FOLDER BOOKS | tour FOLDER\n",
                      argv[0]);
         return 2;
     }

@@ -10,6 +10,9 @@
 //   vireloom_screen_timings reply FOLDER BOOKS  then asks the local backend for suggestions as the app does and
 //                                               prints the longest main-thread event from the request until
 //                                               the reply of BOOKS books is published and 1 s more has passed
+//   vireloom_screen_timings tour FOLDER         then replays the stored suggestions as the guided tour's search
+//                                               does and prints the longest main-thread event from the replay
+//                                               until its results and conversation are in and 1 s more has passed
 // The floor to compare with is the same run over an empty library with 100 suggestions.
 #include "StartupTimings.h"
 
@@ -35,6 +38,7 @@
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "TimingApplication.h"
+#include "ViewModels/SearchRequestFlow.h"
 #include "ViewModels/SearchViewModel.h"
 
 namespace vireloom::bench {
@@ -78,7 +82,8 @@ int startupTimings(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "prepare-start" && argc > 4) return prepareStart(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (argc < 3 || (mode == "reply" && argc < 4)) {
-        std::fprintf(stderr, "usage: %s prepare-start BOOKS SUGGESTIONS FOLDER | settle FOLDER | reply FOLDER BOOKS\n",
+        std::fprintf(stderr,
+                     "usage: %s prepare-start BOOKS SUGGESTIONS FOLDER | settle FOLDER | reply FOLDER BOOKS | tour FOLDER\n",
                      argv[0]);
         return 2;
     }
@@ -118,6 +123,21 @@ int startupTimings(int argc, char** argv) {
     runUntil([] { return false; }, 1.0);
     std::printf("books %d suggestions %d settled_ms %.0f\n", books, suggestions, settledMs);
     printLongest("longest_main_event_ms_until_home_settled", app);
+    if (mode == "tour") {
+        // The search screen's request flow, as the tour's category search calls it; the results go to the
+        // state store (no search screen is on show: drawing them is the search results benchmark's part).
+        const auto flow = std::make_shared<SearchRequestFlow>(std::weak_ptr<SearchRequestDisplay>());
+        app.resetLongest();
+        sharedSchedulers().main->schedule([flow] { flow->searchDefaultCategory(); });
+        if (!runUntil([&] { return searchHistory.size() == 3 && store.searchResultPublisher.value().size() ==
+                                                                  static_cast<std::size_t>(suggestions); },
+                      120)) {
+            std::fprintf(stderr, "the replay did not end\n");
+            return 1;
+        }
+        runUntil([] { return false; }, 1.0);
+        printLongest("longest_main_event_ms_tour", app);
+    }
     if (mode != "reply") {
         std::fflush(stdout);
         std::_Exit(0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start-up figures, each run in a fresh process: the main thread's longest event from launch to Home
 # settled at 0, 1,000 and 10,000 books (100 suggestions stored), after a stored suggestion reply of 100,
-# 10,000 and 80,000 books (no books), and while a reply of 80,000 arrives (the floor: the same with 100).
+# 10,000 and 80,000 books (no books), while a reply of 80,000 arrives, and while the guided tour's search
+# replays 80,000 stored suggestions (the floor of each: the same with 100).
 #   Benchmarks/Screens/startup-figures.sh [ROUNDS] [BUILD_DIR]
 # Prints per case the median and the largest of the rounds, by the wall clock and in the main thread's CPU
 # time, and the median's ratio to the floor's (an empty library with 100 suggestions).
@@ -21,6 +22,8 @@ cases=(
   "stored80000 0 80000 settle"
   "reply100 0 100 reply 100"
   "reply80000 0 100 reply 80000"
+  "tour100 0 100 tour"
+  "tour80000 0 80000 tour"
 )
 stats() {  # values on stdin -> "median max"
   sort -g | awk '{v[NR]=$1} END {printf "%.1f %.1f", v[int((NR+1)/2)], v[NR]}'
@@ -46,7 +49,7 @@ for line in "${cases[@]}"; do
   read -r wmed wmax <<<"$(stats <"$work/walls")"
   read -r cmed cmax <<<"$(stats <"$work/cpus")"
   floor=${mode}
-  if [[ $name == empty+100 || $name == reply100 ]]; then floorWall[$floor]=$wmed; floorCpu[$floor]=$cmed; fi
+  if [[ $name == empty+100 || $name == reply100 || $name == tour100 ]]; then floorWall[$floor]=$wmed; floorCpu[$floor]=$cmed; fi
   xw=$(awk -v a="$wmed" -v b="${floorWall[$floor]}" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
   xc=$(awk -v a="$cmed" -v b="${floorCpu[$floor]}" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')
   printf "%-12s %9s %9s %9s %9s %7s %7s  %s\n" "$name" "$wmed" "$wmax" "$cmed" "$cmax" "$xw" "$xc" "$what"

@@ -8,6 +8,7 @@
 
 #include "DevBackend.h"
 #include "Io/Bundle.h"
+#include "Io/HttpClient.h"
 #include "Io/HttpError.h"
 #include "Models/BookLanguageModel.h"
 #include "Models/ResponseBookSearchModel.h"
@@ -18,6 +19,7 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
 
 using namespace vireloom;
@@ -152,6 +154,36 @@ TEST_F(ChatFixture, AReplyIsDecodedOffTheMainThreadAndCompletesOnIt) {
     EXPECT_FALSE(out->record->decodedOnMain);
     EXPECT_TRUE(out->onMain);
     EXPECT_EQ(out->calls, 1);
+}
+
+TEST_F(ChatFixture, ARefusalsBodyIsReadOffTheMainThreadLikeAnAnswers) {
+    // A refusal's body may be as large as an answer's; a transfer's own failure has none.
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool answered;
+    };
+    for (const Case& c : {Case{"detail", 401, R"({"detail":"Could not validate credentials"})", false},
+                          Case{"page", 502, "<html><body>Bad Gateway</body></html>", false},
+                          Case{"envelope", 500, envelope(R"({"data":[]})"), true}}) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        backend.enqueue("/api/v1/chat", ScriptedReply::json(c.status, c.body));
+        std::shared_ptr<Outcome<ResponseBookSearchModel>> out;
+        {
+            test::HeldQueue busy(sharedSchedulers().background);
+            out = send();
+            // Delivered to the transport on main; its reading waits for the background queue.
+            ASSERT_TRUE(env.runUntil(
+                [&] { return backend.requests("/api/v1/chat").size() == 1 && HttpClient::unfinishedRequests() == 0; }));
+            EXPECT_EQ(out->calls, 0);
+        }
+        wait(out);
+        EXPECT_EQ(out->calls, 1);
+        EXPECT_TRUE(out->onMain);
+        EXPECT_EQ(out->record.has_value(), c.answered);
+    }
 }
 
 TEST_F(ChatFixture, PostsTheModelTheFormatAndTheMessagesWithExactlyThreeHeadersOfItsOwn) {

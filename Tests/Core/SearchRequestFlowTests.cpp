@@ -6,13 +6,17 @@
 #include <nlohmann/json.hpp>
 
 #include "DevBackend.h"
+#include "Io/HttpClient.h"
+#include "Models/JsonCoding.h"
 #include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/SpeechToTextService.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/BookCoverTable.h"
@@ -254,21 +258,81 @@ TEST_F(SearchFlowTest, LibraryChangesCountTowardsTheRemoteLimitBeforeAskingForSu
     EXPECT_EQ(display->popups, 0);
 }
 
-TEST_F(SearchFlowTest, TheGuidedReplayPublishesTheStoredSuggestionsWithoutAnyRequest) {
-    ModelManagerImpl::shared().searchResultPublisher.accept({BookSearchModel{"old", "", "", {}}});
-    UserDefaultService::shared().setSuggestionBook({});
-    flow->searchDefaultCategory();  // nothing stored
-    EXPECT_TRUE(ModelManagerImpl::shared().searchResultPublisher.value().empty());
-
-    const std::vector<BookSearchModel> stored{{"Walden", "Life", "Thoreau", {"Economy"}}};
-    UserDefaultService::shared().setSuggestionBook(stored);
-    flow->searchDefaultCategory();
-    EXPECT_EQ(ModelManagerImpl::shared().searchResultPublisher.value(), stored);
-    EXPECT_EQ(display->last(), "search off");
+TEST_F(SearchFlowTest, TheGuidedReplayShowsTheSharedSuggestionsAtOnceAndWritesTheConversationOffTheMainThread) {
+    auto& manager = ModelManagerImpl::shared();
+    ASSERT_TRUE(env.settle());
+    // The store holds other books than the list the state store shares: the store is not read for it.
+    UserDefaultService::shared().setSuggestionBook({{"stored", "", "", {}}});
+    const SearchResultList shared{{"Walden", "Life", "Thoreau", {"Economy"}}};
+    manager.suggestionBookPublisher.accept(shared);
+    manager.searchResultPublisher.accept({BookSearchModel{"old", "", "", {}}});
+    {
+        test::HeldQueue busy(sharedSchedulers().background);
+        flow->searchDefaultCategory();
+        const auto shown = manager.searchResultPublisher.value();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(&shown[0], &shared[0]) << "the shared books themselves: " << shown[0].title;
+        EXPECT_EQ(display->last(), "search off");
+        env.scheduler->runPending();
+        EXPECT_TRUE(searchHistory.empty()) << "the books are written out on the background queue";
+    }
+    ASSERT_TRUE(env.settle());
     ASSERT_EQ(searchHistory.size(), 3u);
     EXPECT_EQ(searchHistory[1].content, "Category Personal Development");
-    env.advance(1);
+    EXPECT_EQ(decodeJsonText<std::vector<BookSearchModel>>(searchHistory[2].content), shared);
     EXPECT_TRUE(backend.requests().empty());
+
+    // A search answered after the replay began keeps its own conversation, though the replay's books are
+    // written out after its reply was read.
+    searchHistory.clear();
+    replyBooks();
+    std::optional<test::HeldQueue> busy(std::in_place, sharedSchedulers().background);
+    flow->viewModel->searchBooks("stoic", "").subscribe([](const SearchResultList&) {});
+    ASSERT_TRUE(settle([&] { return backend.requests(kChat).size() == 1 && HttpClient::unfinishedRequests() == 0; }));
+    flow->searchDefaultCategory();
+    busy.reset();
+    ASSERT_TRUE(env.settle());
+    const auto shown = manager.searchResultPublisher.value();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "T");
+    ASSERT_EQ(searchHistory.size(), 3u);
+    EXPECT_EQ(searchHistory[1].content, "Find stoic");
+    EXPECT_EQ(decodeJsonText<std::vector<BookSearchModel>>(searchHistory[2].content), shown);
+}
+
+TEST_F(SearchFlowTest, TheGuidedReplayReadsTheStoreOffTheMainThreadUntilTheSuggestionsArePublished) {
+    auto& manager = ModelManagerImpl::shared();
+    auto& store = UserDefaultService::shared();
+    ASSERT_TRUE(env.settle());
+    manager.suggestionBookPublisher.accept({});
+    const std::vector<BookSearchModel> stored{{"Walden", "Life", "Thoreau", {"Economy"}}};
+    const SearchResultList old{BookSearchModel{"old", "", "", {}}};
+    struct Case {
+        const char* name;
+        std::vector<BookSearchModel> stored;
+        bool cancelled;  // the search is cancelled while the store is read
+        std::vector<BookSearchModel> shown;
+    };
+    for (const Case& c : {Case{"stored", stored, false, stored}, Case{"nothing stored", {}, false, {}},
+                          Case{"cancelled meanwhile", stored, true, {}}}) {
+        SCOPED_TRACE(c.name);
+        store.setSuggestionBook(c.stored);
+        manager.searchResultPublisher.accept(old);
+        display->calls.clear();
+        searchHistory.clear();
+        {
+            test::HeldQueue busy(sharedSchedulers().background);
+            flow->searchDefaultCategory();
+            env.scheduler->runPending();
+            EXPECT_EQ(manager.searchResultPublisher.value(), old) << "nothing read on main";
+            EXPECT_TRUE(display->calls.empty());
+            if (c.cancelled) flow->cancelRunningSearch();
+        }
+        ASSERT_TRUE(env.settle());
+        EXPECT_EQ(manager.searchResultPublisher.value(), c.shown);
+        EXPECT_EQ(display->calls, c.cancelled ? std::vector<std::string>{} : std::vector<std::string>{"search off"});
+        EXPECT_EQ(searchHistory.size(), c.cancelled ? 0u : 3u);
+    }
 }
 
 TEST(CategoryRows, RowsAreBalancedByMeasuredWidthKeepingTheListOrder) {

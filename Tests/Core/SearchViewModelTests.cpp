@@ -158,13 +158,15 @@ TEST_F(SearchFixture, SuggestionsAreStoredAndSeedingPreparesALoadMore) {
     EXPECT_EQ(UserDefaultService::shared().suggestionBook(), r.values[0]);
     EXPECT_TRUE(searchHistory.empty());
 
-    service->seedSearchHistory("Personal Development", {r.values[0].begin(), r.values[0].end()});
-    ASSERT_EQ(searchHistory.size(), 3u);
-    EXPECT_EQ(searchHistory[0], (MessageModel{"system", "SC"}));
-    EXPECT_EQ(searchHistory[1], (MessageModel{"user", "Category Personal Development (10)"}));
+    // A load more asked for at once continues the seeded conversation, never the one before it.
+    service->seedSearchHistory("Personal Development", r.values[0]);
     reply(kPage);
     run(service->loadMoreBooks());
-    EXPECT_EQ(sentBody(1)["messages"].size(), 4u);
+    const auto sent = sentBody(1)["messages"];
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], json({{"role", "system"}, {"content", "SC"}}));
+    EXPECT_EQ(sent[1], json({{"role", "user"}, {"content", "Category Personal Development (10)"}}));
+    EXPECT_EQ(decodeJsonText<std::vector<BookSearchModel>>(sent[2]["content"].get<std::string>()), r.values[0]);
 }
 
 // A reply may hold tens of thousands of suggestions: the stream, the state store and the screens share

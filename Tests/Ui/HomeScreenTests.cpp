@@ -201,7 +201,9 @@ TEST(HomeScreen, TheGuideOverlayIsBuiltOncePerHomeAndOpensTheTourSearch) {
 
 TEST(HomeScreen, TheTourLeadsFromTheHighlightedSearchThroughTheReplayToTheExampleBookOptions) {
     Fixture f(true);
+    // Stored and published, as a suggestion reply is.
     UserDefaultService::shared().setSuggestionBook(suggestions(3));
+    Fixture::store().suggestionBookPublisher.accept(suggestions(3));
     f.tap(f.home->guideSearchButton());
     auto* search = dynamic_cast<SearchMainViewController*>(f.home->presentedViewController());
     ASSERT_NE(search, nullptr);

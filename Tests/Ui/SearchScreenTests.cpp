@@ -454,7 +454,9 @@ TEST(SearchScreen, TheGuidedOpenReplaysStoredSuggestionsAndLaysTheCardOverTheFir
     SearchScreen f(true);
     const std::vector<BookSearchModel> stored{{"Walden", "Life in the Woods", "Thoreau", {"Economy"}},
                                               {"Emma", "A novel", "Austen", {"One"}}};
+    // Stored and published, as a suggestion reply is.
     UserDefaultService::shared().setSuggestionBook(stored);
+    ModelManagerImpl::shared().suggestionBookPublisher.accept(stored);
     auto listener = std::make_shared<CloseListener>();
     f.screen->delegate = listener;
     f.screen->selectIndex = CategoryIndexPath{0, 0};

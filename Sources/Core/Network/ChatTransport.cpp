@@ -81,14 +81,13 @@ void dispatch(std::shared_ptr<const ChatCall> call, PreparedRequest prepared, co
 
     // The reply is delivered on main and never inside send(), so the handle is in place by then. It is
     // weak: the request holds this completion, and while the request is still the current one,
-    // currentChatRequest holds it. A failure (a cancellation among them) is handled at once; a body
-    // (it may be megabytes of JSON) is read off the main thread first.
+    // currentChatRequest holds it. A failure of the transfer (a cancellation among them) has nothing to
+    // read and is handled at once; a body of any status (up to the reply limit) is read off the main
+    // thread first.
     auto handle = std::make_shared<HttpTask::Weak>();
     HttpTask task = HttpClient::shared().send(
         std::move(*prepared.request), sharedSchedulers().main, [call, handle, cancelled](HttpResponse&& response) {
-            // Failures and refusals carry at most an error text: read where they land, as before. Only an
-            // answer's body, which may hold thousands of books, is read on the background queue.
-            if (response.error || response.status < 200 || response.status >= 300)
+            if (response.failed() && !response.hasBody())
                 return handleChatReply(*call, handle->lock(), readChatReply(*call, response));
             // Held until handled when it is the current request, so a cancel meanwhile is seen.
             const HttpTask own = handle->lock();

@@ -1,6 +1,9 @@
 #include "SearchResultList.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "Models/JsonCoding.h"
 
 namespace vireloom {
 
@@ -47,6 +50,10 @@ SearchResultList SearchResultList::appending(const SearchResultList& page) const
 bool operator==(const SearchResultList& a, const SearchResultList& b) {
     if (a.pages_ == b.pages_) return true;
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+void toJson(nlohmann::ordered_json& out, const SearchResultList& list) {
+    json_coding::writeArray(out, list.size(), [&](nlohmann::ordered_json& element, std::size_t i) { toJson(element, list[i]); });
 }
 
 }  // namespace vireloom

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "Models/BookSearchModel.h"
@@ -83,5 +84,8 @@ private:
     std::shared_ptr<const Pages> pages_;  // never an empty page
     std::size_t size_ = 0;
 };
+
+// Written as the JSON array of its books, as a list of books is.
+void toJson(nlohmann::ordered_json& out, const SearchResultList& list);
 
 }  // namespace vireloom

@@ -136,6 +136,7 @@ void SearchRequestFlow::handleLoadMoreError(const AppError& error) {
 void SearchRequestFlow::requestSearchBook(std::string text, std::string category) {
     if (isProcessing) return;
     isProcessing = true;
+    ++resultsTurn_;
     viewModel->modelManager.searchResultPublisher.accept({});
     inputSearch.clear();
     cateSearch.clear();
@@ -219,13 +220,28 @@ void SearchRequestFlow::handleSuggestBooksError(const AppError& error) {
 }
 
 void SearchRequestFlow::searchDefaultCategory() {
-    const auto books = userDefault.suggestionBook();
+    const auto turn = ++resultsTurn_;
+    if (auto shared = viewModel->modelManager.suggestionBookPublisher.value(); !shared.empty())
+        return showDefaultCategory(shared);
+    // Not published yet (still being read, or the remote configuration has not come): read on the
+    // background queue, behind a read already queued there.
+    auto weak = weakSelf();
+    sharedSchedulers().background->schedule([weak, turn, settings = &userDefault] {
+        sharedSchedulers().main->schedule([weak, turn, books = SearchResultList(settings->suggestionBook())] {
+            auto self = weak.lock();
+            if (self && self->resultsTurn_ == turn) self->showDefaultCategory(books);
+        });
+    });
+}
+
+void SearchRequestFlow::showDefaultCategory(const SearchResultList& books) {
     viewModel->modelManager.searchResultPublisher.accept(books);
     viewModel->seedSearchHistory(guideCategory, books);
     if (auto display = display_.lock()) display->setSearchLoading(false);
 }
 
 void SearchRequestFlow::cancelRunningSearch() {
+    ++resultsTurn_;
     // The search's own token: its reply or error, whenever it comes, ends the search quietly.
     if (searchCancel_) searchCancel_->cancel();
     viewModel->modelManager.searchResultPublisher.accept({});

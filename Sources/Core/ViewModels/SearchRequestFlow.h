@@ -16,6 +16,7 @@
 #include "Rx/Disposable.h"
 #include "SearchRequestDisplay.h"
 #include "Services/LibrarySnapshot.h"
+#include "Services/SearchResultList.h"
 #include "StateResquest.h"
 
 namespace vireloom {
@@ -53,7 +54,9 @@ public:
     bool searchByText(const std::string& text);
     void loadMoreResults();
     void handleLibraryChange(const LibrarySnapshot& library);
-    // The guided tour's replay of the stored suggestions: no request, no token check.
+    // The guided tour's replay of the stored suggestions: no request, no token check. It shows the list
+    // the state store shares; while that is not published yet, the stored list is read on the background
+    // queue and shown unless a search or a cancel came meanwhile.
     void searchDefaultCategory();
     // Cancels the running search and empties the results (the screen hides its popup and leaves).
     // The search never delivers afterwards, wherever it was on its way.
@@ -78,6 +81,7 @@ private:
     void handleSuggestBooksError(const AppError& error);
     // Popup (unless a cancelled search), loading end and the API events of a failure.
     void finishFailedRequest(StateResquest kind, const AppError& error, bool cancelled = false);
+    void showDefaultCategory(const SearchResultList& books);
 
     std::weak_ptr<SearchRequestDisplay> display_;
     std::array<std::shared_ptr<AccessTokenRenewal>, 3> renewals_;
@@ -85,6 +89,8 @@ private:
     std::optional<std::pair<std::string, std::string>> sentSearch_;
     // The user's search on its way (token check included), until it ends or is cancelled.
     std::shared_ptr<ChatCancelToken> searchCancel_;
+    // Raised by each search, cancel and replay: a replay still reading the store shows nothing once it moved.
+    std::uint64_t resultsTurn_ = 0;
     DisposeBag disposeBag_;
 };
 

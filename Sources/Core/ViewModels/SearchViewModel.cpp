@@ -1,6 +1,7 @@
 #include "SearchViewModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,9 @@ namespace vireloom {
 std::vector<MessageModel> searchHistory;
 
 namespace {
+
+// How many times a search's reply has replaced the results; main queue only.
+std::uint64_t searchReplies = 0;
 
 template <class T>
 std::string printed(const T& value) {
@@ -132,6 +136,7 @@ Observable<SearchResultList> SearchViewModel::searchBooks(const std::string& tex
                 }
                 const SearchResultList books(std::move(reply->books));
                 self->modelManager.searchResultPublisher.accept(books);
+                ++searchReplies;
                 if (!reply->text) {
                     Console::log("Failed to encode: invalid text");
                     e.onError(AppError{"", -1, "Failed to encode"});
@@ -208,17 +213,20 @@ Observable<SearchResultList> SearchViewModel::fetchSuggestedBooks(const std::vec
     });
 }
 
-void SearchViewModel::seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books) {
-    auto messages = categoryMessages(category);
-    auto pageText = encodeJsonText(books);
-    if (!pageText) {
-        Console::log("Failed to encode: invalid text");
-        return;
-    }
-    messages.push_back({"system", *pageText});
-    auto apply = [messages] { searchHistory = messages; };
-    if (sharedSchedulers().main->isCurrentThread()) apply();
-    else sharedSchedulers().main->schedule(apply);
+void SearchViewModel::seedSearchHistory(const std::string& category, SearchResultList books) {
+    // The list may hold tens of thousands of books.
+    sharedSchedulers().background->schedule(
+        [messages = categoryMessages(category), books = std::move(books), seenReplies = searchReplies]() mutable {
+            auto pageText = encodeJsonText(books);
+            if (!pageText) {
+                Console::log("Failed to encode: invalid text");
+                return;
+            }
+            messages.push_back({"system", std::move(*pageText)});
+            sharedSchedulers().main->schedule([messages = std::move(messages), seenReplies]() mutable {
+                if (searchReplies == seenReplies) searchHistory = std::move(messages);
+            });
+        });
 }
 
 Observable<BookLanguageModel> SearchViewModel::fetchBookDetail(const BookSearchModel& book) {

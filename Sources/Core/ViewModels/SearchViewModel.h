@@ -44,7 +44,11 @@ public:
     Observable<SearchResultList> loadMoreBooks();
     // Emits the suggested books once they are stored and published.
     Observable<SearchResultList> fetchSuggestedBooks(const std::vector<std::string>& titles);
-    void seedSearchHistory(const std::string& category, const std::vector<BookSearchModel>& books);
+    // Sets the conversation to the category's search answered with `books`, so that load more continues
+    // it. Main queue only. The books are written out on the background queue (behind what is queued
+    // there, and before a load more's request that comes later) and the conversation is set on main, unless
+    // a search's reply has replaced the results since: a late seed never overwrites a later search.
+    void seedSearchHistory(const std::string& category, SearchResultList books);
     Observable<BookLanguageModel> fetchBookDetail(const BookSearchModel& book);
     // Emits the empty text once the summary is stored in the library.
     Observable<std::string> summarizeChapter(const std::string& bookId, const std::string& chapterId);
