@@ -399,3 +399,39 @@ TEST(StoreReplacement, AnEmptyStoreBesideALibrarySetAsideEarlierTakesItInOnce) {
         EXPECT_TRUE(asideFiles() == asideBytes) << "the set-aside file was changed";
     }
 }
+
+// Taking in a set-aside library killed before any one of its file-changing calls, in turn: the next
+// start shows every book to a returning user and says where they came from, and the set-aside file
+// and log are as they were.
+TEST(StoreReplacement, AKillWhileAnEmptyStoreTakesInASetAsideLibraryLosesNothing) {
+    test::TestEnvironment env;
+    const fs::path fixture = env.home / "fixture";
+    const auto books = storeLeftByAnEarlierReplacement(fixture, true, [](const fs::path&) {});
+    const std::string aside = "settings.damaged-1700000000.sqlite";
+    const std::string damaged = test::fileBytes(fixture / aside), log = test::fileBytes(fixture / (aside + "-wal"));
+
+    const fs::path counted = env.home / "counted";
+    fs::copy(fixture, counted);
+    const int points = openInChild(counted / "settings.sqlite", 0);
+    ASSERT_GE(points, 5) << "taking in the set-aside library is a replacement with its kill points";
+    for (int k = 1; k <= points; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(points));
+        const fs::path folder = env.home / ("kill-" + std::to_string(k));
+        fs::copy(fixture, folder);
+        ASSERT_EQ(openInChild(folder / "settings.sqlite", k), -1);
+
+        UserDefaultService settings(folder);
+        if (k < points) {
+            const auto report = settings.keyValueStore().openingReport();
+            EXPECT_EQ(report.opening, KeyValueStore::Opening::setAside);
+            EXPECT_EQ(report.setAsideFile, folder / aside);
+        }
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+        EXPECT_TRUE(test::fileBytes(folder / aside) == damaged) << "the set-aside file was changed";
+        EXPECT_TRUE(test::fileBytes(folder / (aside + "-wal")) == log) << "the set-aside log was changed";
+        for (const auto& name : names(folder))
+            EXPECT_TRUE(name == "tmp" || name.starts_with("settings.sqlite") || name.starts_with(aside)) << name;
+    }
+    std::cout << "[ sweep    ] " << points << " kill points\n";
+}

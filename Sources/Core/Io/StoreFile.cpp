@@ -369,14 +369,18 @@ sqlite3* StoreFile::carryAside(sqlite3* db) {
     const bool logged = fs::file_size(aside.string() + "-wal", ec) > 0 && !ec;
     const std::string name = logged ? aside.string() : "file:" + uriPath(aside) + "?mode=ro&immutable=1";
     const int flags = logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    sqlite3* old = nullptr;
     Rows rows;
-    if (sqlite3_open_v2(name.c_str(), &old, flags | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
+    if (sqlite3* old = connect(name, flags)) {
         sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (sqlite3_exec(old, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=1", nullptr, nullptr, nullptr) == SQLITE_OK)
             rows = salvage(old);
+        release(old);
     }
-    sqlite3_close_v2(old);
+    if (stopped()) {
+        release(db);
+        state_ = State::failed;
+        return nullptr;
+    }
     if (rows.records.empty() && rows.entries.empty()) return settled(db, State::open);
     report(file_.string() + " is empty and " + aside.string() + " holds a library; it is carried into a new store");
     release(db);
