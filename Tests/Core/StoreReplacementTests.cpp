@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -39,7 +40,7 @@ void run(sqlite3* db, const std::string& sql) {
 // The library a returning user left: 13 books, then 3 more and a changed title committed to the log
 // and not yet copied into the file, whose pages fail the open check in a table of no interest (so every
 // row can still be read). Returns the books as last committed.
-std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder) {
+std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, bool inTheLog = true) {
     std::vector<BookModel> books;
     for (int i = 0; i < 13; ++i) books.push_back(book(i));
     {
@@ -70,10 +71,35 @@ std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    if (!inTheLog) {
+        sqlite3_open(file.c_str(), &db);
+        run(db, "SELECT count(*) FROM books");
+        sqlite3_close(db);  // the log copied into the file, and removed
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    }
 
     std::string bytes = test::fileBytes(file);
     for (std::size_t i = 0; i < 12; ++i) bytes[(page - 1) * 4096 + i] = static_cast<char>(0xEE);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return books;
+}
+
+// What a replacement by the app's earlier versions left when it was stopped before the rows were
+// carried: the damaged library (see above) renamed aside with its log, and under the live name a new
+// store the store code made, with what `live` puts in it (in the folder it is given; nothing, for the
+// store those versions made). Returns the books of the library set aside.
+std::vector<BookModel> storeLeftByAnEarlierReplacement(const fs::path& folder, bool inTheLog,
+                                                       const std::function<void(const fs::path&)>& live) {
+    const auto books = damagedStoreWithCommitsInTheLog(folder, inTheLog);
+    const fs::path file = folder / "settings.sqlite", aside = folder / "settings.damaged-1700000000.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (fs::exists(file.string() + suffix)) fs::rename(file.string() + suffix, aside.string() + suffix);
+    const fs::path made = folder / "made";
+    KeyValueStore{made / "settings.sqlite"};
+    live(made);
+    for (const auto& entry : fs::directory_iterator(made))
+        if (entry.path().filename().string().starts_with("settings.sqlite")) fs::rename(entry.path(), folder / entry.path().filename());
+    fs::remove_all(made);
     return books;
 }
 
@@ -294,4 +320,118 @@ TEST(StoreReplacement, TheNoticeReadWhileDamageIsHandledIsBeforeOrAfterIt) {
     told.erase("(none)");
     told.erase(after);
     EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+}
+
+// An empty store beside a library an earlier version set aside and never carried: the next start
+// carries every book into the live store, once, and leaves the set-aside file as it was. A store that
+// holds anything of the person's, or a set-aside file that gives nothing, is left as it is.
+TEST(StoreReplacement, AnEmptyStoreBesideALibrarySetAsideEarlierTakesItInOnce) {
+    struct Case {
+        const char* name;
+        bool inTheLog;
+        std::function<void(const fs::path&)> live;
+        bool carried;
+        std::vector<BookModel> liveBooks = {};
+        bool unreadable = false;  // the set-aside file is no database at all
+    };
+    auto nothing = [](const fs::path&) {};
+    const std::vector<Case> cases = {
+        {"empty, commits in the set-aside log", true, nothing, true},
+        {"empty, all in the set-aside file", false, nothing, true},
+        {"one setting", true, [](const fs::path& f) { ASSERT_TRUE(UserDefaultService(f).setCountryId("de")); }, false},
+        {"one book", true, [](const fs::path& f) { ASSERT_TRUE(UserDefaultService(f).setLibrary({book(99)})); }, false, {book(99)}},
+        {"empty, set-aside file unreadable", false, nothing, false, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        const auto books = storeLeftByAnEarlierReplacement(env.home, c.inTheLog, c.live);
+        const fs::path aside = env.home / "settings.damaged-1700000000.sqlite";
+        if (c.unreadable) std::ofstream(aside, std::ios::binary | std::ios::trunc) << "not a database" << std::string(5000, 'x');
+        // The set-aside file with its log and index, as they were.
+        auto asideFiles = [&] {
+            std::map<std::string, std::string> out;
+            for (const char* suffix : {"", "-wal", "-shm"})
+                if (fs::exists(aside.string() + suffix)) out.emplace(suffix, test::fileBytes(aside.string() + suffix));
+            return out;
+        };
+        const auto asideBytes = asideFiles();
+        const auto before = names(env.home);
+        std::set<std::string> asideBefore;
+        for (const auto& name : before)
+            if (!name.starts_with("settings.sqlite")) asideBefore.insert(name);
+        const std::string liveBytes = test::fileBytes(env.home / "settings.sqlite");
+        {
+            UserDefaultService settings(env.home);
+            const auto report = settings.keyValueStore().openingReport();
+            if (c.carried) {
+                EXPECT_EQ(report.opening, KeyValueStore::Opening::setAside);
+                EXPECT_EQ(report.setAsideFile, aside);
+                EXPECT_EQ(settings.library(), books);
+                EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+                EXPECT_EQ(settings.countryId(), "fr");
+                const auto notice = settings.openingNotice(0).value_or(StoreNoticeText{}).text();
+                EXPECT_NE(notice.find("Your library was damaged."), std::string::npos) << notice;
+                EXPECT_NE(notice.find("Carried into it: 16 books and "), std::string::npos) << notice;
+                EXPECT_NE(notice.find("kept as " + aside.string()), std::string::npos) << notice;
+            } else {
+                EXPECT_EQ(report.opening, KeyValueStore::Opening::opened);
+                EXPECT_EQ(settings.library(), c.liveBooks);
+                EXPECT_EQ(settings.openingNotice(0), std::nullopt);
+            }
+        }
+        if (!c.carried) {
+            EXPECT_EQ(names(env.home), before);
+            EXPECT_TRUE(test::fileBytes(env.home / "settings.sqlite") == liveBytes) << "the live store was changed";
+        }
+        EXPECT_TRUE(asideFiles() == asideBytes) << "the set-aside file was changed";
+        auto setAside = [&] {
+            std::set<std::string> out;
+            for (const auto& name : names(env.home))
+                if (!name.starts_with("settings.sqlite")) out.insert(name);
+            return out;
+        };
+        EXPECT_EQ(setAside(), asideBefore) << "nothing is added beside what was set aside";
+        // Once: the next start finds the library in the live store and has nothing to tell.
+        UserDefaultService again(env.home);
+        EXPECT_EQ(again.keyValueStore().opening(), KeyValueStore::Opening::opened);
+        EXPECT_EQ(again.library(), c.carried ? books : c.liveBooks);
+        EXPECT_TRUE(asideFiles() == asideBytes) << "the set-aside file was changed";
+    }
+}
+
+// Taking in a set-aside library killed before any one of its file-changing calls, in turn: the next
+// start shows every book to a returning user and says where they came from, and the set-aside file
+// and log are as they were.
+TEST(StoreReplacement, AKillWhileAnEmptyStoreTakesInASetAsideLibraryLosesNothing) {
+    test::TestEnvironment env;
+    const fs::path fixture = env.home / "fixture";
+    const auto books = storeLeftByAnEarlierReplacement(fixture, true, [](const fs::path&) {});
+    const std::string aside = "settings.damaged-1700000000.sqlite";
+    const std::string damaged = test::fileBytes(fixture / aside), log = test::fileBytes(fixture / (aside + "-wal"));
+
+    const fs::path counted = env.home / "counted";
+    fs::copy(fixture, counted);
+    const int points = openInChild(counted / "settings.sqlite", 0);
+    ASSERT_GE(points, 5) << "taking in the set-aside library is a replacement with its kill points";
+    for (int k = 1; k <= points; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(points));
+        const fs::path folder = env.home / ("kill-" + std::to_string(k));
+        fs::copy(fixture, folder);
+        ASSERT_EQ(openInChild(folder / "settings.sqlite", k), -1);
+
+        UserDefaultService settings(folder);
+        if (k < points) {
+            const auto report = settings.keyValueStore().openingReport();
+            EXPECT_EQ(report.opening, KeyValueStore::Opening::setAside);
+            EXPECT_EQ(report.setAsideFile, folder / aside);
+        }
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+        EXPECT_TRUE(test::fileBytes(folder / aside) == damaged) << "the set-aside file was changed";
+        EXPECT_TRUE(test::fileBytes(folder / (aside + "-wal")) == log) << "the set-aside log was changed";
+        for (const auto& name : names(folder))
+            EXPECT_TRUE(name == "tmp" || name.starts_with("settings.sqlite") || name.starts_with(aside)) << name;
+    }
+    std::cout << "[ sweep    ] " << points << " kill points\n";
 }

@@ -113,6 +113,10 @@ void KeyValueStore::open() {
             };
             carried_.records = count("SELECT count(*) FROM books");
             carried_.entries = count("SELECT count(*) FROM settings_values");
+        } else if (auto rows = life_.takeRows()) {
+            // An empty store took in what a damaged file set aside earlier still gave.
+            opening_ = Opening::setAside;
+            carried_ = {rows->records.size(), rows->entries.size(), rows->recordsLost, rows->partly, false};
         }
         restrictFiles();
         filesRestricted_ = true;

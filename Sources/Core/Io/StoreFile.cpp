@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -28,6 +29,8 @@ constexpr const char* bothTables = "SELECT count(*) FROM settings_values; SELECT
 // The names a replacement works under, beside the live file.
 constexpr const char* buildingName = "replacing";
 constexpr const char* readyName = "replaced";
+// A replacement of an empty store by the rows of the file set aside under the same tag, when ready.
+constexpr const char* refilledName = "refilled";
 constexpr const char* asideName = "damaged";
 
 std::string_view columnView(sqlite3_stmt* stmt, int column) {
@@ -181,7 +184,7 @@ sqlite3* StoreFile::open() {
     }
     // Nothing is written before SQLite has read the file whole (its log replayed) and checked it.
     const Check checked = check(db);
-    if (checked == Check::whole && prepareForWriting(db)) return settled(db, State::open);
+    if (checked == Check::whole && prepareForWriting(db)) return empty(db) ? carryAside(db) : settled(db, State::open);
     if (checked == Check::damaged) return salvaged(db);
     const auto kind = causeOf(db);
     // A file another connection holds is not one this app can read some other way.
@@ -317,7 +320,7 @@ StoreFile::Rows StoreFile::salvage(sqlite3* db) {
 std::string StoreFile::freeTag() const {
     const std::string stamp = std::to_string(static_cast<long long>(std::floor(appClock().now())));
     auto taken = [&](const std::string& tag) {
-        for (const char* what : {asideName, buildingName, readyName})
+        for (const char* what : {asideName, buildingName, readyName, refilledName})
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
                 if (present(named(what, tag).string() + suffix)) return true;
         return false;
@@ -327,9 +330,78 @@ std::string StoreFile::freeTag() const {
     return tag;
 }
 
-sqlite3* StoreFile::replace(const Rows& rows) {
-    const std::string tag = freeTag();
-    const fs::path building = named(buildingName, tag), ready = named(readyName, tag);
+bool StoreFile::empty(sqlite3* db) {
+    // Only the two tables, both without a row: a store nobody has written to yet.
+    Query rows(db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('settings_values', 'books'))"
+                   " + EXISTS (SELECT 1 FROM settings_values) + EXISTS (SELECT 1 FROM books)");
+    return rows.stmt && sqlite3_step(rows.stmt) == SQLITE_ROW && sqlite3_column_int64(rows.stmt, 0) == 0;
+}
+
+std::optional<std::string> StoreFile::newestAside() const {
+    // "<stem>.damaged-<seconds>[-<n>]<extension>": the newest by its seconds, then its number.
+    const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+    const std::string prefix = file_.stem().string() + "." + asideName + "-", extension = file_.extension().string();
+    std::optional<std::pair<std::pair<long long, long long>, std::string>> newest;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(extension) || name.size() <= prefix.size() + extension.size()) continue;
+        const std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        long long seconds = 0, n = 1;
+        char rest = 0;
+        const int read = std::sscanf(tag.c_str(), "%lld-%lld%c", &seconds, &n, &rest);
+        if (read < 1 || read > 2 || tag.find_first_not_of("0123456789-") != std::string::npos) continue;
+        if (!newest || std::pair(seconds, n) > newest->first) newest.emplace(std::pair(seconds, n), tag);
+    }
+    if (!newest) return std::nullopt;
+    return newest->second;
+}
+
+sqlite3* StoreFile::carryAside(sqlite3* db) {
+    const auto tag = newestAside();
+    if (!tag) return settled(db, State::open);
+    const fs::path aside = named(asideName, *tag);
+    // Read without a change to it or beside it. With commits in its log, by a connection that holds the
+    // file alone: the log is read into memory, no index is made beside it, nothing is written and
+    // nothing copied back at close. Without, as a file that does not change (SQLite would otherwise
+    // make an empty log beside it).
+    std::error_code ec;
+    const bool logged = fs::file_size(aside.string() + "-wal", ec) > 0 && !ec;
+    const std::string name = logged ? aside.string() : "file:" + uriPath(aside) + "?mode=ro&immutable=1";
+    const int flags = logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    Rows rows;
+    if (sqlite3* old = connect(name, flags)) {
+        sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_exec(old, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=1", nullptr, nullptr, nullptr) == SQLITE_OK)
+            rows = salvage(old);
+        release(old);
+    }
+    if (stopped()) {
+        release(db);
+        state_ = State::failed;
+        return nullptr;
+    }
+    if (rows.records.empty() && rows.entries.empty()) return settled(db, State::open);
+    report(file_.string() + " is empty and " + aside.string() + " holds a library; it is carried into a new store");
+    release(db);
+    if (sqlite3* replaced = replace(rows, *tag)) {
+        rows_ = std::move(rows);
+        return replaced;
+    }
+    if (stopped()) {
+        state_ = State::failed;
+        return nullptr;
+    }
+    // The empty store is where it was: it opens as it would have.
+    return openForWriting();
+}
+
+sqlite3* StoreFile::replace(const Rows& rows, const std::string& asideTag) {
+    // Refilling an empty store works under the tag of the file its rows came from, so that a start
+    // that finds it ready knows that file.
+    const bool refill = !asideTag.empty();
+    const std::string tag = refill ? asideTag : freeTag();
+    const fs::path building = named(buildingName, tag), ready = named(refill ? refilledName : readyName, tag);
     state_ = State::building;
     if (stopped() || !build(building, rows)) {
         abandon(building);
@@ -344,7 +416,7 @@ sqlite3* StoreFile::replace(const Rows& rows) {
         return nullptr;
     }
     state_ = State::ready;
-    if (!finish(tag)) {
+    if (!finish(tag, refill)) {
         // The live file is where it was or the new one is in; the next start finishes either way.
         cause_ = kindOfErrno();
         state_ = State::damaged;
@@ -413,14 +485,15 @@ void StoreFile::abandon(const fs::path& building) {
     state_ = State::damaged;
 }
 
-bool StoreFile::finish(const std::string& tag) {
+bool StoreFile::finish(const std::string& tag, bool refill) {
     // The damaged file first, then its log and index, each under a second name: the live names still
     // hold them all until the new store is ready to take their place. Nothing already there is replaced.
+    // An empty store refilled from the file set aside under the tag has nothing to keep.
     const fs::path aside = named(asideName, tag), folder = file_.parent_path();
     state_ = State::settingAside;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const fs::path live = file_.string() + suffix;
-        if (present(live) && !ops_.keep(live, aside.string() + suffix)) {
+        if (!refill && present(live) && !ops_.keep(live, aside.string() + suffix)) {
             report("cannot keep the damaged " + live.string() + ": " + std::strerror(errno));
             return false;
         }
@@ -429,31 +502,35 @@ bool StoreFile::finish(const std::string& tag) {
     // The log must go before the new store comes in, or SQLite would read it as the new store's.
     if (!ops_.remove(file_.string() + "-wal") || !ops_.remove(file_.string() + "-shm")) return false;
     state_ = State::movingIn;
-    if (!ops_.rename(named(readyName, tag), file_) || !ops_.syncFolder(folder)) return false;
+    if (!ops_.rename(named(refill ? refilledName : readyName, tag), file_) || !ops_.syncFolder(folder)) return false;
     setAsideFile_ = aside;
-    Console::log("Settings store error: the damaged store was kept as " + aside.string() + "; a new one is made");
+    Console::log("Settings store error: " + (refill ? "what " + aside.string() + " still gave is in a new store"
+                                                    : "the damaged store was kept as " + aside.string() + "; a new one is made"));
     return true;
 }
 
 void StoreFile::recover() {
-    // A replacement a stopped process left: half built, it is made again from the damaged file; ready,
-    // it is finished.
+    // A replacement a stopped process left: half built, it is made again from the damaged file (or the
+    // file set aside); ready, it is finished.
     const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-    const std::string building = file_.stem().string() + "." + buildingName + "-";
-    const std::string ready = file_.stem().string() + "." + readyName + "-", extension = file_.extension().string();
-    std::vector<std::string> leftover, tags;
+    const std::string building = file_.stem().string() + "." + buildingName + "-", extension = file_.extension().string();
+    std::vector<std::string> leftover;
+    std::vector<std::pair<std::string, bool>> tags;  // (tag, refilling an empty store)
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with(building)) leftover.push_back(name);
-        else if (name.starts_with(ready) && name.ends_with(extension) && name.size() > ready.size() + extension.size())
-            tags.push_back(name.substr(ready.size(), name.size() - ready.size() - extension.size()));
+        for (const char* what : {readyName, refilledName}) {
+            const std::string ready = file_.stem().string() + "." + what + "-";
+            if (name.starts_with(ready) && name.ends_with(extension) && name.size() > ready.size() + extension.size())
+                tags.emplace_back(name.substr(ready.size(), name.size() - ready.size() - extension.size()), what == refilledName);
+        }
     }
     for (const auto& name : leftover) ops_.remove(folder / name);
     std::sort(tags.begin(), tags.end());
     if (tags.empty()) return;
     report("a replacement of " + file_.string() + " was left unfinished; it is finished now");
-    if (finish(tags.back())) finishedAtStart_ = true;
+    if (finish(tags.back().first, tags.back().second)) finishedAtStart_ = true;
 }
 
 }  // namespace vireloom

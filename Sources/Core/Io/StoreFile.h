@@ -22,6 +22,7 @@ class StoreFileOps;
 //
 //   checking -> open | readOnly | damaged | failed
 //   damaged  -> building -> ready -> settingAside -> movingIn -> open
+//   open, empty, a damaged file set aside earlier -> building -> ready (refilled) -> movingIn -> open
 //            (a replacement that cannot be built or moved in leaves the damaged file where it was)
 //
 // A start first finishes a replacement a stopped process left ready, and removes one it left half
@@ -61,7 +62,10 @@ public:
 
     // Finishes a half-made replacement, then opens and checks the file (made when missing). Returns the
     // connection when open (read and written) or readOnly; null otherwise: when damaged, takeRows() holds
-    // what the file still gave. The connection is the caller's to close.
+    // what the file still gave. A store that opens whole but empty beside a damaged file set aside
+    // earlier (what a replacement stopped before its rows were carried leaves) is replaced by one
+    // with what that file still gives, the file left as it is: open, and takeRows() holds what was
+    // carried. The connection is the caller's to close.
     sqlite3* open();
     std::optional<Rows> takeRows();
 
@@ -76,8 +80,10 @@ public:
     // Builds a new store with `rows` beside the damaged file (closed by now), makes it durable, sets the
     // damaged file aside with its log and index, and moves the new one in. Returns the new store open for
     // writing; null when it could not be done (damaged: the damaged file is where it was; cause() says
-    // why), or when the opening was stopped.
-    sqlite3* replace(const Rows& rows);
+    // why), or when the opening was stopped. With `asideTag`, the rows came from the file set aside
+    // earlier under that tag and the live file is an empty store: it is not kept, and that file is
+    // the set-aside one.
+    sqlite3* replace(const Rows& rows, const std::string& asideTag = {});
 
     // A connection for writing over the file that was opened read-only on a full disk; null while it
     // cannot be made. The read-only connection must be closed first (it may hold the file alone).
@@ -100,7 +106,13 @@ private:
     // Closes a connection of the opening without a checkpoint (what it read stays as it was).
     void release(sqlite3* db);
     void recover();
-    bool finish(const std::string& tag);
+    bool finish(const std::string& tag, bool refill = false);
+    static bool empty(sqlite3* db);
+    // The tag of the newest damaged file set aside beside the live one.
+    std::optional<std::string> newestAside() const;
+    // The open store `db`, empty, replaced by one with the rows of the newest file set aside, when any
+    // can be read; the store as it is otherwise.
+    sqlite3* carryAside(sqlite3* db);
     bool build(const std::filesystem::path& building, const Rows& rows);
     void abandon(const std::filesystem::path& building);
     std::string freeTag() const;
