@@ -16,6 +16,12 @@ namespace {
 constexpr const char* kWholeText = "vireloomWholeText";
 constexpr const char* kShortened = "vireloomShortenedText";
 
+// The gaps between words; compiled once, as every fit asks for them at each size it tries.
+const QRegularExpression& spaces() {
+    static const QRegularExpression pattern("\\s+");
+    return pattern;
+}
+
 // Where the lines of `text` start when it is wrapped between words at `width`; at most `most` lines
 // are laid out. A word wider than the line keeps a line of its own and runs past its end.
 std::vector<int> lineStarts(const QFont& font, const QString& text, int width, int most) {
@@ -41,7 +47,7 @@ std::vector<int> lineStarts(const QFont& font, const QString& text, int width, i
 qreal widestWord(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);
     qreal widest = 0;
-    for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    for (const QString& word : text.split(spaces(), Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
 }
@@ -76,7 +82,7 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
         // A shortened text keeps at least the first word of its last line, followed by the ellipsis.
         if (lines > 0 && taken > lines) {
             const QString lastWord =
-                text.mid(starts[lines - 1]).section(QRegularExpression("\\s+"), 0, 0, QString::SectionSkipEmpty);
+                text.mid(starts[lines - 1]).section(spaces(), 0, 0, QString::SectionSkipEmpty);
             if (QFontMetricsF(font).horizontalAdvance(lastWord + QChar(0x2026)) > width) return true;
         }
         return (shrinks && taken > lines) || (height >= 0 && linesHeight(font, std::min(taken, lines)) > height);

@@ -29,12 +29,21 @@ void LineLimitedLabel::setBaseFont(const QFont& font) {
 }
 
 void LineLimitedLabel::fit(int width, int height) {
-    const QFont fitted = fittedFont(baseFont_, text(), width, maximumLines_, shrinksToLines_, height);
+    const QString shown = text();
+    if (lastFit_ && lastFit_->width == width && lastFit_->height == height && lastFit_->shrinks == shrinksToLines_ &&
+        lastFit_->text == shown && lastFit_->base == baseFont_ && lastFit_->fitted == font())
+        return;
+    const QFont fitted = fittedFont(baseFont_, shown, width, maximumLines_, shrinksToLines_, height);
     if (fitted != font()) setFont(fitted);
+    lastFit_ = Fit{baseFont_, shown, width, height, shrinksToLines_, fitted};
 }
 
 QStringList LineLimitedLabel::visibleLines(int width) const {
-    return fittedLines(font(), text(), width < 0 ? this->width() : width, maximumLines_);
+    if (width < 0) width = this->width();
+    const QString shown = text();
+    if (!lastLines_ || lastLines_->width != width || lastLines_->text != shown || lastLines_->font != font())
+        lastLines_ = Lines{font(), shown, width, fittedLines(font(), shown, width, maximumLines_)};
+    return lastLines_->lines;
 }
 
 int LineLimitedLabel::heightForWidth(int width) const {

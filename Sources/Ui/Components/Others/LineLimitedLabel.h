@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QStringList>
+#include <optional>
 
 #include "Extensions/AppFonts.h"
 
@@ -36,9 +37,28 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the last fit was asked and gave, and the lines last laid out: a cell laid out again at the
+    // same size, or painted, does not measure its text again.
+    struct Fit {
+        QFont base;
+        QString text;
+        int width = 0;
+        int height = 0;
+        bool shrinks = false;
+        QFont fitted;
+    };
+    struct Lines {
+        QFont font;
+        QString text;
+        int width = 0;
+        QStringList lines;
+    };
+
     int maximumLines_;
     QFont baseFont_;
     bool shrinksToLines_ = false;
+    std::optional<Fit> lastFit_;
+    mutable std::optional<Lines> lastLines_;
 };
 
 }  // namespace vireloom
