@@ -7,7 +7,6 @@
 #include "Bases/BaseViewController.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Framework/Window.h"
-#include "Io/KeyValueStore.h"
 #include "Io/StoreResult.h"
 #include "Network/ChatTransport.h"
 #include "Rx/SharedSchedulers.h"
