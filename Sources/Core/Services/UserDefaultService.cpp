@@ -259,7 +259,14 @@ void UserDefaultService::flushLibraryWrites() const {
 
 std::optional<StoreNoticeText> UserDefaultService::openingNotice(std::size_t booksSetAside,
                                                                 std::size_t booksUnmoved) const {
-    return noticeFor(store_.openingReport(), booksSetAside, booksUnmoved);
+    const auto report = store_.openingReport();
+    auto notice = noticeFor(report, booksSetAside, booksUnmoved);
+    if (notice && report.opening == KeyValueStore::Opening::setAside) {
+        // Handed out to be shown: the record the replacement left for it is cleared, off the caller's thread.
+        auto& self = const_cast<UserDefaultService&>(*this);
+        self.enqueueLibraryWrite([&self] { self.store_.noticeShown(); });
+    }
+    return notice;
 }
 
 std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore::OpeningReport& report,
