@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Io/KeyValueStore.h"
+#include "Io/OpeningStop.h"
 #include "Io/StoreFileOps.h"
 #include "Models/JsonCoding.h"
 #include "Services/UserDefaultService.h"
@@ -41,9 +42,9 @@ void run(sqlite3* db, const std::string& sql) {
 // The library a returning user left: 13 books, then 3 more and a changed title committed to the log
 // and not yet copied into the file, whose pages fail the open check in a table of no interest (so every
 // row can still be read). Returns the books as last committed.
-std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, bool inTheLog = true) {
+std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, bool inTheLog = true, int count = 13) {
     std::vector<BookModel> books;
-    for (int i = 0; i < 13; ++i) books.push_back(book(i));
+    for (int i = 0; i < count; ++i) books.push_back(book(i));
     {
         UserDefaultService settings(folder);
         EXPECT_TRUE(settings.setLibrary(books));
@@ -63,7 +64,7 @@ std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, b
 
     sqlite3_open(file.c_str(), &db);
     run(db, "PRAGMA wal_autocheckpoint=0");
-    for (int i = 13; i < 16; ++i) {
+    for (int i = count; i < count + 3; ++i) {
         books.push_back(book(i));
         EXPECT_TRUE(test::putBookRow(db, books.back()));
     }
@@ -312,6 +313,45 @@ TEST(StoreReplacement, AMoveInThatFailsTwiceInARowLosesNoBook) {
     EXPECT_FALSE(roomAgain.isFirstOpen());
     for (const auto& name : names(env.home))
         EXPECT_TRUE(name == "tmp" || name.starts_with("settings.sqlite") || name.starts_with("settings.damaged-")) << "left over: " << name;
+}
+
+// A stop (the app closing) while the opening checks a large store, or reads what a damaged one still
+// gives, ends it within a few reads of the file, with no lock to wait for: the check under way is
+// interrupted, and the reading asks at each row. Nothing is changed.
+TEST(StoreReplacement, AStopWhileALargeStoreIsCheckedOrSalvagedEndsItWithinAFewReads) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "stopped while it reads the damaged store" : "stopped while it checks the store");
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        if (damaged) {
+            damagedStoreWithCommitsInTheLog(env.home, false, 6000);
+        } else {
+            std::vector<BookModel> books;
+            for (int i = 0; i < 6000; ++i) books.push_back(book(i));
+            ASSERT_TRUE(UserDefaultService(env.home).setLibrary(books));
+        }
+        const auto before = names(env.home);
+        const std::string bytes = test::fileBytes(file);
+        const long long pages = static_cast<long long>(fs::file_size(file) / 4096);
+        auto stop = std::make_shared<OpeningStop>();
+        test::ConsoleCapture console;
+        long long stoppedAt = 0;
+        test::FileReads reads([&](long long count) {
+            const bool now = damaged ? console.contains("fails the database check") : count == pages / 4;
+            if (now && stoppedAt == 0) {
+                stoppedAt = count;
+                stop->stop();
+            }
+        });
+        {
+            KeyValueStore store(file, {}, StoreFileOps::standard(), stop);
+            EXPECT_FALSE(store.isOpen());
+        }
+        ASSERT_GT(stoppedAt, 0);
+        EXPECT_LT(reads.count() - stoppedAt, 32) << "of " << pages << " pages, read from read " << stoppedAt;
+        for (const auto& name : names(env.home)) EXPECT_TRUE(before.contains(name) || name.starts_with("settings.sqlite-")) << name;
+        EXPECT_TRUE(test::fileBytes(file) == bytes);
+    }
 }
 
 // Damage found on a disk with no room for a new store: nothing of the library is dropped, the notice
