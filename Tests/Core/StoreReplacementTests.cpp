@@ -555,6 +555,40 @@ TEST(StoreReplacement, AnEmptyStoreBesideALibrarySetAsideEarlierTakesItInOnce) {
     }
 }
 
+// An empty store beside a library an earlier version set aside, on a disk too full to take it in: the
+// set-aside books show, read-only, with a notice that says so (not a first launch), and the launch's
+// writes are held rather than make the empty store one that holds something. The next start with
+// room takes the library in.
+TEST(StoreReplacement, ALibrarySetAsideEarlierShowsOnAFullDiskAndIsTakenInWithRoom) {
+    test::TestEnvironment env;
+    test::FullDisk::install();
+    const auto books = storeLeftByAnEarlierReplacement(env.home, true, [](const fs::path&) {});
+    const fs::path file = env.home / "settings.sqlite", aside = env.home / "settings.damaged-1700000000.sqlite";
+    const std::string live = test::fileBytes(file), asideBytes = test::fileBytes(aside);
+    {
+        test::FullDisk full;
+        UserDefaultService settings(env.home);
+        const auto report = settings.keyValueStore().openingReport();
+        EXPECT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+        EXPECT_EQ(report.readOnlyCause, StoreError::Kind::diskFull);
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+        EXPECT_EQ(settings.countryId(), "fr");
+        const auto notice = settings.openingNotice(0).value_or(StoreNoticeText{}).text();
+        EXPECT_NE(notice.find("set aside as " + aside.string()), std::string::npos) << notice;
+        EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
+        const auto write = settings.setIsFirstLaunch(false);
+        EXPECT_TRUE(!write && write.error()->held);
+    }
+    EXPECT_TRUE(test::fileBytes(file) == live) << "the empty store was written";
+    UserDefaultService roomAgain(env.home);
+    EXPECT_EQ(roomAgain.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(roomAgain.library(), books);
+    EXPECT_FALSE(roomAgain.isFirstOpen());
+    EXPECT_TRUE(test::fileBytes(aside) == asideBytes) << "the set-aside file was changed";
+}
+
 // Taking in a set-aside library killed before any one of its file-changing calls, in turn: the next
 // start shows every book to a returning user and says where they came from, and the set-aside file
 // and log are as they were.
