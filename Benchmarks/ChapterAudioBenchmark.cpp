@@ -233,3 +233,31 @@ BENCHMARK(BM_SeekLongChapterTo45Minutes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// Load a one-minute chapter whose audio is followed by a long run of tags, as the reader does on the
+// main thread: 2 MB of APE tags whose footers give wrong sizes (tags:1), 16,000 Lyrics3v2 tags
+// (tags:2), or none (tags:0, the floor). The run is read once, from the end.
+static void BM_LoadChapterFollowedByTags(benchmark::State& state) {
+    Chapters chapters;
+    auto& player = AudioPlayerService::shared();
+    const fs::path folder = *AudioFileService::shared().audioFolderURL();
+    test::Mp3Layout layout;
+    if (state.range(0) == 1) layout.moreTags = test::apeTagsWithWrongSizes(32'768);
+    if (state.range(0) == 2) layout.moreTags = test::lyrics3Tags(16'000);
+    test::writeLongMp3(folder / "b_tagged", 1, layout);
+    Figures figures;
+    for (auto _ : state) {
+        measure(state, figures, [&] { player.loadAudio(std::string("b_tagged")); });
+        if (!player.isLoaded()) state.SkipWithError("the chapter did not load");
+        player.stopAudio();
+    }
+    figures.report(state);
+}
+BENCHMARK(BM_LoadChapterFollowedByTags)
+    ->ArgName("tags")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);

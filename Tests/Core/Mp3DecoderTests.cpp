@@ -9,6 +9,7 @@
 
 #include "Audio/AudioProbe.h"
 #include "Audio/Mp3Decoder.h"
+#include "Audio/Mpg123Handle.h"
 #include "Io/Bundle.h"
 #include "Support/Core/CoreTest.h"
 #include "Support/Core/LongMp3.h"
@@ -135,4 +136,46 @@ TEST_F(Mp3Decoding, ASeekIsAnsweredBeforeAndAfterTheScan) {
     EXPECT_EQ(decoder->seekIndex().offsets, index.offsets);
     ASSERT_TRUE(decoder->seek(44100 * 19 * 60));
     EXPECT_TRUE(audible());
+}
+
+// However many tags follow the audio, opening the file reads its end once, from the end back: a few
+// reads, each byte of the tags about once. A tag comes off the length shown at once only where its own
+// fields agree with the size it gives, so that length is never shorter than the audio, and where the
+// tags are whole it is within a fifth of the length the scan counts.
+TEST_F(Mp3Decoding, TheTagsAfterTheAudioAreReadOnceFromTheEnd) {
+    struct Case {
+        const char* what;
+        test::Mp3Layout layout;
+        bool withinAFifth;
+    };
+    const std::vector<Case> cases = {
+        {"2 MB of APE tags whose footers give wrong sizes",
+         {.id3v1 = true, .madeRate = 22050, .moreTags = test::apeTagsWithWrongSizes(32'768)}, true},
+        {"16,000 Lyrics3v2 tags", {.id3v1 = true, .madeRate = 22050, .moreTags = test::lyrics3Tags(16'000)}, true},
+        {"an APE tag without a header whose footer gives a possible but wrong size",
+         {.apeBytes = 2'000, .madeRate = 22050, .apeWithoutHeader = true, .apeSizeOff = 100'000}, true},
+        // Nothing vouches for these bytes: they count as audio until the scan.
+        {"2 MB of APE footers announcing headers that are not there",
+         {.madeRate = 22050, .moreTags = test::apeFootersAlone(65'536)}, false},
+    };
+    const long frame = 2 * 576;  // one frame of the file in output frames
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = env.home / "tagged.mp3";
+        ASSERT_GT(test::writeLongMp3(file, 2, c.layout), 0);
+        const long long tags = static_cast<long long>(c.layout.moreTags.size() + c.layout.apeBytes);
+        const auto before = Mpg123Handle::readsOnThisThreadForTesting();
+        auto decoder = Mp3Decoder::open(file, 44100, 2);
+        const auto after = Mpg123Handle::readsOnThisThreadForTesting();
+        ASSERT_TRUE(decoder);
+        EXPECT_LE(after.calls - before.calls, 40);
+        EXPECT_LE(after.bytes - before.bytes, 2 * tags + 512 * 1024);
+        const long first = decoder->length();
+        ASSERT_TRUE(decoder->scan());
+        const long scanned = decoder->length();
+        EXPECT_GE(first, scanned - frame);
+        if (c.withinAFifth) {
+            EXPECT_NEAR(first, scanned, scanned / 5);
+        }
+    }
 }

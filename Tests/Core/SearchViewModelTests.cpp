@@ -13,6 +13,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "ViewModels/SearchViewModel.h"
@@ -167,6 +168,36 @@ TEST_F(SearchFixture, SuggestionsAreStoredAndSeedingPreparesALoadMore) {
     EXPECT_EQ(sent[0], json({{"role", "system"}, {"content", "SC"}}));
     EXPECT_EQ(sent[1], json({{"role", "user"}, {"content", "Category Personal Development (10)"}}));
     EXPECT_EQ(decodeJsonText<std::vector<BookSearchModel>>(sent[2]["content"].get<std::string>()), r.values[0]);
+}
+
+// The search screen asks for a load more on the background queue, and its turn on main may come while
+// the tour's seeded conversation is still being written there: the load more waits for it, continues
+// the seeded conversation, and the seed keeps the load more's question.
+TEST_F(SearchFixture, ALoadMoreWhoseTurnComesWhileTheSeedIsWrittenContinuesTheSeededConversation) {
+    const std::vector<BookSearchModel> books = {{"Seeded", "S", "A", {"c1"}}};
+    reply(kPage);
+    Result<SearchResultList> more;
+    service->loadMoreBooks()
+        .subscribeOn(sharedSchedulers().background)
+        .observeOn(sharedSchedulers().main)
+        .subscribe([&](const SearchResultList& v) { more.values.push_back(v); }, [&](const AppError& e) { more.error = e; },
+                   [&] { more.completed = true; });
+    env.drainQueues();  // its turn on main is queued
+    {
+        test::HeldQueue writing(sharedSchedulers().background);
+        service->seedSearchHistory("Personal Development", SearchResultList(books));
+        env.scheduler->runPending();  // the load more's turn, the seed still being written
+    }
+    ASSERT_TRUE(env.runUntil([&] { return more.ended(); })) << console.text();
+    ASSERT_EQ(backend.requests("/api/v1/chat").size(), 1u);
+    const auto sent = sentBody(0)["messages"];
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[1], json({{"role", "user"}, {"content", "Category Personal Development (10)"}}));
+    EXPECT_EQ(decodeJsonText<std::vector<BookSearchModel>>(sent[2]["content"].get<std::string>()), books);
+    EXPECT_EQ(sent[3], json({{"role", "user"}, {"content", "More 10"}}));
+    ASSERT_EQ(searchHistory.size(), 5u);
+    EXPECT_EQ(searchHistory[3].content, "More 10");
+    EXPECT_EQ(searchHistory[4].role, "system");
 }
 
 // A reply may hold tens of thousands of suggestions: the stream, the state store and the screens share

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "Components/Others/LabelFitting.h"
 #include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/MiniPlayerView.h"
 #include "Extensions/Palette.h"
@@ -22,6 +23,7 @@
 #include "Views/Home/BookHomeCell.h"
 #include "Views/Home/BookShelfView.h"
 #include "Views/Library/LibraryView.h"
+#include "Views/Overview/ThumbBookSumarizeView.h"
 #include "Views/Search/AiSearchView.h"
 #include "Views/Search/BookCell.h"
 #include "Views/Search/BookSearchCell.h"
@@ -189,4 +191,57 @@ TEST_F(CoverTextFitting, EveryCoverShowsLongWordsWholeAndEndsALongAuthorInAnElli
             test::saveGalleryShot(made[i].get(), QString("Cover-long-titles-%1-%2").arg(surface.name).arg(i).replace(' ', '-'),
                                   colorCream());
     }
+}
+
+// A cover text's size is found by halving the sizes between the label's own and half of it, and comes
+// out as stepping down one pixel at a time gave it: the first size from the top at which the text fits
+// (a fit from that size keeps it), half when none does; also where a shortened text's last line starts
+// with a long word at some sizes only, so that a smaller size fits where a larger one does not.
+TEST_F(CoverTextFitting, ACoverTextTakesTheLargestSizeAtWhichItFits) {
+    const QStringList titles{"Freakonomics", "Superintelligence", "Thinking, Fast and Slow", "Sapiens",
+                             "The Seven Habits of Highly Effective People", "Atomic Habits",
+                             "Zen and the Art of Motorcycle Maintenance: An Inquiry into Values",
+                             "Incomprehensibilities Notwithstanding", "A Brief History of Time",
+                             "The Hitchhiker's Guide to the Galaxy", "Steven D. Levitt and Stephen J. Dubner",
+                             "I", "Antidisestablishmentarianism and Other Very Long Words of the English Language",
+                             // Shortened, with a long word that starts the last line at some sizes only.
+                             "The Habits I Values Guide Art Galaxy Motorcycle Superintelligence and Dubner I",
+                             "Art Galaxy Slow Highly Dubner The Freakonomics Guide The Superintelligence Guide Values"};
+    struct Box {
+        int size;
+        int lines;
+        bool shrinks;
+        int width;
+        int height;
+    };
+    const Box boxes[] = {{15, 4, true, 118, -1}, {13, 4, false, 100, -1}, {14, 3, false, 120, 50},
+                         {15, 5, true, 90, 80},  {10, 1, false, 110, -1}, {14, 2, true, 150, -1},
+                         {15, 5, false, 120, -1}};
+    auto fitsAt = [](const QString& text, const Box& box, int px) {
+        return fittedFont(appFont(px, FontStyle::Bold), text, box.width, box.lines, box.shrinks, box.height).pixelSize() == px;
+    };
+    for (const Box& box : boxes) {
+        for (const QString& title : titles) {
+            SCOPED_TRACE(title.toStdString() + " in " + std::to_string(box.width) + " px, size " + std::to_string(box.size));
+            int stepped = box.size;
+            while (stepped > box.size / 2 && !fitsAt(title, box, stepped)) --stepped;
+            EXPECT_EQ(fittedFont(appFont(box.size, FontStyle::Bold), title, box.width, box.lines, box.shrinks, box.height)
+                          .pixelSize(),
+                      stepped);
+        }
+    }
+}
+
+// A title of 16,000 characters from a hostile backend is laid out a handful of times on a cover, not
+// once per pixel size tried: twice to find it too long even at half size, at most three times more to
+// halve the sizes between, and twice for the lines shown.
+TEST_F(CoverTextFitting, AVeryLongTitleIsLaidOutAFewTimes) {
+    QString title;
+    while (title.size() < 16'000) title += "words of a title without end ";
+    ThumbBookSumarizeView cover;
+    const int before = coverTextLayoutsForTesting();
+    cover.configureThumb("book_sample_2", title, kAuthor);
+    EXPECT_LE(coverTextLayoutsForTesting() - before, 7);
+    EXPECT_EQ(cover.titleLabel()->font().pixelSize(), 7) << "too long for four lines even at half size";
+    EXPECT_TRUE(cover.titleLabel()->text().endsWith(QChar(0x2026)));
 }

@@ -238,6 +238,34 @@ TEST(ErrorPopup, LimitsLongDetailsToTheirMaximumAndShowsServerTextAsPlainText) {
     EXPECT_GE(popup->frameView()->y(), 0);
 }
 
+// Details longer than their area holds end the last line shown in "…"; details that fit
+// show every line as it is.
+TEST(ErrorPopup, ALongDetailEndsItsLastShownLineInAnEllipsis) {
+    Fixture f;
+    QString longText;
+    for (int i = 0; i < 60; ++i) longText += QString("sentence %1 of a long server answer ").arg(i);
+    for (const QString& text : {longText, QString("Could not validate credentials")}) {
+        SCOPED_TRACE(text.left(30).toStdString());
+        ErrorNotificationPopup* popup = showError(f, {"500", text.toStdString()});
+        AttributedLabel* message = popup->subtitleLabel();
+        QTest::mouseClick(message, Qt::LeftButton, {}, test::pointOfCharacter(*message, 40).toPoint());
+        f.env.advance(0.3);
+        auto* detail = qobject_cast<WordKeepingLabel*>(popup->errorDetailLabel());
+        ASSERT_NE(detail, nullptr);
+        const QStringList shown = detail->shownLines();
+        const auto all = detail->linesFor(detail->width());
+        ASSERT_FALSE(shown.isEmpty());
+        const bool cut = text == longText;
+        EXPECT_EQ(shown.size() < static_cast<qsizetype>(all.size()), cut);
+        EXPECT_EQ(shown.last().endsWith(QChar(0x2026)), cut) << shown.last().toStdString();
+        EXPECT_LE(QFontMetricsF(detail->font()).horizontalAdvance(shown.last()), detail->width());
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i) EXPECT_EQ(shown[i], all[static_cast<std::size_t>(i)].text);
+        if (cut) test::saveGalleryShot(&f.window, "ErrorPopup-long-details", colorCream());
+        QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+        f.env.advance(1);
+    }
+}
+
 // Lines break at spaces only; a word wider than the label takes a line of its own, smaller down to
 // half size, and only a word too wide even then is cut, each piece fitting.
 TEST(ErrorPopup, DetailLinesBreakOnlyAtSpacesAndAWideWordGetsASmallerLineOfItsOwn) {

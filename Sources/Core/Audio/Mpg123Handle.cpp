@@ -20,6 +20,7 @@ std::mutex holdLock;
 std::condition_variable holdChanged;
 bool holding = false;
 int held = 0;
+thread_local Mpg123Handle::Reads readsOnThisThread;
 }  // namespace
 
 // The reader libmpg123 calls for bytes of the file.
@@ -41,6 +42,10 @@ struct Mpg123Reader {
         }
         for (;;) {
             const ssize_t got = ::read(h->fd_, buffer, bytes);
+            if (got > 0) {
+                ++readsOnThisThread.calls;
+                readsOnThisThread.bytes += got;
+            }
             if (got >= 0 || errno != EINTR) return got;
         }
     }
@@ -100,65 +105,190 @@ std::unique_ptr<Mpg123Handle> Mpg123Handle::open(const std::filesystem::path& fi
 Mpg123Handle::Mpg123Handle(mpg123_handle* mh, int fd) : mh_(mh), fd_(fd) {}
 
 namespace {
+
+// Bytes [from, from + size) of the file; false when they are not all there.
+bool readAt(int fd, long long from, void* into, std::size_t size) {
+    if (from < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, static_cast<char*>(into) + done, size - done, static_cast<off_t>(from) +
+                                                                                      static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        ++readsOnThisThread.calls;
+        readsOnThisThread.bytes += got;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+constexpr long long kFirstTailRead = 16 * 1024;  // holds the tags of nearly every file at once
+constexpr long long kTailLimit = 4 << 20;        // no byte further than this from the end is read
+constexpr long long kHeaderSearch = 1 << 20;     // how far back an APE tag's header is looked for
+
+// The end of a file, read from the end backwards as far as it is asked for, in reads that each at least
+// double what is held, and never further than `kTailLimit` from the end.
+class TailBytes {
+public:
+    TailBytes(int fd, long long size) : fd_(fd), size_(size), start_(size), floor_(std::max(0LL, size - kTailLimit)) {}
+
+    // Whether bytes [from, size) are held, reading what is not yet.
+    bool reach(long long from) {
+        if (from >= start_) return true;
+        if (from < floor_) return false;
+        const long long held = size_ - start_;
+        const long long newStart = std::max(floor_, std::min(from, size_ - std::max(kFirstTailRead, 2 * held)));
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size_ - newStart));
+        if (!readAt(fd_, newStart, bytes.data(), static_cast<std::size_t>(start_ - newStart))) return false;
+        std::copy(held_.begin(), held_.end(), bytes.begin() + (start_ - newStart));
+        held_.swap(bytes);
+        start_ = newStart;
+        return true;
+    }
+    long long start() const { return start_; }
+    long long floor() const { return floor_; }
+    // A held byte.
+    const unsigned char* at(long long offset) const { return held_.data() + (offset - start_); }
+
+private:
+    int fd_;
+    long long size_;
+    long long start_;  // the first byte held
+    long long floor_;
+    std::vector<unsigned char> held_;
+};
+
+std::uint32_t littleEndian(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// An APE tag: its items, then a 32-byte footer ("APETAGEX", then the version (1000 or 2000), the size of
+// the items and the footer, the item count and flags, all little-endian, then 8 reserved bytes); where
+// the flags say so, a header with the same fields comes before the items.
 constexpr char kApe[] = "APETAGEX";
-constexpr long long kApeSearch = 1 << 20;  // bytes searched back for an APE tag's header
+constexpr std::uint32_t kHasHeader = 1u << 31;
+constexpr std::uint32_t kIsHeader = 1u << 29;
+// The least an item takes: value size, flags, a key of two characters and its terminating zero.
+constexpr std::uint32_t kSmallestItem = 4 + 4 + 2 + 1;
+
+struct ApeFields {
+    std::uint32_t version = 0;
+    std::uint32_t size = 0;  // the items and the footer
+    std::uint32_t count = 0;
+    std::uint32_t flags = 0;
+};
+
+bool apeFields(const unsigned char* p, ApeFields& out) {
+    if (std::memcmp(p, kApe, 8) != 0) return false;
+    out = {littleEndian(p + 8), littleEndian(p + 12), littleEndian(p + 16), littleEndian(p + 20)};
+    return out.version == 1000 || out.version == 2000;
+}
+
+// Whether `count` items starting at `from` end exactly at `end`, each with a key of 2 to 255 printable
+// ASCII characters.
+bool apeItemsEndAt(const TailBytes& tail, long long from, std::uint32_t count, long long end) {
+    long long at = from;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (end - at < kSmallestItem) return false;
+        const long long valueSize = littleEndian(tail.at(at));
+        const long long keyAt = at + 8;
+        long long keyEnd = keyAt;
+        while (keyEnd < end && keyEnd - keyAt <= 255 && *tail.at(keyEnd) != 0) {
+            const unsigned char c = *tail.at(keyEnd);
+            if (c < 0x20 || c > 0x7E) return false;
+            ++keyEnd;
+        }
+        if (keyEnd >= end || *tail.at(keyEnd) != 0 || keyEnd - keyAt < 2) return false;
+        at = keyEnd + 1 + valueSize;
+        if (at > end) return false;
+    }
+    return at == end;
+}
+
+// Where the APE tag that ends at `end` begins; -1 when there is none, or its fields disagree. The size
+// the footer gives counts where its fields agree: the item count fits the size, the tag fits the file,
+// its items fill it exactly, and a header that the flags announce is there at its start with the same
+// fields. A footer whose size does not lead to its announced header is taken by that header, when the
+// nearest header before it has the footer's version and count, its own size leads to this footer and
+// the items between them fill the tag.
+long long apeTagStart(TailBytes& tail, long long end) {
+    const long long footerAt = end - 32;
+    ApeFields footer;
+    if (!tail.reach(footerAt) || !apeFields(tail.at(footerAt), footer) || (footer.flags & kIsHeader) != 0) return -1;
+    const bool hasHeader = (footer.flags & kHasHeader) != 0;
+    auto headerAgrees = [&](long long at, std::uint32_t size) {
+        ApeFields header;
+        return apeFields(tail.at(at), header) && (header.flags & kIsHeader) != 0 && header.version == footer.version &&
+               header.count == footer.count && header.size == size;
+    };
+    if (footer.size >= 32 && footer.count <= (footer.size - 32) / kSmallestItem) {
+        const long long itemsAt = end - static_cast<long long>(footer.size);
+        const long long start = itemsAt - (hasHeader ? 32 : 0);
+        if (tail.reach(start) && (!hasHeader || headerAgrees(start, footer.size)) &&
+            apeItemsEndAt(tail, itemsAt, footer.count, footerAt))
+            return start;
+    }
+    if (!hasHeader) return -1;
+    const long long searchFloor = std::max(tail.floor(), footerAt - kHeaderSearch);
+    for (long long at = footerAt - 32; at >= searchFloor; --at) {
+        if (at < tail.start() && !tail.reach(at)) return -1;
+        if (*tail.at(at) != 'A' || std::memcmp(tail.at(at), kApe, 8) != 0) continue;
+        if (!headerAgrees(at, static_cast<std::uint32_t>(std::min<long long>(footerAt - at, UINT32_MAX)))) continue;
+        return apeItemsEndAt(tail, at + 32, footer.count, footerAt) ? at : -1;
+    }
+    return -1;
+}
+
+// Where the Lyrics3v2 tag that ends at `end` begins; -1 when there is none, or its fields disagree. The
+// tag: "LYRICSBEGIN", fields of a three-letter name, a five-digit size and that many bytes, then the
+// size of all that in six digits and "LYRICS200". Its size counts where the fields fill it exactly.
+long long lyrics3TagStart(TailBytes& tail, long long end) {
+    const long long trailerAt = end - 15;
+    if (!tail.reach(trailerAt) || std::memcmp(tail.at(trailerAt) + 6, "LYRICS200", 9) != 0) return -1;
+    auto number = [&](long long at, int digits) -> long long {
+        long long value = 0;
+        for (int i = 0; i < digits; ++i) {
+            const unsigned char c = *tail.at(at + i);
+            if (c < '0' || c > '9') return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const long long size = number(trailerAt, 6);
+    const long long start = trailerAt - size;
+    if (size < 11 || !tail.reach(start) || std::memcmp(tail.at(start), "LYRICSBEGIN", 11) != 0) return -1;
+    long long at = start + 11;
+    while (at < trailerAt) {
+        if (trailerAt - at < 8) return -1;
+        for (int i = 0; i < 3; ++i)
+            if (*tail.at(at + i) < 'A' || *tail.at(at + i) > 'Z') return -1;
+        const long long fieldSize = number(at + 3, 5);
+        if (fieldSize < 0) return -1;
+        at += 8 + fieldSize;
+    }
+    return at == trailerAt ? start : -1;
+}
+
 }  // namespace
 
 long long Mpg123Handle::audioEnd() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return -1;
     long long end = st.st_size;
-    // Bytes [from, from + size) of the file; false when they are not all there.
-    auto readAt = [&](long long from, void* into, std::size_t size) {
-        return from >= 0 && ::pread(fd_, into, size, from) == static_cast<ssize_t>(size);
-    };
-    auto startsWith = [&](long long at, const char* text) {
-        char bytes[16] = {};
-        const std::size_t size = std::strlen(text);
-        return readAt(at, bytes, size) && std::memcmp(bytes, text, size) == 0;
-    };
-    if (startsWith(end - 128, "TAG")) end -= 128;
-    // An APE tag ends in a 32-byte footer: "APETAGEX", version, the size of its items and footer, item
-    // count, flags (the top bit: a 32-byte header with the same fields comes first), all little-endian.
-    // Where the tag begins, or -1 when there is none before `end`.
-    auto apeStart = [&]() -> long long {
-        unsigned char footer[32];
-        if (!readAt(end - 32, footer, sizeof footer) || std::memcmp(footer, kApe, 8) != 0) return -1;
-        auto word = [&](int at) {
-            return static_cast<std::uint32_t>(footer[at]) | static_cast<std::uint32_t>(footer[at + 1]) << 8 |
-                   static_cast<std::uint32_t>(footer[at + 2]) << 16 | static_cast<std::uint32_t>(footer[at + 3]) << 24;
-        };
-        const bool hasHeader = (word(20) & 0x80000000u) != 0;
-        const long long start = end - static_cast<long long>(word(12)) - (hasHeader ? 32 : 0);
-        if (word(12) >= 32 && start >= 0 && (!hasHeader || startsWith(start, kApe))) return start;
-        // The size is wrong: the header nearest before the footer, else the footer alone.
-        std::vector<char> tail(static_cast<std::size_t>(std::min(end - 32, kApeSearch)));
-        const long long from = end - 32 - static_cast<long long>(tail.size());
-        if (readAt(from, tail.data(), tail.size())) {
-            const auto found = std::find_end(tail.begin(), tail.end(), kApe, kApe + 8);
-            if (found != tail.end()) return from + (found - tail.begin());
-        }
-        return end - 32;
-    };
-    // A Lyrics3v2 tag: "LYRICSBEGIN", its fields, their size in six digits and "LYRICS200".
-    auto lyricsStart = [&]() -> long long {
-        char trailer[15];
-        if (!readAt(end - 15, trailer, sizeof trailer) || std::memcmp(trailer + 6, "LYRICS200", 9) != 0) return -1;
-        long long size = 0;
-        for (int i = 0; i < 6; ++i) {
-            if (trailer[i] < '0' || trailer[i] > '9') return -1;
-            size = size * 10 + (trailer[i] - '0');
-        }
-        const long long start = end - 15 - size;
-        return startsWith(start, "LYRICSBEGIN") ? start : -1;
-    };
+    // libmpg123 looks for an ID3v1 tag at the very end as it opens the file.
+    mpg123_id3v1* v1 = nullptr;
+    if (mpg123_id3(mh_, &v1, nullptr) == MPG123_OK && v1) end -= 128;
+    TailBytes tail(fd_, end);
     for (;;) {
-        long long start = apeStart();
-        if (start < 0) start = lyricsStart();
+        long long start = apeTagStart(tail, end);
+        if (start < 0) start = lyrics3TagStart(tail, end);
         if (start < 0) return end;
         end = start;
     }
 }
+
+Mpg123Handle::Reads Mpg123Handle::readsOnThisThreadForTesting() { return readsOnThisThread; }
 
 void Mpg123Handle::interrupt() {
     interrupted_ = true;

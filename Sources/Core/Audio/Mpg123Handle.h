@@ -42,13 +42,22 @@ public:
 
     mpg123_handle_struct* get() const { return mh_; }
     // Where the audio ends: the file's size less the tags after its last frame (an ID3v1 tag at the
-    // very end; APE and Lyrics3v2 tags before it, in either order). An APE tag whose footer gives a size
-    // the file cannot hold, or one that does not lead to its header, is found by its header instead.
-    // Reads the last bytes of the file only; -1 when it cannot be read.
+    // very end, as libmpg123 finds it; APE and Lyrics3v2 tags before it, in either order). A tag is cut
+    // only where its own fields agree with the size it gives; an APE tag whose footer's size does not
+    // lead to the header it announces is found by that header. The end of the file is read once, from
+    // the end back as far as the tags go, in a few reads, and never more than its last 4 MiB, whatever
+    // the tags claim; -1 when the file cannot be read.
     long long audioEnd() const;
     // Every read from now on fails, so whatever the handle is doing returns soon. Any thread.
     void interrupt();
     bool interrupted() const { return interrupted_; }
+
+    // The reads of files made through any handle on the calling thread so far, and their bytes.
+    struct Reads {
+        long long calls = 0;
+        long long bytes = 0;
+    };
+    static Reads readsOnThisThreadForTesting();
 
     // Marks the reads to come as part of a long pass, which a test may hold.
     void setHoldable(bool holdable) { holdable_ = holdable; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "LibraryViewModel.h"
@@ -154,8 +155,7 @@ Observable<SearchResultList> SearchViewModel::loadMoreBooks() {
     return withService<List>(weak_from_this(), [](const std::shared_ptr<SearchViewModel>& self, Emitter<List> e) {
         MessageModel user{"user", fillPlaceholders(self->remoteConfigManager.promptConfigValue().loadMore.user,
                                                    {{"replace_loadmore", self->loadMoreCountText()}})};
-        // The conversation is only touched on the main queue.
-        sharedSchedulers().main->schedule([self, user, e] {
+        auto send = [user, e](const std::shared_ptr<SearchViewModel>& self) {
             auto messages = std::make_shared<std::vector<MessageModel>>(searchHistory);
             messages->push_back(user);
             searchHistory.push_back(user);
@@ -180,6 +180,15 @@ Observable<SearchResultList> SearchViewModel::loadMoreBooks() {
                     }
                     e.success(page);
                 });
+        };
+        // The conversation is only touched on the main queue, and continued once a seed still being
+        // written has set it.
+        sharedSchedulers().main->schedule([self, send, e] {
+            // What waits for a seed holds the service weakly: the service keeps it.
+            self->afterSeeds([weak = std::weak_ptr<SearchViewModel>(self), send, e] {
+                if (auto held = weak.lock()) send(held);
+                else e.onCompleted();
+            });
         });
     });
 }
@@ -214,19 +223,29 @@ Observable<SearchResultList> SearchViewModel::fetchSuggestedBooks(const std::vec
 }
 
 void SearchViewModel::seedSearchHistory(const std::string& category, SearchResultList books) {
+    ++seedsWriting_;
     // The list may hold tens of thousands of books.
-    sharedSchedulers().background->schedule(
-        [messages = categoryMessages(category), books = std::move(books), seenReplies = searchReplies]() mutable {
-            auto pageText = encodeJsonText(books);
-            if (!pageText) {
-                Console::log("Failed to encode: invalid text");
-                return;
-            }
-            messages.push_back({"system", std::move(*pageText)});
-            sharedSchedulers().main->schedule([messages = std::move(messages), seenReplies]() mutable {
-                if (searchReplies == seenReplies) searchHistory = std::move(messages);
+    sharedSchedulers().background->schedule([weak = weak_from_this(), messages = categoryMessages(category),
+                                             books = std::move(books), seenReplies = searchReplies]() mutable {
+        auto pageText = encodeJsonText(books);
+        if (pageText) messages.push_back({"system", std::move(*pageText)});
+        else Console::log("Failed to encode: invalid text");
+        sharedSchedulers().main->schedule(
+            [weak, messages = std::move(messages), seenReplies, encoded = pageText.has_value()]() mutable {
+                if (encoded && searchReplies == seenReplies) searchHistory = std::move(messages);
+                if (auto self = weak.lock()) self->seedWritten();
             });
-        });
+    });
+}
+
+void SearchViewModel::afterSeeds(std::function<void()> work) {
+    if (seedsWriting_ == 0) return work();
+    waitingForSeeds_.push_back(std::move(work));
+}
+
+void SearchViewModel::seedWritten() {
+    if (--seedsWriting_ > 0) return;
+    for (auto& work : std::exchange(waitingForSeeds_, {})) work();
 }
 
 Observable<BookLanguageModel> SearchViewModel::fetchBookDetail(const BookSearchModel& book) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,13 +42,15 @@ public:
     // Each emits the page of books it received.
     Observable<SearchResultList> searchBooks(const std::string& text, const std::string& category,
                                              std::shared_ptr<ChatCancelToken> cancelToken = nullptr);
+    // Continues the conversation; asked for while a seed's conversation is still being written, it waits
+    // for it and continues the seeded one.
     Observable<SearchResultList> loadMoreBooks();
     // Emits the suggested books once they are stored and published.
     Observable<SearchResultList> fetchSuggestedBooks(const std::vector<std::string>& titles);
     // Sets the conversation to the category's search answered with `books`, so that load more continues
     // it. Main queue only. The books are written out on the background queue (behind what is queued
-    // there, and before a load more's request that comes later) and the conversation is set on main, unless
-    // a search's reply has replaced the results since: a late seed never overwrites a later search.
+    // there; a load more waits until they are) and the conversation is set on main, unless a search's
+    // reply has replaced the results since: a late seed never overwrites a later search.
     void seedSearchHistory(const std::string& category, SearchResultList books);
     Observable<BookLanguageModel> fetchBookDetail(const BookSearchModel& book);
     // Emits the empty text once the summary is stored in the library.
@@ -66,6 +69,11 @@ private:
     std::string loadMoreCountText() const;
     // The category search's two messages.
     std::vector<MessageModel> categoryMessages(const std::string& category) const;
+    // Runs `work` now, or once the seeds still being written have set the conversation. Main queue only.
+    void afterSeeds(std::function<void()> work);
+    void seedWritten();
+    int seedsWriting_ = 0;
+    std::vector<std::function<void()>> waitingForSeeds_;
 };
 
 }  // namespace vireloom

@@ -128,9 +128,9 @@ Bytes id3v2Tag(std::size_t size) {
     return tag;
 }
 
-// An APEv2 tag of about `size` bytes, header and footer included: a front-cover picture. `badSize`:
-// the footer gives a size larger than any file.
-Bytes apeTag(std::size_t size, bool badSize) {
+// An APEv2 tag of about `size` bytes, header and footer included: a front-cover picture, laid out as
+// `layout` says.
+Bytes apeTag(std::size_t size, const Mp3Layout& layout) {
     const std::string key = "Cover Art (Front)";
     const Bytes value = noise(size > 64 + 8 + key.size() + 1 ? size - 64 - 8 - key.size() - 1 : 16);
     Bytes item;
@@ -145,16 +145,30 @@ Bytes apeTag(std::size_t size, bool badSize) {
         appendLittle(b, 2000);
         appendLittle(b, static_cast<std::uint32_t>(item.size() + 32));  // items and footer
         appendLittle(b, 1);
-        appendLittle(b, header ? 0xA0000000u : 0x80000000u);  // has a header; is it
+        appendLittle(b, layout.apeWithoutHeader ? 0 : header ? 0xA0000000u : 0x80000000u);  // has a header; is it
         b.resize(b.size() + 8, 0);
         return b;
     };
-    Bytes tag = headerOrFooter(true);
+    Bytes tag = layout.apeWithoutHeader ? Bytes{} : headerOrFooter(true);
     tag.insert(tag.end(), item.begin(), item.end());
     Bytes footer = headerOrFooter(false);
-    if (badSize) footer[14] = footer[15] = 0x7F;
+    if (layout.apeSizeBad) footer[14] = footer[15] = 0x7F;
+    const auto given = static_cast<std::uint32_t>(item.size() + 32) + static_cast<std::uint32_t>(layout.apeSizeOff);
+    for (int i = 0; i < 4 && layout.apeSizeOff != 0; ++i) footer[12 + i] = static_cast<unsigned char>(given >> (8 * i));
     tag.insert(tag.end(), footer.begin(), footer.end());
     return tag;
+}
+
+// An empty APE header (`isHeader`) or footer giving `size`; the flags of both announce the header.
+Bytes apeHeaderOrFooter(std::uint32_t size, bool isHeader) {
+    Bytes b;
+    append(b, "APETAGEX");
+    appendLittle(b, 2000);
+    appendLittle(b, size);
+    appendLittle(b, 0);
+    appendLittle(b, isHeader ? 0xA0000000u : 0x80000000u);
+    b.resize(b.size() + 8, 0);
+    return b;
 }
 
 // A Lyrics3v2 tag of about `size` bytes: an indications field and lyrics, then the size of both and
@@ -302,9 +316,36 @@ double writeLongMp3(const std::filesystem::path& file, double minutes, const Mp3
     if (layout.header != Mp3Layout::Header::None) writeAll(headerFrame(layout.header, layout.headerFrames, audio));
     for (const auto& f : audio) write(f.data(), f.size);
     if (layout.lyrics3Bytes > 0) writeAll(lyrics3Tag(layout.lyrics3Bytes));
-    if (layout.apeBytes > 0) writeAll(apeTag(layout.apeBytes, layout.apeSizeBad));
+    if (layout.apeBytes > 0) writeAll(apeTag(layout.apeBytes, layout));
+    out << layout.moreTags;
     if (layout.id3v1) writeAll(id3v1Tag());
     return out ? written : 0;
+}
+
+std::string apeTagsWithWrongSizes(std::size_t count) {
+    Bytes tag = apeHeaderOrFooter(32, true);
+    const Bytes footer = apeHeaderOrFooter(0x7F7F0020u, false);
+    tag.insert(tag.end(), footer.begin(), footer.end());
+    std::string run;
+    run.reserve(count * tag.size());
+    for (std::size_t i = 0; i < count; ++i) run.append(tag.begin(), tag.end());
+    return run;
+}
+
+std::string apeFootersAlone(std::size_t count) {
+    const Bytes footer = apeHeaderOrFooter(0x7F7F0020u, false);
+    std::string run;
+    run.reserve(count * footer.size());
+    for (std::size_t i = 0; i < count; ++i) run.append(footer.begin(), footer.end());
+    return run;
+}
+
+std::string lyrics3Tags(std::size_t count) {
+    const Bytes tag = lyrics3Tag(0);
+    std::string run;
+    run.reserve(count * tag.size());
+    for (std::size_t i = 0; i < count; ++i) run.append(tag.begin(), tag.end());
+    return run;
 }
 
 }  // namespace vireloom::test

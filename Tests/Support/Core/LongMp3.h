@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace vireloom::test {
 
@@ -30,7 +31,20 @@ struct Mp3Layout {
     std::size_t lyrics3Bytes = 0;
     // The APE tag's footer gives a size larger than the file.
     bool apeSizeBad = false;
+    // The APE tag has no header, and its footer's flags say so.
+    bool apeWithoutHeader = false;
+    // Added to the size the APE tag's footer gives.
+    std::int32_t apeSizeOff = 0;
+    // Bytes after the tags above, before the ID3v1 tag (one of the runs below, say).
+    std::string moreTags{};
 };
+
+// `count` empty APE tags, each a header and a footer that gives a size larger than any file.
+std::string apeTagsWithWrongSizes(std::size_t count);
+// `count` APE footers that each announce a header and give a size larger than any file, with no header.
+std::string apeFootersAlone(std::size_t count);
+// `count` Lyrics3v2 tags, each an indications field and no lyrics.
+std::string lyrics3Tags(std::size_t count);
 
 // Writes an MP3 of about `minutes` minutes to `file` by repeating the audio frames of a bundled chapter
 // (its tags and header frame left out) or made ones, laid out as `layout` says: by default no tags and no header

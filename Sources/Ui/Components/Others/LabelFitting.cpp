@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace vireloom {
@@ -22,11 +24,14 @@ const QRegularExpression& spaces() {
     return pattern;
 }
 
+int textLayouts = 0;
+
 // Where the lines of `text` start when it is wrapped between words at `width`; at most `most` lines
 // are laid out. A word wider than the line keeps a line of its own and runs past its end.
 std::vector<int> lineStarts(const QFont& font, const QString& text, int width, int most) {
     std::vector<int> starts;
     if (text.isEmpty() || most <= 0) return starts;
+    ++textLayouts;
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -52,18 +57,10 @@ qreal widestWord(const QFont& font, const QString& text) {
     return widest;
 }
 
-// The last line allowed: the rest of the text when it fits, else as many of its words as fit before
-// an ellipsis. Only a first word too wide for the line even alone is cut, ending in the ellipsis.
+// The last line allowed: the rest of the text when it fits, else ended in an ellipsis.
 QString lastLine(const QFontMetricsF& metrics, const QString& rest, int width) {
     if (metrics.horizontalAdvance(rest) <= width) return rest;
-    const QString ellipsis(QChar(0x2026));
-    QString kept;
-    for (const QString& word : rest.split(' ', Qt::SkipEmptyParts)) {
-        const QString longer = kept.isEmpty() ? word : kept + ' ' + word;
-        if (metrics.horizontalAdvance(longer + ellipsis) > width) break;
-        kept = longer;
-    }
-    return kept.isEmpty() ? metrics.elidedText(rest, Qt::ElideRight, width) : kept + ellipsis;
+    return endedInEllipsis(metrics, rest, width);
 }
 
 QString wholeText(const QLabel* label) {
@@ -73,22 +70,52 @@ QString wholeText(const QLabel* label) {
 }
 }  // namespace
 
+int largestFittingSize(int size, const std::function<bool(int)>& fits) {
+    const int half = std::max(1, size / 2);
+    if (half >= size || fits(size)) return size;
+    if (!fits(half)) return half;
+    int fitting = half;
+    int tooLarge = size;
+    while (tooLarge - fitting > 1) {
+        const int middle = (fitting + tooLarge) / 2;
+        (fits(middle) ? fitting : tooLarge) = middle;
+    }
+    return fitting;
+}
+
 QFont fittedFont(const QFont& base, const QString& text, int width, int lines, bool shrinks, int height) {
     QFont font = base;
-    const auto tooLarge = [&] {
-        if (widestWord(font, text) > width) return true;
-        const std::vector<int> starts = lineStarts(font, text, width, lines + 1);
-        const int taken = static_cast<int>(starts.size());
-        // A shortened text keeps at least the first word of its last line, followed by the ellipsis.
-        if (lines > 0 && taken > lines) {
-            const QString lastWord =
-                text.mid(starts[lines - 1]).section(spaces(), 0, 0, QString::SectionSkipEmpty);
-            if (QFontMetricsF(font).horizontalAdvance(lastWord + QChar(0x2026)) > width) return true;
-        }
-        return (shrinks && taken > lines) || (height >= 0 && linesHeight(font, std::min(taken, lines)) > height);
+    if (base.pixelSize() <= 0) return font;
+    // At a size: whether the text takes its room (its longest word fits the width, the lines shown the
+    // height and, when it shrinks, the whole text the lines), which then holds at every smaller size;
+    // and whether a shortened text keeps at least the first word of its last line before the ellipsis,
+    // which can fail at a size and hold at a larger one, as words move between the lines.
+    struct Fit {
+        bool room = false;
+        bool lastWord = true;
     };
-    const double smallest = base.pixelSize() / 2.0;
-    while (font.pixelSize() > smallest && font.pixelSize() > 1 && tooLarge()) font.setPixelSize(font.pixelSize() - 1);
+    std::map<int, Fit> known;
+    const auto fitAt = [&](int px) {
+        if (const auto it = known.find(px); it != known.end()) return it->second;
+        font.setPixelSize(px);
+        Fit fit;
+        if (widestWord(font, text) <= width) {
+            const std::vector<int> starts = lineStarts(font, text, width, lines + 1);
+            const int taken = static_cast<int>(starts.size());
+            fit.room = !(shrinks && taken > lines) && !(height >= 0 && linesHeight(font, std::min(taken, lines)) > height);
+            if (lines > 0 && taken > lines) {
+                const QString lastWord = text.mid(starts[lines - 1]).section(spaces(), 0, 0, QString::SectionSkipEmpty);
+                fit.lastWord = QFontMetricsF(font).horizontalAdvance(lastWord + QChar(0x2026)) <= width;
+            }
+        }
+        return known[px] = fit;
+    };
+    // The largest size with room, found by halving; from there down, the first one at which the text
+    // also keeps its last line's first word (half size when none does).
+    const int half = std::max(1, base.pixelSize() / 2);
+    int px = largestFittingSize(base.pixelSize(), [&](int size) { return fitAt(size).room; });
+    while (px > half && !fitAt(px).lastWord) --px;
+    font.setPixelSize(px);
     return font;
 }
 
@@ -106,6 +133,19 @@ QStringList fittedLines(const QFont& font, const QString& text, int width, int l
     }
     return shown;
 }
+
+QString endedInEllipsis(const QFontMetricsF& metrics, const QString& text, double width) {
+    const QString ellipsis(QChar(0x2026));
+    QString kept;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = kept.isEmpty() ? word : kept + ' ' + word;
+        if (metrics.horizontalAdvance(longer + ellipsis) > width) break;
+        kept = longer;
+    }
+    return kept.isEmpty() ? metrics.elidedText(text + ellipsis, Qt::ElideRight, width) : kept + ellipsis;
+}
+
+int coverTextLayoutsForTesting() { return textLayouts; }
 
 int linesHeight(const QFont& font, int count) {
     return static_cast<int>(std::ceil(count * QFontMetricsF(font).lineSpacing()));

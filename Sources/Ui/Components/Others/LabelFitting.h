@@ -1,18 +1,25 @@
 #pragma once
 #include <QFont>
 #include <QStringList>
+#include <functional>
 
 #include "Extensions/AppFonts.h"
 
+class QFontMetricsF;
 class QLabel;
 
 namespace vireloom {
 
 // How a title or author is fitted to a small box, the covers' printed texts above all: lines break
-// between words only, never inside one; the font steps down from its size (to half of it at most)
-// until the longest word fits the width and the lines fit the height, and, for a text that shrinks,
-// until the whole text takes the lines allowed; a text that still needs more lines shows the first
+// between words only, never inside one; the font takes the largest size from its own down to half of
+// it at which the longest word fits the width and the lines fit the height, and, for a text that
+// shrinks, the whole text takes the lines allowed; a text that still needs more lines shows the first
 // ones, the last ending after its last whole word in "…".
+
+// The largest pixel size from `size` down to half of it (at least 1) at which `fits` holds; half when
+// none does. `fits` is taken to hold at every size below one where it holds, and is asked about `size`
+// first, then half, then about sizes halving the range left between them.
+int largestFittingSize(int size, const std::function<bool(int px)>& fits);
 
 // `base` at the largest pixel size, from its own down to half of it, at which the longest word of
 // `text` fits `width`, the lines shown (at most `lines`) are together at most `height` high (no limit
@@ -24,6 +31,13 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
 // whose word is wider than `width` (possible only once the font is at its smallest) ends in one too
 // rather than being cut.
 QStringList fittedLines(const QFont& font, const QString& text, int width, int lines);
+
+// The texts laid out in lines here so far, as a fit or the lines shown measure them. Main thread only.
+int coverTextLayoutsForTesting();
+
+// `text` ended in "…" within `width`: as many of its whole words as fit before the ellipsis, or, when
+// not even its first word does, as many of its first characters.
+QString endedInEllipsis(const QFontMetricsF& metrics, const QString& text, double width);
 
 // The height of `count` lines of `font`, the last one whole.
 int linesHeight(const QFont& font, int count);

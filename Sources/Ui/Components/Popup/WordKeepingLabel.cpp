@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 
+#include "Components/Others/LabelFitting.h"
+
 namespace vireloom {
 
 namespace {
@@ -25,24 +27,13 @@ bool widerThan(const QFontMetricsF& metrics, const QString& text, double width) 
 }
 
 // The label's font at the largest pixel size, down to half, at which `word` fits `width`; half size when
-// none does. The word is known not to fit at the label's own size.
+// none does.
 QFont fittedFont(QFont font, const QString& word, double width) {
     const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    const auto fitsAt = [&](int px) {
+    font.setPixelSize(largestFittingSize(size, [&](int px) {
         font.setPixelSize(px);
         return !widerThan(QFontMetricsF(font), word, width);
-    };
-    int fits = std::max(1, size / 2);
-    if (fits >= size || !fitsAt(fits)) {
-        font.setPixelSize(fits);
-        return font;
-    }
-    int tooWide = size;
-    while (tooWide - fits > 1) {
-        const int middle = (fits + tooWide) / 2;
-        (fitsAt(middle) ? fits : tooWide) = middle;
-    }
-    font.setPixelSize(fits);
+    }));
     return font;
 }
 
@@ -163,23 +154,54 @@ QSize WordKeepingLabel::sizeHint() const {
 
 QSize WordKeepingLabel::minimumSizeHint() const { return {0, 0}; }
 
+QRect WordKeepingLabel::inSight() const {
+    QRect sight = rect();
+    for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        sight &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
+    }
+    return sight;
+}
+
+std::size_t WordKeepingLabel::wholeLinesInSight(const Layout& layout) const {
+    const int bottom = inSight().bottom() + 1;
+    std::size_t count = 0;
+    while (count < layout.lines.size() && layout.tops[count + 1] <= bottom) ++count;
+    return count;
+}
+
+QString WordKeepingLabel::endedLine(const Layout& layout, std::size_t index) const {
+    const Line& line = layout.lines[index];
+    return endedInEllipsis(QFontMetricsF(line.font), line.text, layout.width);
+}
+
+QStringList WordKeepingLabel::shownLines() const {
+    const Layout& layout = layoutFor(width());
+    const std::size_t count = wholeLinesInSight(layout);
+    QStringList shown;
+    for (std::size_t i = 0; i < count; ++i) shown << layout.lines[i].text;
+    if (count > 0 && count < layout.lines.size()) shown.last() = endedLine(layout, count - 1);
+    return shown;
+}
+
 void WordKeepingLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const Layout& layout = layoutFor(width());
     // A line its parents cut off (a long text in a details area of bounded height) is left out whole
-    // rather than shown sliced through its letters.
-    QRect inSight = rect();
-    for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
-        const QWidget* parent = child->parentWidget();
-        inSight &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
-    }
-    const QRect exposed = event->rect() & inSight;
-    for (size_t i = 0; i < layout.lines.size(); ++i) {
+    // rather than shown sliced through its letters, and the last line shown then ends in "…".
+    const std::size_t count = wholeLinesInSight(layout);
+    const QRect exposed = event->rect() & inSight();
+    for (std::size_t i = 0; i < count; ++i) {
         if (layout.tops[i + 1] <= exposed.top() || layout.tops[i] > exposed.bottom()) continue;
-        if (layout.tops[i + 1] > inSight.bottom() + 1) break;
         painter.setFont(layout.lines[i].font);
-        painter.drawStaticText(QPoint(0, layout.tops[i]), layout.drawn[i]);
+        if (i + 1 == count && count < layout.lines.size()) {
+            QStaticText ended(endedLine(layout, i));
+            ended.setTextFormat(Qt::PlainText);
+            painter.drawStaticText(QPoint(0, layout.tops[i]), ended);
+        } else {
+            painter.drawStaticText(QPoint(0, layout.tops[i]), layout.drawn[i]);
+        }
     }
 }
 

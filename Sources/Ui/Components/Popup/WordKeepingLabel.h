@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStaticText>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace vireloom {
@@ -24,6 +25,9 @@ public:
 
     // The lines the text takes in `width` pixels, top to bottom.
     std::vector<Line> linesFor(int width) const;
+    // The lines drawn now: those its parents leave wholly in sight. When lines are left out below, the
+    // last one shown ends in "…", after as many of its words as fit before it.
+    QStringList shownLines() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -42,6 +46,12 @@ private:
     };
     // The layout for `width` of the current text and font, made on first use.
     const Layout& layoutFor(int width) const;
+    // The part of the label its parents leave in sight.
+    QRect inSight() const;
+    // How many lines, from the first, are wholly in sight.
+    std::size_t wholeLinesInSight(const Layout& layout) const;
+    // Line `index` ended in "…".
+    QString endedLine(const Layout& layout, std::size_t index) const;
 
     mutable QString laidText_;
     mutable QFont laidFont_;
