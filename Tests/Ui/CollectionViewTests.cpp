@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <map>
 
 #include "Extensions/AlignLeftCollectionLayout.h"
 #include "Framework/AnimatedValue.h"
@@ -12,6 +14,7 @@
 #include "Framework/ListView.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/Gallery.h"
 
 using namespace vireloom;
 
@@ -21,6 +24,20 @@ class CountingCell : public CollectionViewCell {
 public:
     static inline int made = 0;
     CountingCell() { ++made; }
+};
+
+// Fills itself with a colour of its item's own and counts the times it is painted.
+class PaintingCell : public CollectionViewCell {
+public:
+    static inline std::map<const PaintingCell*, int> paints;
+    static QColor colorOf(int index) { return QColor::fromHsv((index * 47) % 360, 200, 220); }
+    ~PaintingCell() override { paints.erase(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints[this];
+        QPainter(this).fillRect(rect(), colorOf(index()));
+    }
 };
 
 struct Source : CollectionViewDataSource, CollectionViewDelegate {
@@ -144,6 +161,53 @@ TEST(CollectionView, AGridAsTallAsItsContentInAScrollingPageHasCellsOnlyWhereThe
     // Scrolled out of the page entirely, the grid keeps no cells in use.
     grid->move(0, 200 + static_cast<int>(tall) + 1000);
     EXPECT_TRUE(grid->visibleCells().empty());
+}
+
+TEST(CollectionView, CellsItLaysOutWhileARenderHandsItsKeptBackMovesAndResizesPaintAsTheOthers) {
+    // Qt keeps back the moves and resizes of a widget that is not on show and hands them over, with
+    // the widget's updates off, when something renders it (a shot, a graphics effect): the view lays
+    // out cells then, and every cell it shows paints.
+    struct Case {
+        const char* name;
+        bool windowShown;  // else never shown; shown, the view's page is covered (hidden) meanwhile
+    };
+    for (const Case& c : {Case{"a window not yet shown", false}, Case{"a covered page of a shown window", true}}) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        AnimatedValue::setFramesEnabled(false);
+        Source source;
+        QWidget window;
+        window.resize(393, 400);
+        auto* page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        // Three 100×50 items a row, rows 60 apart; one row on show to begin with.
+        auto* view = new CollectionView(flow(ScrollDirection::vertical, {100, 50}, 10, 10), page);
+        view->registerCell<PaintingCell>("cell");
+        view->setGeometry(0, 0, 393, 50);
+        view->setDataSource(&source);
+        if (c.windowShown) {
+            window.show();
+            QCoreApplication::processEvents();
+            page->hide();
+        }
+        view->setGeometry(0, 20, 393, 290);  // five rows: moved and resized out of sight
+        test::renderShot(&window, Qt::white);
+
+        env.advance(0);
+        page->show();
+        PaintingCell::paints.clear();
+        const QImage shot = test::renderShot(&window, Qt::white);
+        const std::vector<CollectionViewCell*> cells = view->visibleCells();
+        EXPECT_EQ(cells.size(), 15u);
+        for (CollectionViewCell* cell : cells) {
+            const auto* painting = dynamic_cast<PaintingCell*>(cell);
+            ASSERT_NE(painting, nullptr);
+            EXPECT_EQ(PaintingCell::paints[painting], 1) << "item " << cell->index();
+            const QPoint centre = cell->mapTo(&window, cell->rect().center()) * 2;  // the shot's pixels are half points
+            EXPECT_EQ(shot.pixelColor(centre).name().toStdString(), PaintingCell::colorOf(cell->index()).name().toStdString())
+                << "item " << cell->index();
+        }
+    }
 }
 
 TEST(FlowLayout, FindsTheItemsInARectAsAFullSearchWould) {

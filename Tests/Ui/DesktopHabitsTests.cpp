@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "Components/Header/ScreenHeader.h"
+#include "Components/Header/ScreenHeaderDetail.h"
 #include "Components/Others/MiniPlayerView.h"
 #include "Components/Others/ShrinkingTitleLabel.h"
 #include "Components/Others/SymbolButton.h"
@@ -42,7 +43,9 @@
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTest.h"
 #include "Support/Ui/ScreenTestSupport.h"
+#include "Views/Detail/DetailViewController.h"
 #include "Views/Guide/GuideViewController.h"
+#include "Views/Home/BookHomeCell.h"
 #include "Views/Home/BookInShelfCell.h"
 #include "Views/Home/BookShelfView.h"
 #include "Views/Home/HomeHeader.h"
@@ -52,10 +55,13 @@
 #include "Views/Library/LibraryViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
 #include "Views/Overview/CoverViewController.h"
+#include "Views/Search/AiSearchView.h"
 #include "Views/Search/NewSearchView.h"
+#include "Views/Search/NewSearchResultView.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/LogoViewController.h"
 #include "Views/Settings/SettingViewController.h"
+#include "Views/Summarize/Options/OptionsModal.h"
 
 using namespace vireloom;
 
@@ -155,6 +161,14 @@ struct HomeWorld {
     Screen* presented() {
         return dynamic_cast<Screen*>(home->presentedViewController());
     }
+    // Lets real replies arrive while virtual time moves on, until `done` holds.
+    bool waitFor(const std::function<bool()>& done, int rounds = 400) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            env.runUntil(done, 0.05);
+            env.advance(0.25);
+        }
+        return done();
+    }
     // View all, then the library's first book.
     CoverViewController* openOverviewFromTheLibrary() {
         home->scrollView()->ensureWidgetVisible(home->viewAllButton());
@@ -180,6 +194,47 @@ std::vector<std::string> unnamedButtons(QWidget* window) {
         out.push_back(path.toStdString());
     }
     return out;
+}
+
+// The books on Home's shelf whose cover a person does not see in `shot` (a renderShot of `window`):
+// where the shelf lays out a book's cell, the shot must show what a cell of that book draws.
+std::vector<std::string> coversNotShown(const QImage& shot, QWidget* window, HomeViewController& home) {
+    std::vector<std::string> missing;
+    CollectionView* planks = home.bookShelfView()->bookCollectionView();
+    for (int row = 0; row < planks->numberOfItems(); ++row) {
+        auto* plank = dynamic_cast<BookInShelfCell*>(planks->cellForItem(row));
+        if (!plank) {
+            missing.push_back("plank " + std::to_string(row));
+            continue;
+        }
+        for (int i = 0; i < static_cast<int>(plank->bookArray.size()); ++i) {
+            const BookModel& book = plank->bookArray[static_cast<std::size_t>(i)];
+            if (book.id == "0") continue;  // the add-book item
+            auto* cell = plank->bookCollectionView()->cellForItem(i);
+            if (!cell) {
+                missing.push_back(book.title + " (no cell)");
+                continue;
+            }
+            BookHomeCell alone;
+            alone.resize(cell->size());
+            alone.configureBook(book, QString::fromStdString(book.thumb));
+            const QImage drawn = test::renderShot(&alone, Qt::transparent);
+            const qreal ratio = shot.devicePixelRatio();
+            const QPoint at = cell->mapTo(window, QPoint()) * ratio;
+            int opaque = 0, same = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor want = drawn.pixelColor(x, y);
+                    if (want.alpha() < 255) continue;
+                    ++opaque;
+                    const QColor got = shot.pixelColor(at + QPoint(x, y));
+                    if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) + std::abs(got.blue() - want.blue()) <= 12)
+                        ++same;
+                }
+            if (opaque == 0 || same < opaque * 9 / 10) missing.push_back(book.title);
+        }
+    }
+    return missing;
 }
 
 std::string joined(const std::vector<std::string>& list) {
@@ -427,6 +482,96 @@ TEST_F(DesktopHabits, HomeShowsThePlayingChaptersCardAgainWhenTheScreenOverItClo
     ASSERT_TRUE(AudioPlayerService::shared().isPlaying.value());
     w.click(card->playPauseButton());
     EXPECT_FALSE(AudioPlayerService::shared().isPlaying.value());
+}
+
+TEST_F(DesktopHabits, ANewcomersShelfShowsEveryCoverAfterTwoBooksSummarisedFromSearchWhileChaptersEnd) {
+    // A newcomer's walk from a fresh data folder: the tour's Search covers Home and its book is summarised
+    // and given speech; two books of a typed search are summarised one after the other while chapters
+    // end (each end republishes the library); Search is closed and more chapters end. A person looks at
+    // every screen on the way: each is rendered, and saved as a PNG.
+    HomeWorld w(true);
+    const auto look = [&](const QString& name) {
+        const QImage shot = test::renderShot(&w.window, colorCream());
+        test::saveShot(shot, name);
+        return shot;
+    };
+    UserDefaultService::shared().setSuggestionBook(suggestions(3));  // stored and published, as a reply is
+    ModelManagerImpl::shared().suggestionBookPublisher.accept(suggestions(3));
+    w.click(w.home->guideSearchButton());
+    auto* search = w.presented<SearchMainViewController>();
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(search->modalPresentationStyle(), ModalPresentationStyle::fullScreen);
+    w.env.advance(2.1);
+    w.click(search->guideCardButton());
+    auto* tourOptions = dynamic_cast<OptionsModal*>(search->presentedViewController());
+    ASSERT_NE(tourOptions, nullptr);
+    w.click(tourOptions->guideButton());
+    w.env.advance(4);
+    auto* tourReader = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
+    ASSERT_NE(tourReader, nullptr);
+    w.env.advance(2.5);
+    ASSERT_NE(tourReader->guideToggle(), nullptr);
+    w.click(tourReader->guideToggle()->listenIconBtn());
+    ASSERT_NE(tourReader->guideAudioButton(), nullptr);
+    w.click(tourReader->guideAudioButton());
+    w.env.advance(4);
+    look("Desktop-Newcomer-tour-reader");
+    w.escape();
+    ASSERT_EQ(ViewController::topMost(w.home.get()), search);
+
+    // The player's end of a chapter of the book last opened: it moves on to the next chapter, which
+    // stores the progress.
+    auto& playlist = ChapterPlaylist::shared();
+    const auto chapterEnds = [&] {
+        const std::string playing = playlist.idBook();
+        const int from = playlist.currentIndex;
+        const auto before = ModelManagerImpl::shared().libraryPublisher.value().findShared(playing);
+        ASSERT_NE(before, nullptr);
+        ASSERT_LT(from + 1, static_cast<int>(before->chapters.size()));
+        AudioPlayerService::shared().audioPlayerDidFinishPlaying();
+        w.env.advance(1);
+        EXPECT_EQ(playlist.currentIndex, from + 1);
+        EXPECT_NE(ModelManagerImpl::shared().libraryPublisher.value().findShared(playing), before) << "republished";
+    };
+    QLineEdit* field = search->searchView()->searchTextField();
+    w.click(field);
+    QTest::keyClicks(field, "habits");
+    w.click(search->searchView()->searchButton());
+    CollectionView* results = search->resultSearchView()->aiSearchView()->resultCollectionView();
+    ASSERT_TRUE(w.waitFor([&] { return results->numberOfItems() >= 2 && results->cellForItem(1); }));
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        search->scrollView()->ensureWidgetVisible(results->cellForItem(pick));
+        w.env.advance(0.1);
+        w.click(results->cellForItem(pick));
+        auto* options = dynamic_cast<OptionsModal*>(search->presentedViewController());
+        ASSERT_NE(options, nullptr);
+        w.click(options->nextButton());
+        ASSERT_TRUE(w.waitFor([&] { return dynamic_cast<DetailViewController*>(ViewController::topMost(search)) != nullptr; }));
+        w.env.advance(1);
+        // A chapter ends meanwhile; the player opens the next one when it has no speech yet.
+        chapterEnds();
+        look(QString("Desktop-Newcomer-reader-after-summary-%1").arg(pick + 1));
+        for (int open = 0; open < 3; ++open) {
+            auto* reader = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
+            if (!reader) break;
+            w.click(reader->screenHeaderDetail()->closeButton());
+        }
+        ASSERT_EQ(ViewController::topMost(w.home.get()), search);
+        look(QString("Desktop-Newcomer-search-after-summary-%1").arg(pick + 1));
+    }
+    ASSERT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 3u);
+    w.click(search->screenHeader()->closeButton());
+    ASSERT_EQ(w.home->presentedViewController(), nullptr);
+
+    const auto expectEveryCover = [&](const QString& name) {
+        EXPECT_EQ(joined(coversNotShown(look(name), &w.window, *w.home)), "") << name.toStdString();
+    };
+    expectEveryCover("Desktop-Newcomer-shelf-after-search");
+    for (int more = 1; more <= 2; ++more) {
+        chapterEnds();
+        expectEveryCover(QString("Desktop-Newcomer-shelf-after-chapter-end-%1").arg(more));
+    }
 }
 
 TEST_F(DesktopHabits, EachScreenSitsAtTheSamePlaceWhicheverRouteOpenedIt) {

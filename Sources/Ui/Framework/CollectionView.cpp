@@ -1,6 +1,7 @@
 #include "CollectionView.h"
 
 #include "Framework/DesktopScrollInput.h"
+#include "Rx/SharedSchedulers.h"
 
 #include <QMouseEvent>
 #include <QtGlobal>
@@ -25,6 +26,7 @@ CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWi
 }
 
 CollectionView::~CollectionView() {
+    laterLayout_.dispose();
     if (layout_) layout_->setInvalidationHandler({});
     for (auto& w : ancestors_)
         if (w) w->removeEventFilter(this);
@@ -179,8 +181,33 @@ QPointF CollectionView::clamped(QPointF o) const {
     return {std::clamp(o.x(), lo.x(), hi.x()), std::clamp(o.y(), lo.y(), hi.y())};
 }
 
-void CollectionView::layoutCells() {
+namespace {
+// Whether `child` keeps its updates off only because it was adopted while its parent had them off for a
+// moment: Qt turns them back on for the parent alone, and the child would never paint again.
+bool keepsBorrowedUpdatesOff(const QWidget* child) {
+    const QWidget* parent = child->parentWidget();
+    return parent && parent->updatesEnabled() && !child->updatesEnabled() &&
+           !child->testAttribute(Qt::WA_ForceUpdatesDisabled);
+}
+}  // namespace
+
+void CollectionView::layoutCellsLater() {
+    if (laterLayoutWaiting_) return;
+    laterLayoutWaiting_ = true;
+    laterLayout_ = sharedSchedulers().main->schedule([this] {
+        laterLayoutWaiting_ = false;
+        layoutCells(true);
+    });
+}
+
+void CollectionView::layoutCells(bool adoptWhileUpdatesOff) {
     if (layingOut_ || !layout_) return;
+    // A cell adopted while this view's updates are off takes that over. Qt turns them off while it hands
+    // the view the moves and resizes it kept back for a render, and back on for the view alone after,
+    // so cells new to the view come from a later turn of the main loop. (Updates still off then were
+    // turned off on purpose: Qt turns them on again for the cells too.)
+    const bool mayAdopt = updatesEnabled() || adoptWhileUpdatesOff;
+    if (!mayAdopt) layoutCellsLater();
     layingOut_ = true;
     prepareIfResized();
     const QRectF area = cellArea();
@@ -199,6 +226,7 @@ void CollectionView::layoutCells() {
         auto it = visible_.find(i);
         const bool fresh = it == visible_.end();
         if (fresh) {
+            if (!mayAdopt) continue;
             cell = dataSource_ ? dataSource_->cellForItem(*this, i) : nullptr;
             if (!cell) continue;
             cell->index_ = i;
@@ -206,6 +234,8 @@ void CollectionView::layoutCells() {
         } else {
             cell = it->second;
         }
+        // A cell handed out always paints, whenever it was adopted.
+        if (keepsBorrowedUpdatesOff(cell)) cell->setUpdatesEnabled(true);
         cell->setSelected(selected_ == i);
         cell->setGeometry(layout_->frameForItem(i).translated(-offset_).toAlignedRect());
         if (fresh) {
@@ -214,6 +244,7 @@ void CollectionView::layoutCells() {
         }
     }
     if (footer_) {
+        if (keepsBorrowedUpdatesOff(footer_)) footer_->setUpdatesEnabled(true);
         const QRectF f = layout_->footerFrame();
         footer_->setVisible(!f.isEmpty());
         if (!f.isEmpty()) footer_->setGeometry(f.translated(-offset_).toAlignedRect());

@@ -14,6 +14,7 @@
 #include "Framework/CollectionViewDataSource.h"
 #include "Framework/CollectionViewDelegate.h"
 #include "Framework/CollectionViewLayout.h"
+#include "Rx/Disposable.h"
 
 namespace vireloom {
 
@@ -93,7 +94,10 @@ private:
     void prepareLayout() const;
     // A hidden view is resized without a resize event: the layout is brought up to its size when asked.
     void prepareIfResized() const;
-    void layoutCells();
+    // Places the cells of the items in view. Cells new to the view wait for a later turn of the main loop
+    // while its updates are off, unless `adoptWhileUpdatesOff`.
+    void layoutCells(bool adoptWhileUpdatesOff = false);
+    void layoutCellsLater();
     // The part of the view's bounds that has cells: what the widgets around it let the window show,
     // widened by half of that on each side.
     QRectF cellArea() const;
@@ -133,6 +137,8 @@ private:
     bool pressed_ = false;
     DesktopScrollInput* scrollInput_ = nullptr;  // mouse drags and the wheel; a child QObject
     std::vector<QPointer<QWidget>> ancestors_;
+    Disposable laterLayout_;  // the layout waiting for a later turn of the main loop, if any
+    bool laterLayoutWaiting_ = false;
 };
 
 }  // namespace vireloom
