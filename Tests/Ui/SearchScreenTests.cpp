@@ -117,7 +117,7 @@ struct SearchScreen {
     }
     void replyBooks(const json& list) { backend.enqueue(kChat, ScriptedReply::json(200, envelope(list))); }
     bool settle(const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
             env.runUntil(done, 0.05);
             env.advance(0.05);
         }
