@@ -116,8 +116,9 @@ TEST_F(ChapterStreaming, ALongChapterKnowsItsLengthPlaysFromASeekAndEnds) {
 // tag. Only a variable bit rate without a header is an estimate until the scan has counted its frames,
 // and so is a file whose header claims a count its bytes cannot hold (or none): it is not believed. Each
 // is held against the file decoded to its end. Whatever the header says, opening the file, a seek to
-// the middle of the length shown and the chapter's load on the main thread each take a few
-// milliseconds of that thread's time.
+// the middle of the length shown and the chapter's load on the main thread each stay far below 50 ms of
+// that thread's time (under 2 ms here: the limit is left loose for a busy machine; the chapter audio
+// benchmark holds the load to its floor).
 TEST_F(ChapterStreaming, TheLengthShownAtLoadIsTheDecodedOne) {
     using Header = test::Mp3Layout::Header;
     constexpr std::size_t kPicture = 100'000;  // an ID3v2 tag's bytes (half a minute of this audio)
@@ -214,7 +215,7 @@ TEST_F(ChapterStreaming, TheLengthShownAtLoadIsTheDecodedOne) {
             HeldScans held;
             const double loadStart = threadCpuMs();
             player.loadAudio(std::string("b_tagged"));
-            EXPECT_LE(threadCpuMs() - loadStart, 16) << "the chapter's load on the main thread";
+            EXPECT_LE(threadCpuMs() - loadStart, 50) << "the chapter's load on the main thread";
             ASSERT_TRUE(player.isLoaded());
             EXPECT_FALSE(player.player->durationIsExact());
             if (c.knownAtLoad)

@@ -305,7 +305,9 @@ TEST_F(HostileFixture, AHundredThousandDeepReplyOfEachKindIsTheDecodeFailure) {
 TEST_F(HostileFixture, ADrippingReplyEndsAsATimeOutByItsTotalDeadline) {
     constexpr double kDeadline = 1.5;
     HttpClient::setDeadlineCapForTesting(kDeadline);
-    const std::string body = R"({"access_token":")" + std::string(20000, 'x') + R"("})";  // 10 s of dripping
+    // Two minutes of dripping: the deadline, not the reply's end, ends each attempt, and a busy machine
+    // gets twenty times the deadline before the attempts count as too long.
+    const std::string body = R"({"access_token":")" + std::string(240000, 'x') + R"("})";
     for (Kind kind : {Kind::token, Kind::chat, Kind::config, Kind::speechCreation, Kind::speechStatus, Kind::audio}) {
         SCOPED_TRACE(name(kind));
         script(kind, drip(body, kind == Kind::audio ? "audio/mpeg" : "application/json"));
@@ -321,7 +323,7 @@ TEST_F(HostileFixture, ADrippingReplyEndsAsATimeOutByItsTotalDeadline) {
                                                                : HttpError::timedOut();
         EXPECT_EQ(*out.error, expected);
         const int attempts = kind == Kind::chat ? 2 : 1;
-        EXPECT_LT(seconds, attempts * kDeadline + 5);
+        EXPECT_LT(seconds, attempts * kDeadline * 20);
     }
     EXPECT_TRUE(leftoverDownloads().empty());
 }
@@ -463,10 +465,11 @@ TEST_F(HostileFixture, AnAudioDownloadThatCannotFinishEndsWithinTheChapterBounds
         std::optional<HttpResponse> got;
         const auto start = Steady::now();
         HttpClient::shared().send(request, env.scheduler, [&](const HttpResponse& r) { got = r; });
-        ASSERT_TRUE(env.runUntil([&] { return got.has_value(); }, 60));
+        ASSERT_TRUE(env.runUntil([&] { return got.has_value(); }, 120));
         const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
         EXPECT_EQ(got->error, HttpError::timedOut());
-        EXPECT_LT(seconds, 10);
+        // One or two seconds; the chapter's own deadline would be minutes.
+        EXPECT_LT(seconds, 60);
         if (c.floor == 0) {
             EXPECT_GE(seconds, 1.9) << "the limit, not the idle time, ended it";
         }

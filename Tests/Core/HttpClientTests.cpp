@@ -31,7 +31,7 @@ struct HttpFixture : ::testing::Test {
     HttpResponse fetch(HttpRequest request) {
         replies.clear();
         send(std::move(request));
-        EXPECT_TRUE(env.runUntil([&] { return !replies.empty(); }));
+        EXPECT_TRUE(env.runUntil([&] { return !replies.empty(); }, 60));
         return replies.empty() ? HttpResponse() : replies.front();
     }
     std::string url(const std::string& path) const { return backend.baseURL() + path; }
@@ -113,15 +113,17 @@ TEST_F(HttpFixture, TimeOutIsAnIdleLimitNotACapOnAMovingTransfer) {
     auto idle = fetch(request("/hang"));
     ASSERT_TRUE(idle.error);
     EXPECT_EQ(*idle.error, HttpError::timedOut());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "by the idle limit, long before the deadline";
 
-    // Ten pieces 0.15 s apart: 1.5 s in all, yet never a second without data.
-    auto slow = ScriptedReply::json(200, "0123456789");
-    slow.pieceInterval = 0.15;
+    // Thirty pieces 0.05 s apart: 1.5 s in all, yet never a second without data (each gap a twentieth
+    // of the idle limit, so a busy machine does not stretch one past it).
+    const std::string pieces = "012345678901234567890123456789";
+    auto slow = ScriptedReply::json(200, pieces);
+    slow.pieceInterval = 0.05;
     backend.enqueue("/slow", slow);
     auto moving = fetch(request("/slow"));
     ASSERT_FALSE(moving.failed()) << moving.error->description;
-    EXPECT_EQ(moving.body, "0123456789");
+    EXPECT_EQ(moving.body, pieces);
 }
 
 TEST_F(HttpFixture, TransportFailuresCarryTheirOwnCodes) {

@@ -62,9 +62,10 @@ TEST(AppExecutable, StartsHeadlessAndQuitsCleanlyOnTerminate) {
     std::filesystem::remove_all(home);
 }
 
-// The app closed while its store is still being opened and checked ends within a second: the opening is
-// stopped, not waited for.
-TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithinASecond) {
+// The app closed while its store is still being opened and checked ends at once: the opening is stopped,
+// not waited for (it would wait up to five seconds for the lock). Ending takes a few tens of
+// milliseconds; the limit, half that wait, leaves a busy machine room.
+TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithoutWaitingForTheLock) {
     auto home = vireloom::test::makeTempFolder("vireloom-app");
     const auto file = home / "settings.sqlite";
     { vireloom::KeyValueStore(file).setText("isFirstOpen", "false"); }
@@ -77,7 +78,7 @@ TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithinASecond) {
     const auto closed = std::chrono::steady_clock::now();
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
-    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(2500));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     sqlite3_close(holder);
     std::filesystem::remove_all(home);

@@ -25,7 +25,6 @@
 #include "Framework/CollectionView.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
-#include "Io/Bundle.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -489,7 +488,8 @@ TEST(HomeScreen, CoverTitlesOnTheShelfShowTheirLinesWholeUpToThree) {
 }
 
 TEST(HomeScreen, NoImageFileIsReadTwice) {
-    const fs::path resources = fs::canonical(Bundle::main().resourcesDir());
+    // Its own copy of the resources: the opens counted are this test's, not those of tests beside it.
+    const fs::path resources = fs::canonical(test::usePrivateResources());
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, resources.c_str(), IN_OPEN), 0);

@@ -86,7 +86,7 @@ struct Road {
         return modal;
     }
     // Lets real replies arrive while virtual time moves on, until `done` holds.
-    bool waitFor(const std::function<bool()>& done, int rounds = 400) {
+    bool waitFor(const std::function<bool()>& done, int rounds = 1000) {
         for (int i = 0; i < rounds && !done(); ++i) {
             env.runUntil(done, 0.05);
             env.advance(0.25);

@@ -2,9 +2,11 @@
 //
 //   vireloom_detail_label_benchmark [--benchmark_filter=...]
 //
-// Layout/<label>/N  a text of N letters set and its height asked at the popup's detail width: a first
-//                   layout (two texts take turns, so no iteration finds the last one's lines)
-// Paint/<label>/N   the label, sized to its text, drawn whole into an image
+// Layout/<label>/N  a word of N letters set and its height asked at the popup's detail width: a first
+//                   layout (two words take turns, so no iteration finds the last one's lines)
+// Paint/<label>/N   the label, sized to its word, drawn whole into an image
+// The word runs through the alphabet again and again, as a token or base64 does (and as the search
+// screen's test of a long error detail has it).
 // <label> is WordKeeping (the popup's own detail label, its font and width) or QLabel: a plain QLabel
 // that wraps words, with the same text, font and width, the floor. At the end a table gives the medians
 // and each one's ratio to its floor.
@@ -40,6 +42,13 @@ Setting setting;
 // name -> letters -> the iterations' times, in ms
 std::map<std::string, std::map<int, std::vector<double>>> times;
 
+// `letters` letters of the alphabet in turn, from `first` on.
+QString word(int letters, char first) {
+    QString out(letters, QChar());
+    for (int i = 0; i < letters; ++i) out[i] = QChar('a' + (first - 'a' + i) % 26);
+    return out;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -60,7 +69,7 @@ std::unique_ptr<QLabel> makeLabel() {
 template <typename Label>
 void timeLayout(benchmark::State& state, const char* name) {
     const int letters = static_cast<int>(state.range(0));
-    const QString texts[] = {QString(letters, 'a'), QString(letters, 'b')};
+    const QString texts[] = {word(letters, 'a'), word(letters, 'b')};
     auto label = makeLabel<Label>();
     int turn = 0;
     for (auto _ : state) {
@@ -77,7 +86,7 @@ template <typename Label>
 void timePaint(benchmark::State& state, const char* name) {
     const int letters = static_cast<int>(state.range(0));
     auto label = makeLabel<Label>();
-    label->setText(QString(letters, 'a'));
+    label->setText(word(letters, 'a'));
     label->resize(setting.width, std::max(1, label->heightForWidth(setting.width)));
     QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

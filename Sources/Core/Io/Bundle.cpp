@@ -1,10 +1,14 @@
 #include "Bundle.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include "JsonText.h"
 
@@ -15,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 // Where an installed program (<prefix>/bin/vireloom) finds its resources.
 const char* const kInstalledResources = "../share/vireloom";
+
+std::atomic<const Bundle*> bundleForTesting{nullptr};
 }  // namespace
 
 bool isPlainFileName(const std::string& name) {
@@ -26,6 +32,7 @@ bool isPlainFileName(const std::string& name) {
 Bundle::Bundle(fs::path resourcesDir) : dir_(std::move(resourcesDir)) {}
 
 const Bundle& Bundle::main() {
+    if (const Bundle* chosen = bundleForTesting.load(std::memory_order_acquire)) return *chosen;
     static const Bundle bundle = [] {
         if (const char* env = std::getenv("VIRELOOM_RESOURCES"); env && *env) return Bundle(env);
         char buf[4096];
@@ -38,6 +45,19 @@ const Bundle& Bundle::main() {
         return Bundle(exeDir / "Resources");
     }();
     return bundle;
+}
+
+void Bundle::setMainForTesting(const std::optional<fs::path>& resourcesDir) {
+    // Each one lives as long as the process: a reference that main() gave out never dangles.
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<Bundle>> made;
+    std::lock_guard lock(mutex);
+    if (!resourcesDir) {
+        bundleForTesting.store(nullptr, std::memory_order_release);
+        return;
+    }
+    made.push_back(std::make_unique<Bundle>(*resourcesDir));
+    bundleForTesting.store(made.back().get(), std::memory_order_release);
 }
 
 std::optional<fs::path> Bundle::path(const std::string& name) const {

@@ -13,6 +13,8 @@ public:
     // VIRELOOM_RESOURCES, else Resources/ next to the executable, else ../share/vireloom from it
     // (the installed layout).
     static const Bundle& main();
+    // Tests: main() answers the bundle of `resourcesDir` from now on (the usual one again when none).
+    static void setMainForTesting(const std::optional<std::filesystem::path>& resourcesDir);
 
     const std::filesystem::path& resourcesDir() const { return dir_; }
     // The file's path when `name` is a single plain name of an existing file in the bundle.

@@ -9,6 +9,7 @@
 
 #include "Audio/AudioDevice.h"
 #include "Audio/Mp3Decoder.h"
+#include "Io/Bundle.h"
 #include "Io/HttpClient.h"
 #include "Network/ChatTransport.h"
 #include "Platform/BrightnessProvider.h"
@@ -78,6 +79,13 @@ fs::path makeTempFolder(const std::string& prefix) {
         if (fs::create_directory(p, ec)) return p;
     }
     throw std::runtime_error("cannot make a temporary folder");
+}
+
+fs::path usePrivateResources() {
+    const fs::path copy = makeTempFolder("vireloom-resources");
+    fs::copy(Bundle::main().resourcesDir(), copy, fs::copy_options::recursive);
+    Bundle::setMainForTesting(copy);
+    return copy;
 }
 
 void TestEnvironment::addHooks(std::function<void()> start, std::function<void()> end, std::function<void()> finish) {
@@ -215,6 +223,7 @@ TestEnvironment::~TestEnvironment() {
     AudioDevice::setRequestedFrequency(0);
     releaseRetiredSchedulersForTesting();
     resetProcessValues();
+    Bundle::setMainForTesting(std::nullopt);
     restoreEnvironment(w.environment);
     if (w.tmpdir) ::setenv("TMPDIR", w.tmpdir->c_str(), 1);
     else ::unsetenv("TMPDIR");

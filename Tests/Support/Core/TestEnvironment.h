@@ -76,4 +76,9 @@ private:
 // A new empty temporary folder.
 std::filesystem::path makeTempFolder(const std::string& prefix);
 
+// Copies the app's resources into a new folder of this world and points the app's bundle at the copy
+// until the outermost world ends: a test that watches the files the app reads sees only its own reads.
+// The copy's path.
+std::filesystem::path usePrivateResources();
+
 }  // namespace vireloom::test

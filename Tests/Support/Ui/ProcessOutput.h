@@ -7,8 +7,9 @@ class QProcess;
 namespace vireloom::test {
 
 // How long a test waits for another process to start, say something or end: generous, since a loaded
-// machine may hold a process back for seconds; the wait ends as soon as the event comes.
-inline constexpr int kProcessDeadlineMs = 60000;
+// machine may hold a process back for seconds (the app shows its first screen in one to three seconds
+// here: this is forty times that); the wait ends as soon as the event comes.
+inline constexpr int kProcessDeadlineMs = 120000;
 
 // Reads `process`'s standard output into `out` as it arrives until `done(out)` holds, the process
 // ends or `ms` milliseconds have passed; whether `done(out)` holds.
