@@ -131,7 +131,8 @@ UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
 
 template <class T>
 std::optional<T> UserDefaultService::read(Key key) const {
-    auto text = store_.text(rawValue(key));
+    // Decoded from the text the store holds, shared rather than copied.
+    auto text = store_.sharedText(rawValue(key));
     if (!text) return std::nullopt;
     return decodeJsonText<T>(*text);
 }
@@ -140,7 +141,11 @@ template <class T>
 StoreResult UserDefaultService::write(Key key, const T& value) {
     auto text = encodeJsonText(value);
     if (!text) return noted(unencodable(rawValue(key)));
-    return noted(store_.setText(rawValue(key), *text));
+    // Read back at once; stored on the writer in turn, where a failure is published.
+    std::string name = rawValue(key);
+    store_.show({{name, std::move(*text)}});
+    enqueueLibraryWrite([this, name = std::move(name)] { noted(store_.writeShown({name})); });
+    return {};
 }
 
 StoreResult UserDefaultService::noted(StoreResult result) {
@@ -235,6 +240,10 @@ void UserDefaultService::removeBook(const std::string& bookId, WriteDone done) {
         ++libraryWritesMade_;
         if (done) done(result);
     });
+}
+
+void UserDefaultService::checkStoreWhole() {
+    enqueueLibraryWrite([this] { store_.checkWhole(); });
 }
 
 void UserDefaultService::enqueueLibraryWrite(std::function<void()> write) {
