@@ -232,12 +232,9 @@ void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> h
 }
 
 KeyValueStore::OpeningReport KeyValueStore::openingReport() const {
-    // Kept aside when it changes, so that asking never waits for the store.
+    // Kept aside whole when it changes, so that asking never waits for the store nor sees half a change.
     std::lock_guard lock(valuesMutex_);
-    OpeningReport report = report_;
-    report.opening = opening_.load();
-    report.damageFoundLater = damageFoundLater_.load();
-    return report;
+    return report_;
 }
 
 bool KeyValueStore::damagedNow() const { return db_ && unreadable(sqlite3_errcode(db_) & 0xff); }
@@ -470,6 +467,7 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
 
 std::optional<StoreError> KeyValueStore::holding() {
     retryWriting();
+    keepReport();
     auto error = unwritable();
     if (!error) return std::nullopt;
     error->held = true;
@@ -527,6 +525,7 @@ StoreResult KeyValueStore::write(const std::function<bool()>& body, const std::f
     if (probe && !result && result.error()->kind == StoreError::Kind::diskFull) {
         // Still no room: read-only again, and the change held with the others.
         opening_ = Opening::readOnly;
+        keepReport();
         StoreError error = *result.error();
         error.held = true;
         return hold(error);

@@ -112,8 +112,11 @@ std::optional<UserDefaultService::Key> UserDefaultService::keyFromRawValue(std::
 UserDefaultService& UserDefaultService::shared() { return *sharedSlot(); }
 
 UserDefaultService& UserDefaultService::resetSharedForTesting() {
-    // The previous one stays alive until the world is reset: the stores may still hold it.
-    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
+    // The previous one stays alive until the world is reset: the stores may still hold it. Its queued
+    // writes land first, so that the new one reads them.
+    auto previous = sharedSlot().take();
+    if (previous) previous->flushLibraryWrites();
+    SharedInstanceRegistry::made([previous] { return previous; });
     return *sharedSlot();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "FileBytes.h"
 
@@ -14,6 +16,7 @@
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
 
 namespace vireloom::test {
 
@@ -26,6 +29,24 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
     const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
     // The stored state that the configuration loads (read off the main thread) is in.
     return env.settleQueues() && received;
+}
+
+std::vector<StoreError> failedWrites(UserDefaultService& settings, const std::function<void()>& writes) {
+    // Published on the writer's thread.
+    auto published = std::make_shared<std::pair<std::mutex, std::vector<StoreError>>>();
+    {
+        DisposeBag bag;
+        settings.writeFailedPublisher
+            .subscribe([published](const StoreError& error) {
+                std::lock_guard lock(published->first);
+                published->second.push_back(error);
+            })
+            .disposed(bag);
+        writes();
+        settings.flushLibraryWrites();
+    }
+    std::lock_guard lock(published->first);
+    return published->second;
 }
 
 bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL) {
