@@ -17,6 +17,8 @@
 using namespace vireloom;
 namespace fs = std::filesystem;
 
+using test::firstColumn;
+
 namespace {
 
 void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
@@ -42,18 +44,6 @@ std::pair<std::string, int> firstAnswer(const fs::path& file, const char* sql) {
         out.second = sqlite3_step(stmt);
         if (out.second == SQLITE_ROW) out.first = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return out;
-}
-
-std::string firstColumn(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    std::string out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return out;

@@ -18,6 +18,8 @@
 using namespace vireloom;
 namespace fs = std::filesystem;
 
+using test::firstColumn;
+
 namespace {
 
 BookModel book(int i, const std::string& title = "") {
@@ -26,18 +28,6 @@ BookModel book(int i, const std::string& title = "") {
 
 void exec(sqlite3* db, const std::string& sql) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
-}
-
-std::string firstColumn(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    std::string out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return out;
 }
 
 // Points the closed store's books index at other keys: its entries name ids no book has, at the rowids of

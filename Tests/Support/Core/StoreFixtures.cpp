@@ -31,6 +31,18 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
     return env.settleQueues() && received;
 }
 
+std::string firstColumn(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
 std::vector<StoreError> failedWrites(UserDefaultService& settings, const std::function<void()>& writes) {
     // Published on the writer's thread.
     auto published = std::make_shared<std::pair<std::mutex, std::vector<StoreError>>>();

@@ -30,6 +30,9 @@ bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL)
 // of the table still reads every row. False when the file is not laid out as expected.
 bool damageSettingsIndex(const std::filesystem::path& file);
 
+// The first column of the first row SQLite answers for `sql` on `file` (opened read-only); empty when none.
+std::string firstColumn(const std::filesystem::path& file, const char* sql);
+
 // The failed writes `settings` publishes while `writes` runs and the writes it queued land, in order.
 std::vector<StoreError> failedWrites(UserDefaultService& settings, const std::function<void()>& writes);
 
