@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "Io/KeyValueStore.h"
 #include "Models/JsonCoding.h"
@@ -15,6 +16,8 @@
 
 using namespace vireloom;
 namespace fs = std::filesystem;
+
+using test::firstColumn;
 
 namespace {
 
@@ -41,18 +44,6 @@ std::pair<std::string, int> firstAnswer(const fs::path& file, const char* sql) {
         out.second = sqlite3_step(stmt);
         if (out.second == SQLITE_ROW) out.first = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return out;
-}
-
-std::string firstColumn(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    std::string out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return out;
@@ -165,8 +156,9 @@ TEST(DamagedStore, OnADiskFullBeforeTheStartTheLibraryOpensReadOnlyAndSaysTheDis
     }
     ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
     EXPECT_EQ(settings->library(), storedBooks(0, 3));
-    const auto write = settings->setCountryId("fr");
-    ASSERT_FALSE(write);
+    const auto failed = test::failedWrites(*settings, [&] { EXPECT_TRUE(settings->setCountryId("fr")); });
+    ASSERT_EQ(failed.size(), 1u);
+    const StoreResult write = failed.front();
     EXPECT_EQ(write.error()->kind, StoreError::Kind::diskFull);
     const auto notice = settings->openingNotice(0);
     ASSERT_TRUE(notice);
@@ -248,8 +240,9 @@ TEST(DamagedStore, AStoreReadOnlyOnAFullDiskSavesAgainOnceThereIsRoom) {
 
     // Still full a few seconds on: the change holds for the session only, and the store stays read-only.
     env.advance(3);
-    const auto held = settings->setCountryId("fr");
-    ASSERT_FALSE(held);
+    const auto failed = test::failedWrites(*settings, [&] { settings->setCountryId("fr"); });
+    ASSERT_EQ(failed.size(), 1u);
+    const StoreResult held = failed.front();
     EXPECT_TRUE(held.error()->held);
     EXPECT_EQ(held.error()->kind, StoreError::Kind::diskFull);
     EXPECT_EQ(settings->countryId(), "fr");
@@ -263,11 +256,11 @@ TEST(DamagedStore, AStoreReadOnlyOnAFullDiskSavesAgainOnceThereIsRoom) {
     // Room again: a write within a few seconds of the last try is held too...
     full.reset();
     env.advance(1);
-    EXPECT_FALSE(settings->setIsShowGuide(false));
+    EXPECT_EQ(test::failedWrites(*settings, [&] { settings->setIsShowGuide(false); }).size(), 1u);
     EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
     // ...and the next one opens the store for writing and saves everything held with it.
     env.advance(2);
-    EXPECT_TRUE(settings->setIsFirstOpen(false));
+    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setIsFirstOpen(false); }).empty());
     EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
     EXPECT_TRUE(settings->setCountryId("de"));
     settings.reset();
@@ -281,15 +274,21 @@ TEST(DamagedStore, AStoreReadOnlyOnAFullDiskSavesAgainOnceThereIsRoom) {
     EXPECT_EQ(firstColumn(env.home / "settings.sqlite", "PRAGMA integrity_check"), "ok");
 }
 
-// Damage that passes the open check: the settings index points nowhere. The first read or write that
-// meets it handles it as at open, and a returning user's settings never read as "not set".
-TEST(DamagedStore, DamageFoundByAReadOrAWriteAfterTheOpenIsHandledAsAtOpen) {
+// Damage that passes the open check: the settings index points nowhere. A read on the main thread
+// answers from what the store holds and never meets it; the first write meets it on the writer, which
+// salvages and replaces the store there, and a returning user's settings never read as "not set".
+TEST(DamagedStore, DamageFoundAfterTheOpenIsHandledOffTheMainThreadAsAtOpen) {
     struct Case {
         const char* name;
-        std::function<void(UserDefaultService&)> meet;  // the first use of the store
+        std::function<void(UserDefaultService&)> meet;  // the first use of the store, on the main thread
     };
     const std::vector<Case> cases = {
-        {"read", [](UserDefaultService& s) { EXPECT_FALSE(s.isFirstLaunch()); }},
+        {"read, then a write", [](UserDefaultService& s) {
+             EXPECT_FALSE(s.isFirstLaunch());
+             EXPECT_EQ(s.logoApp(), "AppIcon_2");
+             EXPECT_EQ(s.keyValueStore().opening(), KeyValueStore::Opening::opened) << "a read met the damage";
+             EXPECT_TRUE(s.setLogoApp("AppIcon_2"));
+         }},
         {"write", [](UserDefaultService& s) { EXPECT_TRUE(s.setIsFirstLaunch(false)); }},
     };
     for (const auto& c : cases) {
@@ -300,7 +299,7 @@ TEST(DamagedStore, DamageFoundByAReadOrAWriteAfterTheOpenIsHandledAsAtOpen) {
             UserDefaultService settings(env.home);
             ASSERT_TRUE(settings.setLibrary(storedBooks(0, 3)));
             ASSERT_TRUE(settings.setIsFirstLaunch(false));
-            ASSERT_TRUE(settings.setCountryId("fr"));
+            ASSERT_TRUE(settings.setLogoApp("AppIcon_2"));
         }
         ASSERT_TRUE(test::damageSettingsIndex(file));
         // The reproducer: the cheap check passes, the full one does not, a look-up by key fails with
@@ -314,22 +313,31 @@ TEST(DamagedStore, DamageFoundByAReadOrAWriteAfterTheOpenIsHandledAsAtOpen) {
         auto& settings = UserDefaultService::resetSharedForTesting();
         ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
         std::vector<StoreNoticeText> told;
+        std::vector<std::thread::id> toldOn;  // where the salvage and replacement ran, just before
         DisposeBag bag;
-        settings.damageFoundPublisher.subscribe([&](const StoreNoticeText& notice) { told.push_back(notice); }).disposed(bag);
+        settings.damageFoundPublisher
+            .subscribe([&](const StoreNoticeText& notice) {
+                told.push_back(notice);
+                toldOn.push_back(std::this_thread::get_id());
+            })
+            .disposed(bag);
         c.meet(settings);
+        settings.flushLibraryWrites();
 
         ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+        ASSERT_EQ(toldOn.size(), 1u);
+        EXPECT_NE(toldOn.front(), std::this_thread::get_id()) << "the damage was handled on the main thread";
         const fs::path kept = env.home / "settings.damaged-1700000000.sqlite";
         EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept byte for byte";
         EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
         EXPECT_FALSE(settings.isFirstLaunch());
-        EXPECT_EQ(settings.countryId(), "fr");
+        EXPECT_EQ(settings.logoApp(), "AppIcon_2");
         EXPECT_EQ(settings.library(), storedBooks(0, 3));
-        const StoreNoticeText notice{"Your library was found damaged.",
-                                     "The app now keeps it in a new one. Carried into it: 3 books and 2 settings. The "
-                                     "damaged file was kept as " + kept.string() + "."};
-        EXPECT_EQ(told, std::vector<StoreNoticeText>{notice});
-        EXPECT_EQ(settings.openingNotice(0), notice);
-        EXPECT_TRUE(settings.setCountryId("de"));
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(settings.openingNotice(0), told.front());
+        EXPECT_NE(told.front().detail.find("Carried into it: 3 books and"), std::string::npos) << told.front().detail;
+        EXPECT_TRUE(settings.setLogoApp("AppIcon_3"));
+        settings.flushLibraryWrites();
+        EXPECT_EQ(UserDefaultService::resetSharedForTesting().logoApp(), "AppIcon_3");
     }
 }

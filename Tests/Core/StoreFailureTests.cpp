@@ -96,23 +96,26 @@ TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibrary
     ASSERT_EQ(store.libraryPublisher.value().size(), 1u);
     EXPECT_EQ(store.libraryPublisher.value()[0].id, "kept");
 
-    // A setting fails to its caller the same way.
-    const auto setting = settings.setCountryId("fr");
-    ASSERT_FALSE(setting);
-    EXPECT_EQ(setting.error()->kind, StoreError::Kind::diskFull);
-    EXPECT_EQ(settings.countryId(), "en");
+    // A setting holds for the session at once; its write fails on the writer and is told the same way.
+    EXPECT_TRUE(settings.setCountryId("fr"));
+    EXPECT_EQ(settings.countryId(), "fr");
+    settings.flushLibraryWrites();
     {
         std::lock_guard lock(publishedMutex);
-        EXPECT_EQ(published.size(), 6u);
+        ASSERT_EQ(published.size(), 6u);
+        EXPECT_EQ(published.back().kind, StoreError::Kind::diskFull);
+        EXPECT_FALSE(published.back().held);
     }
     EXPECT_EQ(linesStarting(console, "Settings store error: "), 6) << console.text();
 
     // With room again, writes land again.
     full.reset();
     EXPECT_TRUE(settings.setIsShowGuide(false));
+    settings.flushLibraryWrites();
     UserDefaultService reopened(env.home);
     EXPECT_EQ(reopened.library().size(), 1u);
     EXPECT_FALSE(reopened.isShowGuide());
+    EXPECT_EQ(reopened.countryId(), "en");
 }
 
 TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSaysSo) {
@@ -132,8 +135,10 @@ TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSay
     ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::readOnly) << console.text();
     EXPECT_EQ(settings.countryId(), "fr");
     EXPECT_EQ(settings.library().size(), 2u);
-    const auto result = settings.setCountryId("de");
-    ASSERT_FALSE(result);
+    // The change holds at once; its write fails on the writer.
+    const auto published = test::failedWrites(settings, [&] { EXPECT_TRUE(settings.setCountryId("de")); });
+    ASSERT_EQ(published.size(), 1u);
+    const StoreResult result = published.front();
     EXPECT_EQ(result.error()->kind, StoreError::Kind::readOnly);
     const auto notice = settings.openingNotice(0);
     ASSERT_TRUE(notice);
@@ -184,9 +189,9 @@ TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAsid
     EXPECT_EQ(none.openingNotice(0), (StoreNoticeText{"Your library could not be opened.",
                                                        "Changes you make will not be saved. Check " +
                                                            (env.home / "not-a-folder").string() + "."}));
-    const auto write = none.setCountryId("fr");
-    ASSERT_FALSE(write);
-    EXPECT_EQ(write.error()->kind, StoreError::Kind::noStore);
+    const auto published = test::failedWrites(none, [&] { EXPECT_TRUE(none.setCountryId("fr")); });
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published.front().kind, StoreError::Kind::noStore);
 }
 
 // A store that can be read opens read-only with every committed book, the log's included, and is left
@@ -275,7 +280,8 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
             EXPECT_EQ(settings.keyValueStore().readOnlyCause(), c.cause);
             EXPECT_EQ(settings.library(), books);
             EXPECT_FALSE(settings.isFirstOpen());
-            EXPECT_TRUE(settings.setCountryId("fr").error()->held);
+            const auto failed = test::failedWrites(settings, [&] { settings.setCountryId("fr"); });
+            EXPECT_TRUE(failed.size() == 1 && failed.front().held);
         }
         undo();
         EXPECT_TRUE(test::fileBytes(file) == bytes && test::fileBytes(file + "-wal") == log) << "the store was changed";

@@ -53,8 +53,8 @@ TEST(StoreOpening, OpensOffTheMainThreadAndHandsTheStoreOverThroughTheMainSchedu
     EXPECT_EQ(order.back(), "third");
 }
 
-// Damage that the launch's first read meets is handled by the opening, off the main thread: the main
-// thread takes a store already mended, and a returning user is known as one.
+// The launch's first reads never meet damage on the main thread: the opening reads every setting off it
+// (past a damaged index), and a returning user is known as one.
 TEST(StoreOpening, TheLaunchsFirstReadsMeetDamageOffTheMainThread) {
     test::TestEnvironment env;
     const auto file = env.home / "settings.sqlite";
@@ -68,9 +68,9 @@ TEST(StoreOpening, TheLaunchsFirstReadsMeetDamageOffTheMainThread) {
     opening.start();
     ASSERT_TRUE(env.runUntil([&] { return opening.isOpen(); }));
     const auto& store = UserDefaultService::shared().keyValueStore();
-    EXPECT_TRUE(store.damageFoundLater()) << "the damage was left for the main thread to meet";
-    EXPECT_EQ(store.opening(), KeyValueStore::Opening::setAside);
     EXPECT_FALSE(opening.launchReads().firstOpen);
+    EXPECT_EQ(UserDefaultService::shared().countryId(), "fr");
+    EXPECT_EQ(store.opening(), KeyValueStore::Opening::opened) << "the reads met the damaged index";
 }
 
 // The app closing while the store opens stops the opening at once, whatever it waits for, and leaves

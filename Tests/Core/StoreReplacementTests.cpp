@@ -376,8 +376,8 @@ TEST(StoreReplacement, DamageOnAFullDiskKeepsTheDamagedFileAndHoldsWhatCouldBeRe
         EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
         EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
         // Held for the session on top of what was read.
-        const auto write = settings.setCountryId("de");
-        EXPECT_TRUE(!write && write.error()->held);
+        const auto failed = test::failedWrites(settings, [&] { settings.setCountryId("de"); });
+        EXPECT_TRUE(failed.size() == 1 && failed.front().held);
         EXPECT_EQ(settings.countryId(), "de");
         EXPECT_EQ(names(env.home), before) << "the damaged file stays where it was, alone";
         EXPECT_TRUE(test::fileBytes(file) == damaged);
@@ -406,14 +406,20 @@ TEST(StoreReplacement, ChangesHeldBeforeAReplacementAreCarriedIntoItAndLaterWrit
         settings.emplace(env.home);
     }
     ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
-    ASSERT_FALSE(settings->setCountryId("de"));
-    settings->saveBook(std::make_shared<const BookModel>(book(2)));
-    settings->flushLibraryWrites();
-    EXPECT_FALSE(settings->isShowGuide());  // a look-up meets the damage: replaced, with room again
-    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    const auto held = test::failedWrites(*settings, [&] {
+        settings->setCountryId("de");
+        settings->saveBook(std::make_shared<const BookModel>(book(2)));
+    });
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_TRUE(held[0].held && held[1].held);
+    EXPECT_FALSE(settings->isShowGuide());
     EXPECT_EQ(settings->countryId(), "de");
 
+    // With room again, the next write opens the store for writing and meets the damage: replaced.
+    env.advance(3);
     ASSERT_TRUE(settings->setCountryId("it"));
+    settings->flushLibraryWrites();
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::setAside);
     EXPECT_EQ(settings->countryId(), "it");
     EXPECT_EQ(settings->library(), (std::vector<BookModel>{book(0), book(1), book(2)}));
     settings.reset();
@@ -439,7 +445,7 @@ TEST(StoreReplacement, ALibraryReadInBatchesAcrossAReplacementMissesNoBook) {
     KeyValueStore store(file);
     std::vector<std::string> seen;
     store.forEachRecord([&](std::string_view id, std::string_view) {
-        if (seen.empty()) std::thread([&] { EXPECT_EQ(store.text("countryId"), "\"fr\""); }).join();
+        if (seen.empty()) std::thread([&] { EXPECT_TRUE(store.setText("countryId", "\"de\"")); }).join();
         seen.emplace_back(id);
     });
     ASSERT_EQ(store.opening(), KeyValueStore::Opening::setAside);
@@ -466,7 +472,9 @@ TEST(StoreReplacement, TheNoticeReadWhileDamageIsHandledIsBeforeOrAfterIt) {
     std::thread reader([&] {
         while (!done) told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", ""}).text());
     });
-    EXPECT_EQ(settings.countryId(), "fr");
+    // The write meets the damaged index on the writer.
+    settings.setCountryId("de");
+    settings.flushLibraryWrites();
     done = true;
     reader.join();
     told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", ""}).text());

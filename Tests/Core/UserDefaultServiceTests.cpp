@@ -69,7 +69,7 @@ TEST(UserDefaultService, ValuesAreStoredAsTheirJsonTextAndReadAnew) {
     store.setAdsConfig(AdsModel{1700000100});  // the second write replaces the first whole
     EXPECT_EQ(stored(store, Key::adsConfig), R"({"interstitialLastTime":1700000100})");
 
-    // Each read goes to the database: a text written underneath is seen at once.
+    // A text written underneath, through the database, is seen at once.
     store.keyValueStore().setText("isFirstLaunch", "false");
     EXPECT_FALSE(store.isFirstLaunch());
     // A fresh instance over the same file reads what was written.

@@ -293,6 +293,7 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     expectStoreNotice(popup, "The disk is full.");
     // With room again (a few seconds after the start), a change is saved.
     EXPECT_TRUE(UserDefaultService::shared().setCountryId("fr"));
+    UserDefaultService::shared().flushLibraryWrites();
     EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::opened);
 }
 
@@ -307,9 +308,10 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     test::FullDisk full;  // the disk fills up while the app runs
     QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
 
-    // The press was the last action: the changes after it are told once, together.
+    // The press was the last action: the changes after it fail on the writer and are told once, together.
     auto failingWrites = [&] {
-        for (const char* country : {"de", "fr", "it"}) EXPECT_FALSE(UserDefaultService::shared().setCountryId(country));
+        for (const char* country : {"de", "fr", "it"}) UserDefaultService::shared().setCountryId(country);
+        UserDefaultService::shared().flushLibraryWrites();
         app.env.advance(0.5);
     };
     failingWrites();
@@ -453,8 +455,10 @@ TEST(StoreNotice, AReadOnlyLibrarySearchesAndSummarisesWithWhatItHoldsForTheSess
     }
 }
 
-// Damage that passes the open check (the settings index points nowhere) is found by the launch's first
-// read: the returning user gets Home with the library, and the notice, not the first-run onboarding.
+// Damage that passes the open check (the settings index points nowhere) is never met by the launch's
+// reads, which answer from what the opening read: the returning user gets Home with the library, not the
+// first-run onboarding, and the full check once the library is in rebuilds the index, with nothing lost
+// and so nothing to tell.
 TEST(StoreNotice, DamageFoundAfterTheOpenCheckStillTakesAReturningUserHome) {
     App app;
     const fs::path file = app.env.home / "settings.sqlite";
@@ -466,16 +470,14 @@ TEST(StoreNotice, DamageFoundAfterTheOpenCheckStillTakesAReturningUserHome) {
         ASSERT_TRUE(settings.setLibrary(books));
     }
     ASSERT_TRUE(test::damageSettingsIndex(file));
-    const std::string damaged = test::fileBytes(file);
 
     auto* home = dynamic_cast<HomeViewController*>(app.start());
     ASSERT_NE(home, nullptr) << app.console.text();
     EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 3u);
-    ASSERT_TRUE(home->errorPopup()->isVisible());
-    const fs::path kept = app.env.home / "settings.damaged-1700000000.sqlite";
-    EXPECT_EQ(home->errorPopup()->subtitleLabel()->text(), "Your library was found damaged.");
-    EXPECT_NE(home->errorPopup()->errorModel()->message.find(kept.string()), std::string::npos);
-    EXPECT_TRUE(test::fileBytes(kept) == damaged) << "the damaged file was not kept whole";
-    expectStoreNotice(home->errorPopup(), "Your library was found damaged.");
+    ASSERT_TRUE(app.env.settleQueues());
+    EXPECT_TRUE(app.console.contains("its indexes were rebuilt")) << app.console.text();
+    EXPECT_FALSE(home->errorPopup()->isVisible());
+    EXPECT_FALSE(fs::exists(app.env.home / "settings.damaged-1700000000.sqlite"));
+    EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::opened);
     test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-damage-found-later", colorCream());
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -59,6 +60,45 @@ KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy, StoreFileOps& ops
     : file_(std::move(file)), legacy_(std::move(legacy)), life_(file_, ops, std::move(stop)) {
     std::lock_guard lock(mutex_);
     open();
+    loadValues();
+    keepReport();
+}
+
+void KeyValueStore::loadValues() {
+    std::map<std::string, SharedText, std::less<>> values;
+    for (int round = 0; round < 2 && db_; ++round) {
+        std::string damage;
+        {
+            // In the order written: of rows sharing a key (added through a wrong index), the newest wins.
+            Statement stmt(db_, "SELECT key, value FROM settings_values NOT INDEXED ORDER BY rowid");
+            int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
+            for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get()))
+                values.insert_or_assign(columnText(stmt.get(), 0), std::make_shared<const std::string>(columnText(stmt.get(), 1)));
+            if (code == SQLITE_DONE || round > 0 || !damagedNow()) break;
+            damage = sqlite3_errmsg(db_);
+        }
+        values.clear();
+        damageFound(damage);
+    }
+    for (const auto& [key, text] : held_.entries) values.insert_or_assign(key, std::make_shared<const std::string>(text));
+    std::lock_guard lock(valuesMutex_);
+    values_ = std::move(values);
+}
+
+void KeyValueStore::carryShown(StoreFile::Rows& rows) const {
+    std::map<std::string, std::string> entries(std::make_move_iterator(rows.entries.begin()),
+                                               std::make_move_iterator(rows.entries.end()));
+    {
+        std::lock_guard lock(valuesMutex_);
+        for (const auto& [key, text] : values_) entries.insert_or_assign(key, *text);
+    }
+    rows.entries.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+}
+
+void KeyValueStore::keepReport() {
+    OpeningReport report{opening_.load(), readOnlyCause_, setAsideFile_, carried_, damageFoundLater_.load(), damagedKept_};
+    std::lock_guard lock(valuesMutex_);
+    report_ = std::move(report);
 }
 
 void KeyValueStore::open() {
@@ -205,8 +245,9 @@ void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> h
 }
 
 KeyValueStore::OpeningReport KeyValueStore::openingReport() const {
-    std::lock_guard lock(mutex_);
-    return {opening_.load(), readOnlyCause_, setAsideFile_, carried_, damageFoundLater_.load(), damagedKept_};
+    // Kept aside whole when it changes, so that asking never waits for the store nor sees half a change.
+    std::lock_guard lock(valuesMutex_);
+    return report_;
 }
 
 bool KeyValueStore::damagedNow() const { return db_ && unreadable(sqlite3_errcode(db_) & 0xff); }
@@ -216,14 +257,89 @@ void KeyValueStore::damageFound(const std::string& what) const {
     auto& self = const_cast<KeyValueStore&>(*this);
     if (self.recovering_ || !db_) return;
     self.recovering_ = true;
+    ++self.damageRounds_;
     report(file_.string() + " is damaged: " + what);
     StoreFile::Rows rows = self.life_.salvage(db_);
+    carryShown(rows);
     self.close();
     self.replace(std::move(rows));
     self.damageFoundLater_ = true;
     self.recovering_ = false;
+    self.keepReport();
     if (damageHandler_)
         damageHandler_({opening_.load(), readOnlyCause_, setAsideFile_, carried_, true, damagedKept_});
+}
+
+std::vector<std::string> KeyValueStore::integrityProblems() const {
+    std::vector<std::string> problems;
+    Statement stmt(db_, "PRAGMA integrity_check");
+    int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
+    for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get()))
+        if (auto line = columnText(stmt.get(), 0); line != "ok") problems.push_back(std::move(line));
+    // A check that cannot go through the file finds it damaged too.
+    if (code != SQLITE_DONE) problems.emplace_back(sqlite3_errmsg(db_));
+    return problems;
+}
+
+bool KeyValueStore::mergeRowsSharingAnId() {
+    auto step = [this](sqlite3_stmt* stmt) {
+        const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+        if (!done) fail(sqlite3_errmsg(db_));
+        return done;
+    };
+    for (const auto& [table, id, text] : {std::tuple<std::string, std::string, std::string>{"books", "id", "json"},
+                                          {"settings_values", "key", "value"}}) {
+        // Read past the indexes, which may be what is wrong.
+        std::map<std::string, std::vector<sqlite3_int64>> rows;
+        {
+            Statement scan(db_, ("SELECT rowid, " + id + " FROM " + table + " NOT INDEXED ORDER BY rowid").c_str());
+            int code = scan ? sqlite3_step(scan.get()) : SQLITE_ERROR;
+            for (; code == SQLITE_ROW; code = sqlite3_step(scan.get()))
+                rows[columnText(scan.get(), 1)].push_back(sqlite3_column_int64(scan.get(), 0));
+            if (code != SQLITE_DONE) {
+                fail(sqlite3_errmsg(db_));
+                return false;
+            }
+        }
+        // The text changes in place (no index holds it); the later rows go.
+        Statement newest(db_, ("UPDATE " + table + " SET " + text + " = (SELECT " + text + " FROM " + table +
+                               " WHERE rowid = ?2) WHERE rowid = ?1").c_str());
+        Statement drop(db_, ("DELETE FROM " + table + " WHERE rowid = ?1").c_str());
+        if (!newest || !drop) return false;
+        for (const auto& [name, at] : rows) {
+            if (at.size() < 2) continue;
+            report(table + " held " + std::to_string(at.size()) + " rows for " + name + "; the newest is kept");
+            sqlite3_bind_int64(newest.get(), 1, at.front());
+            sqlite3_bind_int64(newest.get(), 2, at.back());
+            if (!step(newest.get())) return false;
+            for (std::size_t i = 1; i < at.size(); ++i) {
+                sqlite3_bind_int64(drop.get(), 1, at[i]);
+                if (!step(drop.get())) return false;
+            }
+        }
+    }
+    return true;
+}
+
+KeyValueStore::Check KeyValueStore::checkWhole() {
+    std::lock_guard lock(mutex_);
+    if (!db_ || unwritable()) return Check::notChecked;
+    const auto problems = integrityProblems();
+    if (problems.empty()) return Check::whole;
+    report(file_.string() + " fails the full check: " + problems.front());
+    const unsigned rounds = damageRounds_;
+    const bool indexesOnly = std::all_of(problems.begin(), problems.end(),
+                                         [](const std::string& problem) { return problem.find(" index ") != std::string::npos; });
+    // An index is rebuilt from its table; rows that share an id would stop that, so they become one first.
+    if (indexesOnly && transaction([&] { return mergeRowsSharingAnId() && exec("REINDEX"); }) && damageRounds_ == rounds &&
+        integrityProblems().empty()) {
+        report(file_.string() + ": its indexes were rebuilt");
+        return Check::reindexed;
+    }
+    // More than an index, or a rebuild that did not mend it: handled as damage (unless the write already did).
+    if (damageRounds_ == rounds) damageFound(problems.front());
+    return Check::replaced;
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -364,6 +480,7 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
 
 std::optional<StoreError> KeyValueStore::holding() {
     retryWriting();
+    keepReport();
     auto error = unwritable();
     if (!error) return std::nullopt;
     error->held = true;
@@ -421,6 +538,7 @@ StoreResult KeyValueStore::write(const std::function<bool()>& body, const std::f
     if (probe && !result && result.error()->kind == StoreError::Kind::diskFull) {
         // Still no room: read-only again, and the change held with the others.
         opening_ = Opening::readOnly;
+        keepReport();
         StoreError error = *result.error();
         error.held = true;
         return hold(error);
@@ -443,32 +561,6 @@ bool KeyValueStore::writeHeld() {
         return removeRecordsLocked(removed) && putRecordsLocked(put) &&
                writeLocked(Entries(held_.entries.begin(), held_.entries.end()));
     }).ok();
-}
-
-std::optional<std::string> KeyValueStore::readLocked(const std::string& key) const {
-    if (auto held = held_.entries.find(key); held != held_.entries.end()) return held->second;
-    return readStoredLocked(key);
-}
-
-std::optional<std::string> KeyValueStore::readStoredLocked(const std::string& key) const {
-    for (int round = 0; round < 2 && db_; ++round) {
-        std::string damage;
-        {
-            Statement stmt(db_, "SELECT value FROM settings_values WHERE key = ?1");
-            if (stmt) {
-                stmt.bind(1, key);
-                const int code = sqlite3_step(stmt.get());
-                if (code == SQLITE_ROW) return columnText(stmt.get(), 0);
-                if (code == SQLITE_DONE) return std::nullopt;
-            }
-            // Damage is not a missing key: it is handled, and the key read again from what was carried.
-            if (round > 0 || !damagedNow()) return std::nullopt;
-            damage = sqlite3_errmsg(db_);
-        }
-        damageFound(damage);
-        if (auto held = held_.entries.find(key); held != held_.entries.end()) return held->second;
-    }
-    return std::nullopt;
 }
 
 bool KeyValueStore::writeLocked(const Entries& entries) {
@@ -499,28 +591,52 @@ bool KeyValueStore::putRecordsLocked(const Entries& records) {
     return stmt && stepEach(stmt, records, [this] { fail(sqlite3_errmsg(db_)); });
 }
 
+KeyValueStore::SharedText KeyValueStore::sharedText(const std::string& key) const {
+    std::lock_guard lock(valuesMutex_);
+    auto found = values_.find(key);
+    return found == values_.end() ? nullptr : found->second;
+}
+
 std::optional<std::string> KeyValueStore::text(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    return readLocked(key);
+    // Copied outside the lock: a large text does not hold up other reads.
+    auto shared = sharedText(key);
+    if (!shared) return std::nullopt;
+    return *shared;
 }
 
 std::vector<std::string> KeyValueStore::keys() const {
+    std::lock_guard lock(valuesMutex_);
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (const auto& [key, text] : values_) out.push_back(key);
+    return out;
+}
+
+void KeyValueStore::show(Entries entries) {
+    std::lock_guard lock(valuesMutex_);
+    for (auto& [key, text] : entries) values_.insert_or_assign(key, std::make_shared<const std::string>(std::move(text)));
+}
+
+KeyValueStore::Entries KeyValueStore::shownEntries(const std::vector<std::string>& keys) const {
+    Entries out;
+    std::lock_guard lock(valuesMutex_);
+    for (const auto& key : keys)
+        if (auto found = values_.find(key); found != values_.end()) out.emplace_back(key, *found->second);
+    return out;
+}
+
+StoreResult KeyValueStore::writeShown(const std::vector<std::string>& keys) {
     std::lock_guard lock(mutex_);
-    std::set<std::string> out;
-    for (int round = 0; round < 2 && db_; ++round) {
-        std::string damage;
-        {
-            Statement stmt(db_, "SELECT key FROM settings_values");
-            int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
-            for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get())) out.insert(columnText(stmt.get(), 0));
-            if (code == SQLITE_DONE || round > 0 || !damagedNow()) break;
-            damage = sqlite3_errmsg(db_);
-        }
-        out.clear();
-        damageFound(damage);
-    }
-    for (const auto& [key, text] : held_.entries) out.insert(key);
-    return {out.begin(), out.end()};
+    // What reads see as the write begins: a later show is stored by the write that follows it.
+    return writeEntries(shownEntries(keys));
+}
+
+StoreResult KeyValueStore::writeEntries(const Entries& entries) {
+    return write([&] { return writeLocked(entries); },
+                 [&](const StoreError& error) -> StoreResult {
+                     for (const auto& [key, text] : entries) held_.entries[key] = text;
+                     return error;
+                 });
 }
 
 StoreResult KeyValueStore::setText(const std::string& key, const std::string& text) { return setTexts({{key, text}}); }
@@ -531,16 +647,12 @@ StoreResult KeyValueStore::setTexts(const Entries& entries) {
 
 StoreResult KeyValueStore::update(const std::string& key,
                                   const std::function<Entries(const std::optional<std::string>& current)>& change) {
+    // Held from the read to the write, so that no other write comes between them.
     std::lock_guard lock(mutex_);
-    // Held: the answer to what reads see now, when there is one.
-    auto hold = [&](const StoreError& error) -> StoreResult {
-        const Entries entries = change(key.empty() ? std::nullopt : readLocked(key));
-        if (entries.empty()) return {};
-        for (const auto& [name, text] : entries) held_.entries[name] = text;
-        return error;
-    };
-    // What to write is known only inside the transaction; an empty answer commits nothing.
-    return write([&] { return writeLocked(change(key.empty() ? std::nullopt : readLocked(key))); }, hold);
+    const Entries entries = change(key.empty() ? std::nullopt : text(key));
+    if (entries.empty()) return {};
+    show(entries);
+    return writeEntries(entries);
 }
 
 KeyValueStore::Entries KeyValueStore::records() const {
@@ -618,6 +730,7 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
 
 StoreResult KeyValueStore::changeRecords(const RecordChange& change) {
     std::lock_guard lock(mutex_);
+    show(change.entries);
     return write(
         [&] {
             if (change.replaceAll && !exec("DELETE FROM books")) return false;

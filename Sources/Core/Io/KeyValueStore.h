@@ -29,6 +29,10 @@ class StoreFileOps;
 // life (open, check, replace, reopen for writing) is StoreFile's; this class reads, writes and holds
 // the values. Safe to use from several threads.
 //
+// Settings are read whole at the open and then answered from memory: a read never waits for the file,
+// nor for the lock a write or a long read of the records holds while SQLite works, and a large text is
+// handed over shared rather than copied. A write shows its values to reads first and then stores them.
+//
 // A store that cannot be written at all (opened read-only, or not opened) holds each change in memory
 // for the session instead: reads see it, the write still fails (marked `held`), and nothing of it lasts
 // past the process. A store opened read-only because the disk was full tries, when a write comes and
@@ -125,6 +129,9 @@ public:
     // write to it fails with this kind.
     StoreError::Kind readOnlyCause() const { return openingReport().readOnlyCause; }
 
+    // A setting's text as reads see it, shared (never copied): from memory, without waiting for the file.
+    using SharedText = std::shared_ptr<const std::string>;
+    SharedText sharedText(const std::string& key) const;
     std::optional<std::string> text(const std::string& key) const;
     std::vector<std::string> keys() const;
 
@@ -132,7 +139,13 @@ public:
     // the store as it was, prints one console line and comes back as the error. In a store that cannot
     // be written at all the change is held for the session (StoreError::held).
 
-    // Replaces the text under the key.
+    // Makes the entries what reads see from now on, at once; writeShown stores them. A value shown stays
+    // for the session even when its write fails.
+    void show(Entries entries);
+    // Stores what reads see now under each key, in one transaction: the last write after a key was
+    // shown stores its last value, whatever the order of the writes.
+    StoreResult writeShown(const std::vector<std::string>& keys);
+    // Replaces the text under the key (shown, then stored).
     StoreResult setText(const std::string& key, const std::string& text);
     // Writes every entry in one transaction.
     StoreResult setTexts(const Entries& entries);
@@ -148,6 +161,18 @@ public:
     // Applies the change in one transaction; nothing is written when any part fails.
     StoreResult changeRecords(const RecordChange& change);
 
+    // What checkWhole found.
+    enum class Check {
+        whole,       // PRAGMA integrity_check passed
+        reindexed,   // only indexes were wrong: rebuilt from their tables (rows sharing an id made one first)
+        replaced,    // more than an index was wrong: handled as damage found after the open
+        notChecked,  // no store that can be written
+    };
+    // Checks the whole file, which the open's quick check does not (an index whose entries point at the
+    // wrong rows passes it), and mends what it finds. Rows that share an id or key (added through such an
+    // index) become one: the newest text, at the place of the first. Long: run it off the main thread.
+    Check checkWhole();
+
 private:
     // Changes held in memory while the store cannot be written: what reads see, and what is written
     // once it can be.
@@ -161,6 +186,16 @@ private:
 
     // The opening, with the store held.
     void open();
+    // Reads every setting into memory (the values reads answer from), with the store held.
+    void loadValues();
+    // What reads see, taken into rows carried into a new store.
+    void carryShown(StoreFile::Rows& rows) const;
+    // Keeps the report openingReport() answers from, taken with the store held.
+    void keepReport();
+    // Each id (key) stored in more than one row becomes one row: the newest text, at the first's place.
+    bool mergeRowsSharingAnId();
+    // The findings of PRAGMA integrity_check; empty when the file is whole.
+    std::vector<std::string> integrityProblems() const;
     // Carries what a damaged file gave, with the changes held, into a new store that takes its place;
     // when none can be made, holds them all for the session instead.
     void replace(StoreFile::Rows rows);
@@ -186,9 +221,10 @@ private:
     bool migrate(const LegacyList& legacy);
     bool hasTable(const char* name) const;
     void restrictFiles() const;
-    std::optional<std::string> readLocked(const std::string& key) const;
-    std::optional<std::string> readStoredLocked(const std::string& key) const;
     bool writeLocked(const Entries& entries);
+    Entries shownEntries(const std::vector<std::string>& keys) const;
+    // Writes the settings in one transaction, or holds them while the store cannot be written.
+    StoreResult writeEntries(const Entries& entries);
     bool removeRecordsLocked(const std::vector<std::string>& ids);
     bool putRecordsLocked(const Entries& records);
     // Runs `body` in one durable transaction; the first failure inside it is the result.
@@ -206,6 +242,10 @@ private:
     std::filesystem::path file_;
     LegacyList legacy_;
     mutable std::mutex mutex_;
+    // Guards only what reads answer from: never held while SQLite works.
+    mutable std::mutex valuesMutex_;
+    std::map<std::string, SharedText, std::less<>> values_;
+    OpeningReport report_;
     StoreFile life_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* putRecord_ = nullptr;
@@ -217,6 +257,7 @@ private:
     std::filesystem::path setAsideFile_;  // where the last replacement set the damaged file aside
     bool untold_ = false;                 // the store holds a notice not shown yet
     bool recovering_ = false;  // damage is being handled: no second round from inside it
+    unsigned damageRounds_ = 0;  // how often damage found after the open was handled
     std::function<void(const OpeningReport&)> damageHandler_;
     Held held_;
     double lastWriteTry_ = 0;  // when the store read-only on a full disk last tried to open for writing

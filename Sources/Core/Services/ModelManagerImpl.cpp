@@ -101,6 +101,8 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             load->unmoved = library.unmoved;
         }
         load->finish();
+        // The whole file is checked once the library is in, behind what the launch queued meanwhile.
+        settings->checkStoreWhole();
         sharedSchedulers().main->schedule([this, alive] {
             if (!alive.lock()) return;
             if (publishWhenLoaded_) {

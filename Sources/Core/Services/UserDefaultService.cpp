@@ -112,8 +112,11 @@ std::optional<UserDefaultService::Key> UserDefaultService::keyFromRawValue(std::
 UserDefaultService& UserDefaultService::shared() { return *sharedSlot(); }
 
 UserDefaultService& UserDefaultService::resetSharedForTesting() {
-    // The previous one stays alive until the world is reset: the stores may still hold it.
-    SharedInstanceRegistry::made([previous = sharedSlot().take()] { return previous; });
+    // The previous one stays alive until the world is reset: the stores may still hold it. Its queued
+    // writes land first, so that the new one reads them.
+    auto previous = sharedSlot().take();
+    if (previous) previous->flushLibraryWrites();
+    SharedInstanceRegistry::made([previous] { return previous; });
     return *sharedSlot();
 }
 
@@ -131,7 +134,8 @@ UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
 
 template <class T>
 std::optional<T> UserDefaultService::read(Key key) const {
-    auto text = store_.text(rawValue(key));
+    // Decoded from the text the store holds, shared rather than copied.
+    auto text = store_.sharedText(rawValue(key));
     if (!text) return std::nullopt;
     return decodeJsonText<T>(*text);
 }
@@ -140,7 +144,11 @@ template <class T>
 StoreResult UserDefaultService::write(Key key, const T& value) {
     auto text = encodeJsonText(value);
     if (!text) return noted(unencodable(rawValue(key)));
-    return noted(store_.setText(rawValue(key), *text));
+    // Read back at once; stored on the writer in turn, where a failure is published.
+    std::string name = rawValue(key);
+    store_.show({{name, std::move(*text)}});
+    enqueueLibraryWrite([this, name = std::move(name)] { noted(store_.writeShown({name})); });
+    return {};
 }
 
 StoreResult UserDefaultService::noted(StoreResult result) {
@@ -235,6 +243,10 @@ void UserDefaultService::removeBook(const std::string& bookId, WriteDone done) {
         ++libraryWritesMade_;
         if (done) done(result);
     });
+}
+
+void UserDefaultService::checkStoreWhole() {
+    enqueueLibraryWrite([this] { store_.checkWhole(); });
 }
 
 void UserDefaultService::enqueueLibraryWrite(std::function<void()> write) {

@@ -28,12 +28,14 @@
 namespace vireloom {
 
 // The app's settings: every value is stored as its JSON text under its key's name. A read decodes the
-// stored text anew (absent or undecodable text gives the default and is left as it is); a write
-// replaces the text at once (a value that cannot be encoded writes nothing and fails). Defaults are never
-// written. There is no cache and no change notification. A write that fails (a full disk, a read-only
-// store) writes nothing and returns the error; it is also published on writeFailedPublisher. A store
-// that cannot be written at all holds the values written for the session (StoreError::held), so the
-// app works on with them; they are lost when it ends.
+// text the store holds in memory anew, never waiting for the file (absent or undecodable text gives the
+// default and is left as it is). A write holds the new text at once, so every read after it sees it,
+// and queues its durable write on the library's writer, after the writes queued before it (a value
+// that cannot be encoded writes nothing and fails at once). Defaults are never written. There is no
+// change notification. A setter returns before the value is on disk: a write that then fails (a full
+// disk, a read-only store) is published on writeFailedPublisher, and the value holds for the session
+// all the same; a store that cannot be written at all holds every value so (StoreError::held), and
+// they are lost when the app ends.
 // The library is kept apart: one row per book holding the book's JSON, written one book at a time
 // by a serial writer off the calling thread (see saveBook).
 class UserDefaultService {
@@ -116,8 +118,11 @@ public:
     void saveBook(std::shared_ptr<const BookModel> book, WriteDone done = {});
     // Queues the removal of the book's row.
     void removeBook(const std::string& bookId, WriteDone done = {});
-    // Returns once every queued library write has been committed (or has failed).
+    // Returns once every queued write (books and settings) has been committed (or has failed).
     void flushLibraryWrites() const;
+    // Queues the store's full check (KeyValueStore::checkWhole) on the writer, behind the writes queued
+    // so far: once the launch has settled, as it reads the whole file.
+    void checkStoreWhole();
     // The library writes the writer has tried so far, each one transaction, committed or failed
     // (diagnostics, tests).
     std::uint64_t libraryWritesMade() const { return libraryWritesMade_.load(); }
@@ -138,11 +143,12 @@ public:
     std::vector<NoiseModel> whiteNoiseList() const;
     StoreResult setWhiteNoiseList(const std::vector<NoiseModel>& value);
 
-    // Every failed write, on the thread that wrote (the writer's for books): the app tells the person
-    // (a held one is told by the opening notice).
+    // Every failed write, on the writer's thread (an unencodable value on the caller's): the app tells
+    // the person on the main scheduler (a held one is told by the opening notice).
     PublishRelay<StoreError> writeFailedPublisher;
     // Damage found in the store after the start and handled (the store set aside and a new one made),
-    // with what the person should learn of it, on the thread that found it.
+    // with what the person should learn of it, on the thread that found it: the writer's, never the
+    // main thread (reads answer from memory and writes are made on the writer).
     PublishRelay<StoreNoticeText> damageFoundPublisher;
 
     // The default of `readOption`: size 16, style 1, the brightness read at creation, "light".

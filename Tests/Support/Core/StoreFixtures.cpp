@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "FileBytes.h"
 
@@ -14,6 +16,7 @@
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
 
 namespace vireloom::test {
 
@@ -26,6 +29,36 @@ bool startStoresWithRemoteConfig(TestEnvironment& env, const std::string& docume
     const bool received = env.runUntil([&] { return config.didGetConfigValue(); });
     // The stored state that the configuration loads (read off the main thread) is in.
     return env.settleQueues() && received;
+}
+
+std::string firstColumn(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<StoreError> failedWrites(UserDefaultService& settings, const std::function<void()>& writes) {
+    // Published on the writer's thread.
+    auto published = std::make_shared<std::pair<std::mutex, std::vector<StoreError>>>();
+    {
+        DisposeBag bag;
+        settings.writeFailedPublisher
+            .subscribe([published](const StoreError& error) {
+                std::lock_guard lock(published->first);
+                published->second.push_back(error);
+            })
+            .disposed(bag);
+        writes();
+        settings.flushLibraryWrites();
+    }
+    std::lock_guard lock(published->first);
+    return published->second;
 }
 
 bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TestEnvironment.h"
 
@@ -8,6 +10,8 @@ struct sqlite3;
 
 namespace vireloom {
 struct BookModel;
+struct StoreError;
+class UserDefaultService;
 }
 
 namespace vireloom::test {
@@ -25,6 +29,12 @@ bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL)
 // says "ok", while PRAGMA integrity_check fails and a look-up by key fails with SQLITE_CORRUPT; a scan
 // of the table still reads every row. False when the file is not laid out as expected.
 bool damageSettingsIndex(const std::filesystem::path& file);
+
+// The first column of the first row SQLite answers for `sql` on `file` (opened read-only); empty when none.
+std::string firstColumn(const std::filesystem::path& file, const char* sql);
+
+// The failed writes `settings` publishes while `writes` runs and the writes it queued land, in order.
+std::vector<StoreError> failedWrites(UserDefaultService& settings, const std::function<void()>& writes);
 
 // Writes the book's row (added, or replaced in place) through `db`, a connection of the test's own
 // behind the store's back; false when it cannot.
