@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,7 @@ TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSay
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->lead, "Your library can only be read.");
     EXPECT_NE(notice->detail.find("Changes you make will not be saved."), std::string::npos) << notice->detail;
+    EXPECT_NE(notice->detail.find("Check that you may write to " + folder.string() + "."), std::string::npos) << notice->detail;
 
     // What could not be stored holds for the session, books included, and is gone after it.
     EXPECT_TRUE(result.error()->held);
@@ -226,6 +228,30 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
              };
          },
          StoreError::Kind::readOnly},
+        {"files and folder root's (0644, 0755), the log's index not made: read from a private copy",
+         [](const fs::path& folder) -> std::function<void()> {
+             for (const auto& entry : fs::directory_iterator(folder))
+                 fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                                 fs::perm_options::replace);
+             fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::replace);
+             // The person's own runtime folder, where the copy goes.
+             const fs::path runtime = folder.parent_path() / "runtime";
+             fs::create_directories(runtime);
+             EXPECT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
+             const std::string before = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+             auto user = std::make_shared<test::OrdinaryUser>();
+             return [user, before, runtime]() mutable {
+                 user.reset();
+                 ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+                 std::size_t left = 0;
+                 for (const auto& entry : fs::recursive_directory_iterator(runtime)) left += entry.is_regular_file() ? 1 : 0;
+                 EXPECT_EQ(left, 0u) << "the private copy is left behind";
+             };
+         },
+         StoreError::Kind::readOnly},
         {"a disk full at start",
          [](const fs::path&) -> std::function<void()> {
              auto full = std::make_shared<test::FileSizeLimit>(4096);
@@ -241,6 +267,7 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
         const std::string file = (folder / "settings.sqlite").string();
         const std::string bytes = test::fileBytes(file), log = test::fileBytes(file + "-wal");
         auto undo = c.arrange(folder);
+        const bool indexBefore = fs::exists(file + "-shm");
         test::ConsoleCapture console;
         {
             UserDefaultService settings(folder);
@@ -252,5 +279,6 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
         }
         undo();
         EXPECT_TRUE(test::fileBytes(file) == bytes && test::fileBytes(file + "-wal") == log) << "the store was changed";
+        EXPECT_EQ(fs::exists(file + "-shm"), indexBefore) << "an index was left beside the store";
     }
 }

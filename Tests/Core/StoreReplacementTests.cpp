@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "Io/KeyValueStore.h"
+#include "Io/OpeningStop.h"
 #include "Io/StoreFileOps.h"
+#include "Models/JsonCoding.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
@@ -40,9 +42,9 @@ void run(sqlite3* db, const std::string& sql) {
 // The library a returning user left: 13 books, then 3 more and a changed title committed to the log
 // and not yet copied into the file, whose pages fail the open check in a table of no interest (so every
 // row can still be read). Returns the books as last committed.
-std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, bool inTheLog = true) {
+std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, bool inTheLog = true, int count = 13) {
     std::vector<BookModel> books;
-    for (int i = 0; i < 13; ++i) books.push_back(book(i));
+    for (int i = 0; i < count; ++i) books.push_back(book(i));
     {
         UserDefaultService settings(folder);
         EXPECT_TRUE(settings.setLibrary(books));
@@ -62,7 +64,7 @@ std::vector<BookModel> damagedStoreWithCommitsInTheLog(const fs::path& folder, b
 
     sqlite3_open(file.c_str(), &db);
     run(db, "PRAGMA wal_autocheckpoint=0");
-    for (int i = 13; i < 16; ++i) {
+    for (int i = count; i < count + 3; ++i) {
         books.push_back(book(i));
         EXPECT_TRUE(test::putBookRow(db, books.back()));
     }
@@ -103,13 +105,28 @@ std::vector<BookModel> storeLeftByAnEarlierReplacement(const fs::path& folder, b
     return books;
 }
 
-// Kills its process before its `killAt`-th call (counting from 1); counts them all.
+// Kills its process before its `killAt`-th call (counting from 1); counts them all. With links refused,
+// `keep` fails as link() does on a file system without them (exFAT, FAT), and a kill at a copy lands
+// halfway through it.
 class KillingOps : public StoreFileOps {
 public:
-    explicit KillingOps(int killAt) : killAt_(killAt) {}
+    explicit KillingOps(int killAt, bool refuseLinks = false) : killAt_(killAt), refuseLinks_(refuseLinks) {}
     int calls() const { return calls_; }
     bool create(const fs::path& f) override { return before() && StoreFileOps::create(f); }
-    bool keep(const fs::path& a, const fs::path& b) override { return before() && StoreFileOps::keep(a, b); }
+    bool keep(const fs::path& a, const fs::path& b) override {
+        if (!before()) return false;
+        if (!refuseLinks_) return StoreFileOps::keep(a, b);
+        errno = EPERM;
+        return false;
+    }
+    bool copy(const fs::path& a, const fs::path& b) override {
+        if (++calls_ == killAt_) {
+            const std::string bytes = test::fileBytes(a);
+            std::ofstream(b, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+            ::raise(SIGKILL);
+        }
+        return StoreFileOps::copy(a, b);
+    }
     bool rename(const fs::path& a, const fs::path& b) override { return before() && StoreFileOps::rename(a, b); }
     bool remove(const fs::path& f) override { return before() && StoreFileOps::remove(f); }
     bool syncFile(const fs::path& f) override { return before() && StoreFileOps::syncFile(f); }
@@ -122,15 +139,16 @@ private:
         return true;
     }
     int killAt_;
+    bool refuseLinks_;
     int calls_ = 0;
 };
 
 // Opens the store in a child process that is killed before its `killAt`-th file-changing call; the
 // number of calls it made when it was not killed (-1 when it was).
-int openInChild(const fs::path& file, int killAt) {
+int openInChild(const fs::path& file, int killAt, bool refuseLinks = false) {
     const pid_t child = ::fork();
     if (child == 0) {
-        KillingOps ops(killAt);
+        KillingOps ops(killAt, refuseLinks);
         { KeyValueStore store(file, {}, ops, nullptr); }
         ::_exit(ops.calls());
     }
@@ -175,10 +193,8 @@ TEST(StoreReplacement, AKillBeforeAnyFileChangeOfAReplacementLosesNoBookAndNoRet
         if (k < points) (ready ? finishedAtStart : madeAgain) += 1;
 
         UserDefaultService settings(folder);
-        // Killed before the last folder sync, the replacement is done and the next start has nothing to tell.
-        if (k < points) {
-            EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
-        }
+        // Killed before the last folder sync, the replacement is done and its notice not shown: told now.
+        EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
         EXPECT_EQ(settings.library(), books);
         EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
         EXPECT_EQ(settings.countryId(), "fr");
@@ -197,6 +213,145 @@ TEST(StoreReplacement, AKillBeforeAnyFileChangeOfAReplacementLosesNoBookAndNoRet
     }
     std::cout << "[ sweep    ] " << points << " kill points: " << madeAgain << " made again at the next start, "
               << finishedAtStart << " finished at the next start, 1 done before the kill (its folder sync left)\n";
+}
+
+// The same where the file system has no hard links (a card or stick formatted exFAT): the damaged
+// file is set aside by copies. A kill before any one file-changing call of the replacement, and then
+// before any one of the start that follows, in turn, a kill at a copy landing halfway through it: the
+// start after shows every book at its last version with the notice, nothing is left over, and what was
+// set aside is the damaged file and its log byte for byte.
+TEST(StoreReplacement, WhereLinksAreRefusedAKillInTheReplacementOrInTheStartAfterItLosesNothing) {
+    test::TestEnvironment env;
+    const fs::path fixture = env.home / "fixture";
+    const auto books = damagedStoreWithCommitsInTheLog(fixture);
+    const std::string damaged = test::fileBytes(fixture / "settings.sqlite");
+    const std::string log = test::fileBytes(fixture / "settings.sqlite-wal");
+    auto copyOf = [&](const fs::path& from, const std::string& name) {
+        const fs::path folder = env.home / name;
+        fs::copy(from, folder);
+        return folder;
+    };
+    const int points = openInChild(copyOf(fixture, "counted") / "settings.sqlite", 0, true);
+    ASSERT_GE(points, 10);
+    int sweeps = 0, nextStartPoints = 0;
+    std::map<std::string, int> ended;  // how the start after the kills opened -> how often
+    for (int k = 1; k <= points; ++k) {
+        const fs::path killed = copyOf(fixture, "kill-" + std::to_string(k));
+        ASSERT_EQ(openInChild(killed / "settings.sqlite", k, true), -1);
+        const int next = openInChild(copyOf(killed, "next-" + std::to_string(k)) / "settings.sqlite", 0, true);
+        ASSERT_GE(next, 0);
+        nextStartPoints += next;
+        // 0: the next start is not killed.
+        for (int j = 0; j <= next; ++j) {
+            SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(points) + ", then before call " +
+                         std::to_string(j) + " of " + std::to_string(next) + " of the next start");
+            const fs::path folder = copyOf(killed, "kill-" + std::to_string(k) + "-" + std::to_string(j));
+            if (j > 0) {
+                ASSERT_EQ(openInChild(folder / "settings.sqlite", j, true), -1);
+            }
+            ASSERT_GE(openInChild(folder / "settings.sqlite", 0, true), 0);
+            ++sweeps;
+            {
+                UserDefaultService settings(folder);
+                const auto opening = settings.keyValueStore().opening();
+                ++ended[opening == KeyValueStore::Opening::setAside ? "told" : opening == KeyValueStore::Opening::opened ? "untold" : "other"];
+                EXPECT_EQ(opening, KeyValueStore::Opening::setAside) << "the person was never told";
+                EXPECT_EQ(settings.library(), books);
+                EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+                EXPECT_EQ(settings.countryId(), "fr");
+            }
+            const auto left = names(folder);
+            std::vector<std::string> aside;
+            for (const auto& name : left) {
+                if (name.starts_with("settings.damaged-") && name.ends_with(".sqlite")) aside.push_back(name);
+                EXPECT_TRUE(name.starts_with("settings.sqlite") || name.starts_with("settings.damaged-")) << "left over: " << name;
+            }
+            ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(left);
+            EXPECT_TRUE(test::fileBytes(folder / aside[0]) == damaged) << "the set-aside file was changed";
+            EXPECT_TRUE(test::fileBytes(folder / (aside[0] + "-wal")) == log) << "the set-aside log was changed";
+            fs::remove_all(folder);
+        }
+    }
+    std::cout << "[ sweep    ] links refused: " << points << " kill points in the replacement, " << nextStartPoints
+              << " in the starts after them, " << sweeps << " folders opened after: " << ::testing::PrintToString(ended) << "\n";
+}
+
+// Moving the new store in fails (the disk full at that moment), and again at the next start: every
+// book at its last version shows each time, read from the new store as it stands, and the start after
+// that, with room, moves it in.
+TEST(StoreReplacement, AMoveInThatFailsTwiceInARowLosesNoBook) {
+    test::TestEnvironment env;
+    const auto books = damagedStoreWithCommitsInTheLog(env.home);
+    const fs::path file = env.home / "settings.sqlite";
+    struct FullAtTheMoveIn : StoreFileOps {
+        explicit FullAtTheMoveIn(fs::path live) : live(std::move(live)) {}
+        bool rename(const fs::path& from, const fs::path& to) override {
+            if (to != live) return StoreFileOps::rename(from, to);
+            errno = ENOSPC;
+            return false;
+        }
+        fs::path live;
+    } full(file);
+    auto libraryOf = [](const KeyValueStore& store) {
+        std::vector<BookModel> out;
+        store.forEachRecord([&](std::string_view, std::string_view text) {
+            if (auto b = decodeJsonText<BookModel>(text)) out.push_back(*b);
+        });
+        return out;
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the start that finds the damage" : "the next start");
+        KeyValueStore store(file, {}, full, nullptr);
+        EXPECT_EQ(store.opening(), KeyValueStore::Opening::readOnly);
+        EXPECT_EQ(store.readOnlyCause(), StoreError::Kind::diskFull);
+        EXPECT_EQ(libraryOf(store), books);
+        EXPECT_EQ(store.text("countryId"), "\"fr\"");
+    }
+    UserDefaultService roomAgain(env.home);
+    EXPECT_EQ(roomAgain.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(roomAgain.library(), books);
+    EXPECT_FALSE(roomAgain.isFirstOpen());
+    for (const auto& name : names(env.home))
+        EXPECT_TRUE(name == "tmp" || name.starts_with("settings.sqlite") || name.starts_with("settings.damaged-")) << "left over: " << name;
+}
+
+// A stop (the app closing) while the opening checks a large store, or reads what a damaged one still
+// gives, ends it within a few reads of the file, with no lock to wait for: the check under way is
+// interrupted, and the reading asks at each row. Nothing is changed.
+TEST(StoreReplacement, AStopWhileALargeStoreIsCheckedOrSalvagedEndsItWithinAFewReads) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "stopped while it reads the damaged store" : "stopped while it checks the store");
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        if (damaged) {
+            damagedStoreWithCommitsInTheLog(env.home, false, 6000);
+        } else {
+            std::vector<BookModel> books;
+            for (int i = 0; i < 6000; ++i) books.push_back(book(i));
+            ASSERT_TRUE(UserDefaultService(env.home).setLibrary(books));
+        }
+        const auto before = names(env.home);
+        const std::string bytes = test::fileBytes(file);
+        const long long pages = static_cast<long long>(fs::file_size(file) / 4096);
+        auto stop = std::make_shared<OpeningStop>();
+        test::ConsoleCapture console;
+        long long stoppedAt = 0;
+        test::FileReads reads([&](long long count) {
+            const bool now = damaged ? console.contains("fails the database check") : count == pages / 4;
+            if (now && stoppedAt == 0) {
+                stoppedAt = count;
+                stop->stop();
+            }
+        });
+        {
+            KeyValueStore store(file, {}, StoreFileOps::standard(), stop);
+            EXPECT_FALSE(store.isOpen());
+        }
+        ASSERT_GT(stoppedAt, 0);
+        EXPECT_LT(reads.count() - stoppedAt, 32) << "of " << pages << " pages, read from read " << stoppedAt;
+        for (const auto& name : names(env.home)) EXPECT_TRUE(before.contains(name) || name.starts_with("settings.sqlite-")) << name;
+        EXPECT_TRUE(test::fileBytes(file) == bytes);
+    }
 }
 
 // Damage found on a disk with no room for a new store: nothing of the library is dropped, the notice
@@ -400,6 +555,40 @@ TEST(StoreReplacement, AnEmptyStoreBesideALibrarySetAsideEarlierTakesItInOnce) {
     }
 }
 
+// An empty store beside a library an earlier version set aside, on a disk too full to take it in: the
+// set-aside books show, read-only, with a notice that says so (not a first launch), and the launch's
+// writes are held rather than make the empty store one that holds something. The next start with
+// room takes the library in.
+TEST(StoreReplacement, ALibrarySetAsideEarlierShowsOnAFullDiskAndIsTakenInWithRoom) {
+    test::TestEnvironment env;
+    test::FullDisk::install();
+    const auto books = storeLeftByAnEarlierReplacement(env.home, true, [](const fs::path&) {});
+    const fs::path file = env.home / "settings.sqlite", aside = env.home / "settings.damaged-1700000000.sqlite";
+    const std::string live = test::fileBytes(file), asideBytes = test::fileBytes(aside);
+    {
+        test::FullDisk full;
+        UserDefaultService settings(env.home);
+        const auto report = settings.keyValueStore().openingReport();
+        EXPECT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+        EXPECT_EQ(report.readOnlyCause, StoreError::Kind::diskFull);
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+        EXPECT_EQ(settings.countryId(), "fr");
+        const auto notice = settings.openingNotice(0).value_or(StoreNoticeText{}).text();
+        EXPECT_NE(notice.find("set aside as " + aside.string()), std::string::npos) << notice;
+        EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
+        const auto write = settings.setIsFirstLaunch(false);
+        EXPECT_TRUE(!write && write.error()->held);
+    }
+    EXPECT_TRUE(test::fileBytes(file) == live) << "the empty store was written";
+    UserDefaultService roomAgain(env.home);
+    EXPECT_EQ(roomAgain.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    EXPECT_EQ(roomAgain.library(), books);
+    EXPECT_FALSE(roomAgain.isFirstOpen());
+    EXPECT_TRUE(test::fileBytes(aside) == asideBytes) << "the set-aside file was changed";
+}
+
 // Taking in a set-aside library killed before any one of its file-changing calls, in turn: the next
 // start shows every book to a returning user and says where they came from, and the set-aside file
 // and log are as they were.
@@ -421,11 +610,9 @@ TEST(StoreReplacement, AKillWhileAnEmptyStoreTakesInASetAsideLibraryLosesNothing
         ASSERT_EQ(openInChild(folder / "settings.sqlite", k), -1);
 
         UserDefaultService settings(folder);
-        if (k < points) {
-            const auto report = settings.keyValueStore().openingReport();
-            EXPECT_EQ(report.opening, KeyValueStore::Opening::setAside);
-            EXPECT_EQ(report.setAsideFile, folder / aside);
-        }
+        const auto report = settings.keyValueStore().openingReport();
+        EXPECT_EQ(report.opening, KeyValueStore::Opening::setAside);
+        EXPECT_EQ(report.setAsideFile, folder / aside);
         EXPECT_EQ(settings.library(), books);
         EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
         EXPECT_TRUE(test::fileBytes(folder / aside) == damaged) << "the set-aside file was changed";

@@ -14,6 +14,7 @@
 #include "OpeningStop.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
+#include "Sqlite.h"
 #include "StoreFileOps.h"
 
 namespace vireloom {
@@ -21,34 +22,8 @@ namespace vireloom {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int busyTimeoutMs = 5000;
 // How often, at most, a store read-only on a full disk tries to open for writing again.
 constexpr double writeRetrySeconds = 3;
-
-// A prepared statement that finalizes itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
-    void bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// The column's text, valid until the statement steps again.
-std::string_view columnView(sqlite3_stmt* stmt, int column) {
-    auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return std::string_view(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-std::string columnText(sqlite3_stmt* stmt, int column) { return std::string(columnView(stmt, column)); }
 
 // Binds without a copy: the pair outlives the step.
 void bindPair(sqlite3_stmt* stmt, const std::string& first, const std::string& second) {
@@ -73,9 +48,6 @@ bool stepEach(sqlite3_stmt* stmt, const KeyValueStore::Entries& pairs, const std
 
 StoreError::Kind kindOf(sqlite3* db) { return StoreFile::kindOf(db); }
 
-// True for the errors of a file that is not a readable database.
-bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
-
 // Where every setting lived, the whole library included, before books had rows of their own.
 constexpr const char* legacyTable = "settings";
 }  // namespace
@@ -90,40 +62,62 @@ KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy, StoreFileOps& ops
 }
 
 void KeyValueStore::open() {
-    db_ = life_.open();
-    if (db_) {
-        writableConnection_ = life_.state() == StoreFile::State::open;
-        if (!writableConnection_) {
-            opening_ = Opening::readOnly;
-            readOnlyCause_ = life_.cause();
-            if (readOnlyCause_ == StoreError::Kind::diskFull) lastWriteTry_ = appClock().now();
-            return;
-        }
-        if (hasTable(legacyTable) && !migrate(legacy_)) {
-            close();
-            opening_ = Opening::failed;
-            return;
-        }
-        if (life_.finishedAtStart()) {
-            // Replaced by an earlier process that was stopped before it could say so: told now.
-            opening_ = Opening::setAside;
-            auto count = [&](const char* sql) {
-                Statement stmt(db_, sql);
-                return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0)) : 0;
-            };
-            carried_.records = count("SELECT count(*) FROM books");
-            carried_.entries = count("SELECT count(*) FROM settings_values");
-        } else if (auto rows = life_.takeRows()) {
-            // An empty store took in what a damaged file set aside earlier still gave.
-            opening_ = Opening::setAside;
-            carried_ = {rows->records.size(), rows->entries.size(), rows->recordsLost, rows->partly, false};
-        }
-        restrictFiles();
-        filesRestricted_ = true;
+    auto outcome = life_.open();
+    setAsideFile_ = outcome.setAside;
+    using State = StoreFile::State;
+    if (outcome.state == State::damaged) return replace(std::move(outcome.rows));
+    if (outcome.state == State::kept) {
+        // An empty store could not take in the library set aside earlier: that library is what shows.
+        const auto& rows = outcome.rows;
+        return holdKept(std::move(outcome), {rows.records.size(), rows.entries.size(), rows.recordsLost, rows.partly, false});
+    }
+    if (outcome.state != State::open && outcome.state != State::readOnly) {
+        opening_ = Opening::failed;
         return;
     }
-    if (auto rows = life_.takeRows(); rows && life_.state() == StoreFile::State::damaged) return replace(std::move(*rows));
-    opening_ = Opening::failed;
+    db_ = outcome.db;
+    writableConnection_ = outcome.state == State::open;
+    if (!writableConnection_) {
+        opening_ = Opening::readOnly;
+        readOnlyCause_ = outcome.cause;
+        if (readOnlyCause_ == StoreError::Kind::diskFull) lastWriteTry_ = appClock().now();
+        return;
+    }
+    if (hasTable(legacyTable) && !migrate(legacy_)) {
+        close();
+        opening_ = Opening::failed;
+        return;
+    }
+    if (outcome.carried) {
+        // An empty store took in what a damaged file set aside earlier still gave.
+        const auto& rows = outcome.rows;
+        opening_ = Opening::setAside;
+        carried_ = {rows.records.size(), rows.entries.size(), rows.recordsLost, rows.partly, false};
+        untold_ = true;
+    } else if (const auto& told = outcome.untold) {
+        // Replaced by an earlier process, or by an earlier start that was stopped before it could say
+        // so: told now.
+        opening_ = Opening::setAside;
+        carried_ = {told->records, told->entries, told->recordsLost, told->partly, false};
+        setAsideFile_ = told->setAside;
+        untold_ = true;
+    } else if (outcome.finishedAtStart) {
+        // Replaced by an earlier version that recorded nothing to tell: told from what the store holds.
+        opening_ = Opening::setAside;
+        auto count = [&](const char* sql) {
+            Statement stmt(db_, sql);
+            return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0)) : 0;
+        };
+        carried_.records = count("SELECT count(*) FROM books");
+        carried_.entries = count("SELECT count(*) FROM settings_values");
+    }
+    restrictFiles();
+    filesRestricted_ = true;
+}
+
+void KeyValueStore::noticeShown() {
+    std::lock_guard lock(mutex_);
+    if (untold_ && db_ && writableConnection_ && opening_ != Opening::readOnly && StoreFile::clearUntold(db_)) untold_ = false;
 }
 
 void KeyValueStore::replace(StoreFile::Rows rows) {
@@ -152,12 +146,22 @@ void KeyValueStore::replace(StoreFile::Rows rows) {
     for (const auto& [key, text] : held_.entries) entries[key] = text;
     rows.entries.assign(entries.begin(), entries.end());
 
-    if (sqlite3* db = life_.replace(rows)) {
-        db_ = db;
-        writableConnection_ = true;
+    auto outcome = life_.replace(rows);
+    if (outcome.state == StoreFile::State::open || outcome.state == StoreFile::State::readOnly) {
+        // Open, or made and waiting to be moved in (read as it stands until then): the changes are in it.
+        db_ = outcome.db;
+        writableConnection_ = outcome.state == StoreFile::State::open;
         held_ = {};
         carried_ = carried;
         damagedKept_ = false;
+        if (!writableConnection_) {
+            opening_ = Opening::readOnly;
+            readOnlyCause_ = outcome.cause;
+            lastWriteTry_ = appClock().now();
+            return;
+        }
+        setAsideFile_ = outcome.setAside;
+        untold_ = true;
         opening_ = Opening::setAside;
         report("carried " + std::to_string(carried_.records) + " records and " + std::to_string(carried_.entries) +
                " settings out of the damaged store; " + std::to_string(carried_.recordsLost) + " records could not be read");
@@ -165,12 +169,20 @@ void KeyValueStore::replace(StoreFile::Rows rows) {
         filesRestricted_ = true;
         return;
     }
-    if (life_.state() != StoreFile::State::damaged) {
+    if (outcome.state != StoreFile::State::kept) {
         opening_ = Opening::failed;
         return;
     }
+    outcome.rows = std::move(rows);
+    holdKept(std::move(outcome), carried);
+}
+
+void KeyValueStore::holdKept(StoreFile::Outcome outcome, Carried carried) {
     // No new store could be made: the damaged file stays where it is, and what could be read of it
     // holds for the session, with every change after it.
+    auto& rows = outcome.rows;
+    std::map<std::string, std::string> entries(rows.entries.begin(), rows.entries.end());
+    for (const auto& [key, text] : held_.entries) entries[key] = text;
     Held held;
     held.replaceAll = true;
     for (auto& record : rows.records) {
@@ -181,7 +193,8 @@ void KeyValueStore::replace(StoreFile::Rows rows) {
     held_ = std::move(held);
     carried_ = carried;
     damagedKept_ = true;
-    readOnlyCause_ = life_.cause();
+    readOnlyCause_ = outcome.cause;
+    setAsideFile_ = outcome.setAside;
     opening_ = Opening::readOnly;
     report(file_.string() + " is damaged and no new store could be made; what could be read of it is held for this session");
 }
@@ -193,7 +206,7 @@ void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> h
 
 KeyValueStore::OpeningReport KeyValueStore::openingReport() const {
     std::lock_guard lock(mutex_);
-    return {opening_.load(), readOnlyCause_, life_.setAsideFile(), carried_, damageFoundLater_.load(), damagedKept_};
+    return {opening_.load(), readOnlyCause_, setAsideFile_, carried_, damageFoundLater_.load(), damagedKept_};
 }
 
 bool KeyValueStore::damagedNow() const { return db_ && unreadable(sqlite3_errcode(db_) & 0xff); }
@@ -204,13 +217,13 @@ void KeyValueStore::damageFound(const std::string& what) const {
     if (self.recovering_ || !db_) return;
     self.recovering_ = true;
     report(file_.string() + " is damaged: " + what);
-    StoreFile::Rows rows = StoreFile::salvage(db_);
+    StoreFile::Rows rows = self.life_.salvage(db_);
     self.close();
     self.replace(std::move(rows));
     self.damageFoundLater_ = true;
     self.recovering_ = false;
     if (damageHandler_)
-        damageHandler_({opening_.load(), readOnlyCause_, life_.setAsideFile(), carried_, true, damagedKept_});
+        damageHandler_({opening_.load(), readOnlyCause_, setAsideFile_, carried_, true, damagedKept_});
 }
 
 KeyValueStore::~KeyValueStore() {

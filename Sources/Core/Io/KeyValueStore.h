@@ -118,6 +118,9 @@ public:
     // Where a damaged file was moved, and what was carried out of it (with Opening::setAside).
     std::filesystem::path setAsideFile() const { return openingReport().setAsideFile; }
     Carried carried() const { return openingReport().carried; }
+    // The opening notice was shown: the record a replacement left for it in the store is cleared, so
+    // that the next start does not tell it again (kept while the store cannot be written).
+    void noticeShown();
     // Why an opened file is read-only: StoreError::Kind::readOnly (no permission) or diskFull. Every
     // write to it fails with this kind.
     StoreError::Kind readOnlyCause() const { return openingReport().readOnlyCause; }
@@ -161,6 +164,9 @@ private:
     // Carries what a damaged file gave, with the changes held, into a new store that takes its place;
     // when none can be made, holds them all for the session instead.
     void replace(StoreFile::Rows rows);
+    // No new store could be made (`outcome` kept): what could be read, with every change after it,
+    // holds for the session.
+    void holdKept(StoreFile::Outcome outcome, Carried carried);
     // Damage SQLite reported after the open: handled as at open, and told through the handler. Reads
     // call it too: the store's content as read stays the same, only the file under it changes.
     void damageFound(const std::string& what) const;
@@ -208,6 +214,8 @@ private:
     std::atomic<Opening> opening_{Opening::opened};
     std::atomic<bool> damageFoundLater_{false};
     bool damagedKept_ = false;
+    std::filesystem::path setAsideFile_;  // where the last replacement set the damaged file aside
+    bool untold_ = false;                 // the store holds a notice not shown yet
     bool recovering_ = false;  // damage is being handled: no second round from inside it
     std::function<void(const OpeningReport&)> damageHandler_;
     Held held_;

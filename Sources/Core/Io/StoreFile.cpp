@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
 #include <map>
 
 #include "OpeningStop.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
+#include "Sqlite.h"
 #include "StoreFileOps.h"
 
 namespace vireloom {
@@ -21,7 +25,6 @@ namespace vireloom {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int busyTimeoutMs = 5000;
 constexpr const char* schema =
     "CREATE TABLE IF NOT EXISTS settings_values (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS books (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)";
@@ -32,22 +35,8 @@ constexpr const char* readyName = "replaced";
 // A replacement of an empty store by the rows of the file set aside under the same tag, when ready.
 constexpr const char* refilledName = "refilled";
 constexpr const char* asideName = "damaged";
-
-std::string_view columnView(sqlite3_stmt* stmt, int column) {
-    auto data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return std::string_view(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-// A prepared statement that finalizes itself.
-struct Query {
-    Query(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
-    ~Query() { sqlite3_finalize(stmt); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    sqlite3_stmt* stmt = nullptr;
-};
-
-bool unreadable(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+// What a replacement has yet to tell the person, in the new store until it is shown.
+constexpr const char* untoldTable = "untold_notice";
 
 // Why a file cannot be written or made: a full disk, or (whatever else) no right to.
 StoreError::Kind causeOf(sqlite3* db) {
@@ -96,12 +85,75 @@ bool present(const fs::path& file) {
     return fs::exists(fs::symlink_status(file, ec));
 }
 
+
+// The two files hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec, ec2;
+    if (fs::file_size(a, ec) != fs::file_size(b, ec2) || ec || ec2) return false;
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    std::vector<char> one(1 << 16), two(1 << 16);
+    while (first && second) {
+        first.read(one.data(), static_cast<std::streamsize>(one.size()));
+        second.read(two.data(), static_cast<std::streamsize>(two.size()));
+        if (first.gcount() != second.gcount() || !std::equal(one.begin(), one.begin() + first.gcount(), two.begin())) return false;
+    }
+    return first.eof() && second.eof();
+}
+
+// The person's private folder for a copy read once: the runtime folder, else the cache folder.
+fs::path privateFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return fs::path(runtime) / "vireloom";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return fs::path(cache) / "vireloom";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "vireloom";
+    return {};
+}
+
 }  // namespace
+
+// What the steps of one run hand on to each other, and the outcome they build.
+struct StoreFile::Run {
+    Outcome out;
+    sqlite3* db = nullptr;          // the live connection, once open
+    State liveEnd = State::open;    // what it ends as: open, or readOnly
+    const Rows* rows = nullptr;     // building: the rows of the new store
+    std::string tag;                // the replacement's
+    bool refill = false;            // it refills an empty store from the file set aside under its tag
+    bool fromStart = false;         // finishing what a stopped process left
+    bool indexBefore = true;        // the live file's -shm was there before this run
+};
+
+// One row per step: the state it runs in, what it does, and where each of its edges leads. A stop,
+// and an edge the row does not list, ends the run failed.
+struct StoreFile::Step {
+    State state;
+    Edge (StoreFile::*run)(Run&);
+    std::initializer_list<std::pair<Edge, State>> next;
+};
+
+// clang-format off
+const StoreFile::Step StoreFile::steps[] = {
+    {State::finishing,    &StoreFile::finishLeft,     {{Edge::done, State::checking}, {Edge::left, State::settingAside}}},
+    {State::settingAside, &StoreFile::setAside,       {{Edge::done, State::movingIn}, {Edge::failed, State::readingReady}}},
+    {State::movingIn,     &StoreFile::moveIn,         {{Edge::done, State::checking}, {Edge::failed, State::readingReady}}},
+    {State::readingReady, &StoreFile::readReady,      {{Edge::done, State::readOnly}, {Edge::failed, State::kept}}},
+    {State::checking,     &StoreFile::checkLive,      {{Edge::done, State::settling}, {Edge::empty, State::carrying},
+                                                       {Edge::damaged, State::salvaging}, {Edge::unwritable, State::readingOnly}}},
+    {State::readingOnly,  &StoreFile::readAsItStands, {{Edge::done, State::settling}, {Edge::empty, State::carrying},
+                                                       {Edge::damaged, State::salvaging}}},
+    {State::carrying,     &StoreFile::readAside,      {{Edge::done, State::building}, {Edge::empty, State::settling}}},
+    {State::settling,     &StoreFile::settle,         {{Edge::done, State::open}, {Edge::unwritable, State::readOnly}}},
+    {State::salvaging,    &StoreFile::salvageLive,    {{Edge::done, State::damaged}}},
+    {State::building,     &StoreFile::buildReady,     {{Edge::done, State::settingAside}, {Edge::failed, State::kept}}},
+};
+// clang-format on
 
 StoreFile::StoreFile(fs::path file, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop)
     : file_(std::move(file)), ops_(ops), stop_(stop ? std::move(stop) : std::make_shared<OpeningStop>()) {}
 
-StoreFile::~StoreFile() = default;
+StoreFile::~StoreFile() {
+    std::error_code ec;
+    if (!copyFolder_.empty()) fs::remove_all(copyFolder_, ec);
+}
 
 StoreError::Kind StoreFile::kindOf(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
@@ -116,9 +168,78 @@ fs::path StoreFile::named(const std::string& what, const std::string& tag) const
     return file_.parent_path() / (file_.stem().string() + "." + what + "-" + tag + file_.extension().string());
 }
 
+std::optional<StoreFile::Leftover> StoreFile::leftover(const std::string& name) const {
+    const std::string stem = file_.stem().string() + ".", extension = file_.extension().string();
+    using Kind = Leftover::Kind;
+    for (const auto& [kind, what] : {std::pair(Kind::building, buildingName), std::pair(Kind::ready, readyName),
+                                     std::pair(Kind::refilled, refilledName), std::pair(Kind::aside, asideName)}) {
+        const std::string prefix = stem + what + "-";
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+            const std::string end = extension + companion;
+            if (rest.size() <= end.size() || !rest.ends_with(end)) continue;
+            const std::string tag = rest.substr(0, rest.size() - end.size());
+            // "<seconds>" or "<seconds>-<n>", digits only.
+            long long seconds = 0, n = 1;
+            const char* at = tag.data();
+            const char* last = tag.data() + tag.size();
+            auto number = [&](long long& into) {
+                const char* from = at;
+                while (at < last && *at >= '0' && *at <= '9' && at - from < 18) into = into * 10 + (*at++ - '0');
+                return at > from;
+            };
+            bool ok = number(seconds);
+            if (ok && at < last && *at == '-') {
+                ++at;
+                n = 0;
+                ok = number(n);
+            }
+            if (!ok || at != last) return std::nullopt;
+            return Leftover{kind, tag, {seconds, n}, companion};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool StoreFile::stopped() const { return stop_->stopped(); }
 
 void StoreFile::report(const std::string& what) const { Console::log("Settings store error: " + what); }
+
+StoreFile::Outcome StoreFile::run(State from, Run& r) {
+    state_ = from;
+    for (;;) {
+        const Step* step = std::find_if(std::begin(steps), std::end(steps), [&](const Step& s) { return s.state == state_; });
+        if (step == std::end(steps)) break;  // an end
+        const Edge edge = (this->*step->run)(r);
+        State next = State::failed;
+        for (const auto& [taken, to] : step->next)
+            if (taken == edge && edge != Edge::stopped) next = to;
+        state_ = next;
+    }
+    r.out.state = state_;
+    if (state_ == State::open || state_ == State::readOnly) {
+        r.out.db = std::exchange(r.db, nullptr);
+    } else if (r.db) {
+        release(std::exchange(r.db, nullptr));
+    }
+    stop_->watch(nullptr);
+    if (state_ == State::kept && r.rows && !r.out.carried) r.out.rows = *r.rows;
+    return std::move(r.out);
+}
+
+StoreFile::Outcome StoreFile::open() {
+    Run r;
+    r.fromStart = true;
+    return run(State::finishing, r);
+}
+
+StoreFile::Outcome StoreFile::replace(const Rows& rows) {
+    Run r;
+    r.rows = &rows;
+    return run(State::building, r);
+}
 
 sqlite3* StoreFile::connect(const std::string& name, int flags) {
     sqlite3* db = nullptr;
@@ -135,15 +256,15 @@ sqlite3* StoreFile::connect(const std::string& name, int flags) {
 
 StoreFile::Check StoreFile::check(sqlite3* db) const {
     // Quietly: the caller tells what the answer means.
-    Query check(db, "PRAGMA quick_check");
-    int code = check.stmt ? sqlite3_step(check.stmt) : sqlite3_errcode(db);
+    Statement check(db, "PRAGMA quick_check");
+    int code = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
     if (stopped()) return Check::stopped;
-    const bool whole = code == SQLITE_ROW && columnView(check.stmt, 0) == "ok";
+    const bool whole = code == SQLITE_ROW && columnView(check.get(), 0) == "ok";
     if (code == SQLITE_ROW && !whole) {
-        report(file_.string() + " fails the database check: " + std::string(columnView(check.stmt, 0)));
+        report(file_.string() + " fails the database check: " + std::string(columnView(check.get(), 0)));
         return Check::damaged;
     }
-    if (whole) code = sqlite3_step(check.stmt);
+    if (whole) code = sqlite3_step(check.get());
     if (whole && code == SQLITE_DONE) return Check::whole;
     if (unreadable(code) || unreadable(sqlite3_errcode(db))) {
         report(file_.string() + " is not a readable database: " + sqlite3_errmsg(db));
@@ -158,119 +279,327 @@ bool StoreFile::prepareForWriting(sqlite3* db) const {
            sqlite3_exec(db, bothTables, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3* StoreFile::open() {
-    recover();
+void StoreFile::release(sqlite3* db) {
+    // No longer one a stop may interrupt, before it is gone.
+    stop_->watch(nullptr);
+    keepFromCheckpoint(db);
+    sqlite3_close_v2(db);
+}
+
+void StoreFile::removeMadeIndex(const Run& r) {
+    const fs::path index = file_.string() + "-shm";
+    if (!r.indexBefore && present(index)) ops_.remove(index);
+}
+
+StoreFile::Edge StoreFile::finishLeft(Run& r) {
+    // A replacement a stopped process left: half built, it is made again from the damaged file (or the
+    // file set aside); ready, it is finished. Only names this app gives are touched.
+    const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+    std::vector<fs::path> halfBuilt, older;
+    std::optional<Leftover> newest;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto found = leftover(it->path().filename().string());
+        if (!found) continue;
+        if (found->kind == Leftover::Kind::building) halfBuilt.push_back(it->path());
+        if ((found->kind != Leftover::Kind::ready && found->kind != Leftover::Kind::refilled) || !found->companion.empty()) continue;
+        if (newest && newest->order > found->order) {
+            older.push_back(it->path());
+        } else {
+            if (newest) older.push_back(named(newest->kind == Leftover::Kind::refilled ? refilledName : readyName, newest->tag));
+            newest = found;
+        }
+    }
+    for (const auto& name : halfBuilt) ops_.remove(name);
+    // A ready replacement older than another one was overtaken: moving it in would bring back an old library.
+    for (const auto& name : older) ops_.remove(name);
+    if (!newest) return Edge::done;
+    r.tag = newest->tag;
+    r.refill = newest->kind == Leftover::Kind::refilled;
+    report("a replacement of " + file_.string() + " was left unfinished; finishing it");
+    return Edge::left;
+}
+
+bool StoreFile::keep(const fs::path& from, const fs::path& to) {
+    if (ops_.keep(from, to)) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK && errno != EEXIST) return false;
+    // No link (a file system without them): a copy. One already there may be cut short by a kill, or
+    // another file: it counts only when it holds the same bytes, and is made again otherwise.
+    if (present(to) && sameBytes(from, to)) return true;
+    return ops_.copy(from, to);
+}
+
+StoreFile::Edge StoreFile::setAside(Run& r) {
+    // The damaged file first, then its log and index, each under a second name: the live names still
+    // hold them all until the new store is ready to take their place. An empty store refilled from
+    // the file set aside under the tag has nothing to keep.
+    const fs::path aside = named(asideName, r.tag);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const fs::path live = file_.string() + suffix;
+        if (!r.refill && present(live) && !keep(live, aside.string() + suffix)) {
+            r.out.cause = kindOfErrno();
+            report("cannot keep the damaged " + live.string() + ": " + std::strerror(errno));
+            return Edge::failed;
+        }
+    }
+    if (!ops_.syncFolder(file_.parent_path())) {
+        r.out.cause = kindOfErrno();
+        return Edge::failed;
+    }
+    return Edge::done;
+}
+
+StoreFile::Edge StoreFile::moveIn(Run& r) {
+    // The log must be gone, and durably so, before the new store comes in, or SQLite would read it as
+    // the new store's.
+    const fs::path folder = file_.parent_path(), aside = named(asideName, r.tag);
+    const bool moved = ops_.remove(file_.string() + "-wal") && ops_.remove(file_.string() + "-shm") && ops_.syncFolder(folder) &&
+                       ops_.rename(named(r.refill ? refilledName : readyName, r.tag), file_) && ops_.syncFolder(folder);
+    if (!moved) {
+        r.out.cause = kindOfErrno();
+        report("the new store could not be moved in: " + std::string(std::strerror(errno)));
+        return Edge::failed;
+    }
+    r.out.setAside = aside;
+    r.out.finishedAtStart = r.fromStart;
+    unfinished_.reset();
+    Console::log("Settings store error: " + (r.refill ? "what " + aside.string() + " still gave is in a new store"
+                                                      : "the damaged store was kept as " + aside.string() + "; a new one is made"));
+    return Edge::done;
+}
+
+StoreFile::Edge StoreFile::readReady(Run& r) {
+    // Until it can be moved in, the replacement is what the store holds: it is read as it stands (it
+    // was made with no log beside it), and the damaged live file is left alone.
+    unfinished_.emplace(r.tag, r.refill);
+    const fs::path ready = named(r.refill ? refilledName : readyName, r.tag);
+    sqlite3* db = connect("file:" + uriPath(ready) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!db) return Edge::failed;
+    keepFromCheckpoint(db);
+    if (check(db) == Check::whole && sqlite3_exec(db, bothTables, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        report(ready.string() + " is read as it stands until it can take the place of " + file_.string());
+        sqlite3_busy_timeout(db, storeBusyTimeoutMs);
+        r.db = db;
+        return Edge::done;
+    }
+    release(db);
+    return stopped() ? Edge::stopped : Edge::failed;
+}
+
+StoreFile::Edge StoreFile::checkLive(Run& r) {
     const fs::path folder = file_.parent_path();
     std::error_code ec;
     // A folder the app makes is private; one that exists keeps the mode its owner gave it.
     if (!folder.empty() && !fs::exists(folder, ec) && fs::create_directories(folder, ec))
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     const bool existed = present(file_);
-    state_ = State::checking;
+    r.indexBefore = present(file_.string() + "-shm");
     // A store in a folder its owner closed to writing is only read, even where its files could be written.
     if (existed && (!writable(file_) || !takesFiles(folder))) {
-        cause_ = StoreError::Kind::readOnly;
-        return openReadOnly();
+        r.out.cause = StoreError::Kind::readOnly;
+        return Edge::unwritable;
     }
     if (!existed && !ops_.create(file_)) {
         report("cannot create " + file_.string() + ": " + std::strerror(errno));
-        state_ = State::failed;
-        return nullptr;
+        return Edge::failed;
     }
     sqlite3* db = connect(file_.string(), SQLITE_OPEN_READWRITE);
-    if (!db) {
-        state_ = State::failed;
-        return nullptr;
-    }
+    if (!db) return Edge::failed;
     // Nothing is written before SQLite has read the file whole (its log replayed) and checked it.
     const Check checked = check(db);
-    if (checked == Check::whole && prepareForWriting(db)) return empty(db) ? carryAside(db) : settled(db, State::open);
-    if (checked == Check::damaged) return salvaged(db);
+    if (checked == Check::whole && prepareForWriting(db)) {
+        r.db = db;
+        r.liveEnd = State::open;
+        return emptyBesideAside(db) ? Edge::empty : Edge::done;
+    }
+    if (checked == Check::damaged) {
+        r.db = db;
+        return Edge::damaged;
+    }
     const auto kind = causeOf(db);
     // A file another connection holds is not one this app can read some other way.
     const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
     report(sqlite3_errmsg(db));
     release(db);
-    if (checked == Check::stopped || stopped() || !existed || held) {
-        state_ = State::failed;
-        return nullptr;
-    }
+    removeMadeIndex(r);
+    if (checked == Check::stopped || stopped()) return Edge::stopped;
+    if (!existed || held) return Edge::failed;
     // A file that cannot be written where it is (a folder that takes no new file, a disk full before
     // the start) can still be read.
-    cause_ = kind;
-    return openReadOnly();
+    r.out.cause = kind;
+    return Edge::unwritable;
 }
 
-void StoreFile::release(sqlite3* db) {
-    // No longer one a stop may interrupt, before it is gone.
-    stop_->watch(nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db);
-}
-
-sqlite3* StoreFile::settled(sqlite3* db, State state) {
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    stop_->watch(nullptr);
-    state_ = state;
-    return db;
-}
-
-sqlite3* StoreFile::salvaged(sqlite3* db) {
-    rows_ = salvage(db);
-    release(db);
-    state_ = stopped() ? State::failed : State::damaged;
-    return nullptr;
-}
-
-sqlite3* StoreFile::openReadOnly() {
-    // Three ways, each tried quietly. A reader shares the log's index in the -shm file beside it. Where
-    // that cannot be made (a folder that cannot be written, a full disk), a connection that holds the
-    // file alone keeps the index in its own memory, the log read all the same; it needs the file opened
-    // for writing, and is kept from writing anything. A file that cannot be written at all is read as it
-    // stands, which leaves out what a log holds: only when the log holds nothing.
+StoreFile::Edge StoreFile::readAsItStands(Run& r) {
+    // Each way tried quietly. A reader shares the log's index in the -shm file beside it. Where that
+    // cannot be made (a folder that cannot be written, a full disk), a connection that holds the file
+    // alone keeps the index in its own memory, the log read all the same; it needs the file opened for
+    // writing, and is kept from writing anything. A file that cannot be written at all is read as it
+    // stands, which leaves out what a log holds: only when the log holds nothing. Where the log holds
+    // commits, a private copy of the file and its log is read instead.
     std::error_code ec;
-    const bool journalEmpty = fs::file_size(file_.string() + "-wal", ec) == 0 || ec;
+    const bool logged = fs::file_size(file_.string() + "-wal", ec) > 0 && !ec;
     const std::string uri = "file:" + uriPath(file_);
     struct Way {
         std::string name;
         int flags;
-        const char* setup;
+        bool alone;
+        bool copy = false;
     };
-    std::vector<Way> ways = {{uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr}};
-    if (writable(file_))
-        ways.push_back({file_.string(), SQLITE_OPEN_READWRITE, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=1"});
-    if (journalEmpty) ways.push_back({uri + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr});
+    std::vector<Way> ways = {{uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false}};
+    if (writable(file_)) ways.push_back({file_.string(), SQLITE_OPEN_READWRITE, true});
+    if (!logged) ways.push_back({uri + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false});
     std::string why;
-    state_ = State::checking;
-    for (const auto& way : ways) {
+    for (std::size_t i = 0; i <= ways.size(); ++i) {
+        if (i == ways.size()) {
+            const fs::path copy = logged ? privateCopy(file_) : fs::path();
+            if (copy.empty()) break;
+            ways.push_back({copy.string(), SQLITE_OPEN_READWRITE, true, true});
+        }
+        const Way way = ways[i];
         sqlite3* db = connect(way.name, way.flags);
         if (!db) continue;
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        const bool ready = !way.setup || sqlite3_exec(db, way.setup, nullptr, nullptr, nullptr) == SQLITE_OK;
-        const Check checked = ready ? check(db) : Check::unreadable;
+        keepFromCheckpoint(db);
+        const Check checked = !way.alone || readAlone(db) ? check(db) : Check::unreadable;
         if (checked == Check::whole && sqlite3_exec(db, bothTables, nullptr, nullptr, nullptr) == SQLITE_OK) {
-            report(file_.string() + (cause_ == StoreError::Kind::diskFull ? " cannot be written (the disk is full)" : " cannot be written") +
-                   "; it is opened read-only");
-            return settled(db, State::readOnly);
+            report(file_.string() + (r.out.cause == StoreError::Kind::diskFull ? " cannot be written (the disk is full)" : " cannot be written") +
+                   "; it is opened read-only" + (way.copy ? " from a private copy" : ""));
+            r.db = db;
+            r.liveEnd = State::readOnly;
+            return emptyBesideAside(db) ? Edge::empty : Edge::done;
         }
-        if (checked == Check::damaged) return salvaged(db);
+        if (checked == Check::damaged) {
+            r.db = db;
+            return Edge::damaged;
+        }
         why = sqlite3_errmsg(db);
         const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
         release(db);
+        removeMadeIndex(r);
         if (checked == Check::stopped || held) break;
     }
     stop_->watch(nullptr);
     report(why.empty() ? "cannot read " + file_.string() : why);
-    state_ = State::failed;
-    return nullptr;
+    return stopped() ? Edge::stopped : Edge::failed;
+}
+
+fs::path StoreFile::privateCopy(const fs::path& file) {
+    // Made afresh in a folder only the person may enter, and removed with this.
+    const fs::path folder = privateFolder();
+    if (folder.empty()) return {};
+    std::error_code ec;
+    const fs::path copyFolder = folder / ("store-" + std::to_string(::getpid()));
+    fs::remove_all(copyFolder, ec);
+    fs::create_directories(copyFolder, ec);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    fs::permissions(copyFolder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    const fs::path copy = copyFolder / file.filename();
+    for (const char* suffix : {"", "-wal"}) {
+        if (!fs::copy_file(file.string() + suffix, copy.string() + suffix, fs::copy_options::overwrite_existing, ec) || ec) {
+            fs::remove_all(copyFolder, ec);
+            return {};
+        }
+    }
+    copyFolder_ = copyFolder;
+    return copy;
+}
+
+bool StoreFile::emptyBesideAside(sqlite3* db) const {
+    // Only the two tables, both without a row: a store nobody has written to yet.
+    Statement rows(db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('settings_values', 'books'))"
+                       " + EXISTS (SELECT 1 FROM settings_values) + EXISTS (SELECT 1 FROM books)");
+    return rows && sqlite3_step(rows.get()) == SQLITE_ROW && sqlite3_column_int64(rows.get(), 0) == 0 && newestAside();
+}
+
+std::optional<std::string> StoreFile::newestAside() const {
+    const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+    std::optional<Leftover> newest;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto found = leftover(it->path().filename().string());
+        if (found && found->kind == Leftover::Kind::aside && found->companion.empty() && (!newest || found->order > newest->order))
+            newest = found;
+    }
+    if (!newest) return std::nullopt;
+    return newest->tag;
+}
+
+StoreFile::Edge StoreFile::readAside(Run& r) {
+    const auto tag = newestAside();
+    if (!tag) return Edge::empty;
+    const fs::path aside = named(asideName, *tag);
+    // Read without a change to it or beside it. With commits in its log, by a connection that holds the
+    // file alone. Without, as a file that does not change (SQLite would otherwise make an empty log
+    // beside it).
+    std::error_code ec;
+    const bool logged = fs::file_size(aside.string() + "-wal", ec) > 0 && !ec;
+    const std::string name = logged ? aside.string() : "file:" + uriPath(aside) + "?mode=ro&immutable=1";
+    const int flags = logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    Rows rows;
+    if (sqlite3* old = connect(name, flags)) {
+        if (readAlone(old)) rows = salvage(old);
+        release(old);
+    }
+    if (rows.stopped || stopped()) return Edge::stopped;
+    if (rows.records.empty() && rows.entries.empty()) return Edge::empty;
+    report(file_.string() + " is empty and " + aside.string() + " holds a library; it is carried into a new store");
+    release(std::exchange(r.db, nullptr));
+    r.tag = *tag;
+    r.refill = true;
+    r.out.rows = std::move(rows);
+    r.out.carried = true;
+    r.out.setAside = aside;
+    r.rows = &r.out.rows;
+    return Edge::done;
+}
+
+StoreFile::Edge StoreFile::settle(Run& r) {
+    sqlite3_busy_timeout(r.db, storeBusyTimeoutMs);
+    stop_->watch(nullptr);
+    if (r.liveEnd == State::open) r.out.untold = readUntold(r.db);
+    return r.liveEnd == State::open ? Edge::done : Edge::unwritable;
+}
+
+StoreFile::Edge StoreFile::salvageLive(Run& r) {
+    r.out.rows = salvage(r.db);
+    release(std::exchange(r.db, nullptr));
+    return r.out.rows.stopped || stopped() ? Edge::stopped : Edge::done;
+}
+
+StoreFile::Edge StoreFile::buildReady(Run& r) {
+    // Refilling an empty store works under the tag of the file its rows came from, so that a start
+    // that finds it ready knows that file.
+    if (r.tag.empty()) r.tag = freeTag();
+    const fs::path building = named(buildingName, r.tag), ready = named(r.refill ? refilledName : readyName, r.tag);
+    if (stopped() || !build(building, r)) {
+        abandon(building);
+        return stopped() ? Edge::stopped : Edge::failed;
+    }
+    // Whole and durable under its own name: from here on a start finishes the replacement.
+    if (!ops_.syncFile(building) || !ops_.rename(building, ready) || !ops_.syncFolder(file_.parent_path())) {
+        r.out.cause = kindOfErrno();
+        abandon(building);
+        ops_.remove(ready);
+        return Edge::failed;
+    }
+    return Edge::done;
 }
 
 sqlite3* StoreFile::openForWriting() {
+    if (unfinished_) {
+        // The replacement the start could not move in goes first.
+        Run r;
+        std::tie(r.tag, r.refill) = *unfinished_;
+        auto out = run(State::settingAside, r);
+        if (out.state == State::open) return out.db;
+        if (out.db) sqlite3_close_v2(out.db);
+        return nullptr;
+    }
     // The file passed its check when it was opened and nothing else writes it: a connection for writing
     // needs no second check.
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyTimeoutMs);
+        sqlite3_busy_timeout(db, storeBusyTimeoutMs);
         if (prepareForWriting(db)) {
             state_ = State::open;
             return db;
@@ -280,40 +609,54 @@ sqlite3* StoreFile::openForWriting() {
     return nullptr;
 }
 
-std::optional<StoreFile::Rows> StoreFile::takeRows() { return std::exchange(rows_, std::nullopt); }
+sqlite3* StoreFile::openReadOnly() {
+    Run r;
+    r.indexBefore = present(file_.string() + "-shm");
+    r.out.cause = StoreError::Kind::diskFull;
+    if (unfinished_) std::tie(r.tag, r.refill) = *unfinished_;
+    auto out = run(unfinished_ ? State::readingReady : State::readingOnly, r);
+    if (out.state == State::readOnly) return out.db;
+    if (out.db) sqlite3_close_v2(out.db);
+    return nullptr;
+}
 
 StoreFile::Rows StoreFile::salvage(sqlite3* db) {
     // Each row on its own, so that one damaged page costs only the rows on it. Records are listed both
-    // from the table and from its id index, which lives in other pages, and read one by one.
+    // from the table and from its id index, which lives in other pages, and read one by one. A stop
+    // interrupts the statement under way, and each row asks for it.
+    stop_->watch(db);
     Rows rows;
     {
-        Query settings(db, "SELECT key, value FROM settings_values");
-        int code = settings.stmt ? sqlite3_step(settings.stmt) : SQLITE_ERROR;
-        for (; code == SQLITE_ROW; code = sqlite3_step(settings.stmt))
-            rows.entries.emplace_back(columnView(settings.stmt, 0), columnView(settings.stmt, 1));
+        Statement settings(db, "SELECT key, value FROM settings_values");
+        int code = settings ? sqlite3_step(settings.get()) : SQLITE_ERROR;
+        for (; code == SQLITE_ROW && !stopped(); code = sqlite3_step(settings.get()))
+            rows.entries.emplace_back(columnView(settings.get(), 0), columnView(settings.get(), 1));
         rows.partly = code != SQLITE_DONE;
     }
     std::map<sqlite3_int64, std::string> listed;  // rowid -> id, in stored order
     bool listedWhole = false;
     for (const char* sql : {"SELECT rowid, id FROM books NOT INDEXED", "SELECT rowid, id FROM books INDEXED BY sqlite_autoindex_books_1"}) {
-        Query list(db, sql);
-        int code = list.stmt ? sqlite3_step(list.stmt) : SQLITE_ERROR;
-        for (; code == SQLITE_ROW; code = sqlite3_step(list.stmt))
-            listed.emplace(sqlite3_column_int64(list.stmt, 0), columnView(list.stmt, 1));
+        Statement list(db, sql);
+        int code = list && !stopped() ? sqlite3_step(list.get()) : SQLITE_ERROR;
+        for (; code == SQLITE_ROW && !stopped(); code = sqlite3_step(list.get()))
+            listed.emplace(sqlite3_column_int64(list.get(), 0), columnView(list.get(), 1));
         listedWhole = listedWhole || code == SQLITE_DONE;
     }
     rows.partly = rows.partly || !listedWhole;
-    Query read(db, "SELECT id, json FROM books WHERE rowid = ?1");
+    Statement read(db, "SELECT id, json FROM books WHERE rowid = ?1");
     for (const auto& [rowid, id] : listed) {
-        if (read.stmt) sqlite3_bind_int64(read.stmt, 1, rowid);
-        if (read.stmt && sqlite3_step(read.stmt) == SQLITE_ROW && columnView(read.stmt, 0) == id)
-            rows.records.push_back({rowid, id, std::string(columnView(read.stmt, 1))});
+        if (stopped()) break;
+        if (read) sqlite3_bind_int64(read.get(), 1, rowid);
+        if (read && sqlite3_step(read.get()) == SQLITE_ROW && columnView(read.get(), 0) == id)
+            rows.records.push_back({rowid, id, std::string(columnView(read.get(), 1))});
         else
             ++rows.recordsLost;
-        sqlite3_reset(read.stmt);
+        sqlite3_reset(read.get());
     }
+    rows.stopped = stopped();
+    stop_->watch(nullptr);
     // The damaged file is kept as it is: closing this connection must not copy its log into it.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    keepFromCheckpoint(db);
     return rows;
 }
 
@@ -330,104 +673,32 @@ std::string StoreFile::freeTag() const {
     return tag;
 }
 
-bool StoreFile::empty(sqlite3* db) {
-    // Only the two tables, both without a row: a store nobody has written to yet.
-    Query rows(db, "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('settings_values', 'books'))"
-                   " + EXISTS (SELECT 1 FROM settings_values) + EXISTS (SELECT 1 FROM books)");
-    return rows.stmt && sqlite3_step(rows.stmt) == SQLITE_ROW && sqlite3_column_int64(rows.stmt, 0) == 0;
+std::optional<StoreFile::Untold> StoreFile::readUntold(sqlite3* db) {
+    // Quietly: a store without the record has a missing table.
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = std::string("SELECT set_aside, records, entries, lost, partly FROM ") + untoldTable;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return std::nullopt;
+    }
+    std::optional<Untold> told;
+    if (sqlite3_step(raw) == SQLITE_ROW)
+        told = Untold{std::string(columnView(raw, 0)), static_cast<std::size_t>(sqlite3_column_int64(raw, 1)),
+                      static_cast<std::size_t>(sqlite3_column_int64(raw, 2)), static_cast<std::size_t>(sqlite3_column_int64(raw, 3)),
+                      sqlite3_column_int64(raw, 4) != 0};
+    sqlite3_finalize(raw);
+    return told;
 }
 
-std::optional<std::string> StoreFile::newestAside() const {
-    // "<stem>.damaged-<seconds>[-<n>]<extension>": the newest by its seconds, then its number.
-    const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-    const std::string prefix = file_.stem().string() + "." + asideName + "-", extension = file_.extension().string();
-    std::optional<std::pair<std::pair<long long, long long>, std::string>> newest;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(extension) || name.size() <= prefix.size() + extension.size()) continue;
-        const std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
-        long long seconds = 0, n = 1;
-        char rest = 0;
-        const int read = std::sscanf(tag.c_str(), "%lld-%lld%c", &seconds, &n, &rest);
-        if (read < 1 || read > 2 || tag.find_first_not_of("0123456789-") != std::string::npos) continue;
-        if (!newest || std::pair(seconds, n) > newest->first) newest.emplace(std::pair(seconds, n), tag);
-    }
-    if (!newest) return std::nullopt;
-    return newest->second;
+bool StoreFile::clearUntold(sqlite3* db) {
+    const std::string sql = std::string("DROP TABLE IF EXISTS ") + untoldTable;
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3* StoreFile::carryAside(sqlite3* db) {
-    const auto tag = newestAside();
-    if (!tag) return settled(db, State::open);
-    const fs::path aside = named(asideName, *tag);
-    // Read without a change to it or beside it. With commits in its log, by a connection that holds the
-    // file alone: the log is read into memory, no index is made beside it, nothing is written and
-    // nothing copied back at close. Without, as a file that does not change (SQLite would otherwise
-    // make an empty log beside it).
-    std::error_code ec;
-    const bool logged = fs::file_size(aside.string() + "-wal", ec) > 0 && !ec;
-    const std::string name = logged ? aside.string() : "file:" + uriPath(aside) + "?mode=ro&immutable=1";
-    const int flags = logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    Rows rows;
-    if (sqlite3* old = connect(name, flags)) {
-        sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (sqlite3_exec(old, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA query_only=1", nullptr, nullptr, nullptr) == SQLITE_OK)
-            rows = salvage(old);
-        release(old);
-    }
-    if (stopped()) {
-        release(db);
-        state_ = State::failed;
-        return nullptr;
-    }
-    if (rows.records.empty() && rows.entries.empty()) return settled(db, State::open);
-    report(file_.string() + " is empty and " + aside.string() + " holds a library; it is carried into a new store");
-    release(db);
-    if (sqlite3* replaced = replace(rows, *tag)) {
-        rows_ = std::move(rows);
-        return replaced;
-    }
-    if (stopped()) {
-        state_ = State::failed;
-        return nullptr;
-    }
-    // The empty store is where it was: it opens as it would have.
-    return openForWriting();
-}
-
-sqlite3* StoreFile::replace(const Rows& rows, const std::string& asideTag) {
-    // Refilling an empty store works under the tag of the file its rows came from, so that a start
-    // that finds it ready knows that file.
-    const bool refill = !asideTag.empty();
-    const std::string tag = refill ? asideTag : freeTag();
-    const fs::path building = named(buildingName, tag), ready = named(refill ? refilledName : readyName, tag);
-    state_ = State::building;
-    if (stopped() || !build(building, rows)) {
-        abandon(building);
-        if (stopped()) state_ = State::failed;
-        return nullptr;
-    }
-    // Whole and durable under its own name: from here on a start finishes the replacement.
-    if (!ops_.syncFile(building) || !ops_.rename(building, ready) || !ops_.syncFolder(file_.parent_path())) {
-        cause_ = kindOfErrno();
-        abandon(building);
-        ops_.remove(ready);
-        return nullptr;
-    }
-    state_ = State::ready;
-    if (!finish(tag, refill)) {
-        // The live file is where it was or the new one is in; the next start finishes either way.
-        cause_ = kindOfErrno();
-        state_ = State::damaged;
-        return nullptr;
-    }
-    return openForWriting();
-}
-
-bool StoreFile::build(const fs::path& building, const Rows& rows) {
+bool StoreFile::build(const fs::path& building, Run& r) {
+    const Rows& rows = *r.rows;
     if (!ops_.create(building)) {
-        cause_ = kindOfErrno();
+        r.out.cause = kindOfErrno();
         report("cannot make a new store beside " + file_.string() + ": " + std::strerror(errno));
         return false;
     }
@@ -445,33 +716,51 @@ bool StoreFile::build(const fs::path& building, const Rows& rows) {
                  noted(sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK);
     {
         // Rows keep their numbers, so a reading in batches goes on where it was; rows added meanwhile follow.
-        Query put(db, "INSERT INTO books (rowid, id, json) VALUES (?1, ?2, ?3)");
-        Query entry(db, "INSERT INTO settings_values (key, value) VALUES (?1, ?2)");
-        built = built && noted(put.stmt && entry.stmt);
+        Statement put(db, "INSERT INTO books (rowid, id, json) VALUES (?1, ?2, ?3)");
+        Statement entry(db, "INSERT INTO settings_values (key, value) VALUES (?1, ?2)");
+        built = built && noted(put && entry);
         for (bool numbered : {true, false}) {
             for (const auto& record : rows.records) {
                 if (!built || (record.row != 0) != numbered) continue;
-                if (numbered) sqlite3_bind_int64(put.stmt, 1, record.row);
-                else sqlite3_bind_null(put.stmt, 1);
-                sqlite3_bind_text(put.stmt, 2, record.id.data(), static_cast<int>(record.id.size()), SQLITE_STATIC);
-                sqlite3_bind_text(put.stmt, 3, record.text.data(), static_cast<int>(record.text.size()), SQLITE_STATIC);
-                built = noted(sqlite3_step(put.stmt) == SQLITE_DONE) && !stopped();
-                sqlite3_reset(put.stmt);
+                if (numbered) sqlite3_bind_int64(put.get(), 1, record.row);
+                else sqlite3_bind_null(put.get(), 1);
+                sqlite3_bind_text(put.get(), 2, record.id.data(), static_cast<int>(record.id.size()), SQLITE_STATIC);
+                sqlite3_bind_text(put.get(), 3, record.text.data(), static_cast<int>(record.text.size()), SQLITE_STATIC);
+                built = noted(sqlite3_step(put.get()) == SQLITE_DONE) && !stopped();
+                sqlite3_reset(put.get());
             }
         }
         for (const auto& [key, value] : rows.entries) {
             if (!built) break;
-            sqlite3_bind_text(entry.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            sqlite3_bind_text(entry.stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-            built = noted(sqlite3_step(entry.stmt) == SQLITE_DONE);
-            sqlite3_reset(entry.stmt);
+            sqlite3_bind_text(entry.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(entry.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+            built = noted(sqlite3_step(entry.get()) == SQLITE_DONE);
+            sqlite3_reset(entry.get());
+        }
+    }
+    if (built) {
+        // What the person is to be told goes in with the rows: a kill after the move-in does not lose it.
+        const std::string create = std::string("CREATE TABLE ") + untoldTable +
+                                   " (set_aside TEXT NOT NULL, records INTEGER NOT NULL, entries INTEGER NOT NULL, "
+                                   "lost INTEGER NOT NULL, partly INTEGER NOT NULL)";
+        built = noted(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
+        const std::string insert = std::string("INSERT INTO ") + untoldTable + " VALUES (?1, ?2, ?3, ?4, ?5)";
+        Statement told(db, insert.c_str());
+        built = built && noted(static_cast<bool>(told));
+        if (built) {
+            told.bind(1, named(asideName, r.tag).string());
+            sqlite3_bind_int64(told.get(), 2, static_cast<sqlite3_int64>(rows.records.size()));
+            sqlite3_bind_int64(told.get(), 3, static_cast<sqlite3_int64>(rows.entries.size()));
+            sqlite3_bind_int64(told.get(), 4, static_cast<sqlite3_int64>(rows.recordsLost));
+            sqlite3_bind_int(told.get(), 5, rows.partly ? 1 : 0);
+            built = noted(sqlite3_step(told.get()) == SQLITE_DONE);
         }
     }
     built = built && noted(ops_.commit(db, "COMMIT"));
     // Written in the file's header: the store opens with its log from the start.
     built = built && noted(ops_.commit(db, "PRAGMA journal_mode=WAL"));
     if (!built && failure) {
-        cause_ = failure->first;
+        r.out.cause = failure->first;
         report("the new store could not be filled: " + failure->second);
     }
     // Closed as usual: a log its switch to WAL made goes with it.
@@ -482,55 +771,6 @@ bool StoreFile::build(const fs::path& building, const Rows& rows) {
 
 void StoreFile::abandon(const fs::path& building) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ops_.remove(building.string() + suffix);
-    state_ = State::damaged;
-}
-
-bool StoreFile::finish(const std::string& tag, bool refill) {
-    // The damaged file first, then its log and index, each under a second name: the live names still
-    // hold them all until the new store is ready to take their place. Nothing already there is replaced.
-    // An empty store refilled from the file set aside under the tag has nothing to keep.
-    const fs::path aside = named(asideName, tag), folder = file_.parent_path();
-    state_ = State::settingAside;
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        const fs::path live = file_.string() + suffix;
-        if (!refill && present(live) && !ops_.keep(live, aside.string() + suffix)) {
-            report("cannot keep the damaged " + live.string() + ": " + std::strerror(errno));
-            return false;
-        }
-    }
-    if (!ops_.syncFolder(folder)) return false;
-    // The log must go before the new store comes in, or SQLite would read it as the new store's.
-    if (!ops_.remove(file_.string() + "-wal") || !ops_.remove(file_.string() + "-shm")) return false;
-    state_ = State::movingIn;
-    if (!ops_.rename(named(refill ? refilledName : readyName, tag), file_) || !ops_.syncFolder(folder)) return false;
-    setAsideFile_ = aside;
-    Console::log("Settings store error: " + (refill ? "what " + aside.string() + " still gave is in a new store"
-                                                    : "the damaged store was kept as " + aside.string() + "; a new one is made"));
-    return true;
-}
-
-void StoreFile::recover() {
-    // A replacement a stopped process left: half built, it is made again from the damaged file (or the
-    // file set aside); ready, it is finished.
-    const fs::path folder = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-    const std::string building = file_.stem().string() + "." + buildingName + "-", extension = file_.extension().string();
-    std::vector<std::string> leftover;
-    std::vector<std::pair<std::string, bool>> tags;  // (tag, refilling an empty store)
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(building)) leftover.push_back(name);
-        for (const char* what : {readyName, refilledName}) {
-            const std::string ready = file_.stem().string() + "." + what + "-";
-            if (name.starts_with(ready) && name.ends_with(extension) && name.size() > ready.size() + extension.size())
-                tags.emplace_back(name.substr(ready.size(), name.size() - ready.size() - extension.size()), what == refilledName);
-        }
-    }
-    for (const auto& name : leftover) ops_.remove(folder / name);
-    std::sort(tags.begin(), tags.end());
-    if (tags.empty()) return;
-    report("a replacement of " + file_.string() + " was left unfinished; it is finished now");
-    if (finish(tags.back().first, tags.back().second)) finishedAtStart_ = true;
 }
 
 }  // namespace vireloom

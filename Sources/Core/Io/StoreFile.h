@@ -17,21 +17,34 @@ class StoreFileOps;
 
 // The life of the store's file, apart from the values in it: opening and checking it, reading what a
 // damaged one still gives, building its replacement beside it, setting the damaged one aside and
-// moving the new one in, and opening for writing again. Every step leaves the folder in a state the
-// next start recognises (see docs/ARCHITECTURE.md, "How data is kept"):
-//
-//   checking -> open | readOnly | damaged | failed
-//   damaged  -> building -> ready -> settingAside -> movingIn -> open
-//   open, empty, a damaged file set aside earlier -> building -> ready (refilled) -> movingIn -> open
-//            (a replacement that cannot be built or moved in leaves the damaged file where it was)
-//
-// A start first finishes a replacement a stopped process left ready, and removes one it left half
-// built. Every file-changing call goes through the StoreFileOps it is given. Used under its owner's lock.
+// moving the new one in, and opening for writing again. It is one machine: every step is a row of
+// the table in StoreFile.cpp, which says what the step does and where it goes on success and on each
+// failure (docs/ARCHITECTURE.md, "How data is kept", draws it). Every step leaves the folder in a
+// state the next start recognises and completes. Every file-changing call goes through the
+// StoreFileOps it is given. Used under its owner's lock.
 class StoreFile {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
 
-    enum class State { closed, checking, open, readOnly, damaged, building, ready, settingAside, movingIn, failed };
+    enum class State {
+        // Steps.
+        finishing,     // a replacement a stopped process left ready is finished, one left half built removed
+        readingReady,  // that replacement could not be moved in: it is read as it stands
+        checking,      // the live file opened (made when missing) and checked
+        readingOnly,   // the live file read without a change to it or beside it
+        carrying,      // the live store is empty beside a library set aside earlier: that library is read
+        salvaging,     // a damaged file read one row at a time
+        building,      // the replacement filled beside the live file, made durable, named ready
+        settingAside,  // the damaged file, its log and index kept under set-aside names
+        movingIn,      // the old log removed and the replacement renamed over the live file
+        settling,      // the live connection handed over as it was opened
+        // Ends.
+        open,      // a connection that reads and writes
+        readOnly,  // a connection that only reads (`cause` says why)
+        damaged,   // a damaged file's rows read, its replacement not tried yet
+        kept,      // a replacement could not be made or moved in: its rows are all there is this session
+        failed,    // nothing could be read, or the opening was stopped
+    };
 
     // A record as read from a damaged file: its row number there (0: added after the others), id, text.
     struct Record {
@@ -44,6 +57,33 @@ public:
         Entries entries;
         std::size_t recordsLost = 0;  // listed, but their text could not be read
         bool partly = false;          // some of the file could not even be listed
+        bool stopped = false;         // the opening was stopped before all was read
+    };
+
+    // What a replacement tells the person, recorded in the new store before it moves in and cleared
+    // once shown: a kill after the move-in does not leave them untold.
+    struct Untold {
+        std::filesystem::path setAside;
+        std::size_t records = 0, entries = 0, recordsLost = 0;
+        bool partly = false;
+    };
+    // Clears the record on the open connection `db`; false when it could not be.
+    static bool clearUntold(sqlite3* db);
+
+    // How an opening or a replacement ended.
+    struct Outcome {
+        State state = State::failed;  // open, readOnly, damaged, kept or failed
+        sqlite3* db = nullptr;        // open, readOnly: the connection, the caller's to close
+        StoreError::Kind cause = StoreError::Kind::readOnly;  // readOnly, kept: readOnly or diskFull
+        // damaged, kept: what the file still gave. open: what this opening carried into a new store
+        // (`carried`), from a library set aside earlier.
+        Rows rows;
+        bool carried = false;
+        // Where the damaged file was set aside, by this step or by a replacement finished at the start.
+        std::filesystem::path setAside;
+        bool finishedAtStart = false;  // an earlier process's replacement was finished at this start
+        // What a replacement recorded in its new store for the person, not yet shown (see untold()).
+        std::optional<Untold> untold;
     };
 
     StoreFile(std::filesystem::path file, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop);
@@ -53,40 +93,30 @@ public:
 
     State state() const { return state_; }
     const std::filesystem::path& file() const { return file_; }
-    // Why the file is read-only, or why its replacement could not be made: readOnly or diskFull.
-    StoreError::Kind cause() const { return cause_; }
-    // Where the damaged file was set aside by the last replacement (this one, or one finished at start).
-    const std::filesystem::path& setAsideFile() const { return setAsideFile_; }
-    // True when this start finished a replacement an earlier process left ready.
-    bool finishedAtStart() const { return finishedAtStart_; }
 
-    // Finishes a half-made replacement, then opens and checks the file (made when missing). Returns the
-    // connection when open (read and written) or readOnly; null otherwise: when damaged, takeRows() holds
-    // what the file still gave. A store that opens whole but empty beside a damaged file set aside
-    // earlier (what a replacement stopped before its rows were carried leaves) is replaced by one
-    // with what that file still gives, the file left as it is: open, and takeRows() holds what was
-    // carried. The connection is the caller's to close.
-    sqlite3* open();
-    std::optional<Rows> takeRows();
+    // Finishes a half-made replacement, then opens and checks the file (made when missing). A store that
+    // opens whole but empty beside a damaged file set aside earlier (what a replacement stopped before
+    // its rows were carried leaves) is replaced by one with what that file still gives, the file left
+    // as it is.
+    Outcome open();
+
+    // Builds a new store with `rows` beside the damaged file (closed by now), makes it durable, sets the
+    // damaged file aside with its log and index, and moves the new one in: open, or kept (the damaged
+    // file is where it was, or the next start finishes the move), or failed when stopped.
+    Outcome replace(const Rows& rows);
 
     // What kind of failure the connection's last error is. A file that may not grow further (a size
     // limit) counts as a full disk, as it does for the person using the app.
     static StoreError::Kind kindOf(sqlite3* db);
 
-    // What a damaged file still gives, read from its open connection, one row at a time. The connection
+    // What a damaged file still gives, read from its open connection `db` one row at a time. A stop
+    // interrupts it (the connection is watched while it reads) and ends it within a row. The connection
     // is kept from copying its log into the file when it closes.
-    static Rows salvage(sqlite3* db);
+    Rows salvage(sqlite3* db);
 
-    // Builds a new store with `rows` beside the damaged file (closed by now), makes it durable, sets the
-    // damaged file aside with its log and index, and moves the new one in. Returns the new store open for
-    // writing; null when it could not be done (damaged: the damaged file is where it was; cause() says
-    // why), or when the opening was stopped. With `asideTag`, the rows came from the file set aside
-    // earlier under that tag and the live file is an empty store: it is not kept, and that file is
-    // the set-aside one.
-    sqlite3* replace(const Rows& rows, const std::string& asideTag = {});
-
-    // A connection for writing over the file that was opened read-only on a full disk; null while it
-    // cannot be made. The read-only connection must be closed first (it may hold the file alone).
+    // A connection for writing over the file that was opened read-only on a full disk (a replacement
+    // left unfinished is finished first); null while it cannot be made. The read-only connection must
+    // be closed first (it may hold the file alone).
     sqlite3* openForWriting();
     // The file read as it stands (after openForWriting failed); null when it cannot be.
     sqlite3* openReadOnly();
@@ -94,27 +124,57 @@ public:
     // The file's name for what is kept of it: "<stem>.<what>-<tag><extension>".
     std::filesystem::path named(const std::string& what, const std::string& tag) const;
 
-private:
-    enum class Check { whole, damaged, unreadable, stopped };
+    // A name this app gives what a replacement leaves beside the live file:
+    // "<stem>.<what>-<tag><extension><companion>", the tag "<seconds>" or "<seconds>-<n>", the
+    // companion "", "-wal", "-shm" or "-journal".
+    struct Leftover {
+        enum class Kind { building, ready, refilled, aside } kind;
+        std::string tag;
+        std::pair<long long, long long> order;  // (seconds, n): the newest is the greatest
+        std::string companion;
+    };
+    // The leftover `name` (a file name in the store's folder) stands for; none for any other name.
+    std::optional<Leftover> leftover(const std::string& name) const;
 
+private:
+    enum class Edge { done, left, empty, damaged, unwritable, failed, stopped };
+    struct Run;
+    struct Step;
+    static const Step steps[];
+
+    Outcome run(State from, Run& run);
+    // The steps, one per row of the table.
+    Edge finishLeft(Run& run);
+    Edge readReady(Run& run);
+    Edge checkLive(Run& run);
+    Edge readAsItStands(Run& run);
+    Edge readAside(Run& run);
+    Edge salvageLive(Run& run);
+    Edge buildReady(Run& run);
+    Edge setAside(Run& run);
+    Edge moveIn(Run& run);
+    Edge settle(Run& run);
+
+    enum class Check { whole, damaged, unreadable, stopped };
     sqlite3* connect(const std::string& name, int flags);
     Check check(sqlite3* db) const;
     bool prepareForWriting(sqlite3* db) const;
-    // The opening's end with a connection in `state`, or with the rows of a damaged one (none returned).
-    sqlite3* settled(sqlite3* db, State state);
-    sqlite3* salvaged(sqlite3* db);
     // Closes a connection of the opening without a checkpoint (what it read stays as it was).
     void release(sqlite3* db);
-    void recover();
-    bool finish(const std::string& tag, bool refill = false);
-    static bool empty(sqlite3* db);
+    // A private copy of the file and its log, where SQLite cannot read the log in place; empty when none.
+    std::filesystem::path privateCopy(const std::filesystem::path& file);
+    // True when `db` is an empty store beside a library set aside earlier.
+    bool emptyBesideAside(sqlite3* db) const;
     // The tag of the newest damaged file set aside beside the live one.
     std::optional<std::string> newestAside() const;
-    // The open store `db`, empty, replaced by one with the rows of the newest file set aside, when any
-    // can be read; the store as it is otherwise.
-    sqlite3* carryAside(sqlite3* db);
-    bool build(const std::filesystem::path& building, const Rows& rows);
+    static std::optional<Untold> readUntold(sqlite3* db);
+    bool build(const std::filesystem::path& building, Run& run);
     void abandon(const std::filesystem::path& building);
+    // A second name for the file: a link, or a copy checked byte for byte where links are refused.
+    bool keep(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Removes the log's index a failed connection made beside the live file (a full disk leaves it
+    // cut short), when there was none before the opening.
+    void removeMadeIndex(const Run& run);
     std::string freeTag() const;
     bool stopped() const;
     void report(const std::string& what) const;
@@ -122,11 +182,10 @@ private:
     std::filesystem::path file_;
     StoreFileOps& ops_;
     std::shared_ptr<OpeningStop> stop_;
-    State state_ = State::closed;
-    StoreError::Kind cause_ = StoreError::Kind::readOnly;
-    std::filesystem::path setAsideFile_;
-    bool finishedAtStart_ = false;
-    std::optional<Rows> rows_;
+    State state_ = State::checking;
+    // A replacement the start could not move in (read as it stands): its tag, and whether it refills.
+    std::optional<std::pair<std::string, bool>> unfinished_;
+    std::filesystem::path copyFolder_;  // the private copy read, removed with this
 };
 
 }  // namespace vireloom

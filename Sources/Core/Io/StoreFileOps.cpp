@@ -44,11 +44,16 @@ bool StoreFileOps::create(const fs::path& file) {
 
 bool StoreFileOps::keep(const fs::path& from, const fs::path& to) {
     if (::link(from.c_str(), to.c_str()) == 0) return true;
-    if (errno == EEXIST) return sameFile(from, to);
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return false;
+    if (errno != EEXIST) return false;
+    if (sameFile(from, to)) return true;
+    errno = EEXIST;
+    return false;
+}
+
+bool StoreFileOps::copy(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
-        if (!ec) errno = EEXIST;
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+        if (ec) errno = ec.value();
         return false;
     }
     return syncPath(to, O_RDONLY);

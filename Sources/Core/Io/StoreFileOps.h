@@ -17,9 +17,12 @@ public:
 
     // An empty file private to the user (0600), or the file as it is when it exists.
     virtual bool create(const std::filesystem::path& file);
-    // A second name for the file, never over an existing one: a hard link, or a synced copy where the
-    // file system has no links. A `to` that is already `from` counts as made.
+    // A second name for the file, never over an existing one: a hard link. A `to` that is already
+    // `from` counts as made. Fails with EPERM (or EOPNOTSUPP, EXDEV, EMLINK) where the file system
+    // has no links, and with EEXIST when `to` is another file.
     virtual bool keep(const std::filesystem::path& from, const std::filesystem::path& to);
+    // A synced copy of the file as `to`, over what `to` held (where `keep` cannot link).
+    virtual bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
     // Replaces `to`, when it exists, in one step.
     virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to);
     // A missing file counts as removed.

@@ -259,7 +259,14 @@ void UserDefaultService::flushLibraryWrites() const {
 
 std::optional<StoreNoticeText> UserDefaultService::openingNotice(std::size_t booksSetAside,
                                                                 std::size_t booksUnmoved) const {
-    return noticeFor(store_.openingReport(), booksSetAside, booksUnmoved);
+    const auto report = store_.openingReport();
+    auto notice = noticeFor(report, booksSetAside, booksUnmoved);
+    if (notice && report.opening == KeyValueStore::Opening::setAside) {
+        // Handed out to be shown: the record the replacement left for it is cleared, off the caller's thread.
+        auto& self = const_cast<UserDefaultService&>(*this);
+        self.enqueueLibraryWrite([&self] { self.store_.noticeShown(); });
+    }
+    return notice;
 }
 
 std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore::OpeningReport& report,
@@ -291,6 +298,16 @@ std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore
     }
     case KeyValueStore::Opening::readOnly: {
         const bool diskFull = report.readOnlyCause == StoreError::Kind::diskFull;
+        if (report.damagedKept && !report.setAsideFile.empty()) {
+            // An empty store beside a library set aside earlier, with no room to take it in.
+            notice.lead = "Your library could not be taken in.";
+            add("It was set aside as " + report.setAsideFile.string() + " and could not be moved into a new store because " +
+                (diskFull ? "the disk is full" : "its folder cannot be written") + ", so the app shows the " +
+                count(report.carried.records, "book", "books") + " it could read and keeps changes you make only until it is closed.");
+            add(diskFull ? "Free some space and start the app again to take it in."
+                         : "Check that you may write to " + store_.file().parent_path().string() + ".");
+            break;
+        }
         if (report.damagedKept) {
             notice.lead = "Your library is damaged.";
             add(std::string("No new one could be made because ") +
@@ -307,7 +324,7 @@ std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore
                 "some space: your next change then saves them all.");
         } else {
             notice.lead = "Your library can only be read.";
-            add("Changes you make will not be saved. Check that you may write to " + store_.file().string() + ".");
+            add("Changes you make will not be saved. Check that you may write to " + store_.file().parent_path().string() + ".");
         }
         break;
     }

@@ -3,12 +3,15 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <utility>
 
 namespace vireloom::test {
 
 namespace {
 
 std::atomic<bool> full{false};
+std::atomic<long long> reads{0};
+std::function<void(long long)>* onRead = nullptr;  // set while a FileReads is alive
 sqlite3_vfs* real = nullptr;
 
 // A file of the layer: our methods first, the real file's state after them.
@@ -21,7 +24,10 @@ LayerFile* layer(sqlite3_file* f) { return reinterpret_cast<LayerFile*>(f); }
 sqlite3_file* inner(sqlite3_file* f) { return layer(f)->realFile(); }
 
 int xClose(sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); }
-int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return inner(f)->pMethods->xRead(inner(f), p, n, at); }
+int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+    if (auto* each = onRead) (*each)(++reads);
+    return inner(f)->pMethods->xRead(inner(f), p, n, at);
+}
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
     if (full.load()) {
         sqlite3_int64 size = 0;
@@ -88,5 +94,15 @@ FullDisk::FullDisk() {
 }
 
 FullDisk::~FullDisk() { full = false; }
+
+FileReads::FileReads(std::function<void(long long)> each) {
+    FullDisk::install();
+    reads = 0;
+    onRead = new std::function<void(long long)>(std::move(each));
+}
+
+FileReads::~FileReads() { delete std::exchange(onRead, nullptr); }
+
+long long FileReads::count() const { return reads.load(); }
 
 }  // namespace vireloom::test

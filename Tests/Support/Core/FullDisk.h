@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace vireloom::test {
 
@@ -15,6 +16,17 @@ public:
 
     // Makes the process's SQLite files open through the layer from now on (before stores are made).
     static void install();
+};
+
+// While alive, every read of a SQLite file of this process through the layer FullDisk installs is
+// counted and handed to `each` (with the count so far), on the reading thread.
+class FileReads {
+public:
+    explicit FileReads(std::function<void(long long count)> each);
+    ~FileReads();
+    FileReads(const FileReads&) = delete;
+    FileReads& operator=(const FileReads&) = delete;
+    long long count() const;
 };
 
 }  // namespace vireloom::test
