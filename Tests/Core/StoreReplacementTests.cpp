@@ -586,8 +586,8 @@ TEST(StoreReplacement, ALibrarySetAsideEarlierShowsOnAFullDiskAndIsTakenInWithRo
         EXPECT_NE(notice.find("set aside as " + aside.string()), std::string::npos) << notice;
         EXPECT_NE(notice.find("16 books"), std::string::npos) << notice;
         EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
-        const auto write = settings.setIsFirstLaunch(false);
-        EXPECT_TRUE(!write && write.error()->held);
+        const auto failed = test::failedWrites(settings, [&] { settings.setIsFirstLaunch(false); });
+        EXPECT_TRUE(failed.size() == 1 && failed.front().held);
     }
     EXPECT_TRUE(test::fileBytes(file) == live) << "the empty store was written";
     UserDefaultService roomAgain(env.home);

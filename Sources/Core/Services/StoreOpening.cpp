@@ -76,6 +76,7 @@ void StoreOpening::whenOpen(std::function<void()> then) {
 void StoreOpening::stop() {
     std::lock_guard lock(mutex_);
     if (opening_) opening_->stop->stop();
+    if (stop_) stop_->stop();
 }
 
 StoreOpening::LaunchReads StoreOpening::launchReads() const {
@@ -104,7 +105,19 @@ std::shared_ptr<UserDefaultService> StoreOpening::make() {
         opening = std::exchange(opening_, nullptr);
         if (!started_) started_ = open_ = true;
     }
-    if (!opening) return std::make_shared<UserDefaultService>(AppPaths::dataFolder());
+    if (!opening) {
+        auto stop = std::make_shared<OpeningStop>();
+        {
+            std::lock_guard own(mutex_);
+            stop_ = stop;
+        }
+        return std::make_shared<UserDefaultService>(AppPaths::dataFolder(), std::move(stop));
+    }
+    {
+        // The store keeps its stop for good: a salvage of damage found later is stopped by it too.
+        std::lock_guard own(mutex_);
+        stop_ = opening->stop;
+    }
     std::unique_lock lock(opening->mutex);
     if (!opening->done) Console::log("Settings store: used before it was open; waiting for its opening");
     opening->finished.wait(lock, [&] { return opening->done; });

@@ -7,6 +7,7 @@
 
 namespace vireloom {
 
+class OpeningStop;
 class UserDefaultService;
 
 // The opening of the shared settings store at launch. Opening the store and checking it (SQLite's
@@ -31,7 +32,8 @@ public:
     void whenOpen(std::function<void()> then);
 
     // Ends an opening still under way at once (the app is closing): its check is interrupted and the
-    // store it makes is not open. Any thread.
+    // store it makes is not open. A salvage or replacement of damage the open store met later ends too,
+    // leaving the damaged file for the next start. Any thread.
     void stop();
 
     // What the launch reads first, read by the opening off the main thread (so that damage a first read
@@ -56,6 +58,7 @@ private:
     mutable std::mutex mutex_;
     bool started_ = false;              // an opening started, or a store made at once
     std::shared_ptr<Opening> opening_;  // from start() until the store it made is taken
+    std::shared_ptr<OpeningStop> stop_;  // the taken store's: a stop ends its salvage or replacement too
     bool open_ = false;
     std::optional<LaunchReads> launchReads_;  // as the opening read them
     std::vector<std::function<void()>> waiting_;
