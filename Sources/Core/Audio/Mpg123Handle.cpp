@@ -199,7 +199,7 @@ bool apeItemsEndAt(const TailBytes& tail, long long from, std::uint32_t count, l
             if (c < 0x20 || c > 0x7E) return false;
             ++keyEnd;
         }
-        if (keyEnd >= end || *tail.at(keyEnd) != 0 || keyEnd - keyAt < 2) return false;
+        if (keyEnd >= end || *tail.at(keyEnd) != 0 || keyEnd - keyAt < 2 || keyEnd - keyAt > 255) return false;
         at = keyEnd + 1 + valueSize;
         if (at > end) return false;
     }
