@@ -130,6 +130,10 @@ TEST(AudioPlayerView, SeeksOnlyALoadedChapterAndFollowsThePlayer) {
     EXPECT_EQ(f.player.currentTime.value(), 0.0);
 
     f.player.loadAudio("b_c0");
+    // The scan's exact length is in before the seeks, which end at the length shown: they never race it.
+    ASSERT_TRUE(f.env.runUntil([&] {
+        return f.player.player->durationIsExact() && f.player.duration.value() == f.player.player->duration();
+    }));
     const double length = f.player.duration.value();
     EXPECT_EQ(panel.durationLabel()->text(), AudioPlayerView::formatPlaybackTime(length));
     EXPECT_NEAR(panel.sliderMaximum(), length, 0.001);
