@@ -161,6 +161,9 @@ TEST_F(SpeechFixture, PollsEveryOneAndAHalfSecondsThenDownloadsTheAudioWithoutTh
 }
 
 TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpeechExchange) {
+    // Whatever the world's setting up left in flight has ended: the configuration's requests are then
+    // all that is counted as out.
+    ASSERT_TRUE(env.runUntil([] { return HttpClient::unfinishedRequests() == 0; }));
     // Two fetches, each answered only after 30 s.
     DevBackend config;
     ASSERT_TRUE(config.start());
