@@ -101,8 +101,6 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             load->unmoved = library.unmoved;
         }
         load->finish();
-        // The whole file is checked once the library is in, behind what the launch queued meanwhile.
-        settings->checkStoreWhole();
         sharedSchedulers().main->schedule([this, alive] {
             if (!alive.lock()) return;
             if (publishWhenLoaded_) {
@@ -113,6 +111,9 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             afterLoad_.clear();
             for (auto& then : waiting) then();
         });
+        // The whole file is checked once the library is in and on its way to the shelf, behind what
+        // the launch queued meanwhile: a long check never holds the shelf back.
+        settings->checkStoreWhole();
     });
     remoteConfigManager.didGetConfigPublisher.asObservable()
         .filter([](const bool& received) { return received; })

@@ -12,7 +12,9 @@ inline void freshStores(TestEnvironment& env) {
     UserDefaultService::resetSharedForTesting();
     RemoteConfigManagerImpl::resetSharedForTesting().didGetConfigPublisher.accept(true);
     ModelManagerImpl::resetSharedForTesting();
-    env.advance(0);
+    // The library's read runs on the background queue and is published from the main loop once in:
+    // a test publishing its own library after this never has it replaced by the stored one.
+    env.settleQueues();
 }
 
 }  // namespace vireloom::test
