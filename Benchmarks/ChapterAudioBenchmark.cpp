@@ -236,7 +236,8 @@ BENCHMARK(BM_SeekLongChapterTo45Minutes)
 
 // Load a one-minute chapter whose audio is followed by a long run of tags, as the reader does on the
 // main thread: 2 MB of APE tags whose footers give wrong sizes (tags:1), 16,000 Lyrics3v2 tags
-// (tags:2), or none (tags:0, the floor). The run is read once, from the end.
+// (tags:2), 2 MB of APE footers announcing headers that are not there (tags:3), or none (tags:0, the
+// floor). The run is read once, from the end.
 static void BM_LoadChapterFollowedByTags(benchmark::State& state) {
     Chapters chapters;
     auto& player = AudioPlayerService::shared();
@@ -244,6 +245,7 @@ static void BM_LoadChapterFollowedByTags(benchmark::State& state) {
     test::Mp3Layout layout;
     if (state.range(0) == 1) layout.moreTags = test::apeTagsWithWrongSizes(32'768);
     if (state.range(0) == 2) layout.moreTags = test::lyrics3Tags(16'000);
+    if (state.range(0) == 3) layout.moreTags = test::apeFootersAlone(65'536);
     test::writeLongMp3(folder / "b_tagged", 1, layout);
     Figures figures;
     for (auto _ : state) {
@@ -258,6 +260,7 @@ BENCHMARK(BM_LoadChapterFollowedByTags)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -140,23 +140,21 @@ TEST_F(Mp3Decoding, ASeekIsAnsweredBeforeAndAfterTheScan) {
 
 // However many tags follow the audio, opening the file reads its end once, from the end back: a few
 // reads, each byte of the tags about once. A tag comes off the length shown at once only where its own
-// fields agree with the size it gives, so that length is never shorter than the audio, and where the
-// tags are whole it is within a fifth of the length the scan counts.
+// fields agree with the size it gives (a footer whose tag is not found comes off alone), so that length
+// is never shorter than the audio, and it is within a fifth of the length the scan counts.
 TEST_F(Mp3Decoding, TheTagsAfterTheAudioAreReadOnceFromTheEnd) {
     struct Case {
         const char* what;
         test::Mp3Layout layout;
-        bool withinAFifth;
     };
     const std::vector<Case> cases = {
         {"2 MB of APE tags whose footers give wrong sizes",
-         {.id3v1 = true, .madeRate = 22050, .moreTags = test::apeTagsWithWrongSizes(32'768)}, true},
-        {"16,000 Lyrics3v2 tags", {.id3v1 = true, .madeRate = 22050, .moreTags = test::lyrics3Tags(16'000)}, true},
+         {.id3v1 = true, .madeRate = 22050, .moreTags = test::apeTagsWithWrongSizes(32'768)}},
+        {"16,000 Lyrics3v2 tags", {.id3v1 = true, .madeRate = 22050, .moreTags = test::lyrics3Tags(16'000)}},
         {"an APE tag without a header whose footer gives a possible but wrong size",
-         {.apeBytes = 2'000, .madeRate = 22050, .apeWithoutHeader = true, .apeSizeOff = 100'000}, true},
-        // Nothing vouches for these bytes: they count as audio until the scan.
+         {.apeBytes = 2'000, .madeRate = 22050, .apeWithoutHeader = true, .apeSizeOff = 100'000}},
         {"2 MB of APE footers announcing headers that are not there",
-         {.madeRate = 22050, .moreTags = test::apeFootersAlone(65'536)}, false},
+         {.madeRate = 22050, .moreTags = test::apeFootersAlone(65'536)}},
     };
     const long frame = 2 * 576;  // one frame of the file in output frames
     for (const auto& c : cases) {
@@ -174,8 +172,6 @@ TEST_F(Mp3Decoding, TheTagsAfterTheAudioAreReadOnceFromTheEnd) {
         ASSERT_TRUE(decoder->scan());
         const long scanned = decoder->length();
         EXPECT_GE(first, scanned - frame);
-        if (c.withinAFifth) {
-            EXPECT_NEAR(first, scanned, scanned / 5);
-        }
+        EXPECT_NEAR(first, scanned, scanned / 5);
     }
 }

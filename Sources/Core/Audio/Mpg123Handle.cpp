@@ -206,13 +206,60 @@ bool apeItemsEndAt(const TailBytes& tail, long long from, std::uint32_t count, l
     return at == end;
 }
 
+// The nearest APE header before a place, looked for at most `kHeaderSearch` back. Places are asked for
+// from the end of the file back, so each byte is searched once however many footers ask.
+class ApeHeaders {
+public:
+    explicit ApeHeaders(TailBytes& tail) : tail_(tail) {}
+
+    // The last header at or before `from` and no more than `kHeaderSearch` before it; -1 when none.
+    long long nearestAtOrBefore(long long from) {
+        const long long floor = std::max(tail_.floor(), from - kHeaderSearch);
+        // What an earlier search left: no header in (found_, searchedFrom_], and none at all down to
+        // searchedDownTo_ when found_ is -1.
+        if (from <= searchedFrom_) {
+            if (found_ >= 0 && found_ <= from) return found_ >= floor ? found_ : -1;
+            if (found_ < 0 && searchedDownTo_ <= floor) return -1;
+        }
+        long long at = from;
+        if (from <= searchedFrom_ && found_ < 0) at = searchedDownTo_ - 1;  // the rest was searched
+        searchedFrom_ = from;
+        found_ = -1;
+        while (at >= floor) {
+            if (at < tail_.start() && !tail_.reach(at)) break;
+            // The last 'A' in what is held, down to the floor.
+            const long long low = std::max(floor, tail_.start());
+            const void* a = ::memrchr(tail_.at(low), 'A', static_cast<std::size_t>(at - low + 1));
+            if (!a) {
+                at = low - 1;
+                continue;
+            }
+            at = low + (static_cast<const unsigned char*>(a) - tail_.at(low));
+            ApeFields fields;
+            if (apeFields(tail_.at(at), fields) && (fields.flags & kIsHeader) != 0) {
+                found_ = at;
+                return at;
+            }
+            --at;
+        }
+        searchedDownTo_ = at + 1;
+        return -1;
+    }
+
+private:
+    TailBytes& tail_;
+    long long searchedFrom_ = -1;
+    long long searchedDownTo_ = 0;
+    long long found_ = -1;
+};
+
 // Where the APE tag that ends at `end` begins; -1 when there is none, or its fields disagree. The size
 // the footer gives counts where its fields agree: the item count fits the size, the tag fits the file,
 // its items fill it exactly, and a header that the flags announce is there at its start with the same
-// fields. A footer whose size does not lead to its announced header is taken by that header, when the
-// nearest header before it has the footer's version and count, its own size leads to this footer and
-// the items between them fill the tag.
-long long apeTagStart(TailBytes& tail, long long end) {
+// fields. A footer whose size does not lead to its announced header is taken by the nearest header
+// before it, when that header has the footer's version and count, its own size leads to this footer
+// and the items between them fill the tag.
+long long apeTagStart(TailBytes& tail, ApeHeaders& headers, long long end) {
     const long long footerAt = end - 32;
     ApeFields footer;
     if (!tail.reach(footerAt) || !apeFields(tail.at(footerAt), footer) || (footer.flags & kIsHeader) != 0) return -1;
@@ -230,14 +277,15 @@ long long apeTagStart(TailBytes& tail, long long end) {
             return start;
     }
     if (!hasHeader) return -1;
-    const long long searchFloor = std::max(tail.floor(), footerAt - kHeaderSearch);
-    for (long long at = footerAt - 32; at >= searchFloor; --at) {
-        if (at < tail.start() && !tail.reach(at)) return -1;
-        if (*tail.at(at) != 'A' || std::memcmp(tail.at(at), kApe, 8) != 0) continue;
-        if (!headerAgrees(at, static_cast<std::uint32_t>(std::min<long long>(footerAt - at, UINT32_MAX)))) continue;
-        return apeItemsEndAt(tail, at + 32, footer.count, footerAt) ? at : -1;
-    }
-    return -1;
+    const long long at = headers.nearestAtOrBefore(footerAt - 32);
+    if (at < 0 || !headerAgrees(at, static_cast<std::uint32_t>(std::min<long long>(footerAt - at, UINT32_MAX)))) return -1;
+    return apeItemsEndAt(tail, at + 32, footer.count, footerAt) ? at : -1;
+}
+
+// Whether the 32 bytes before `end` are an APE footer: whatever its fields say, they are no audio.
+bool apeFooterEndsAt(TailBytes& tail, long long end) {
+    ApeFields footer;
+    return tail.reach(end - 32) && apeFields(tail.at(end - 32), footer) && (footer.flags & kIsHeader) == 0;
 }
 
 // Where the Lyrics3v2 tag that ends at `end` begins; -1 when there is none, or its fields disagree. The
@@ -280,9 +328,12 @@ long long Mpg123Handle::audioEnd() const {
     mpg123_id3v1* v1 = nullptr;
     if (mpg123_id3(mh_, &v1, nullptr) == MPG123_OK && v1) end -= 128;
     TailBytes tail(fd_, end);
+    ApeHeaders headers(tail);
     for (;;) {
-        long long start = apeTagStart(tail, end);
+        long long start = apeTagStart(tail, headers, end);
         if (start < 0) start = lyrics3TagStart(tail, end);
+        // A footer whose tag cannot be found is still not audio; the bytes before it are looked at anew.
+        if (start < 0 && apeFooterEndsAt(tail, end)) start = end - 32;
         if (start < 0) return end;
         end = start;
     }

@@ -44,7 +44,8 @@ public:
     // Where the audio ends: the file's size less the tags after its last frame (an ID3v1 tag at the
     // very end, as libmpg123 finds it; APE and Lyrics3v2 tags before it, in either order). A tag is cut
     // only where its own fields agree with the size it gives; an APE tag whose footer's size does not
-    // lead to the header it announces is found by that header. The end of the file is read once, from
+    // lead to the header it announces is found by that header, and a footer with no tag found is cut
+    // alone (its 32 bytes are no audio either way). The end of the file is read once, from
     // the end back as far as the tags go, in a few reads, and never more than its last 4 MiB, whatever
     // the tags claim; -1 when the file cannot be read.
     long long audioEnd() const;
