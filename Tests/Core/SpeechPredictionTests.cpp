@@ -140,9 +140,12 @@ TEST_F(SpeechFixture, PollsEveryOneAndAHalfSecondsThenDownloadsTheAudioWithoutTh
 
     std::vector<double> pollTimes;
     const double start = env.scheduler->elapsed();
-    while (out->calls == 0 && env.scheduler->elapsed() - start < 10) {
+    // Polls are seen after each step; a reply fast enough to be handled while the clock is moved is seen
+    // after that step, at the time the clock stopped at (each poll's due time is a whole step).
+    for (;;) {
         settle();
         while (pollTimes.size() < polls("p1")) pollTimes.push_back(env.scheduler->elapsed() - start);
+        if (out->calls != 0 || env.scheduler->elapsed() - start >= 10) break;
         env.advance(0.25);
     }
     ASSERT_EQ(pollTimes.size(), 3u);
@@ -194,11 +197,13 @@ TEST_F(SpeechFixture, AConfigurationServerHoldingItsRepliesDelaysNoStepOfTheSpee
     ASSERT_TRUE(APIClient::createPrediction(APIClient::makeSpeechRequest(0, "T", "C", {}, "en"), backend.predictionURL(),
                                             "KEY", done));
     std::vector<double> pollTimes;
-    while (out->calls == 0 && env.scheduler->elapsed() - start < 10) {
+    for (;;) {
         // Twice: a reply that landed while the first marker waited is handled before the second one runs.
         ASSERT_TRUE(speechSettled() && speechSettled()) << "a step of the speech exchange waits behind the configuration";
+        // As above: a poll answered while the clock moved is seen after that step.
         while (pollTimes.size() < polls("p1")) pollTimes.push_back(env.scheduler->elapsed() - start);
-        if (out->calls == 0) env.advance(0.25);
+        if (out->calls != 0 || env.scheduler->elapsed() - start >= 10) break;
+        env.advance(0.25);
     }
     ASSERT_EQ(out->calls, 1);
     ASSERT_TRUE(out->audio) << out->error->localizedDescription();
