@@ -188,17 +188,17 @@ private:
     void open();
     // Reads every setting into memory (the values reads answer from), with the store held.
     void loadValues();
-    // What reads see, taken into rows carried into a new store.
-    void carryShown(StoreFile::Rows& rows) const;
+    // What reads see, with the changes held on top, laid over what a damaged file gives; held no more.
+    StoreFile::Changes takeHeld();
     // Keeps the report openingReport() answers from, taken with the store held.
     void keepReport();
     // Each id (key) stored in more than one row becomes one row: the newest text, at the first's place.
     bool mergeRowsSharingAnId();
     // The findings of PRAGMA integrity_check; empty when the file is whole.
     std::vector<std::string> integrityProblems() const;
-    // Carries what a damaged file gave, with the changes held, into a new store that takes its place;
-    // when none can be made, holds them all for the session instead.
-    void replace(StoreFile::Rows rows);
+    // Carries what the damaged file `source` reads gives, with the changes held, into a new store that
+    // takes its place; when none can be made, holds them all for the session instead.
+    void replace(sqlite3* source);
     // No new store could be made (`outcome` kept): what could be read, with every change after it,
     // holds for the session.
     void holdKept(StoreFile::Outcome outcome, Carried carried);
