@@ -651,9 +651,12 @@ TEST(StoreReplacement, ALinkRefusedWithAnyErrorIsReplacedByACopy) {
         const auto books = damagedStoreWithCommitsInTheLog(env.home);
         const std::string damaged = test::fileBytes(env.home / "settings.sqlite");
         RefusingLinks ops(error);
-        { KeyValueStore store(env.home / "settings.sqlite", {}, ops, nullptr); }
+        {
+            KeyValueStore store(env.home / "settings.sqlite", {}, ops, nullptr);
+            EXPECT_EQ(store.opening(), KeyValueStore::Opening::setAside);
+            EXPECT_EQ(store.records().size(), books.size());
+        }
         UserDefaultService settings(env.home);
-        EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
         EXPECT_EQ(settings.library(), books);
         EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged);
         for (const auto& name : names(env.home))
@@ -671,7 +674,8 @@ TEST(StoreReplacement, ASetAsideNameTakenByAnotherFileLeavesItAndFinishesTheRepl
         bool rename(const fs::path& from, const fs::path& to) override {
             const std::string name = to.filename().string(), ready = "settings.replaced-";
             if (taken.empty() && name.starts_with(ready)) {
-                taken = to.parent_path() / ("settings.damaged-" + name.substr(ready.size()) + suffix);
+                const std::string tag = name.substr(ready.size(), name.size() - ready.size() - std::string(".sqlite").size());
+                taken = to.parent_path() / ("settings.damaged-" + tag + suffix);
                 std::ofstream(taken, std::ios::binary) << "a file of the person's";
             }
             return StoreFileOps::rename(from, to);
@@ -700,7 +704,7 @@ TEST(StoreReplacement, ASetAsideNameTakenByAnotherFileLeavesItAndFinishesTheRepl
                 setAside = store.setAsideFile();
             }
             ASSERT_FALSE(ops.taken.empty());
-            EXPECT_EQ(test::fileBytes(ops.taken), "a file of the person's");
+            EXPECT_TRUE(test::fileBytes(ops.taken) == "a file of the person's") << "the other file was changed";
             EXPECT_NE(setAside.string() + suffix.substr(7), ops.taken.string());
             EXPECT_TRUE(test::fileBytes(setAside) == damaged) << setAside;
             EXPECT_TRUE(test::fileBytes(setAside.string() + "-wal") == log) << setAside;
