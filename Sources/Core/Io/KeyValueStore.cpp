@@ -164,7 +164,7 @@ void KeyValueStore::noticeShown() {
 
 void KeyValueStore::replace(sqlite3* source) {
     // What the damaged file gives goes into the new store as it is read, the changes held on top of it.
-    const StoreFile::Changes changes = takeHeld();
+    StoreFile::Changes changes = takeHeld();
     auto outcome = life_.replace(source, changes);
     const auto& read = outcome.read;
     const Carried carried{read.records, read.entries, read.recordsLost, read.partly, false};
@@ -192,10 +192,10 @@ void KeyValueStore::replace(sqlite3* source) {
     }
     if (outcome.state != StoreFile::State::kept) {
         // Stopped: the changes stay held.
-        held_.records = changes.records;
-        held_.order = changes.order;
+        held_.records = std::move(changes.records);
+        held_.order = std::move(changes.order);
         held_.replaceAll = changes.replaceAll;
-        held_.entries = changes.entries;
+        held_.entries = std::move(changes.entries);
         opening_ = Opening::failed;
         return;
     }
@@ -243,9 +243,8 @@ void KeyValueStore::damageFound(const std::string& what) const {
     self.recovering_ = true;
     ++self.damageRounds_;
     report(file_.string() + " is damaged: " + what);
-    // The connection reads what the file still gives into the new store; the statements kept on it go.
+    // The connection reads what the file still gives into the new store (the statements kept on it go).
     sqlite3* source = std::exchange(self.db_, nullptr);
-    for (sqlite3_stmt** kept : {&self.putRecord_, &self.putEntry_}) sqlite3_finalize(std::exchange(*kept, nullptr));
     self.close();
     self.replace(source);
     self.damageFoundLater_ = true;

@@ -735,13 +735,12 @@ bool StoreFile::salvage(sqlite3* db, const Changes& changes, const TakeEntry& en
         if (read) sqlite3_bind_int64(read.get(), 1, rowid);
         if (read && sqlite3_step(read.get()) == SQLITE_ROW && columnView(read.get(), 0) == id) {
             ++tally.records;
-            if (changes.replaceAll) {
-            } else if (auto changed = changes.records.find(id); changed != changes.records.end()) {
-                met.insert(id);
-                if (changed->second) taken = record(rowid, id, *changed->second);
-            } else {
-                taken = record(rowid, id, columnView(read.get(), 1));
-            }
+            // Every record read was removed since (those held come after), or this one was changed.
+            const auto changed = changes.replaceAll ? changes.records.end() : changes.records.find(id);
+            const bool isChanged = changed != changes.records.end();
+            if (isChanged) met.insert(id);
+            if (!changes.replaceAll && (!isChanged || changed->second))
+                taken = record(rowid, id, isChanged ? std::string_view(*changed->second) : columnView(read.get(), 1));
         } else {
             ++tally.recordsLost;
         }
