@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -629,4 +631,110 @@ TEST(StoreReplacement, AKillWhileAnEmptyStoreTakesInASetAsideLibraryLosesNothing
             EXPECT_TRUE(name == "tmp" || name.starts_with("settings.sqlite") || name.starts_with(aside)) << name;
     }
     std::cout << "[ sweep    ] " << points << " kill points\n";
+}
+
+// Where a link cannot be made, whatever the file system answers (no links at all, a FUSE or network
+// file system that does not implement them, an I/O error), the damaged file is set aside by copies:
+// the replacement is finished and the library opens for writing with every book.
+TEST(StoreReplacement, ALinkRefusedWithAnyErrorIsReplacedByACopy) {
+    struct RefusingLinks : StoreFileOps {
+        explicit RefusingLinks(int error) : error(error) {}
+        bool keep(const fs::path&, const fs::path&) override {
+            errno = error;
+            return false;
+        }
+        int error;
+    };
+    for (const int error : {EPERM, ENOSYS, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        test::TestEnvironment env;
+        const auto books = damagedStoreWithCommitsInTheLog(env.home);
+        const std::string damaged = test::fileBytes(env.home / "settings.sqlite");
+        RefusingLinks ops(error);
+        {
+            KeyValueStore store(env.home / "settings.sqlite", {}, ops, nullptr);
+            EXPECT_EQ(store.opening(), KeyValueStore::Opening::setAside);
+            EXPECT_EQ(store.records().size(), books.size());
+        }
+        UserDefaultService settings(env.home);
+        EXPECT_EQ(settings.library(), books);
+        EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged);
+        for (const auto& name : names(env.home))
+            EXPECT_TRUE(name == "tmp" || name.starts_with("settings.sqlite") || name.starts_with("settings.damaged-")) << name;
+    }
+}
+
+// A set-aside name that another file took after the new store was made (the person's own file, a
+// copy from a backup) is left as it is: the damaged file is set aside under a fresh name, the
+// replacement is finished, and the notice names where the damaged file went.
+TEST(StoreReplacement, ASetAsideNameTakenByAnotherFileLeavesItAndFinishesTheReplacement) {
+    // Puts the other file under the set-aside name of the replacement as it is named ready.
+    struct TakingTheName : StoreFileOps {
+        TakingTheName(std::string suffix, bool refuseLinks) : suffix(std::move(suffix)), refuseLinks(refuseLinks) {}
+        bool rename(const fs::path& from, const fs::path& to) override {
+            const std::string name = to.filename().string(), ready = "settings.replaced-";
+            if (taken.empty() && name.starts_with(ready)) {
+                const std::string tag = name.substr(ready.size(), name.size() - ready.size() - std::string(".sqlite").size());
+                taken = to.parent_path() / ("settings.damaged-" + tag + suffix);
+                std::ofstream(taken, std::ios::binary) << "a file of the person's";
+            }
+            return StoreFileOps::rename(from, to);
+        }
+        bool keep(const fs::path& from, const fs::path& to) override {
+            if (!refuseLinks) return StoreFileOps::keep(from, to);
+            errno = EPERM;
+            return false;
+        }
+        std::string suffix;
+        bool refuseLinks;
+        fs::path taken;
+    };
+    for (const bool refuseLinks : {false, true}) {
+        for (const std::string suffix : {".sqlite", ".sqlite-wal"}) {
+            SCOPED_TRACE(suffix + (refuseLinks ? ", links refused" : ", with links"));
+            test::TestEnvironment env;
+            const fs::path file = env.home / "settings.sqlite";
+            const auto books = damagedStoreWithCommitsInTheLog(env.home);
+            const std::string damaged = test::fileBytes(file), log = test::fileBytes(file.string() + "-wal");
+            TakingTheName ops(suffix, refuseLinks);
+            fs::path setAside;
+            {
+                KeyValueStore store(file, {}, ops, nullptr);
+                EXPECT_EQ(store.opening(), KeyValueStore::Opening::setAside);
+                setAside = store.setAsideFile();
+            }
+            ASSERT_FALSE(ops.taken.empty());
+            EXPECT_TRUE(test::fileBytes(ops.taken) == "a file of the person's") << "the other file was changed";
+            EXPECT_NE(setAside.string() + suffix.substr(7), ops.taken.string());
+            EXPECT_TRUE(test::fileBytes(setAside) == damaged) << setAside;
+            EXPECT_TRUE(test::fileBytes(setAside.string() + "-wal") == log) << setAside;
+            UserDefaultService settings(env.home);
+            EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+            EXPECT_EQ(settings.keyValueStore().setAsideFile(), setAside) << "the notice names another file";
+            EXPECT_EQ(settings.library(), books);
+            for (const auto& name : names(env.home)) {
+                EXPECT_EQ(name.find(".replacing-"), std::string::npos) << name;
+                EXPECT_EQ(name.find(".replaced-"), std::string::npos) << name;
+            }
+        }
+    }
+}
+
+// The disk fills up under the replacement of a damaged library: the notice says the disk is full and
+// that freeing space mends it, not that the folder cannot be written.
+TEST(StoreReplacement, AFullDiskMetByTheReplacementIsToldAsAFullDisk) {
+    test::TestEnvironment env;
+    damagedStoreWithCommitsInTheLog(env.home, true, 60);
+    std::optional<UserDefaultService> settings;
+    {
+        test::FileSizeLimit full(16 * 1024);
+        settings.emplace(env.home);
+    }
+    const auto report = settings->keyValueStore().openingReport();
+    ASSERT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+    ASSERT_TRUE(report.damagedKept);
+    EXPECT_EQ(report.readOnlyCause, StoreError::Kind::diskFull);
+    const auto notice = settings->openingNotice(0).value_or(StoreNoticeText{}).text();
+    EXPECT_NE(notice.find("because the disk is full"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
 }

@@ -95,14 +95,16 @@ void KeyValueStore::loadValues() {
     values_ = std::move(values);
 }
 
-void KeyValueStore::carryShown(StoreFile::Rows& rows) const {
-    std::map<std::string, std::string> entries(std::make_move_iterator(rows.entries.begin()),
-                                               std::make_move_iterator(rows.entries.end()));
+StoreFile::Changes KeyValueStore::takeHeld() {
+    // What reads see, with the changes held on top: the new store starts where readers stood.
+    StoreFile::Changes changes{std::move(held_.records), std::move(held_.order), held_.replaceAll, {}};
     {
         std::lock_guard lock(valuesMutex_);
-        for (const auto& [key, text] : values_) entries.insert_or_assign(key, *text);
+        for (const auto& [key, text] : values_) changes.entries.insert_or_assign(key, *text);
     }
-    rows.entries.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    for (auto& [key, text] : held_.entries) changes.entries.insert_or_assign(key, std::move(text));
+    held_ = {};
+    return changes;
 }
 
 void KeyValueStore::keepReport() {
@@ -115,11 +117,11 @@ void KeyValueStore::open() {
     auto outcome = life_.open();
     setAsideFile_ = outcome.setAside;
     using State = StoreFile::State;
-    if (outcome.state == State::damaged) return replace(std::move(outcome.rows));
+    if (outcome.state == State::damaged) return replace(outcome.db);
     if (outcome.state == State::kept) {
         // An empty store could not take in the library set aside earlier: that library is what shows.
-        const auto& rows = outcome.rows;
-        return holdKept(std::move(outcome), {rows.records.size(), rows.entries.size(), rows.recordsLost, rows.partly, false});
+        const auto& read = outcome.read;
+        return holdKept(std::move(outcome), {read.records, read.entries, read.recordsLost, read.partly, false});
     }
     if (outcome.state != State::open && outcome.state != State::readOnly) {
         opening_ = Opening::failed;
@@ -140,9 +142,9 @@ void KeyValueStore::open() {
     }
     if (outcome.carried) {
         // An empty store took in what a damaged file set aside earlier still gave.
-        const auto& rows = outcome.rows;
+        const auto& read = outcome.read;
         opening_ = Opening::setAside;
-        carried_ = {rows.records.size(), rows.entries.size(), rows.recordsLost, rows.partly, false};
+        carried_ = {read.records, read.entries, read.recordsLost, read.partly, false};
         untold_ = true;
     } else if (const auto& told = outcome.untold) {
         // Replaced by an earlier process, or by an earlier start that was stopped before it could say
@@ -170,33 +172,12 @@ void KeyValueStore::noticeShown() {
     if (untold_ && db_ && writableConnection_ && opening_ != Opening::readOnly && StoreFile::clearUntold(db_)) untold_ = false;
 }
 
-void KeyValueStore::replace(StoreFile::Rows rows) {
-    // What was read, with the changes held on top of it: the new store starts where readers stood.
-    Carried carried{rows.records.size(), rows.entries.size(), rows.recordsLost, rows.partly, false};
-    if (held_.replaceAll) rows.records.clear();
-    std::map<std::string, std::size_t> at;
-    for (std::size_t i = 0; i < rows.records.size(); ++i) at.emplace(rows.records[i].id, i);
-    std::vector<bool> removed(rows.records.size(), false);
-    for (const auto& id : held_.order) {
-        const auto& text = held_.records.at(id);
-        if (auto found = at.find(id); found != at.end()) {
-            if (text) rows.records[found->second].text = *text;
-            removed[found->second] = !text;
-        } else if (text) {
-            at.emplace(id, rows.records.size());
-            rows.records.push_back({0, id, *text});
-            removed.push_back(false);
-        }
-    }
-    std::vector<StoreFile::Record> records;
-    for (std::size_t i = 0; i < rows.records.size(); ++i)
-        if (!removed[i]) records.push_back(std::move(rows.records[i]));
-    rows.records = std::move(records);
-    std::map<std::string, std::string> entries(rows.entries.begin(), rows.entries.end());
-    for (const auto& [key, text] : held_.entries) entries[key] = text;
-    rows.entries.assign(entries.begin(), entries.end());
-
-    auto outcome = life_.replace(rows);
+void KeyValueStore::replace(sqlite3* source) {
+    // What the damaged file gives goes into the new store as it is read, the changes held on top of it.
+    StoreFile::Changes changes = takeHeld();
+    auto outcome = life_.replace(source, changes);
+    const auto& read = outcome.read;
+    const Carried carried{read.records, read.entries, read.recordsLost, read.partly, false};
     if (outcome.state == StoreFile::State::open || outcome.state == StoreFile::State::readOnly) {
         // Open, or made and waiting to be moved in (read as it stands until then): the changes are in it.
         db_ = outcome.db;
@@ -222,19 +203,22 @@ void KeyValueStore::replace(StoreFile::Rows rows) {
         return;
     }
     if (outcome.state != StoreFile::State::kept) {
+        // Stopped: the changes stay held.
+        held_.records = std::move(changes.records);
+        held_.order = std::move(changes.order);
+        held_.replaceAll = changes.replaceAll;
+        held_.entries = std::move(changes.entries);
         opening_ = Opening::failed;
         return;
     }
-    outcome.rows = std::move(rows);
     holdKept(std::move(outcome), carried);
 }
 
 void KeyValueStore::holdKept(StoreFile::Outcome outcome, Carried carried) {
     // No new store could be made: the damaged file stays where it is, and what could be read of it
-    // holds for the session, with every change after it.
+    // (the changes laid over it) holds for the session, with every change after it.
     auto& rows = outcome.rows;
     std::map<std::string, std::string> entries(rows.entries.begin(), rows.entries.end());
-    for (const auto& [key, text] : held_.entries) entries[key] = text;
     Held held;
     held.replaceAll = true;
     for (auto& record : rows.records) {
@@ -271,10 +255,10 @@ void KeyValueStore::damageFound(const std::string& what) const {
     self.recovering_ = true;
     ++self.damageRounds_;
     report(file_.string() + " is damaged: " + what);
-    StoreFile::Rows rows = self.life_.salvage(db_);
-    carryShown(rows);
+    // The connection reads what the file still gives into the new store (the statements kept on it go).
+    sqlite3* source = std::exchange(self.db_, nullptr);
     self.close();
-    self.replace(std::move(rows));
+    self.replace(source);
     self.damageFoundLater_ = true;
     self.recovering_ = false;
     self.keepReport();

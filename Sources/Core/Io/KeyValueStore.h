@@ -194,8 +194,8 @@ private:
     void open();
     // Reads every setting into memory (the values reads answer from), with the store held.
     void loadValues();
-    // What reads see, taken into rows carried into a new store.
-    void carryShown(StoreFile::Rows& rows) const;
+    // What reads see, with the changes held on top, laid over what a damaged file gives; held no more.
+    StoreFile::Changes takeHeld();
     // Keeps the report openingReport() answers from, taken with the store held.
     void keepReport();
     // Each id (key) stored in more than one row becomes one row: the newest text, at the first's place.
@@ -210,9 +210,9 @@ private:
     // write goes through it (so the write never lands on another row), and damage the look-up meets fails
     // the write as damage. True when the write may go on.
     bool indexAgrees(const char* table, const char* key, const char* text, const std::vector<std::string_view>& keys);
-    // Carries what a damaged file gave, with the changes held, into a new store that takes its place;
-    // when none can be made, holds them all for the session instead.
-    void replace(StoreFile::Rows rows);
+    // Carries what the damaged file `source` reads gives, with the changes held, into a new store that
+    // takes its place; when none can be made, holds them all for the session instead.
+    void replace(sqlite3* source);
     // No new store could be made (`outcome` kept): what could be read, with every change after it,
     // holds for the session.
     void holdKept(StoreFile::Outcome outcome, Carried carried);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <set>
 
 #include "OpeningStop.h"
 #include "Platform/Console.h"
@@ -86,6 +87,11 @@ bool present(const fs::path& file) {
 }
 
 
+// Binds without a copy: the text outlives the step. An empty text is bound as one, not as NULL.
+void bindView(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text(stmt, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
 // The two files hold the same bytes.
 bool sameBytes(const fs::path& a, const fs::path& b) {
     std::error_code ec, ec2;
@@ -100,6 +106,22 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
     return first.eof() && second.eof();
 }
 
+// The second name `to` stands for the file `from`: the same file, or a copy of it.
+bool sameContent(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    return fs::equivalent(from, to, ec) || sameBytes(from, to);
+}
+
+// Whether the file still gives a row: a setting, or a book listed by the table or by its id index.
+bool givesRows(sqlite3* db) {
+    for (const char* sql : {"SELECT 1 FROM settings_values", "SELECT 1 FROM books NOT INDEXED",
+                            "SELECT 1 FROM books INDEXED BY sqlite_autoindex_books_1"}) {
+        Statement any(db, sql);
+        if (any && sqlite3_step(any.get()) == SQLITE_ROW) return true;
+    }
+    return false;
+}
+
 // The person's private folder for a copy read once: the runtime folder, else the cache folder.
 fs::path privateFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return fs::path(runtime) / "vireloom";
@@ -108,6 +130,8 @@ fs::path privateFolder() {
     return {};
 }
 
+const StoreFile::Changes noChanges{};
+
 }  // namespace
 
 // What the steps of one run hand on to each other, and the outcome they build.
@@ -115,7 +139,8 @@ struct StoreFile::Run {
     Outcome out;
     sqlite3* db = nullptr;          // the live connection, once open
     State liveEnd = State::open;    // what it ends as: open, or readOnly
-    const Rows* rows = nullptr;     // building: the rows of the new store
+    sqlite3* source = nullptr;      // building, salvaging: reads the damaged file (closed by the run)
+    const Changes* changes = &noChanges;  // laid over what the damaged file gives
     std::string tag;                // the replacement's
     bool refill = false;            // it refills an empty store from the file set aside under its tag
     bool fromStart = false;         // finishing what a stopped process left
@@ -137,13 +162,13 @@ const StoreFile::Step StoreFile::steps[] = {
     {State::movingIn,     &StoreFile::moveIn,         {{Edge::done, State::checking}, {Edge::failed, State::readingReady}}},
     {State::readingReady, &StoreFile::readReady,      {{Edge::done, State::readOnly}, {Edge::failed, State::kept}}},
     {State::checking,     &StoreFile::checkLive,      {{Edge::done, State::settling}, {Edge::empty, State::carrying},
-                                                       {Edge::damaged, State::salvaging}, {Edge::unwritable, State::readingOnly}}},
+                                                       {Edge::damaged, State::damaged}, {Edge::unwritable, State::readingOnly}}},
     {State::readingOnly,  &StoreFile::readAsItStands, {{Edge::done, State::settling}, {Edge::empty, State::carrying},
-                                                       {Edge::damaged, State::salvaging}}},
+                                                       {Edge::damaged, State::damaged}}},
     {State::carrying,     &StoreFile::readAside,      {{Edge::done, State::building}, {Edge::empty, State::settling}}},
     {State::settling,     &StoreFile::settle,         {{Edge::done, State::open}, {Edge::unwritable, State::readOnly}}},
-    {State::salvaging,    &StoreFile::salvageLive,    {{Edge::done, State::damaged}}},
-    {State::building,     &StoreFile::buildReady,     {{Edge::done, State::settingAside}, {Edge::failed, State::kept}}},
+    {State::building,     &StoreFile::buildReady,     {{Edge::done, State::settingAside}, {Edge::failed, State::salvaging}}},
+    {State::salvaging,    &StoreFile::salvageKept,    {{Edge::done, State::kept}}},
 };
 // clang-format on
 
@@ -219,13 +244,13 @@ StoreFile::Outcome StoreFile::run(State from, Run& r) {
         state_ = next;
     }
     r.out.state = state_;
-    if (state_ == State::open || state_ == State::readOnly) {
+    if (state_ == State::open || state_ == State::readOnly || state_ == State::damaged) {
         r.out.db = std::exchange(r.db, nullptr);
     } else if (r.db) {
         release(std::exchange(r.db, nullptr));
     }
+    if (r.source) release(std::exchange(r.source, nullptr));
     stop_->watch(nullptr);
-    if (state_ == State::kept && r.rows && !r.out.carried) r.out.rows = *r.rows;
     return std::move(r.out);
 }
 
@@ -235,9 +260,10 @@ StoreFile::Outcome StoreFile::open() {
     return run(State::finishing, r);
 }
 
-StoreFile::Outcome StoreFile::replace(const Rows& rows) {
+StoreFile::Outcome StoreFile::replace(sqlite3* source, const Changes& changes) {
     Run r;
-    r.rows = &rows;
+    r.source = source;
+    r.changes = &changes;
     return run(State::building, r);
 }
 
@@ -320,25 +346,52 @@ StoreFile::Edge StoreFile::finishLeft(Run& r) {
     return Edge::left;
 }
 
-bool StoreFile::keep(const fs::path& from, const fs::path& to) {
-    if (ops_.keep(from, to)) return true;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK && errno != EEXIST) return false;
-    // No link (a file system without them): a copy. One already there may be cut short by a kill, or
-    // another file: it counts only when it holds the same bytes, and is made again otherwise.
-    if (present(to) && sameBytes(from, to)) return true;
-    return ops_.copy(from, to);
+StoreFile::Kept StoreFile::keep(const fs::path& from, const fs::path& to, const fs::path& through) {
+    if (ops_.keep(from, to)) return Kept::kept;
+    // A name already there (a file system without links may refuse the link before it looks).
+    if (present(to)) return sameContent(from, to) ? Kept::kept : Kept::taken;
+    // No link here (a file system without them, or one that refuses them whatever the reason): a copy,
+    // made whole under a name of the replacement first, so that one cut short by a kill is never
+    // taken for the set-aside file (the next start removes it with the half-built replacement).
+    return ops_.copy(from, through) && ops_.rename(through, to) ? Kept::kept : Kept::failed;
+}
+
+bool StoreFile::retag(Run& r) {
+    const std::string tag = freeTag();
+    if (!ops_.rename(named(readyName, r.tag), named(readyName, tag)) || !ops_.syncFolder(file_.parent_path())) return false;
+    report("the names " + named(asideName, r.tag).string() + "* are taken by other files; the replacement takes the tag " + tag);
+    r.tag = tag;
+    return true;
 }
 
 StoreFile::Edge StoreFile::setAside(Run& r) {
     // The damaged file first, then its log and index, each under a second name: the live names still
     // hold them all until the new store is ready to take their place. An empty store refilled from
-    // the file set aside under the tag has nothing to keep.
-    const fs::path aside = named(asideName, r.tag);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    // the file set aside under the tag has nothing to keep. A name another file already holds (one
+    // not made by this app) is left as it is: the replacement takes a tag whose names are free, before
+    // any name is given, so that a start that finds it ready sets the file aside under its tag.
+    const char* const suffixes[] = {"", "-wal", "-shm"};
+    auto taken = [&] {
+        const fs::path aside = named(asideName, r.tag);
+        return std::any_of(std::begin(suffixes), std::end(suffixes), [&](const char* suffix) {
+            const fs::path live = file_.string() + suffix, name = aside.string() + suffix;
+            return present(live) && present(name) && !sameContent(live, name);
+        });
+    };
+    if (!r.refill && taken() && !retag(r)) {
+        r.out.cause = kindOfErrno();
+        report("cannot give the replacement of " + file_.string() + " a free tag: " + std::strerror(errno));
+        return Edge::failed;
+    }
+    const fs::path aside = named(asideName, r.tag), through = named(buildingName, r.tag);
+    for (const char* suffix : suffixes) {
         const fs::path live = file_.string() + suffix;
-        if (!r.refill && present(live) && !keep(live, aside.string() + suffix)) {
-            r.out.cause = kindOfErrno();
-            report("cannot keep the damaged " + live.string() + ": " + std::strerror(errno));
+        if (r.refill || !present(live)) continue;
+        const Kept kept = keep(live, aside.string() + suffix, through.string() + suffix);
+        if (kept != Kept::kept) {
+            r.out.cause = kept == Kept::taken ? StoreError::Kind::readOnly : kindOfErrno();
+            report("cannot keep the damaged " + live.string() + ": " +
+                   (kept == Kept::taken ? std::string("its set-aside name is taken") : std::strerror(errno)));
             return Edge::failed;
         }
     }
@@ -535,21 +588,20 @@ StoreFile::Edge StoreFile::readAside(Run& r) {
     const bool logged = fs::file_size(aside.string() + "-wal", ec) > 0 && !ec;
     const std::string name = logged ? aside.string() : "file:" + uriPath(aside) + "?mode=ro&immutable=1";
     const int flags = logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    Rows rows;
-    if (sqlite3* old = connect(name, flags)) {
-        if (readAlone(old)) rows = salvage(old);
-        release(old);
+    sqlite3* old = connect(name, flags);
+    if (old && (!readAlone(old) || !givesRows(old))) release(std::exchange(old, nullptr));
+    if (stopped()) {
+        if (old) release(old);
+        return Edge::stopped;
     }
-    if (rows.stopped || stopped()) return Edge::stopped;
-    if (rows.records.empty() && rows.entries.empty()) return Edge::empty;
+    if (!old) return Edge::empty;
     report(file_.string() + " is empty and " + aside.string() + " holds a library; it is carried into a new store");
     release(std::exchange(r.db, nullptr));
     r.tag = *tag;
     r.refill = true;
-    r.out.rows = std::move(rows);
+    r.source = old;
     r.out.carried = true;
     r.out.setAside = aside;
-    r.rows = &r.out.rows;
     return Edge::done;
 }
 
@@ -557,13 +609,33 @@ StoreFile::Edge StoreFile::settle(Run& r) {
     sqlite3_busy_timeout(r.db, storeBusyTimeoutMs);
     stop_->watch(nullptr);
     if (r.liveEnd == State::open) r.out.untold = readUntold(r.db);
+    if (r.out.untold && !r.out.setAside.empty() && r.out.untold->setAside != r.out.setAside) {
+        // Set aside under a fresh tag (its first names were taken): the notice names where it went.
+        char* update = sqlite3_mprintf("UPDATE %s SET set_aside = %Q", untoldTable, r.out.setAside.c_str());
+        if (update && ops_.commit(r.db, update)) r.out.untold->setAside = r.out.setAside;
+        sqlite3_free(update);
+    }
     return r.liveEnd == State::open ? Edge::done : Edge::unwritable;
 }
 
-StoreFile::Edge StoreFile::salvageLive(Run& r) {
-    r.out.rows = salvage(r.db);
-    release(std::exchange(r.db, nullptr));
-    return r.out.rows.stopped || stopped() ? Edge::stopped : Edge::done;
+StoreFile::Edge StoreFile::salvageKept(Run& r) {
+    // Only where no new store could be made: what the damaged file gives is then held for the session.
+    r.out.read = {};
+    if (!r.source) return Edge::done;
+    auto& rows = r.out.rows;
+    const bool read = salvage(
+        r.source, *r.changes,
+        [&](std::string_view key, std::string_view value) {
+            rows.entries.emplace_back(key, value);
+            return true;
+        },
+        [&](long long row, std::string_view id, std::string_view text) {
+            rows.records.push_back({row, std::string(id), std::string(text)});
+            return true;
+        },
+        r.out.read);
+    release(std::exchange(r.source, nullptr));
+    return read ? Edge::done : Edge::stopped;
 }
 
 StoreFile::Edge StoreFile::buildReady(Run& r) {
@@ -582,6 +654,8 @@ StoreFile::Edge StoreFile::buildReady(Run& r) {
         ops_.remove(ready);
         return Edge::failed;
     }
+    // All it gave is in the new store: the damaged file is read no more.
+    release(std::exchange(r.source, nullptr));
     return Edge::done;
 }
 
@@ -620,44 +694,67 @@ sqlite3* StoreFile::openReadOnly() {
     return nullptr;
 }
 
-StoreFile::Rows StoreFile::salvage(sqlite3* db) {
+bool StoreFile::salvage(sqlite3* db, const Changes& changes, const TakeEntry& entry, const TakeRecord& record, Tally& tally) {
     // Each row on its own, so that one damaged page costs only the rows on it. Records are listed both
     // from the table and from its id index, which lives in other pages, and read one by one. A stop
     // interrupts the statement under way, and each row asks for it.
     stop_->watch(db);
-    Rows rows;
+    bool taken = true;
     {
         Statement settings(db, "SELECT key, value FROM settings_values");
         int code = settings ? sqlite3_step(settings.get()) : SQLITE_ERROR;
-        for (; code == SQLITE_ROW && !stopped(); code = sqlite3_step(settings.get()))
-            rows.entries.emplace_back(columnView(settings.get(), 0), columnView(settings.get(), 1));
-        rows.partly = code != SQLITE_DONE;
+        for (; code == SQLITE_ROW && taken && !stopped(); code = sqlite3_step(settings.get())) {
+            // A setting changed since goes in as changed, below.
+            if (changes.entries.contains(std::string(columnView(settings.get(), 0)))) continue;
+            ++tally.entries;
+            taken = entry(columnView(settings.get(), 0), columnView(settings.get(), 1));
+        }
+        tally.partly = code != SQLITE_DONE;
+    }
+    for (const auto& [key, value] : changes.entries) {
+        if (!taken || stopped()) break;
+        ++tally.entries;
+        taken = entry(key, value);
     }
     std::map<sqlite3_int64, std::string> listed;  // rowid -> id, in stored order
     bool listedWhole = false;
     for (const char* sql : {"SELECT rowid, id FROM books NOT INDEXED", "SELECT rowid, id FROM books INDEXED BY sqlite_autoindex_books_1"}) {
         Statement list(db, sql);
-        int code = list && !stopped() ? sqlite3_step(list.get()) : SQLITE_ERROR;
+        int code = list && taken && !stopped() ? sqlite3_step(list.get()) : SQLITE_ERROR;
         for (; code == SQLITE_ROW && !stopped(); code = sqlite3_step(list.get()))
             listed.emplace(sqlite3_column_int64(list.get(), 0), columnView(list.get(), 1));
         listedWhole = listedWhole || code == SQLITE_DONE;
     }
-    rows.partly = rows.partly || !listedWhole;
+    tally.partly = tally.partly || !listedWhole;
+    // A record changed since goes in as changed, at its place; one removed, not at all; one added, after
+    // the others.
+    std::set<std::string> met;
     Statement read(db, "SELECT id, json FROM books WHERE rowid = ?1");
     for (const auto& [rowid, id] : listed) {
-        if (stopped()) break;
+        if (!taken || stopped()) break;
         if (read) sqlite3_bind_int64(read.get(), 1, rowid);
-        if (read && sqlite3_step(read.get()) == SQLITE_ROW && columnView(read.get(), 0) == id)
-            rows.records.push_back({rowid, id, std::string(columnView(read.get(), 1))});
-        else
-            ++rows.recordsLost;
+        if (read && sqlite3_step(read.get()) == SQLITE_ROW && columnView(read.get(), 0) == id) {
+            ++tally.records;
+            // Every record read was removed since (those held come after), or this one was changed.
+            const auto changed = changes.replaceAll ? changes.records.end() : changes.records.find(id);
+            const bool isChanged = changed != changes.records.end();
+            if (isChanged) met.insert(id);
+            if (!changes.replaceAll && (!isChanged || changed->second))
+                taken = record(rowid, id, isChanged ? std::string_view(*changed->second) : columnView(read.get(), 1));
+        } else {
+            ++tally.recordsLost;
+        }
         sqlite3_reset(read.get());
     }
-    rows.stopped = stopped();
+    for (const auto& id : changes.order) {
+        if (!taken || stopped()) break;
+        if (const auto& text = changes.records.at(id); text && !met.contains(id)) taken = record(0, id, *text);
+    }
+    const bool whole = taken && !stopped();
     stop_->watch(nullptr);
     // The damaged file is kept as it is: closing this connection must not copy its log into it.
     keepFromCheckpoint(db);
-    return rows;
+    return whole;
 }
 
 std::string StoreFile::freeTag() const {
@@ -696,7 +793,6 @@ bool StoreFile::clearUntold(sqlite3* db) {
 }
 
 bool StoreFile::build(const fs::path& building, Run& r) {
-    const Rows& rows = *r.rows;
     if (!ops_.create(building)) {
         r.out.cause = kindOfErrno();
         report("cannot make a new store beside " + file_.string() + ": " + std::strerror(errno));
@@ -707,7 +803,13 @@ bool StoreFile::build(const fs::path& building, Run& r) {
     // The first failure tells why (a full disk, mostly); what fails after it only follows from it.
     std::optional<std::pair<StoreError::Kind, std::string>> failure;
     auto noted = [&](bool done) {
-        if (!done && !failure) failure.emplace(causeOf(db), sqlite3_errmsg(db));
+        if (done || failure) return done;
+        // SQLite keeps no errno for a write it could not finish (a file that may not grow further):
+        // the call's own errno tells a full disk then.
+        const int error = errno;
+        const bool full = (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE || sqlite3_extended_errcode(db) == SQLITE_IOERR_TRUNCATE) &&
+                          (error == ENOSPC || error == EFBIG || error == EDQUOT);
+        failure.emplace(full ? StoreError::Kind::diskFull : causeOf(db), sqlite3_errmsg(db));
         return done;
     };
     // A rollback journal while it is built: the finished file stands alone, with no log beside it.
@@ -719,24 +821,29 @@ bool StoreFile::build(const fs::path& building, Run& r) {
         Statement put(db, "INSERT INTO books (rowid, id, json) VALUES (?1, ?2, ?3)");
         Statement entry(db, "INSERT INTO settings_values (key, value) VALUES (?1, ?2)");
         built = built && noted(put && entry);
-        for (bool numbered : {true, false}) {
-            for (const auto& record : rows.records) {
-                if (!built || (record.row != 0) != numbered) continue;
-                if (numbered) sqlite3_bind_int64(put.get(), 1, record.row);
-                else sqlite3_bind_null(put.get(), 1);
-                sqlite3_bind_text(put.get(), 2, record.id.data(), static_cast<int>(record.id.size()), SQLITE_STATIC);
-                sqlite3_bind_text(put.get(), 3, record.text.data(), static_cast<int>(record.text.size()), SQLITE_STATIC);
-                built = noted(sqlite3_step(put.get()) == SQLITE_DONE) && !stopped();
-                sqlite3_reset(put.get());
-            }
-        }
-        for (const auto& [key, value] : rows.entries) {
-            if (!built) break;
-            sqlite3_bind_text(entry.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            sqlite3_bind_text(entry.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-            built = noted(sqlite3_step(entry.get()) == SQLITE_DONE);
-            sqlite3_reset(entry.get());
-        }
+        // What the damaged file gives goes in as it is read, with the changes laid over it.
+        auto step = [&](sqlite3_stmt* stmt) {
+            built = noted(sqlite3_step(stmt) == SQLITE_DONE) && !stopped();
+            sqlite3_reset(stmt);
+            return built;
+        };
+        const bool read = built && r.source &&
+                          salvage(
+                              r.source, *r.changes,
+                              [&](std::string_view key, std::string_view value) {
+                                  bindView(entry.get(), 1, key);
+                                  bindView(entry.get(), 2, value);
+                                  return step(entry.get());
+                              },
+                              [&](long long row, std::string_view id, std::string_view text) {
+                                  if (row != 0) sqlite3_bind_int64(put.get(), 1, row);
+                                  else sqlite3_bind_null(put.get(), 1);
+                                  bindView(put.get(), 2, id);
+                                  bindView(put.get(), 3, text);
+                                  return step(put.get());
+                              },
+                              r.out.read);
+        built = built && read;
     }
     if (built) {
         // What the person is to be told goes in with the rows: a kill after the move-in does not lose it.
@@ -749,10 +856,11 @@ bool StoreFile::build(const fs::path& building, Run& r) {
         built = built && noted(static_cast<bool>(told));
         if (built) {
             told.bind(1, named(asideName, r.tag).string());
-            sqlite3_bind_int64(told.get(), 2, static_cast<sqlite3_int64>(rows.records.size()));
-            sqlite3_bind_int64(told.get(), 3, static_cast<sqlite3_int64>(rows.entries.size()));
-            sqlite3_bind_int64(told.get(), 4, static_cast<sqlite3_int64>(rows.recordsLost));
-            sqlite3_bind_int(told.get(), 5, rows.partly ? 1 : 0);
+            const Tally& read = r.out.read;
+            sqlite3_bind_int64(told.get(), 2, static_cast<sqlite3_int64>(read.records));
+            sqlite3_bind_int64(told.get(), 3, static_cast<sqlite3_int64>(read.entries));
+            sqlite3_bind_int64(told.get(), 4, static_cast<sqlite3_int64>(read.recordsLost));
+            sqlite3_bind_int(told.get(), 5, read.partly ? 1 : 0);
             built = noted(sqlite3_step(told.get()) == SQLITE_DONE);
         }
     }

@@ -1,8 +1,11 @@
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,15 +36,16 @@ public:
         checking,      // the live file opened (made when missing) and checked
         readingOnly,   // the live file read without a change to it or beside it
         carrying,      // the live store is empty beside a library set aside earlier: that library is read
-        salvaging,     // a damaged file read one row at a time
-        building,      // the replacement filled beside the live file, made durable, named ready
+        building,      // a damaged file read one row at a time into the replacement beside the live
+                       // file, which is made durable and named ready
+        salvaging,     // no replacement could be made: the damaged file read one row at a time into memory
         settingAside,  // the damaged file, its log and index kept under set-aside names
         movingIn,      // the old log removed and the replacement renamed over the live file
         settling,      // the live connection handed over as it was opened
         // Ends.
         open,      // a connection that reads and writes
         readOnly,  // a connection that only reads (`cause` says why)
-        damaged,   // a damaged file's rows read, its replacement not tried yet
+        damaged,   // a damaged file found (`db` reads it), its replacement not tried yet
         kept,      // a replacement could not be made or moved in: its rows are all there is this session
         failed,    // nothing could be read, or the opening was stopped
     };
@@ -51,13 +55,24 @@ public:
         long long row = 0;
         std::string id, text;
     };
-    // What a damaged file still gives, and what of it could not be read.
+    // How much a damaged file still gave, and what of it could not be read.
+    struct Tally {
+        std::size_t records = 0;      // records read
+        std::size_t entries = 0;      // settings carried (those read, with the ones laid over them)
+        std::size_t recordsLost = 0;  // listed, but their text could not be read
+        bool partly = false;          // some of the file could not even be listed
+    };
+    // What a damaged file still gives, held in memory.
     struct Rows {
         std::vector<Record> records;  // in stored order
         Entries entries;
-        std::size_t recordsLost = 0;  // listed, but their text could not be read
-        bool partly = false;          // some of the file could not even be listed
-        bool stopped = false;         // the opening was stopped before all was read
+    };
+    // Changes the owner holds, laid over the rows of a damaged file as they are read: they win.
+    struct Changes {
+        std::map<std::string, std::optional<std::string>> records;  // id -> text, or none when removed
+        std::vector<std::string> order;                             // record ids in the order first changed
+        bool replaceAll = false;                                    // no record read is kept
+        std::map<std::string, std::string> entries;
     };
 
     // What a replacement tells the person, recorded in the new store before it moves in and cleared
@@ -73,11 +88,13 @@ public:
     // How an opening or a replacement ended.
     struct Outcome {
         State state = State::failed;  // open, readOnly, damaged, kept or failed
-        sqlite3* db = nullptr;        // open, readOnly: the connection, the caller's to close
+        sqlite3* db = nullptr;        // open, readOnly, damaged: the connection, the caller's (damaged: for replace)
         StoreError::Kind cause = StoreError::Kind::readOnly;  // readOnly, kept: readOnly or diskFull
-        // damaged, kept: what the file still gave. open: what this opening carried into a new store
-        // (`carried`), from a library set aside earlier.
+        // kept: what the damaged file still gave, the changes laid over it.
         Rows rows;
+        // What the rows read came to, where any were read. open: `carried` when this opening carried
+        // them into a new store from a library set aside earlier.
+        Tally read;
         bool carried = false;
         // Where the damaged file was set aside, by this step or by a replacement finished at the start.
         std::filesystem::path setAside;
@@ -100,19 +117,16 @@ public:
     // as it is.
     Outcome open();
 
-    // Builds a new store with `rows` beside the damaged file (closed by now), makes it durable, sets the
-    // damaged file aside with its log and index, and moves the new one in: open, or kept (the damaged
-    // file is where it was, or the next start finishes the move), or failed when stopped.
-    Outcome replace(const Rows& rows);
+    // Builds a new store beside the damaged file that `source` (the damaged end's connection, or the
+    // owner's own) reads, with what it still gives read one row at a time and `changes` laid over it,
+    // closes `source`, makes the new store durable, sets the damaged file aside with its log and index,
+    // and moves the new one in: open, or kept (the damaged file is where it was, what it gives read
+    // into memory, or the next start finishes the move), or failed when stopped.
+    Outcome replace(sqlite3* source, const Changes& changes);
 
     // What kind of failure the connection's last error is. A file that may not grow further (a size
     // limit) counts as a full disk, as it does for the person using the app.
     static StoreError::Kind kindOf(sqlite3* db);
-
-    // What a damaged file still gives, read from its open connection `db` one row at a time. A stop
-    // interrupts it (the connection is watched while it reads) and ends it within a row. The connection
-    // is kept from copying its log into the file when it closes.
-    Rows salvage(sqlite3* db);
 
     // A connection for writing over the file that was opened read-only on a full disk (a replacement
     // left unfinished is finished first); null while it cannot be made. The read-only connection must
@@ -149,8 +163,8 @@ private:
     Edge checkLive(Run& run);
     Edge readAsItStands(Run& run);
     Edge readAside(Run& run);
-    Edge salvageLive(Run& run);
     Edge buildReady(Run& run);
+    Edge salvageKept(Run& run);
     Edge setAside(Run& run);
     Edge moveIn(Run& run);
     Edge settle(Run& run);
@@ -168,10 +182,24 @@ private:
     // The tag of the newest damaged file set aside beside the live one.
     std::optional<std::string> newestAside() const;
     static std::optional<Untold> readUntold(sqlite3* db);
+    // What a damaged file still gives, read from its open connection `db` one row at a time, with
+    // `changes` laid over it: each setting handed to `entry`, each record to `record` (its row number
+    // there; 0 for one added after the others), until one answers false. A stop interrupts it (the
+    // connection is watched while it reads) and ends it within a row. The connection is kept from
+    // copying its log into the file when it closes. False when stopped or refused.
+    using TakeRecord = std::function<bool(long long row, std::string_view id, std::string_view text)>;
+    using TakeEntry = std::function<bool(std::string_view key, std::string_view value)>;
+    bool salvage(sqlite3* db, const Changes& changes, const TakeEntry& entry, const TakeRecord& record, Tally& tally);
     bool build(const std::filesystem::path& building, Run& run);
     void abandon(const std::filesystem::path& building);
-    // A second name for the file: a link, or a copy checked byte for byte where links are refused.
-    bool keep(const std::filesystem::path& from, const std::filesystem::path& to);
+    enum class Kept { kept, taken, failed };
+    // A second name for the file: a link, or where no link can be made a synced copy moved in under
+    // that name once whole (`through`: the name it is made under). A name already there counts when
+    // it is the same file or holds the same bytes; any other file there is not the app's (taken).
+    Kept keep(const std::filesystem::path& from, const std::filesystem::path& to, const std::filesystem::path& through);
+    // The set-aside names of the replacement in `run` are taken by files not the app's: the ready
+    // store takes a fresh tag, whose names are free. False when it cannot be renamed.
+    bool retag(Run& run);
     // Removes the log's index a failed connection made beside the live file (a full disk leaves it
     // cut short), when there was none before the opening.
     void removeMadeIndex(const Run& run);

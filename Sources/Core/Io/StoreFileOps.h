@@ -18,8 +18,8 @@ public:
     // An empty file private to the user (0600), or the file as it is when it exists.
     virtual bool create(const std::filesystem::path& file);
     // A second name for the file, never over an existing one: a hard link. A `to` that is already
-    // `from` counts as made. Fails with EPERM (or EOPNOTSUPP, EXDEV, EMLINK) where the file system
-    // has no links, and with EEXIST when `to` is another file.
+    // `from` counts as made. Fails with EEXIST when `to` is another file, and with whatever the file
+    // system answers where it makes no link (EPERM, EOPNOTSUPP, ENOSYS, EIO, ...).
     virtual bool keep(const std::filesystem::path& from, const std::filesystem::path& to);
     // A synced copy of the file as `to`, over what `to` held (where `keep` cannot link).
     virtual bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
