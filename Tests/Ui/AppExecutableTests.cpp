@@ -250,8 +250,9 @@ TEST(AppExecutable, APrivateCopyOfALibraryThatCannotBeReadInPlaceIsRemovedAtQuit
     const auto file = home / "settings.sqlite";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE settings_values SET value = value", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const std::string commit = "PRAGMA wal_autocheckpoint=0; INSERT OR REPLACE INTO settings_values VALUES ('" +
+                               vireloom::UserDefaultService::rawValue(vireloom::UserDefaultService::Key::isFirstOpen) + "', 'false')";
+    ASSERT_EQ(sqlite3_exec(db, commit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     fs::remove(file.string() + "-shm");
@@ -259,6 +260,9 @@ TEST(AppExecutable, APrivateCopyOfALibraryThatCannotBeReadInPlaceIsRemovedAtQuit
     for (fs::path p = home.parent_path(); p != p.root_path(); p = p.parent_path())
         fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
     for (const fs::path& p : {runtime, cache}) ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::directory_iterator(home))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
     fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec,
                     fs::perm_options::replace);
