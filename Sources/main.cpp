@@ -113,5 +113,8 @@ int main(int argc, char** argv) {
     // A change that returned is on disk before the process ends (after the store's opening, when the app
     // is closed while it runs).
     vireloom::UserDefaultService::shared().flushLibraryWrites();
+    // The service lives to the process's end, never destroyed: its file is closed here, and a private
+    // copy read in its place removed.
+    vireloom::UserDefaultService::shared().keyValueStore().closeAtQuit();
     return status;
 }

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,8 +9,11 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sstream>
 
 #include "Io/KeyValueStore.h"
+#include "Io/StoreFileOps.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
@@ -17,6 +22,7 @@
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Core/WriterProcess.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -56,6 +62,62 @@ std::vector<BookModel> storeWithCommitsInTheLog(const fs::path& folder) {
 int linesStarting(const test::ConsoleCapture& console, const std::string& prefix) {
     const auto lines = console.lines();
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(prefix); }));
+}
+
+// A library with commits in its log that this thread can read but SQLite cannot read in place (files
+// and folder root's, 0644 and 0755, no log index), and the person's own runtime and cache folders
+// (XDG_RUNTIME_DIR, XDG_CACHE_HOME) where a private copy of it may go. This thread works as an ordinary
+// user while it lives.
+struct ReadOnlyLibrary {
+    fs::path folder, runtime, cache;
+    std::vector<BookModel> books;
+    std::string runtimeBefore, cacheBefore;
+    std::optional<test::OrdinaryUser> user;
+
+    explicit ReadOnlyLibrary(const fs::path& home)
+        : folder(home / "data"), runtime(home / "runtime"), cache(home / "cache"), books(storeWithCommitsInTheLog(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::replace);
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec,
+                        fs::perm_options::replace);
+        for (const auto& own : {runtime, cache}) {
+            fs::create_directories(own);
+            EXPECT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+        }
+        runtimeBefore = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        cacheBefore = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        user.emplace();
+    }
+    ~ReadOnlyLibrary() {
+        user.reset();
+        ::setenv("XDG_RUNTIME_DIR", runtimeBefore.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cacheBefore.c_str(), 1);
+    }
+    fs::path file() const { return folder / "settings.sqlite"; }
+    // The private copy folders ("store-...") in the app's folder under `under`.
+    static std::vector<fs::path> copies(const fs::path& under) {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (fs::directory_iterator it(under / "vireloom", ec), end; !ec && it != end; it.increment(ec)) found.push_back(it->path());
+        return found;
+    }
+    // The files (not folders) anywhere under `under`.
+    static std::size_t files(const fs::path& under) {
+        std::size_t n = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(under)) n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    }
+};
+
+// Every record's id in stored order.
+std::vector<std::string> recordIds(const KeyValueStore& store) {
+    std::vector<std::string> ids;
+    for (const auto& [id, text] : store.records()) ids.push_back(id);
+    return ids;
 }
 
 }  // namespace
@@ -287,4 +349,118 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
         EXPECT_TRUE(test::fileBytes(file) == bytes && test::fileBytes(file + "-wal") == log) << "the store was changed";
         EXPECT_EQ(fs::exists(file + "-shm"), indexBefore) << "an index was left beside the store";
     }
+}
+
+// A private copy goes to the runtime folder; where that has no room, to the cache folder; where neither
+// has, SQLite's reading of the file and its log is held in memory. Every book opens each way, and no
+// copy stays once the store is closed.
+TEST(StoreFailure, AStoreReadFromAPrivateCopyOpensEveryBookWhereTheRuntimeFolderHasNoRoom) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the library to another user";
+    // Copies into the folders named fail as on a full disk.
+    struct NoRoom : StoreFileOps {
+        std::vector<fs::path> full;
+        bool copy(const fs::path& from, const fs::path& to) override {
+            for (const auto& folder : full)
+                if (to.string().starts_with(folder.string())) {
+                    errno = ENOSPC;
+                    return false;
+                }
+            return StoreFileOps::copy(from, to);
+        }
+    };
+    enum class Where { runtime, cache, memory };
+    struct Case {
+        const char* name;
+        bool runtimeFull, cacheFull, sizeLimit;
+        Where where;
+    };
+    const Case cases[] = {
+        {"room in the runtime folder", false, false, false, Where::runtime},
+        {"the runtime folder full", true, false, false, Where::cache},
+        {"both folders full", true, true, false, Where::memory},
+        {"no file may grow past 4 KiB", false, false, true, Where::memory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        ReadOnlyLibrary library(env.home);
+        NoRoom ops;
+        if (c.runtimeFull) ops.full.push_back(library.runtime);
+        if (c.cacheFull) ops.full.push_back(library.cache);
+        std::optional<test::FileSizeLimit> limit;
+        if (c.sizeLimit) limit.emplace(4096);
+        test::ConsoleCapture console;
+        {
+            KeyValueStore store(library.file(), {}, ops, nullptr);
+            ASSERT_EQ(store.opening(), KeyValueStore::Opening::readOnly) << console.text();
+            EXPECT_EQ(recordIds(store), (std::vector<std::string>{"a", "b", "c", "d"}));
+            EXPECT_NE(store.records().front().second.find("Book a, retitled"), std::string::npos) << "the log's commit is missing";
+            EXPECT_EQ(store.text(UserDefaultService::rawValue(UserDefaultService::Key::isFirstOpen)), "false");
+            EXPECT_EQ(ReadOnlyLibrary::copies(library.runtime).size(), c.where == Where::runtime ? 1u : 0u);
+            EXPECT_EQ(ReadOnlyLibrary::copies(library.cache).size(), c.where == Where::cache ? 1u : 0u);
+            EXPECT_EQ(ReadOnlyLibrary::files(library.runtime) + ReadOnlyLibrary::files(library.cache), c.where == Where::memory ? 0u : 2u);
+        }
+        EXPECT_EQ(ReadOnlyLibrary::files(library.runtime) + ReadOnlyLibrary::files(library.cache), 0u) << "a copy is left behind";
+    }
+}
+
+// Opens the library the parent arranged (ReadOnlyLibrary) from a private copy, says how many records it
+// read, and waits to be killed.
+TEST(StoreFailureChild, DISABLED_ReadsALibraryFromAPrivateCopy) {
+    const char* folder = std::getenv("VIRELOOM_CHILD_FOLDER");
+    if (!folder) GTEST_SKIP();
+    FILE* out = ::fdopen(std::atoi(std::getenv("VIRELOOM_CHILD_FD")), "w");
+    test::OrdinaryUser user;
+    KeyValueStore store(fs::path(folder) / "settings.sqlite");
+    std::fprintf(out, "%zu\n", store.records().size());
+    std::fflush(out);
+    for (;;) ::pause();
+}
+
+// A private copy stays only while the process that made it runs: one a killed process left is removed
+// at the next opening, one a running process reads is kept, whichever folder it is in. A copy whose
+// folder is locked is kept too (its process may run where its number means nothing here), and one
+// named for a running process.
+TEST(StoreFailure, APrivateCopyLeftByAProcessThatNoLongerRunsIsRemovedAtTheNextOpening) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the library to another user";
+    test::TestEnvironment env;
+    ReadOnlyLibrary library(env.home);
+    test::WriterProcess killed("StoreFailureChild.DISABLED_ReadsALibraryFromAPrivateCopy", library.folder);
+    test::WriterProcess running("StoreFailureChild.DISABLED_ReadsALibraryFromAPrivateCopy", library.folder);
+    ASSERT_EQ(killed.next(), "4\n");
+    ASSERT_EQ(running.next(), "4\n");
+    const auto children = ReadOnlyLibrary::copies(library.runtime);
+    ASSERT_EQ(children.size(), 2u);
+    killed.kill();
+    // Left in the cache folder by a process long gone (the name earlier versions gave), or locked by
+    // a process this one cannot see, or named for one that runs (the first process) before its lock.
+    const fs::path gone = library.cache / "vireloom" / "store-999999999-1", locked = library.cache / "vireloom" / "store-999999998-1";
+    std::ifstream initStat("/proc/1/stat");
+    std::string initLine;
+    std::getline(initStat, initLine);
+    std::istringstream fields(initLine.substr(initLine.rfind(')') + 1));
+    std::string initStart;
+    for (int n = 3; n <= 22; ++n) fields >> initStart;
+    const fs::path named = library.cache / "vireloom" / ("store-1-" + initStart);
+    for (const auto& made : {gone, locked, named}) {
+        fs::create_directories(made);
+        std::ofstream(made / "settings.sqlite") << "x";
+    }
+    const int lock = ::open(locked.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    {
+        KeyValueStore store(library.file());
+        EXPECT_EQ(store.records().size(), 4u);
+        std::vector<fs::path> left = ReadOnlyLibrary::copies(library.runtime);
+        EXPECT_EQ(left.size(), 2u);
+        EXPECT_EQ(std::count(left.begin(), left.end(), children[0]) + std::count(left.begin(), left.end(), children[1]), 1)
+            << "the killed process's copy is left, or the running one's removed";
+        EXPECT_FALSE(fs::exists(gone));
+        EXPECT_TRUE(fs::exists(locked) && fs::exists(named));
+    }
+    ::close(lock);
+    running.kill();
+    { KeyValueStore again(library.file()); }
+    EXPECT_TRUE(ReadOnlyLibrary::copies(library.runtime).empty());
+    EXPECT_EQ(ReadOnlyLibrary::copies(library.cache), std::vector<fs::path>{named});
 }

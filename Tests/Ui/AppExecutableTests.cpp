@@ -233,6 +233,70 @@ TEST(AppExecutable, ADataFolderThatCannotBeWrittenWithoutALockFileStartsReadOnly
     fs::remove_all(runtime);
 }
 
+// A library read from a private copy (its files another user's, a commit in its log): the copy is
+// removed when the app quits, though the app never destroys its store.
+TEST(AppExecutable, APrivateCopyOfALibraryThatCannotBeReadInPlaceIsRemovedAtQuit) {
+    namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the library to another user";
+    const auto home = vireloom::test::makeTempFolder("vireloom-app");
+    const auto runtime = vireloom::test::makeTempFolder("vireloom-runtime");
+    const auto cache = vireloom::test::makeTempFolder("vireloom-cache");
+    {
+        vireloom::UserDefaultService settings(home);
+        settings.setIsFirstLaunch(false);
+        settings.setIsFirstOpen(false);
+    }
+    const auto file = home / "settings.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string commit = "PRAGMA wal_autocheckpoint=0; INSERT OR REPLACE INTO settings_values VALUES ('" +
+                               vireloom::UserDefaultService::rawValue(vireloom::UserDefaultService::Key::isFirstOpen) + "', 'false')";
+    ASSERT_EQ(sqlite3_exec(db, commit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    fs::remove(file.string() + "-shm");
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    for (fs::path p = home.parent_path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    for (const fs::path& p : {runtime, cache}) ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::directory_iterator(home))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+    fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec,
+                    fs::perm_options::replace);
+
+    QProcess app;
+    auto env = appEnvironment(home);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(cache.string()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((runtime / "no-bus").string()));
+    app.setProcessEnvironment(env);
+    app.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(127);
+    });
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    QByteArray out;
+    ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("opened read-only from a private copy"); }))
+        << out.toStdString() << app.readAllStandardError().toStdString();
+    auto files = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const fs::path& folder : {runtime, cache})
+            for (fs::recursive_directory_iterator it(folder / "vireloom", ec), end; !ec && it != end; it.increment(ec))
+                n += it->is_regular_file() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(files(), 2u) << "the copy of the file and its log";
+    terminateCleanly(app);
+    EXPECT_EQ(files(), 0u) << "the private copy is left behind";
+    fs::remove_all(home);
+    fs::remove_all(runtime);
+    fs::remove_all(cache);
+}
+
 #ifdef VIRELOOM_DEVBACKEND_PATH
 // The run command's setup: the local backend's executable, and the app pointed at it.
 TEST(AppExecutable, FirstLaunchOverTheLocalBackendShowsTheOnboardingTheServedConfigurationNames) {

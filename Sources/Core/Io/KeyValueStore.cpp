@@ -388,6 +388,12 @@ KeyValueStore::~KeyValueStore() {
     close();
 }
 
+void KeyValueStore::closeAtQuit() {
+    std::lock_guard lock(mutex_);
+    close();
+    life_.dropPrivateCopy();
+}
+
 void KeyValueStore::close() {
     for (sqlite3_stmt** kept : {&putRecord_, &putEntry_}) {
         sqlite3_finalize(*kept);

@@ -111,6 +111,9 @@ public:
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     bool isOpen() const;
+    // Closes the file at the app's end, which never destroys the store: a private copy read in its
+    // place is removed with it. Every later write is held, as in a store that cannot be written.
+    void closeAtQuit();
     const std::filesystem::path& file() const { return file_; }
     Opening opening() const { return opening_.load(); }
     // True when the damage was found by a read or a write after the open (Opening::setAside).

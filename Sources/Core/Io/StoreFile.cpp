@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "OpeningStop.h"
 #include "Platform/Console.h"
@@ -122,15 +125,79 @@ bool givesRows(sqlite3* db) {
     return false;
 }
 
-// The person's private folder for a copy read once: the runtime folder, else the cache folder.
-fs::path privateFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return fs::path(runtime) / "vireloom";
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return fs::path(cache) / "vireloom";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "vireloom";
+const StoreFile::Changes noChanges{};
+
+// The person's private folders for a copy read once, in the order tried: the runtime folder, then the
+// cache folder.
+std::vector<fs::path> privateFolders() {
+    std::vector<fs::path> folders;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) folders.push_back(fs::path(runtime) / "vireloom");
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        folders.push_back(fs::path(cache) / "vireloom");
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folders.push_back(fs::path(home) / ".cache" / "vireloom");
+    return folders;
+}
+
+// When the process started (clock ticks after the boot), which tells it from a later one given the same
+// number; empty when it does not run (or /proc cannot tell).
+std::string startOf(long long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The fields after the name (which may hold anything), from the third on; the start is the 22nd.
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return {};
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n)
+        if (n == 22) return field;
     return {};
 }
 
-const StoreFile::Changes noChanges{};
+constexpr const char* copyPrefix = "store-";
+
+// A name for a private copy folder of this process: "store-<pid>-<start>-<n>", n counting the copies
+// it made (the start left empty where unknown).
+std::string copyFolderName() {
+    static std::atomic<long long> made{0};
+    const auto pid = static_cast<long long>(::getpid());
+    return copyPrefix + std::to_string(pid) + "-" + startOf(pid) + "-" + std::to_string(++made);
+}
+
+// True when the process that named a copy folder `name` may still run: its number is in use by a process
+// started when the name says (any, for a name without the start, as earlier versions gave).
+bool copyOwnerRuns(const std::string& name) {
+    const std::string rest = name.substr(std::strlen(copyPrefix));
+    const auto dash = rest.find('-');
+    const std::string pid = rest.substr(0, dash);
+    const std::string start = dash == std::string::npos ? "" : rest.substr(dash + 1, rest.find('-', dash + 1) - dash - 1);
+    if (pid.empty() || pid.size() > 18 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;  // not a name this app gives
+    const std::string now = startOf(std::stoll(pid));
+    return !now.empty() && (start.empty() || now == start);
+}
+
+// Removes the private copies that processes no longer running left (a kill, a crash). Two apps on other
+// data folders may share these folders: a copy is removed only when the process its name tells is gone
+// and nothing holds its folder's lock (a process in another process namespace, whose number tells
+// nothing here, holds it while it runs).
+void removeLeftCopies() {
+    for (const auto& folder : privateFolders()) {
+        std::vector<fs::path> left;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.starts_with(copyPrefix) && !copyOwnerRuns(name)) left.push_back(it->path());
+        }
+        for (const auto& copy : left) {
+            const int lock = ::open(copy.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (lock < 0) continue;
+            if (::flock(lock, LOCK_EX | LOCK_NB) == 0) fs::remove_all(copy, ec);
+            ::close(lock);
+        }
+    }
+}
 
 }  // namespace
 
@@ -175,10 +242,7 @@ const StoreFile::Step StoreFile::steps[] = {
 StoreFile::StoreFile(fs::path file, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop)
     : file_(std::move(file)), ops_(ops), stop_(stop ? std::move(stop) : std::make_shared<OpeningStop>()) {}
 
-StoreFile::~StoreFile() {
-    std::error_code ec;
-    if (!copyFolder_.empty()) fs::remove_all(copyFolder_, ec);
-}
+StoreFile::~StoreFile() { dropPrivateCopy(); }
 
 StoreError::Kind StoreFile::kindOf(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
@@ -255,6 +319,7 @@ StoreFile::Outcome StoreFile::run(State from, Run& r) {
 }
 
 StoreFile::Outcome StoreFile::open() {
+    removeLeftCopies();
     Run r;
     r.fromStart = true;
     return run(State::finishing, r);
@@ -489,34 +554,40 @@ StoreFile::Edge StoreFile::readAsItStands(Run& r) {
     // alone keeps the index in its own memory, the log read all the same; it needs the file opened for
     // writing, and is kept from writing anything. A file that cannot be written at all is read as it
     // stands, which leaves out what a log holds: only when the log holds nothing. Where the log holds
-    // commits, a private copy of the file and its log is read instead.
+    // commits, a private copy of the file and its log is read instead (in the runtime folder, else the
+    // cache folder), or, where neither takes it, what SQLite reads of both copied into memory.
     std::error_code ec;
     const bool logged = fs::file_size(file_.string() + "-wal", ec) > 0 && !ec;
     const std::string uri = "file:" + uriPath(file_);
     struct Way {
+        enum From { inPlace, copy, memory };
         std::string name;
         int flags;
         bool alone;
-        bool copy = false;
+        From from = inPlace;
     };
     std::vector<Way> ways = {{uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false}};
     if (writable(file_)) ways.push_back({file_.string(), SQLITE_OPEN_READWRITE, true});
     if (!logged) ways.push_back({uri + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false});
+    if (logged) {
+        ways.push_back({{}, SQLITE_OPEN_READWRITE, true, Way::copy});
+        ways.push_back({uri, 0, false, Way::memory});
+    }
     std::string why;
-    for (std::size_t i = 0; i <= ways.size(); ++i) {
-        if (i == ways.size()) {
-            const fs::path copy = logged ? privateCopy(file_) : fs::path();
-            if (copy.empty()) break;
-            ways.push_back({copy.string(), SQLITE_OPEN_READWRITE, true, true});
+    for (Way way : ways) {
+        if (way.from == Way::copy) {
+            way.name = privateCopy(file_).string();
+            if (way.name.empty()) continue;
         }
-        const Way way = ways[i];
-        sqlite3* db = connect(way.name, way.flags);
+        sqlite3* db = way.from == Way::memory ? readIntoMemory(way.name) : connect(way.name, way.flags);
         if (!db) continue;
         keepFromCheckpoint(db);
         const Check checked = !way.alone || readAlone(db) ? check(db) : Check::unreadable;
         if (checked == Check::whole && sqlite3_exec(db, bothTables, nullptr, nullptr, nullptr) == SQLITE_OK) {
             report(file_.string() + (r.out.cause == StoreError::Kind::diskFull ? " cannot be written (the disk is full)" : " cannot be written") +
-                   "; it is opened read-only" + (way.copy ? " from a private copy" : ""));
+                   "; it is opened read-only" + (way.from == Way::copy     ? " from a private copy in " + copyFolder_.parent_path().string()
+                                                 : way.from == Way::memory ? " from a copy in memory"
+                                                                           : ""));
             r.db = db;
             r.liveEnd = State::readOnly;
             return emptyBesideAside(db) ? Edge::empty : Edge::done;
@@ -529,6 +600,7 @@ StoreFile::Edge StoreFile::readAsItStands(Run& r) {
         const bool held = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
         release(db);
         removeMadeIndex(r);
+        if (way.from == Way::copy) dropPrivateCopy();
         if (checked == Check::stopped || held) break;
     }
     stop_->watch(nullptr);
@@ -537,24 +609,57 @@ StoreFile::Edge StoreFile::readAsItStands(Run& r) {
 }
 
 fs::path StoreFile::privateCopy(const fs::path& file) {
-    // Made afresh in a folder only the person may enter, and removed with this.
-    const fs::path folder = privateFolder();
-    if (folder.empty()) return {};
-    std::error_code ec;
-    const fs::path copyFolder = folder / ("store-" + std::to_string(::getpid()));
-    fs::remove_all(copyFolder, ec);
-    fs::create_directories(copyFolder, ec);
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    fs::permissions(copyFolder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    const fs::path copy = copyFolder / file.filename();
-    for (const char* suffix : {"", "-wal"}) {
-        if (!fs::copy_file(file.string() + suffix, copy.string() + suffix, fs::copy_options::overwrite_existing, ec) || ec) {
-            fs::remove_all(copyFolder, ec);
-            return {};
-        }
+    // Made afresh in a folder only the person may enter, named after this process and locked by it while
+    // it runs (a later start removes it once neither holds), and removed with this. A folder without room
+    // for it passes to the next, what did not fit removed.
+    dropPrivateCopy();
+    const std::string name = copyFolderName();
+    for (const auto& folder : privateFolders()) {
+        std::error_code ec;
+        const fs::path copyFolder = folder / name;
+        fs::remove_all(copyFolder, ec);
+        if (!fs::create_directories(copyFolder, ec)) continue;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        fs::permissions(copyFolder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        copyFolder_ = copyFolder;
+        copyLock_ = ::open(copyFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (copyLock_ >= 0) ::flock(copyLock_, LOCK_EX | LOCK_NB);
+        const fs::path copy = copyFolder / file.filename();
+        bool copied = true;
+        for (const char* suffix : {"", "-wal"}) copied = copied && ops_.copy(file.string() + suffix, copy.string() + suffix);
+        if (copied) return copy;
+        report("no private copy of " + file.string() + " in " + folder.string() + ": " + std::strerror(errno));
+        dropPrivateCopy();
     }
-    copyFolder_ = copyFolder;
-    return copy;
+    return {};
+}
+
+void StoreFile::dropPrivateCopy() {
+    std::error_code ec;
+    if (!copyFolder_.empty()) fs::remove_all(copyFolder_, ec);
+    copyFolder_.clear();
+    if (copyLock_ >= 0) ::close(copyLock_);
+    copyLock_ = -1;
+}
+
+sqlite3* StoreFile::readIntoMemory(const std::string& uri) {
+    // A connection without file locks (they need the file open for writing) reads alone, the log's index
+    // in its own memory; SQLite's backup copies what it reads, the log's commits included, into a store
+    // in memory, which only reads.
+    sqlite3* from = connect(uri + "?mode=ro&vfs=unix-none", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!from) return nullptr;
+    sqlite3* db = readAlone(from) ? connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : nullptr;
+    sqlite3_backup* backup = db ? sqlite3_backup_init(db, "main", from, "main") : nullptr;
+    const int code = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    if (code != SQLITE_DONE || sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        report("cannot read " + file_.string() + " into memory: " + sqlite3_errmsg(from));
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    release(from);
+    if (db) stop_->watch(db);
+    return db;
 }
 
 bool StoreFile::emptyBesideAside(sqlite3* db) const {
@@ -676,6 +781,7 @@ sqlite3* StoreFile::openForWriting() {
         sqlite3_busy_timeout(db, storeBusyTimeoutMs);
         if (prepareForWriting(db)) {
             state_ = State::open;
+            dropPrivateCopy();
             return db;
         }
     }

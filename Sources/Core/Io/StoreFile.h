@@ -134,6 +134,8 @@ public:
     sqlite3* openForWriting();
     // The file read as it stands (after openForWriting failed); null when it cannot be.
     sqlite3* openReadOnly();
+    // Removes the private copy read in place of the file, if any (its connection closed first).
+    void dropPrivateCopy();
 
     // The file's name for what is kept of it: "<stem>.<what>-<tag><extension>".
     std::filesystem::path named(const std::string& what, const std::string& tag) const;
@@ -177,6 +179,8 @@ private:
     void release(sqlite3* db);
     // A private copy of the file and its log, where SQLite cannot read the log in place; empty when none.
     std::filesystem::path privateCopy(const std::filesystem::path& file);
+    // The file at `uri`, its log included, read into a store in memory; null when it cannot be.
+    sqlite3* readIntoMemory(const std::string& uri);
     // True when `db` is an empty store beside a library set aside earlier.
     bool emptyBesideAside(sqlite3* db) const;
     // The tag of the newest damaged file set aside beside the live one.
@@ -214,6 +218,7 @@ private:
     // A replacement the start could not move in (read as it stands): its tag, and whether it refills.
     std::optional<std::pair<std::string, bool>> unfinished_;
     std::filesystem::path copyFolder_;  // the private copy read, removed with this
+    int copyLock_ = -1;                 // held on copyFolder_ while this process runs
 };
 
 }  // namespace vireloom
