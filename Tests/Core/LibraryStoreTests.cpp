@@ -613,8 +613,15 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
         std::error_code ec;
         fs::remove_all(folder, ec);
         writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
+        // The first eight starts draw one point in each sixteenth of the run (the start's and the one eight
+        // further on): every part of it is met, on both sides of the move's commit, whatever the draw.
+        auto within = [&](long part, long parts) {
+            const long first = 1 + (changes + 1) * part / parts, last = (changes + 1) * (part + 1) / parts;
+            return std::uniform_int_distribution<long>(first, last)(random);
+        };
         std::set<long> points;
-        while (points.size() < 2) points.insert(std::uniform_int_distribution<long>(1, changes + 1)(random));
+        if (start < 8) points = {within(start, 16), within(start + 8, 16)};
+        while (points.size() < 2) points.insert(within(0, 1));
         std::string listed;
         for (const long point : points) listed += std::to_string(point) + " ";
         test::WriterProcess run(child, folder, {"VIRELOOM_CHILD_STOPS=" + listed});
