@@ -140,7 +140,8 @@ TEST(DamagedStore, AStoreWithDamagedPagesIsKeptAsideWholeAndWhatCanBeReadIsCarri
     EXPECT_EQ(settings.openingNotice(0),
               (StoreNoticeText{"Your library was damaged.", "The app started with a new one. Carried into it: 11 books and "
                                                             "1 setting. 1 book could not be read. The damaged file was "
-                                                            "kept as " + kept.string() + "."}));
+                                                            "kept as " + kept.string() + ".",
+                               kept.string()}));
     // The new store takes writes.
     EXPECT_TRUE(settings.setCountryId("de"));
 }

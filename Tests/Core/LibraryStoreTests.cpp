@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/SqliteCallWatch.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Core/WriterProcess.h"
@@ -542,11 +545,28 @@ TEST(LibraryStore, AKillBetweenChapterWritesNeverLeavesABookSummarisedButNotDone
 }
 
 // Run by the test below in a child process: opens a store written by the earlier build (moving it to
-// book rows) and reports once it is open.
+// book rows), reports once it is open, and at its end how many file changes its run made (each write,
+// sync, truncation, removal, and lock or unlock of the shared index). Before each change whose number
+// VIRELOOM_CHILD_STOPS lists (counting from 1) it reports "before <number>: <call> <file>" and stops
+// itself.
 TEST(LibraryStoreChild, DISABLED_OpensAnEarlierStore) {
     ChildWorld world;
-    UserDefaultService settings(world.folder);
-    world.report("open");
+    std::set<long> stops;
+    std::istringstream listed(std::getenv("VIRELOOM_CHILD_STOPS") ? std::getenv("VIRELOOM_CHILD_STOPS") : "");
+    for (long stop = 0; listed >> stop;) stops.insert(stop);
+    std::atomic<long> changes = 0;
+    test::SqliteCallWatch watch;
+    watch.beforeEachChange([&](const std::string& call) {
+        const long number = ++changes;
+        if (!stops.contains(number)) return;
+        world.report("before " + std::to_string(number) + ": " + call);
+        ::raise(SIGSTOP);
+    });
+    {
+        UserDefaultService settings(world.folder);
+        world.report("open");
+    }
+    world.report("changes " + std::to_string(changes.load()));
 }
 
 TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNewRow) {
@@ -557,14 +577,17 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
     const unsigned seed = killSeed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    // Kills land anywhere from the start to a while after the store is open, however fast this machine
-    // (or build) runs: one untouched open first measures how long that takes.
-    double openSeconds = 0.4;
+    const std::string child = "LibraryStoreChild.DISABLED_OpensAnEarlierStore";
+    // Kills land before any one of the file changes of a start, or after its last, however fast this
+    // machine runs: one untouched start first counts them.
+    long changes = 0;
     {
         writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
-        test::WriterProcess child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
-        if (child.next().rfind("open", 0) == 0) openSeconds = child.ranFor();
+        test::WriterProcess counted(child, folder);
+        for (auto line = counted.next(); !line.empty(); line = counted.next())
+            if (line.starts_with("changes ")) changes = std::stol(line.substr(8));
     }
+    ASSERT_GT(changes, 10);
     int killedBefore = 0, killedAfter = 0;
     auto holds = [&](const fs::path& files) {
         const fs::path store = files / "settings.sqlite";
@@ -582,32 +605,47 @@ TEST(LibraryStore, AKillWhileMovingAnEarlierStoreLeavesEitherTheOldKeyOrEveryNew
         EXPECT_EQ(settings.library().size(), 300u);
         EXPECT_EQ(settings.countryId(), "fr");
     };
-    // Each start of the child moves the store once: it is stopped at a random moment of its run (its
-    // copy checked while it waits, so that its run goes on as if it had not been stopped) and killed at
-    // a later one. The check, which moves the store left, costs more than a start here: two points a start.
+    // Each start of the child moves the store once: it stops itself before a random one of its changes
+    // (its copy checked while it waits, so that its run goes on as if it had not been stopped) and is
+    // killed before a later one; a point past the last change lets it end on its own. The check, which
+    // moves the store left, costs more than a start here: two points a start.
     for (int start = 0; start < 15 && (killedBefore == 0 || killedAfter == 0 || start < 8); ++start) {
         std::error_code ec;
         fs::remove_all(folder, ec);
         writeEarlierStore(file, {{"library", text}, {"countryId", "\"fr\""}});
-        std::vector<double> moments(2);
-        for (auto& moment : moments) moment = std::uniform_real_distribution<double>(0, openSeconds * 1.5)(random);
-        std::sort(moments.begin(), moments.end());
-        test::WriterProcess child("LibraryStoreChild.DISABLED_OpensAnEarlierStore", folder);
-        ASSERT_TRUE(child.started());
-        for (std::size_t i = 0; i < moments.size(); ++i) {
-            SCOPED_TRACE("start " + std::to_string(start) + ", moment " + std::to_string(moments[i]) + " s");
-            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, moments[i] - child.ranFor())));
+        // The first eight starts draw one point in each sixteenth of the run (the start's and the one eight
+        // further on): every part of it is met, on both sides of the move's commit, whatever the draw.
+        auto within = [&](long part, long parts) {
+            const long first = 1 + (changes + 1) * part / parts, last = (changes + 1) * (part + 1) / parts;
+            return std::uniform_int_distribution<long>(first, last)(random);
+        };
+        std::set<long> points;
+        if (start < 8) points = {within(start, 16), within(start + 8, 16)};
+        while (points.size() < 2) points.insert(within(0, 1));
+        std::string listed;
+        for (const long point : points) listed += std::to_string(point) + " ";
+        test::WriterProcess run(child, folder, {"VIRELOOM_CHILD_STOPS=" + listed});
+        ASSERT_TRUE(run.started());
+        for (auto point = points.begin(); point != points.end(); ++point) {
+            SCOPED_TRACE("start " + std::to_string(start) + ", before change " + std::to_string(*point) + " of " +
+                         std::to_string(changes));
             // Once the child has ended on its own, what it left stays as it is.
-            if (i + 1 == moments.size() || !child.stop()) {
-                child.kill();
+            const bool stopped = run.waitForStop();
+            std::string said;
+            for (const auto& line : run.written()) said += line;
+            SCOPED_TRACE(stopped ? said : "ended on its own");
+            if (std::next(point) == points.end() || !stopped) {
+                run.kill();
                 holds(folder);
                 break;
             }
             test::copyAsKilled(folder, copy);
             holds(copy);
-            child.resume();
+            run.resume();
         }
     }
+    std::printf("%ld file changes a start; %d points left the old key, %d every new row\n", changes, killedBefore,
+                killedAfter);
     EXPECT_GT(killedBefore, 0);
     EXPECT_GT(killedAfter, 0);
 }

@@ -235,14 +235,14 @@ TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAsid
     const auto kept = (env.home / "settings.damaged-1700000000.sqlite").string();
     const std::string lead = "Your library could not be read.";
     const std::string newOne = "The app started with a new, empty one. The damaged file was kept as " + kept + ".";
-    EXPECT_EQ(settings.openingNotice(0), (StoreNoticeText{lead, newOne}));
+    EXPECT_EQ(settings.openingNotice(0), (StoreNoticeText{lead, newOne, kept}));
     EXPECT_EQ(settings.openingNotice(2),
-              (StoreNoticeText{lead, newOne + " 2 books in your library could not be read and were set aside."}));
+              (StoreNoticeText{lead, newOne + " 2 books in your library could not be read and were set aside.", kept}));
 
     UserDefaultService intact(env.home / "intact");
     EXPECT_EQ(intact.openingNotice(0), std::nullopt);
     EXPECT_EQ(intact.openingNotice(1), (StoreNoticeText{"Some books could not be read.",
-                                                         "1 book in your library could not be read and was set aside."}));
+                                                         "1 book in your library could not be read and was set aside.", ""}));
 
     // A data folder that is a file: no store at all, and every write says so.
     std::ofstream(env.home / "not-a-folder") << "x";
@@ -250,7 +250,8 @@ TEST(StoreFailure, TheOpeningNoticeSaysWhatBecameOfTheStoreAndCountsBooksSetAsid
     EXPECT_EQ(none.keyValueStore().opening(), KeyValueStore::Opening::failed);
     EXPECT_EQ(none.openingNotice(0), (StoreNoticeText{"Your library could not be opened.",
                                                        "Changes you make will not be saved. Check " +
-                                                           (env.home / "not-a-folder").string() + "."}));
+                                                           (env.home / "not-a-folder").string() + ".",
+                                                       ""}));
     const auto published = test::failedWrites(none, [&] { EXPECT_TRUE(none.setCountryId("fr")); });
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published.front().kind, StoreError::Kind::noStore);

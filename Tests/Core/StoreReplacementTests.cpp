@@ -472,14 +472,14 @@ TEST(StoreReplacement, TheNoticeReadWhileDamageIsHandledIsBeforeOrAfterIt) {
     std::atomic<bool> done{false};
     std::set<std::string> told;
     std::thread reader([&] {
-        while (!done) told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", ""}).text());
+        while (!done) told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", "", ""}).text());
     });
     // The write meets the damaged index on the writer.
     settings.setCountryId("de");
     settings.flushLibraryWrites();
     done = true;
     reader.join();
-    told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", ""}).text());
+    told.insert(settings.openingNotice(0).value_or(StoreNoticeText{"(none)", "", ""}).text());
     const std::string after = settings.openingNotice(0).value_or(StoreNoticeText{}).text();
     EXPECT_NE(after.find("Carried into it: 300 books and 1 setting"), std::string::npos) << after;
     told.erase("(none)");

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +18,7 @@
 
 #include "AppDelegate/AppDelegate.h"
 #include "Components/Others/MainButton.h"
+#include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
@@ -236,6 +243,72 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
         app.env.advance(1);
         EXPECT_FALSE(popup->isVisible());
     }
+}
+
+// The kept file's path is what a person may need to copy or read out: it shows at the size of the text
+// around it, whole within the card though it is longer than a line (one of its folders alone is wider
+// than the card), and a drag of the mouse over it and the copy keys put it on the clipboard.
+TEST(StoreNotice, TheDamageNoticeShowsTheKeptFileWholeAtTheBodySizeForAPersonToCopy) {
+    App app;
+    const fs::path folder = app.env.home / "Documents" / "Books-and-summaries" /
+                            "ThePersonalLibraryOfSomeoneWhoKeepsEverythingInOneLongFolderName2024" / "Vireloom";
+    fs::create_directories(folder);
+    ::setenv("VIRELOOM_HOME", folder.c_str(), 1);
+    writeUsersStore(folder);
+    fs::resize_file(folder / "settings.sqlite", fs::file_size(folder / "settings.sqlite") / 2);
+    const QString kept = QString::fromStdString((folder / "settings.damaged-1700000000.sqlite").string());
+
+    BaseViewController* first = app.start();
+    ASSERT_NE(first, nullptr);
+    ErrorNotificationPopup* popup = first->errorPopup();
+    ASSERT_TRUE(popup->isVisible()) << app.console.text();
+    app.env.advance(0.5);  // the description opens
+    const QString said = QString::fromStdString(popup->errorModel()->message);
+    const auto at = said.indexOf(kept);
+    ASSERT_GE(at, 0) << said.toStdString();
+
+    auto* text = popup->findChild<QTextEdit*>();
+    ASSERT_TRUE(text && text->isVisible()) << "the description cannot be selected";
+    EXPECT_EQ(text->toPlainText(), said);
+    // At the body's size: every character of the path in the font of the description's first word and
+    // of every other notice's description, and its lines as tall as the first.
+    QTextCursor c(text->document());
+    c.setPosition(1);
+    const int body = QFontInfo(c.charFormat().font()).pixelSize();
+    EXPECT_EQ(body, QFontInfo(popup->errorDetailLabel()->font()).pixelSize());
+    for (auto i = at; i < at + kept.size(); ++i) {
+        c.setPosition(static_cast<int>(i) + 1);
+        ASSERT_EQ(QFontInfo(c.charFormat().font()).pixelSize(), body) << "character " << i - at << " of the path";
+    }
+    // Whole: wrapped within the text's width (on more than one line), and the text whole in the card.
+    const QTextLayout* lines = text->document()->firstBlock().layout();
+    const QTextLine firstOfPath = lines->lineForTextPosition(static_cast<int>(at));
+    const QTextLine lastOfPath = lines->lineForTextPosition(static_cast<int>(at + kept.size()) - 1);
+    EXPECT_GT(lastOfPath.lineNumber(), firstOfPath.lineNumber()) << "the path was not wrapped";
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        EXPECT_LE(lines->lineAt(i).naturalTextWidth(), text->viewport()->width() + 0.5) << "line " << i;
+        EXPECT_DOUBLE_EQ(lines->lineAt(i).height(), lines->lineAt(0).height()) << "line " << i;
+    }
+    EXPECT_LE(text->document()->size().height(), text->viewport()->height()) << "the text is cut";
+    const QRect inCard(text->mapTo(popup->frameView(), QPoint(0, 0)), text->size());
+    EXPECT_TRUE(popup->frameView()->rect().contains(inCard)) << "the text reaches out of the card";
+    EXPECT_LE(text->geometry().bottom(), popup->errorFrame()->height()) << "the details area cuts the text";
+    test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-kept-file", colorCream());
+
+    // A drag from the path's first character to its last selects it, and the copy keys copy it.
+    auto pointAt = [&](qsizetype position, int inward) {
+        QTextCursor place(text->document());
+        place.setPosition(static_cast<int>(position));
+        const QRect caret = text->cursorRect(place);
+        return QPoint(caret.center().x() + inward, caret.center().y());
+    };
+    QApplication::clipboard()->clear();
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, pointAt(at, 1));
+    QTest::mouseMove(text->viewport(), pointAt(at + kept.size(), -1));
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, pointAt(at + kept.size(), -1));
+    EXPECT_EQ(text->textCursor().selectedText(), kept);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), kept);
 }
 
 TEST(StoreNotice, ADamagedStoreIsJudgedWhileTheLaunchPictureShowsAndToldOnTheFirstScreenAfterIt) {

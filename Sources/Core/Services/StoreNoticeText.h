@@ -8,6 +8,9 @@ namespace vireloom {
 struct StoreNoticeText {
     std::string lead;
     std::string detail;
+    // The path the detail names the kept damaged file by, as written there; empty when it names none.
+    // It is what a person may need to copy or read out.
+    std::string keptFile;
 
     // Both as one text (a support mail, the console).
     std::string text() const { return detail.empty() ? lead : lead + " " + detail; }

@@ -312,7 +312,8 @@ std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore
             if (carried.recordsLost > 0) add(count(carried.recordsLost, "book", "books") + " could not be read.");
             if (carried.partly) add("Part of the damaged file could not be read at all.");
         }
-        add("The damaged file was kept as " + report.setAsideFile.string() + ".");
+        notice.keptFile = report.setAsideFile.string();
+        add("The damaged file was kept as " + notice.keptFile + ".");
         break;
     }
     case KeyValueStore::Opening::readOnly: {
@@ -320,7 +321,8 @@ std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore
         if (report.damagedKept && !report.setAsideFile.empty()) {
             // An empty store beside a library set aside earlier, with no room to take it in.
             notice.lead = "Your library could not be taken in.";
-            add("It was set aside as " + report.setAsideFile.string() + " and could not be moved into a new store because " +
+            notice.keptFile = report.setAsideFile.string();
+            add("It was set aside as " + notice.keptFile + " and could not be moved into a new store because " +
                 (diskFull ? "the disk is full" : "its folder cannot be written") + ", so the app shows the " +
                 count(report.carried.records, "book", "books") + " it could read and keeps changes you make only until it is closed.");
             add(diskFull ? "Free some space and start the app again to take it in."

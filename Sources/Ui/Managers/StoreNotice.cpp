@@ -71,7 +71,7 @@ void StoreNotice::tellDamage(const StoreNoticeText& notice) {
     if (auto* popup = screen->errorPopup();
         !popup->isHidden() && popup->errorModel() && popup->errorModel()->message == notice.detail)
         return;
-    showOnScreen(*screen, notice.detail, notice.lead);
+    showOnScreen(*screen, notice.detail, notice.lead, notice.keptFile);
 }
 
 void StoreNotice::showOpeningNotice(BaseViewController& screen) {
@@ -83,7 +83,7 @@ void StoreNotice::showOpeningNotice(BaseViewController& screen) {
         if (!alive) return;
         auto& store = ModelManagerImpl::shared();
         const auto notice = UserDefaultService::shared().openingNotice(store.booksSetAside(), store.booksUnmoved());
-        if (notice) showOnScreen(*alive, notice->detail, notice->lead);
+        if (notice) showOnScreen(*alive, notice->detail, notice->lead, notice->keptFile);
     });
 }
 
@@ -91,7 +91,8 @@ bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& de
     return showOnScreen(screen, description, kChangeNotSaved);
 }
 
-bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& description, const std::string& lead) {
+bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& description, const std::string& lead,
+                               const std::string& keptFile) {
     ErrorNotificationPopup* popup = screen.errorPopup();
     if (popup->parentWidget() == screen.view() && !popup->isHidden()) return false;
     if (!popup->hidePopupAction) screen.bindErrorPopupActions();
@@ -99,7 +100,7 @@ bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& de
     lastApiError = makeErrorModel(-1, description);
     screen.showErrorPopup();
     // What happened to the person's data is the news: the description shows without a tap.
-    popup->showNotice(QString::fromStdString(lead));
+    popup->showNotice(QString::fromStdString(lead), !keptFile.empty());
     return true;
 }
 

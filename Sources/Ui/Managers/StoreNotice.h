@@ -28,8 +28,10 @@ public:
     static void showOpeningNotice(BaseViewController& screen);
     // The error popup on `screen` as a notice: `lead` (what happened, in a few words) in the place of its
     // apology, and `description` (what happened and what the person can do) open under it, without a
-    // code; false when the screen already shows its error popup.
-    static bool showOnScreen(BaseViewController& screen, const std::string& description, const std::string& lead);
+    // code; false when the screen already shows its error popup. A description that names a kept file
+    // (`keptFile`) shows as text the person can select, the path at its size and whole.
+    static bool showOnScreen(BaseViewController& screen, const std::string& description, const std::string& lead,
+                             const std::string& keptFile = {});
     // The same for a change that was not saved, `description` saying why.
     static bool showOnScreen(BaseViewController& screen, const std::string& description);
 

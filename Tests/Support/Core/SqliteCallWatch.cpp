@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ struct SqliteCallWatch::State {
     bool released = false;
     bool timedOut = false;
     double holdTimeout = 10.0;
+    std::function<void(const std::string&)> beforeChange;
 };
 
 namespace {
@@ -41,6 +43,29 @@ struct Methods {
 
 const sqlite3_io_methods* real(sqlite3_file* f) { return reinterpret_cast<const Methods*>(f->pMethods)->real; }
 
+// Each open file's name, for the steps before its changes.
+std::mutex namesMutex;
+std::map<const sqlite3_file*, std::string> names;
+
+// The live watch's step before a change, if it has one.
+std::function<void(const std::string&)> changeStep() {
+    auto state = current();
+    if (!state) return {};
+    std::lock_guard lock(state->mutex);
+    return state->beforeChange;
+}
+
+void beforeChange(const char* call, sqlite3_file* f) {
+    const auto step = changeStep();
+    if (!step) return;
+    std::string name;
+    {
+        std::lock_guard lock(namesMutex);
+        if (auto found = names.find(f); found != names.end()) name = found->second;
+    }
+    step(std::string(call) + " " + name);
+}
+
 void pause() {
     auto state = current();
     if (!state) return;
@@ -61,6 +86,7 @@ int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) {
     if (flags & SQLITE_SHM_LOCK) pause();
+    beforeChange(flags & SQLITE_SHM_LOCK ? "lock" : "unlock", f);
     return real(f)->xShmLock(f, offset, n, flags);
 }
 int xSync(sqlite3_file* f, int flags) {
@@ -68,7 +94,16 @@ int xSync(sqlite3_file* f, int flags) {
         std::lock_guard lock(state->mutex);
         ++state->syncs[std::this_thread::get_id()];
     }
+    beforeChange("sync", f);
     return real(f)->xSync(f, flags);
+}
+int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+    beforeChange("write", f);
+    return real(f)->xWrite(f, p, n, at);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    beforeChange("truncate", f);
+    return real(f)->xTruncate(f, size);
 }
 
 const sqlite3_io_methods* watched(const sqlite3_io_methods* methods) {
@@ -80,6 +115,8 @@ const sqlite3_io_methods* watched(const sqlite3_io_methods* methods) {
     Methods m{*methods, methods};
     m.methods.xRead = xRead;
     m.methods.xSync = xSync;
+    m.methods.xWrite = xWrite;
+    m.methods.xTruncate = xTruncate;
     if (methods->iVersion >= 2 && methods->xShmLock) m.methods.xShmLock = xShmLock;
     return &made.emplace_back(m).methods;
 }
@@ -88,8 +125,17 @@ sqlite3_vfs* realVfs = nullptr;
 
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     const int rc = realVfs->xOpen(realVfs, name, f, flags, outFlags);
-    if (rc == SQLITE_OK && f->pMethods) f->pMethods = watched(f->pMethods);
+    if (rc == SQLITE_OK && f->pMethods) {
+        f->pMethods = watched(f->pMethods);
+        std::lock_guard lock(namesMutex);
+        names[f] = name ? std::filesystem::path(name).filename().string() : std::string();
+    }
     return rc;
+}
+
+int xDelete(sqlite3_vfs*, const char* name, int syncFolder) {
+    if (const auto step = changeStep()) step("remove " + std::filesystem::path(name).filename().string());
+    return realVfs->xDelete(realVfs, name, syncFolder);
 }
 
 void install() {
@@ -99,6 +145,7 @@ void install() {
         made->zName = "vireloom-call-watch";
         made->pNext = nullptr;
         made->xOpen = xOpen;
+        made->xDelete = xDelete;
         return sqlite3_vfs_register(made, 1) == SQLITE_OK;
     }();
     (void)installed;
@@ -149,6 +196,11 @@ void SqliteCallWatch::release() {
         state_->released = true;
     }
     state_->changed.notify_all();
+}
+
+void SqliteCallWatch::beforeEachChange(std::function<void(const std::string& call)> step) {
+    std::lock_guard lock(state_->mutex);
+    state_->beforeChange = std::move(step);
 }
 
 bool SqliteCallWatch::timedOut() const {

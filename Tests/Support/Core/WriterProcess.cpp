@@ -20,7 +20,7 @@ namespace {
 constexpr int childFd = 100;
 }  // namespace
 
-WriterProcess::WriterProcess(const std::string& test, const fs::path& folder) {
+WriterProcess::WriterProcess(const std::string& test, const fs::path& folder, const std::vector<std::string>& environment) {
     // Both ends are close-on-exec here, so that children started at the same time from other threads
     // never hold each other's pipes open.
     int fds[2];
@@ -28,6 +28,7 @@ WriterProcess::WriterProcess(const std::string& test, const fs::path& folder) {
     const std::string filter = "--gtest_filter=" + test;
     std::vector<std::string> env = {"VIRELOOM_CHILD_FOLDER=" + folder.string(),
                                     "VIRELOOM_CHILD_FD=" + std::to_string(childFd)};
+    env.insert(env.end(), environment.begin(), environment.end());
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -81,13 +82,21 @@ std::string WriterProcess::line(bool wait) {
 bool WriterProcess::stop() {
     if (pid_ <= 0 || reaped_) return false;
     ::kill(pid_, SIGSTOP);
+    return waitStopped();
+}
+
+bool WriterProcess::waitForStop() {
+    if (pid_ <= 0 || reaped_) return false;
+    return waitStopped();
+}
+
+bool WriterProcess::waitStopped() {
     int status = 0;
     pid_t got;
     do got = ::waitpid(pid_, &status, WUNTRACED);
     while (got < 0 && errno == EINTR);
     if (got == pid_ && WIFSTOPPED(status)) {
         stopped_ = true;
-        stoppedAt_ = Clock::now();
         return true;
     }
     reaped_ = true;
@@ -97,13 +106,7 @@ bool WriterProcess::stop() {
 void WriterProcess::resume() {
     if (!stopped_) return;
     stopped_ = false;
-    stoppedFor_ += Clock::now() - stoppedAt_;
     ::kill(pid_, SIGCONT);
-}
-
-double WriterProcess::ranFor() const {
-    const auto until = stopped_ ? stoppedAt_ : Clock::now();
-    return std::chrono::duration<double>(until - started_ - stoppedFor_).count();
 }
 
 void WriterProcess::kill() {

@@ -1,7 +1,6 @@
 #pragma once
 #include <sys/types.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,11 +8,12 @@
 namespace vireloom::test {
 
 // This test binary started again running only `test`, with `folder` and the write end of a pipe in its
-// environment (VIRELOOM_CHILD_FOLDER, VIRELOOM_CHILD_FD); the child reports one line on the pipe per
-// change it has committed. It can be stopped and let go on, or killed; it is killed when dropped.
+// environment (VIRELOOM_CHILD_FOLDER, VIRELOOM_CHILD_FD) and the "NAME=value" entries of `environment`;
+// the child reports one line on the pipe per change it has committed. It can be stopped (or stop
+// itself) and let go on, or killed; it is killed when dropped.
 class WriterProcess {
 public:
-    WriterProcess(const std::string& test, const std::filesystem::path& folder);
+    WriterProcess(const std::string& test, const std::filesystem::path& folder, const std::vector<std::string>& environment = {});
     ~WriterProcess();
     WriterProcess(const WriterProcess&) = delete;
     WriterProcess& operator=(const WriterProcess&) = delete;
@@ -26,18 +26,16 @@ public:
     std::vector<std::string> written();
     // Stops the child and waits until every thread of it is stopped; false when it had ended.
     bool stop();
+    // Waits until the child stops itself (raise(SIGSTOP)) or ends; false when it ended.
+    bool waitForStop();
     void resume();
     void kill();
-    // Seconds the child has run since it was started, its stops left out.
-    double ranFor() const;
 
 private:
     std::string line(bool wait);
+    // Waits for the child to stop or end.
+    bool waitStopped();
 
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point started_ = Clock::now();
-    Clock::time_point stoppedAt_{};
-    Clock::duration stoppedFor_{};
     bool stopped_ = false;
     pid_t pid_ = -1;
     bool reaped_ = false;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,7 @@ ErrorNotificationPopup::ErrorNotificationPopup(QWidget* parent)
       errorFrame_(new QWidget(frameView_)),
       errorCodeLabel_(new QLabel(errorFrame_)),
       errorDetailLabel_(new WordKeepingLabel(errorFrame_)),
+      selectableDetail_(new QTextEdit(errorFrame_)),
       contactUsButton_(nullptr),
       okButton_(nullptr),
       buttonRow_(new QWidget(frameView_)) {
@@ -75,6 +78,23 @@ void ErrorNotificationPopup::setupErrorPopupViews() {
     setTextColor(errorDetailLabel_, colorNearBlack());
     errorDetailLabel_->setWordWrap(true);
     errorDetailLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The same text as the label, selectable: plain, on the card's colour, without a frame or margin.
+    selectableDetail_->setReadOnly(true);
+    selectableDetail_->setAcceptRichText(false);
+    selectableDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    selectableDetail_->setFrameShape(QFrame::NoFrame);
+    selectableDetail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    selectableDetail_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    selectableDetail_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    selectableDetail_->document()->setDocumentMargin(0);
+    selectableDetail_->setFont(errorDetailLabel_->font());
+    QPalette colors = selectableDetail_->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, colorNearBlack());
+    selectableDetail_->setPalette(colors);
+    selectableDetail_->viewport()->setAutoFillBackground(false);
+    selectableDetail_->hide();
 
     contactUsButton_->setCenterText("Send Email", colorNearBlack(), colorBone(), 18);
     contactUsButton_->setBorder(1, Qt::black);
@@ -147,14 +167,20 @@ void ErrorNotificationPopup::collapseDetails() {
 void ErrorNotificationPopup::showErrorDetails() {
     if (!errorModel_) return;
     if (!showsNotice_) errorCodeLabel_->setText("Error code: " + QString::fromStdString(errorModel_->statusCode));
-    errorDetailLabel_->setText(QString::fromStdString(errorModel_->message));
+    const QString message = QString::fromStdString(errorModel_->message);
+    errorDetailLabel_->setText(message);
+    const bool selectable = showsNotice_ && selectable_;
+    if (selectable && selectableDetail_->toPlainText() != message) selectableDetail_->setPlainText(message);
+    errorDetailLabel_->setVisible(!selectable);
+    selectableDetail_->setVisible(selectable);
     layoutDetails();
     detailsLimit_ = scaled(detailsMaxHeight);
     detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
 }
 
-void ErrorNotificationPopup::showNotice(const QString& lead) {
+void ErrorNotificationPopup::showNotice(const QString& lead, bool selectable) {
     showsNotice_ = true;
+    selectable_ = selectable;
     subtitleLabel_->setRuns({{lead, appFont(18, FontStyle::Regular), colorNearBlack(), false}});
     tappableRange_.reset();
     subtitleLabel_->unsetCursor();
@@ -165,8 +191,11 @@ void ErrorNotificationPopup::showNotice(const QString& lead) {
 void ErrorNotificationPopup::showAsError() {
     if (!showsNotice_) return;
     showsNotice_ = false;
+    selectable_ = false;
     setApology();
     errorCodeLabel_->show();
+    errorDetailLabel_->show();
+    selectableDetail_->hide();
     collapseDetails();
 }
 
@@ -184,9 +213,11 @@ void ErrorNotificationPopup::didTapLabel(QPointF point) {
         showErrorDetails();
 }
 
-double ErrorNotificationPopup::naturalDetailsHeight() const {
-    return errorDetailLabel_->geometry().bottom() + 1;
+QWidget* ErrorNotificationPopup::shownDetail() const {
+    return selectableDetail_->isVisibleTo(errorFrame_) ? static_cast<QWidget*>(selectableDetail_) : errorDetailLabel_;
 }
+
+double ErrorNotificationPopup::naturalDetailsHeight() const { return shownDetail()->geometry().bottom() + 1; }
 
 void ErrorNotificationPopup::layoutDetails() {
     const int width = std::max(0, errorFrame_->width() - 2 * kInset);
@@ -194,6 +225,13 @@ void ErrorNotificationPopup::layoutDetails() {
     // A notice has no code: its description takes the code's place.
     const int detailTop = showsNotice_ ? 10 : errorCodeLabel_->geometry().bottom() + 1 + scaledPx(5);
     errorDetailLabel_->setGeometry(kInset, detailTop, width, errorDetailLabel_->heightForWidth(width));
+    if (selectableDetail_->isVisibleTo(errorFrame_)) {
+        // As tall as its text at this width, up to the details area's limit; a taller text scrolls.
+        QTextDocument* document = selectableDetail_->document();
+        document->setTextWidth(width);
+        const int height = static_cast<int>(std::ceil(document->size().height()));
+        selectableDetail_->setGeometry(kInset, detailTop, width, std::min(height, scaledPx(detailsMaxHeight) - detailTop));
+    }
 }
 
 void ErrorNotificationPopup::relayout() { relayoutCard(this, frameView_); }

@@ -8,6 +8,7 @@
 #include "Rx/Disposable.h"
 
 class QLabel;
+class QTextEdit;
 
 namespace vireloom {
 
@@ -36,6 +37,9 @@ public:
     QWidget* errorFrame() const { return errorFrame_; }
     QLabel* errorCodeLabel() const { return errorCodeLabel_; }
     QLabel* errorDetailLabel() const { return errorDetailLabel_; }
+    // A notice's description where a person may need to copy a part of it (a kept file's path): text
+    // they can select, in its place.
+    QTextEdit* selectableDetail() const { return selectableDetail_; }
     MainButton* contactUsButton() const { return contactUsButton_; }
     MainButton* okButton() const { return okButton_; }
 
@@ -54,8 +58,10 @@ public:
     // A notice about the person's own data rather than a failed request, where an apology, a code and
     // trying again mean nothing: `lead` (what happened) takes the apology's place, without "See
     // Details", and the held error's description (what happened and what the person can do) shows in
-    // the details area at once, without a code. The card looks as ever.
-    void showNotice(const QString& lead);
+    // the details area at once, without a code. The card looks as ever. A `selectable` description (one
+    // that names a file) shows as text the person can select and copy, every word at its size: a word
+    // wider than the card (a long path) wraps where it reaches the card's edge rather than shrinking.
+    void showNotice(const QString& lead, bool selectable = false);
     // Back to the apology and the code of a failed request (the screen does this whenever it shows one).
     void showAsError();
     bool showsNotice() const { return showsNotice_; }
@@ -78,6 +84,8 @@ private:
     void setApology();
     void layoutDetails();
     double naturalDetailsHeight() const;
+    // The label or, for a selectable notice, the text that shows the description.
+    QWidget* shownDetail() const;
     void relayout();
 
     RoundedView* frameView_;
@@ -87,6 +95,7 @@ private:
     QWidget* errorFrame_;
     QLabel* errorCodeLabel_;
     QLabel* errorDetailLabel_;
+    QTextEdit* selectableDetail_;
     MainButton* contactUsButton_;
     MainButton* okButton_;
     QWidget* buttonRow_;
@@ -97,6 +106,7 @@ private:
     AnimatedValue detailsHeight_{0};
     bool pressedOnLabel_ = false;
     bool showsNotice_ = false;
+    bool selectable_ = false;
 };
 
 }  // namespace vireloom
