@@ -147,8 +147,16 @@ public:
 
     // Whether bytes [from, size) are held, reading what is not yet. Bytes of the file further from the
     // end than may be read are not, and that they were asked for is kept (`askedBelowFloor`).
-    bool reach(long long from) {
-        if (from >= start_) return true;
+    bool reach(long long from) { return from >= start_ || readFrom(from); }
+    long long start() const { return start_; }
+    long long end() const { return size_; }
+    long long floor() const { return floor_; }
+    bool askedBelowFloor() const { return askedBelowFloor_; }
+    // A held byte.
+    const unsigned char* at(long long offset) const { return bytes_ + (offset - base_); }
+
+private:
+    bool readFrom(long long from) {
         if (from < floor_) {
             askedBelowFloor_ = askedBelowFloor_ || from >= 0;
             return false;
@@ -177,13 +185,6 @@ public:
         start_ = newStart;
         return true;
     }
-    long long start() const { return start_; }
-    long long end() const { return size_; }
-    bool askedBelowFloor() const { return askedBelowFloor_; }
-    // A held byte.
-    const unsigned char* at(long long offset) const { return bytes_ + (offset - base_); }
-
-private:
     // Maps the file from the page that holds the first byte that may be read to the end.
     bool mapFromFloor() {
         const long page = ::sysconf(_SC_PAGESIZE);
@@ -320,14 +321,14 @@ public:
         long long at = std::min(from, searchedDownTo_ - 1);
         while (at >= 0) {
             if (at < tail_.start() && !tail_.reach(at)) break;
-            // The last 'A' in what is held, from `at` down.
+            // The last "APETAGEX" that may start in what is held, from `at` down, by its one 'X'.
             const long long low = tail_.start();
-            const void* a = ::memrchr(tail_.at(low), 'A', static_cast<std::size_t>(at - low + 1));
-            if (!a) {
+            const void* x = ::memrchr(tail_.at(low + 7), 'X', static_cast<std::size_t>(at - low + 1));
+            if (!x) {
                 at = low - 1;
                 continue;
             }
-            at = low + (static_cast<const unsigned char*>(a) - tail_.at(low));
+            at = low + (static_cast<const unsigned char*>(x) - tail_.at(low + 7));
             ApeFields fields;
             if (apeFields(tail_.at(at), fields) && (fields.flags & kIsHeader) != 0) {
                 found_ = searchedDownTo_ = at;
@@ -350,11 +351,12 @@ private:
 // its items fill it exactly, and a header that the flags announce is there at its start with the same
 // fields. A footer whose size does not lead to its announced header is taken by the nearest header
 // before it, when that header has the footer's version and count, its own size leads to this footer
-// and the items between them fill the tag.
-long long apeTagStart(TailBytes& tail, ApeHeaders& headers, FieldChains& items, long long end) {
+// and the items between them fill the tag. `footerThere`: whether an APE footer ends at `end`.
+long long apeTagStart(TailBytes& tail, ApeHeaders& headers, FieldChains& items, long long end, bool& footerThere) {
     const long long footerAt = end - 32;
     ApeFields footer;
-    if (!tail.reach(footerAt) || !apeFields(tail.at(footerAt), footer) || (footer.flags & kIsHeader) != 0) return -1;
+    footerThere = tail.reach(footerAt) && apeFields(tail.at(footerAt), footer) && (footer.flags & kIsHeader) == 0;
+    if (!footerThere) return -1;
     const bool hasHeader = (footer.flags & kHasHeader) != 0;
     auto headerAgrees = [&](long long at, std::uint32_t size) {
         ApeFields header;
@@ -374,12 +376,6 @@ long long apeTagStart(TailBytes& tail, ApeHeaders& headers, FieldChains& items, 
     const long long at = headers.nearestAtOrBefore(footerAt - 32);
     if (at < 0 || !headerAgrees(at, static_cast<std::uint32_t>(std::min<long long>(footerAt - at, UINT32_MAX)))) return -1;
     return itemsFillFrom(at + 32) ? at : -1;
-}
-
-// Whether the 32 bytes before `end` are an APE footer: whatever its fields say, they are no audio.
-bool apeFooterEndsAt(TailBytes& tail, long long end) {
-    ApeFields footer;
-    return tail.reach(end - 32) && apeFields(tail.at(end - 32), footer) && (footer.flags & kIsHeader) == 0;
 }
 
 // The number that `digits` decimal digits give; -1 when one is not a digit.
@@ -449,25 +445,78 @@ constexpr int kFramesInARow = 4;               // that follow one another: audio
 constexpr long long kProbeSpan = 4096;         // where a probe looks for them to start
 constexpr long long kWalkRead = 32 * 1024;     // read at once while frames are followed to their end
 
-// Where the audio's frames end, found from the frames alone, before `end`; -1 where the first frame
-// (at `firstFrame`) cannot be read. A place halfway between one where frames follow one another and
-// one from which none start for a probe's span is probed, until the two are a probe's span apart; then
-// the frames are followed from the lower one to where they stop. A file's audio is one run of frames
-// with the tags after it, so a few small reads find its end.
-long long framesEnd(int fd, long long firstFrame, long long end) {
-    unsigned char first[4];
-    if (!readAt(fd, firstFrame, first, 4) || frameSize(first, first) == 0) return -1;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max(kWalkRead, kProbeSpan + kFramesInARow * kLargestFrame)));
-    // The first place in [from, from + kProbeSpan) from which `kFramesInARow` frames follow one another
-    // before `end`; -1 where there is none.
-    auto framesFrom = [&](long long from) -> long long {
+// The audio's frames, looked at in a few small reads: a file's audio is one run of frames, with the
+// tags after it.
+class AudioFrames {
+public:
+    // The frames of the stream whose first frame is at `firstFrame`.
+    AudioFrames(int fd, long long firstFrame)
+        : fd_(fd), firstFrame_(firstFrame), bytes_(static_cast<std::size_t>(std::max(kWalkRead, kProbeSpan + kFramesInARow * kLargestFrame))) {
+        found_ = firstFrame >= 0 && readAt(fd, firstFrame, first_, 4) && frameSize(first_, first_) > 0;
+    }
+
+    // Where the frames end before `end`; -1 where the first frame cannot be read. A place halfway
+    // between one where frames follow one another and one from which none start for a probe's span is
+    // probed, until the two are a probe's span apart; then the frames are followed from the lower one
+    // to where they stop.
+    long long endBefore(long long end) {
+        if (!found_ || firstFrame_ >= end) return -1;
+        long long low = firstFrame_;  // frames follow one another from here
+        long long high = end;         // none start from here for a probe's span
+        while (high - low > kProbeSpan) {
+            const long long middle = low + (high - low) / 2;
+            const long long found = runFrom(middle, end);
+            if (found >= 0) {
+                low = found;
+            } else {
+                high = middle;
+            }
+        }
+        long long at = low;
+        for (bool more = true; more;) {
+            const long long size = std::min(end - at, kWalkRead);
+            if (size < 4 || !readAt(fd_, at, bytes_.data(), static_cast<std::size_t>(size))) break;
+            long long i = 0;
+            for (;;) {
+                if (i + 4 > size) {
+                    more = at + size < end;
+                    break;
+                }
+                const long f = frameSize(&bytes_[static_cast<std::size_t>(i)], first_);
+                if (f == 0 || i + f > size) {
+                    more = f != 0 && at + i + f <= end;
+                    break;
+                }
+                i += f;
+            }
+            at += i;
+            more = more && i > 0;
+        }
+        return at;
+    }
+
+    // Whether frames start within a probe's span from `at`, before `end`.
+    bool startNear(long long at, long long end) { return found_ && runFrom(at, end) >= 0; }
+
+    // Whether frames start anywhere of a few places spread over [from, to).
+    bool startBetween(long long from, long long to) {
+        constexpr int kPlaces = 4;
+        for (int i = 0; i < kPlaces; ++i)
+            if (runFrom(from + (to - from) * i / kPlaces, to) >= 0) return true;
+        return false;
+    }
+
+private:
+    // The first place in [from, from + kProbeSpan) from which `kFramesInARow` frames follow one
+    // another before `end`; -1 where there is none.
+    long long runFrom(long long from, long long end) {
         const long long size = std::min(end - from, kProbeSpan + kFramesInARow * kLargestFrame);
-        if (size < 4 || !readAt(fd, from, bytes.data(), static_cast<std::size_t>(size))) return -1;
+        if (size < 4 || !readAt(fd_, from, bytes_.data(), static_cast<std::size_t>(size))) return -1;
         for (long long i = 0; i < std::min(size, kProbeSpan); ++i) {
             long long at = i;
             int frames = 0;
             while (frames < kFramesInARow && at + 4 <= size) {
-                const long f = frameSize(&bytes[static_cast<std::size_t>(at)], first);
+                const long f = frameSize(&bytes_[static_cast<std::size_t>(at)], first_);
                 if (f == 0 || at + f > size) break;
                 at += f;
                 ++frames;
@@ -475,41 +524,14 @@ long long framesEnd(int fd, long long firstFrame, long long end) {
             if (frames == kFramesInARow) return from + i;
         }
         return -1;
-    };
-    long long low = firstFrame;  // frames follow one another from here
-    long long high = end;        // none start from here for a probe's span
-    while (high - low > kProbeSpan) {
-        const long long middle = low + (high - low) / 2;
-        const long long found = framesFrom(middle);
-        if (found >= 0) {
-            low = found;
-        } else {
-            high = middle;
-        }
     }
-    // Followed from `low` to the end of the last frame.
-    long long at = low;
-    for (bool more = true; more;) {
-        const long long size = std::min(end - at, kWalkRead);
-        if (size < 4 || !readAt(fd, at, bytes.data(), static_cast<std::size_t>(size))) break;
-        long long i = 0;
-        for (;;) {
-            if (i + 4 > size) {
-                more = at + size < end;
-                break;
-            }
-            const long f = frameSize(&bytes[static_cast<std::size_t>(i)], first);
-            if (f == 0 || i + f > size) {
-                more = f != 0 && at + i + f <= end;
-                break;
-            }
-            i += f;
-        }
-        at += i;
-        more = more && i > 0;
-    }
-    return at;
-}
+
+    int fd_;
+    long long firstFrame_;
+    unsigned char first_[4] = {};
+    bool found_ = false;
+    std::vector<unsigned char> bytes_;
+};
 
 }  // namespace
 
@@ -521,21 +543,34 @@ long long Mpg123Handle::audioEnd(long long firstFrame) const {
     mpg123_id3v1* v1 = nullptr;
     if (mpg123_id3(mh_, &v1, nullptr) == MPG123_OK && v1) end -= 128;
     TailBytes tail(fd_, end);
+    // A file longer than may be read that ends in tags, whose frames do not reach the part that may be
+    // read: the tags go on further back than that, and the audio ends where its frames do.
+    const bool tagged = tail.reach(end - 32) && (std::memcmp(tail.at(end - 32), kApe, 8) == 0 ||
+                                                 std::memcmp(tail.at(end - 9), "LYRICS200", 9) == 0);
+    if (tagged && tail.floor() > 0) {
+        AudioFrames frames(fd_, firstFrame);
+        if (!frames.startNear(tail.floor(), end)) {
+            const long long framesEnd = frames.endBefore(tail.floor());
+            if (framesEnd >= 0 && !frames.startBetween(framesEnd, tail.floor())) return framesEnd;
+        }
+    }
     ApeHeaders headers(tail);
     FieldChains apeItems;
     FieldChains lyrics3Fields;
     for (;;) {
-        long long start = apeTagStart(tail, headers, apeItems, end);
+        bool footer = false;  // whether the 32 bytes before `end` are an APE footer
+        long long start = apeTagStart(tail, headers, apeItems, end, footer);
         if (start < 0) start = lyrics3TagStart(tail, lyrics3Fields, end);
-        // A footer whose tag cannot be found is still not audio; the bytes before it are looked at anew.
-        if (start < 0 && apeFooterEndsAt(tail, end)) start = end - 32;
+        // A footer whose tag cannot be found is still not audio, whatever its fields say; the bytes
+        // before it are looked at anew.
+        if (start < 0 && footer) start = end - 32;
         if (start < 0) break;
         end = start;
     }
     // The tags may go on further back than is read: the audio ends where its frames do.
-    if (tail.askedBelowFloor() && firstFrame >= 0 && firstFrame < end) {
-        const long long frames = framesEnd(fd_, firstFrame, end);
-        if (frames > firstFrame) return frames;
+    if (tail.askedBelowFloor()) {
+        const long long framesEnd = AudioFrames(fd_, firstFrame).endBefore(end);
+        if (framesEnd >= 0) return framesEnd;
     }
     return end;
 }
