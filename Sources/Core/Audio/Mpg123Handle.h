@@ -46,10 +46,10 @@ public:
     // before it, in either order). A tag is cut only where its own fields agree with the size it gives;
     // an APE tag whose footer's size does not lead to the header it announces is found by that header,
     // and a footer with no tag found is cut alone (its 32 bytes are no audio either way). The end of the
-    // file is read once, from the end back as far as the tags go, in a few reads into one buffer, and
-    // never more than its last 4 MiB, whatever the tags claim; each byte, APE item and Lyrics3v2 field
-    // is looked at about once. Where the tags may go on further back than that, the end is where the
-    // frames end, found with a few small reads. -1 when the file cannot be read.
+    // file is read once, from the end back as far as the tags go (its first 16 KiB into a buffer, the
+    // rest mapped), and never more than its last 4 MiB, whatever the tags claim; each byte, APE item and
+    // Lyrics3v2 field is looked at about once. Where the tags go on further back than that, the end is
+    // where the frames end, found with a few small reads. -1 when the file cannot be read.
     long long audioEnd(long long firstFrame) const;
     // Every read from now on fails, so whatever the handle is doing returns soon. Any thread.
     void interrupt();
