@@ -165,21 +165,22 @@ private:
         const long long newStart = std::max(floor_, std::min(from, size_ - std::max(kFirstTailRead, 2 * held)));
         if (newStart < base_) {
             if (newStart >= size_ - kFirstTailRead) {
-                bought_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size_ - newStart));
-                bytes_ = bought_.get();
+                buffer_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size_ - newStart));
+                bytes_ = buffer_.get();
                 base_ = newStart;
             } else if (!mapFromFloor()) {
                 auto all = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size_ - floor_));
                 if (held > 0) std::copy(at(start_), at(size_), all.get() + (start_ - floor_));
-                bought_ = std::move(all);
-                bytes_ = bought_.get();
+                buffer_ = std::move(all);
+                bytes_ = buffer_.get();
                 base_ = floor_;
             }
         }
         if (map_) {
             ++readsOnThisThread.calls;
             readsOnThisThread.bytes += start_ - newStart;
-        } else if (!readAt(fd_, newStart, bought_.get() + (newStart - base_), static_cast<std::size_t>(start_ - newStart))) {
+        } else if (!readAt(fd_, newStart, buffer_.get() + (newStart - base_),
+                           static_cast<std::size_t>(start_ - newStart))) {
             return false;
         }
         start_ = newStart;
@@ -189,13 +190,14 @@ private:
     bool mapFromFloor() {
         const long page = ::sysconf(_SC_PAGESIZE);
         const long long from = page > 0 ? floor_ - floor_ % page : 0;
-        void* map = ::mmap(nullptr, static_cast<std::size_t>(size_ - from), PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(from));
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(size_ - from), PROT_READ, MAP_PRIVATE, fd_,
+                           static_cast<off_t>(from));
         if (map == MAP_FAILED) return false;
         map_ = map;
         mapSize_ = static_cast<std::size_t>(size_ - from);
         bytes_ = static_cast<const unsigned char*>(map);
         base_ = from;
-        bought_.reset();
+        buffer_.reset();
         return true;
     }
 
@@ -205,7 +207,7 @@ private:
     long long floor_;  // the first byte that may be read
     long long base_;   // the byte at `bytes_`
     const unsigned char* bytes_ = nullptr;
-    std::unique_ptr<unsigned char[]> bought_;
+    std::unique_ptr<unsigned char[]> buffer_;
     void* map_ = nullptr;
     std::size_t mapSize_ = 0;
     bool askedBelowFloor_ = false;
@@ -299,7 +301,8 @@ long long apeItemEnd(const TailBytes& tail, long long at) {
     const long long valueSize = littleEndian(tail.at(at));
     if (valueSize > room - kSmallestItem) return -1;
     const unsigned char* key = tail.at(at + 8);
-    const auto* zero = static_cast<const unsigned char*>(std::memchr(key, 0, static_cast<std::size_t>(std::min(256LL, room - 8))));
+    const auto* zero =
+        static_cast<const unsigned char*>(std::memchr(key, 0, static_cast<std::size_t>(std::min(256LL, room - 8))));
     if (!zero || zero - key < 2 || !std::all_of(key, zero, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; }))
         return -1;
     const long long end = at + 8 + (zero - key) + 1 + valueSize;
@@ -451,7 +454,9 @@ class AudioFrames {
 public:
     // The frames of the stream whose first frame is at `firstFrame`.
     AudioFrames(int fd, long long firstFrame)
-        : fd_(fd), firstFrame_(firstFrame), bytes_(static_cast<std::size_t>(std::max(kWalkRead, kProbeSpan + kFramesInARow * kLargestFrame))) {
+        : fd_(fd),
+          firstFrame_(firstFrame),
+          bytes_(static_cast<std::size_t>(std::max(kWalkRead, kProbeSpan + kFramesInARow * kLargestFrame))) {
         found_ = firstFrame >= 0 && readAt(fd, firstFrame, first_, 4) && frameSize(first_, first_) > 0;
     }
 
