@@ -234,10 +234,13 @@ BENCHMARK(BM_SeekLongChapterTo45Minutes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-// Load a one-minute chapter whose audio is followed by a long run of tags, as the reader does on the
+// Load a 60-minute chapter whose audio is followed by a long run of tags, as the reader does on the
 // main thread: 2 MB of APE tags whose footers give wrong sizes (tags:1), 16,000 Lyrics3v2 tags
-// (tags:2), 2 MB of APE footers announcing headers that are not there (tags:3), or none (tags:0, the
-// floor). The run is read once, from the end.
+// (tags:2), 2 MB of APE footers announcing headers that are not there (tags:3), 2 MB of APE tags with
+// pictures (tags:4), 2 MB of APE footers that each give the size and count of the same items (tags:5),
+// 8 MB of such lone footers, more than is read of a file's end (tags:6), or none (tags:0, the floor).
+// The run is read once, from the end. Later loads reuse the memory the one before let go of:
+// `first_ms` and `first_cpu_ms` are the first load's, as a chapter opened once costs.
 static void BM_LoadChapterFollowedByTags(benchmark::State& state) {
     Chapters chapters;
     auto& player = AudioPlayerService::shared();
@@ -246,7 +249,10 @@ static void BM_LoadChapterFollowedByTags(benchmark::State& state) {
     if (state.range(0) == 1) layout.moreTags = test::apeTagsWithWrongSizes(32'768);
     if (state.range(0) == 2) layout.moreTags = test::lyrics3Tags(16'000);
     if (state.range(0) == 3) layout.moreTags = test::apeFootersAlone(65'536);
-    test::writeLongMp3(folder / "b_tagged", 1, layout);
+    if (state.range(0) == 4) layout.moreTags = test::apeTags(16, 128 * 1024);
+    if (state.range(0) == 5) layout.moreTags = test::apeFootersOverTheSameItems(2 << 20);
+    if (state.range(0) == 6) layout.moreTags = test::apeFootersAlone(262'144);
+    test::writeLongMp3(folder / "b_tagged", 60, layout);
     Figures figures;
     for (auto _ : state) {
         measure(state, figures, [&] { player.loadAudio(std::string("b_tagged")); });
@@ -254,13 +260,13 @@ static void BM_LoadChapterFollowedByTags(benchmark::State& state) {
         player.stopAudio();
     }
     figures.report(state);
+    state.counters["first_ms"] = figures.wallMs.front();
+    state.counters["first_cpu_ms"] = figures.cpuMs.front();
+    state.counters["main_cpu_p50_ms"] = percentile(figures.cpuMs, 0.5);
 }
 BENCHMARK(BM_LoadChapterFollowedByTags)
     ->ArgName("tags")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->DenseRange(0, 6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

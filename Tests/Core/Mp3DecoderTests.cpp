@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Io/Bundle.h"
 #include "Support/Core/CoreTest.h"
 #include "Support/Core/LongMp3.h"
+#include "Support/ThreadAllocations.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -139,9 +141,12 @@ TEST_F(Mp3Decoding, ASeekIsAnsweredBeforeAndAfterTheScan) {
 }
 
 // However many tags follow the audio, opening the file reads its end once, from the end back: a few
-// reads, each byte of the tags about once. A tag comes off the length shown at once only where its own
-// fields agree with the size it gives (a footer whose tag is not found comes off alone), so that length
-// is never shorter than the audio, and it is within a fifth of the length the scan counts.
+// reads, each byte of the tags about once, into memory once, and each APE item or Lyrics3 field looked
+// at about once, whatever the sizes and counts in the tags say. A tag comes off the length shown at once
+// only where its own fields agree with the size it gives (a footer whose tag is not found comes off
+// alone); where the tags go on beyond the part of the file that is read, the audio's end is where its
+// frames end. That length is never shorter than the audio, and it is within a fifth of the length the
+// scan counts.
 TEST_F(Mp3Decoding, TheTagsAfterTheAudioAreReadOnceFromTheEnd) {
     struct Case {
         const char* what;
@@ -155,6 +160,19 @@ TEST_F(Mp3Decoding, TheTagsAfterTheAudioAreReadOnceFromTheEnd) {
          {.apeBytes = 2'000, .madeRate = 22050, .apeWithoutHeader = true, .apeSizeOff = 100'000}},
         {"2 MB of APE footers announcing headers that are not there",
          {.madeRate = 22050, .moreTags = test::apeFootersAlone(65'536)}},
+        {"2 MB of APE tags with pictures",
+         {.id3v1 = true, .madeRate = 22050, .moreTags = test::apeTags(16, 128 * 1024)}},
+        {"2 MB of APE footers that each give the size and count of the same items",
+         {.madeRate = 22050, .moreTags = test::apeFootersOverTheSameItems(2 << 20)}},
+        {"8 MB of APE footers announcing headers that are not there",
+         {.madeRate = 22050, .moreTags = test::apeFootersAlone(262'144)}},
+        {"an APE tag whose footer gives a wrong size before an APE tag of more than 1 MiB and a lone footer",
+         {.apeBytes = 200'000,
+          .madeRate = 22050,
+          .apeSizeOff = 64,
+          .moreTags = test::apeTags(1, 1'200'000) + test::apeFootersAlone(1)}},
+        {"an APE tag of more than 1 MiB whose footer gives a wrong size",
+         {.apeBytes = 1'200'000, .madeRate = 22050, .apeSizeOff = 64}},
     };
     const long frame = 2 * 576;  // one frame of the file in output frames
     for (const auto& c : cases) {
@@ -162,12 +180,24 @@ TEST_F(Mp3Decoding, TheTagsAfterTheAudioAreReadOnceFromTheEnd) {
         const auto file = env.home / "tagged.mp3";
         ASSERT_GT(test::writeLongMp3(file, 2, c.layout), 0);
         const long long tags = static_cast<long long>(c.layout.moreTags.size() + c.layout.apeBytes);
+        // What may be read of the file's end: all of it, up to its last 4 MiB.
+        const auto readable = static_cast<std::size_t>(std::min<std::uintmax_t>(fs::file_size(file), 4 << 20));
         const auto before = Mpg123Handle::readsOnThisThreadForTesting();
-        auto decoder = Mp3Decoder::open(file, 44100, 2);
+        std::unique_ptr<Mp3Decoder> decoder;
+        std::size_t allocated = 0;
+        {
+            test::ThreadAllocations allocations;
+            decoder = Mp3Decoder::open(file, 44100, 2);
+            allocated = allocations.bytes();
+        }
         const auto after = Mpg123Handle::readsOnThisThreadForTesting();
         ASSERT_TRUE(decoder);
         EXPECT_LE(after.calls - before.calls, 40);
         EXPECT_LE(after.bytes - before.bytes, 2 * tags + 512 * 1024);
+        EXPECT_LE(after.items - before.items, tags / 8);
+        if (test::ThreadAllocations::counted()) {
+            EXPECT_LE(allocated, readable + 512 * 1024);
+        }
         const long first = decoder->length();
         ASSERT_TRUE(decoder->scan());
         const long scanned = decoder->length();

@@ -57,8 +57,8 @@ bool readClaims(const std::filesystem::path& file, LengthClaims& claims, std::st
         if (error) *error = "The file is not MP3 audio.";
         return false;
     }
-    claims.audioEnd = handle->audioEnd();
     claims.audioStart = mpg123_framepos(mh);
+    claims.audioEnd = handle->audioEnd(claims.audioStart);
     claims.samplesPerFrame = mpg123_spf(mh);
     unsigned long vbriFrames = 0;
     claims.vbri = vbriCount(mh, vbriFrames);

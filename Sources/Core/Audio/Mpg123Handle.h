@@ -41,22 +41,26 @@ public:
     Mpg123Handle& operator=(const Mpg123Handle&) = delete;
 
     mpg123_handle_struct* get() const { return mh_; }
-    // Where the audio ends: the file's size less the tags after its last frame (an ID3v1 tag at the
-    // very end, as libmpg123 finds it; APE and Lyrics3v2 tags before it, in either order). A tag is cut
-    // only where its own fields agree with the size it gives; an APE tag whose footer's size does not
-    // lead to the header it announces is found by that header, and a footer with no tag found is cut
-    // alone (its 32 bytes are no audio either way). The end of the file is read once, from
-    // the end back as far as the tags go, in a few reads, and never more than its last 4 MiB, whatever
-    // the tags claim; -1 when the file cannot be read.
-    long long audioEnd() const;
+    // Where the audio that starts with the frame at `firstFrame` ends: the file's size less the tags
+    // after its last frame (an ID3v1 tag at the very end, as libmpg123 finds it; APE and Lyrics3v2 tags
+    // before it, in either order). A tag is cut only where its own fields agree with the size it gives;
+    // an APE tag whose footer's size does not lead to the header it announces is found by that header,
+    // and a footer with no tag found is cut alone (its 32 bytes are no audio either way). The end of the
+    // file is read once, from the end back as far as the tags go (its first 16 KiB into a buffer, the
+    // rest mapped), and never more than its last 4 MiB, whatever the tags claim; each byte, APE item and
+    // Lyrics3v2 field is looked at about once. Where the tags go on further back than that, the end is
+    // where the frames end, found with a few small reads. -1 when the file cannot be read.
+    long long audioEnd(long long firstFrame) const;
     // Every read from now on fails, so whatever the handle is doing returns soon. Any thread.
     void interrupt();
     bool interrupted() const { return interrupted_; }
 
-    // The reads of files made through any handle on the calling thread so far, and their bytes.
+    // The reads of files made through any handle on the calling thread so far, their bytes, and the
+    // items of the tags at the end (APE items, Lyrics3v2 fields) looked at.
     struct Reads {
         long long calls = 0;
         long long bytes = 0;
+        long long items = 0;
     };
     static Reads readsOnThisThreadForTesting();
 

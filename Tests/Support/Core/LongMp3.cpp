@@ -340,6 +340,37 @@ std::string apeFootersAlone(std::size_t count) {
     return run;
 }
 
+std::string apeTags(std::size_t count, std::size_t bytes) {
+    const Bytes tag = apeTag(bytes, Mp3Layout{});
+    std::string run;
+    run.reserve(count * tag.size());
+    for (std::size_t i = 0; i < count; ++i) run.append(tag.begin(), tag.end());
+    return run;
+}
+
+std::string apeFootersOverTheSameItems(std::size_t bytes) {
+    Bytes item;
+    appendLittle(item, 0);  // value size
+    appendLittle(item, 0);  // flags
+    append(item, "ab");
+    item.push_back(0);
+    const std::size_t items = bytes / 2 / item.size();
+    const std::size_t footers = bytes / 2 / 32;
+    Bytes run;
+    run.reserve(items * item.size() + footers * 32);
+    for (std::size_t i = 0; i < items; ++i) run.insert(run.end(), item.begin(), item.end());
+    const std::size_t itemBytes = run.size();
+    for (std::size_t i = 1; i <= footers; ++i) {
+        append(run, "APETAGEX");
+        appendLittle(run, 2000);
+        appendLittle(run, static_cast<std::uint32_t>(itemBytes + 32 * i));  // back to the items' start
+        appendLittle(run, static_cast<std::uint32_t>(items));
+        appendLittle(run, 0);  // no header
+        run.resize(run.size() + 8, 0);
+    }
+    return {run.begin(), run.end()};
+}
+
 std::string lyrics3Tags(std::size_t count) {
     const Bytes tag = lyrics3Tag(0);
     std::string run;

@@ -45,6 +45,12 @@ std::string apeTagsWithWrongSizes(std::size_t count);
 std::string apeFootersAlone(std::size_t count);
 // `count` Lyrics3v2 tags, each an indications field and no lyrics.
 std::string lyrics3Tags(std::size_t count);
+// `count` APE tags, each a header, a front-cover picture and a footer, of about `bytes` bytes each.
+std::string apeTags(std::size_t count, std::size_t bytes);
+// About `bytes` bytes: APE items with a two-letter key and no value, then as many bytes of footers
+// without a header that each give the size back to the items' start and their count. The items end at
+// the first footer; every other footer's fields agree with themselves but not with the items.
+std::string apeFootersOverTheSameItems(std::size_t bytes);
 
 // Writes an MP3 of about `minutes` minutes to `file` by repeating the audio frames of a bundled chapter
 // (its tags and header frame left out) or made ones, laid out as `layout` says: by default no tags and no header
