@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 
 #include "Io/KeyValueStore.h"
+#include "Io/OpeningStop.h"
+#include "Services/ModelManagerImpl.h"
 #include "Models/JsonCoding.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
@@ -30,14 +34,14 @@ void exec(sqlite3* db, const std::string& sql) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
 }
 
-// Points the closed store's books index at other keys: its entries name ids no book has, at the rowids of
-// the books. Built as a decoy table's index and swapped in through the schema. A look-up of a stored id
-// finds nothing, so saving that book adds a second row.
-void misdirectBooksIndex(const fs::path& file, int count) {
+// Points the closed store's books index at the wrong rows: its entry for each book's row names the id
+// `idAt` gives (by default ids no book has, so a look-up of a stored id finds nothing). Built as a decoy
+// table's index and swapped in through the schema; PRAGMA quick_check still passes.
+void misdirectBooksIndex(const fs::path& file, int count, const std::string& idAt = "'elsewhere-' || id") {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     exec(db, "CREATE TABLE decoy (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)");
-    exec(db, "INSERT INTO decoy (rowid, id, json) SELECT rowid, 'elsewhere-' || id, '' FROM books");
+    exec(db, "INSERT INTO decoy (rowid, id, json) SELECT rowid, " + idAt + ", '' FROM books");
     ASSERT_EQ(firstColumn(file, "SELECT count(*) FROM decoy"), std::to_string(count));
     const auto books = firstColumn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_books_1'");
     const auto decoy = firstColumn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_decoy_1'");
@@ -111,18 +115,18 @@ TEST(StoreThreads, AMainThreadWriteIsHeldAtOnceAndSyncedOnTheWriter) {
     EXPECT_EQ(reopened.library().size(), 1u);
 }
 
-// An index whose entries point at the wrong rows passes the open's quick check; saving a book through it
-// adds a second row. The full check once the library is in finds it and rebuilds the index, one row per
-// book (its newest text, in its place) and no book lost; a settings index pointing nowhere the same way.
+// An index whose entries point at the wrong rows passes the open's quick check; a book saved before the
+// full check finds its row past it. The full check once the library is in finds the index and rebuilds it,
+// one row per book (its newest text, in its place) and no book lost; a settings index pointing nowhere the
+// same way.
 TEST(StoreThreads, AnIndexTheQuickCheckPassesIsFoundOnceTheLibraryIsInAndRebuiltWithOneRowPerBook) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
-        const char* rowsBefore;  // book rows once book 1 was saved again
     };
     const std::vector<Case> cases = {
-        {"books index pointing at other keys", [](const fs::path& f) { misdirectBooksIndex(f, 3); }, "4"},
-        {"settings index pointing nowhere", [](const fs::path& f) { ASSERT_TRUE(test::damageSettingsIndex(f)); }, "3"},
+        {"books index pointing at other keys", [](const fs::path& f) { misdirectBooksIndex(f, 3); }},
+        {"settings index pointing nowhere", [](const fs::path& f) { ASSERT_TRUE(test::damageSettingsIndex(f)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,13 +142,13 @@ TEST(StoreThreads, AnIndexTheQuickCheckPassesIsFoundOnceTheLibraryIsInAndRebuilt
         ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
         ASSERT_NE(firstColumn(file, "PRAGMA integrity_check"), "ok");
 
-        // Book 1 saved again through the index before the check: a second row where the index misleads.
+        // Book 1 saved again before the check: in its own row, wherever the index points.
+        test::ConsoleCapture console;
         auto& settings = UserDefaultService::resetSharedForTesting();
         settings.saveBook(std::make_shared<const BookModel>(book(1, "Book 1, read on")));
         settings.flushLibraryWrites();
-        ASSERT_EQ(firstColumn(file, "SELECT count(*) FROM books NOT INDEXED"), c.rowsBefore);
+        ASSERT_EQ(firstColumn(file, "SELECT count(*) FROM books NOT INDEXED"), "3");
 
-        test::ConsoleCapture console;
         ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
         settings.flushLibraryWrites();
         EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
@@ -156,4 +160,141 @@ TEST(StoreThreads, AnIndexTheQuickCheckPassesIsFoundOnceTheLibraryIsInAndRebuilt
         EXPECT_FALSE(UserDefaultService::resetSharedForTesting().isFirstLaunch());
         EXPECT_TRUE(console.contains("its indexes were rebuilt")) << console.text();
     }
+}
+
+// What the session shows and writes follows what the full check keeps: rows sharing an id (added through
+// an index that did not see the first) show as one book with the newest text, and a page turn keeps it;
+// a save queued before the check, with the index pointing each of two books at the other's row, changes
+// its own book and no other.
+TEST(StoreThreads, TheShelfAndTheWritesBeforeTheFullCheckFollowTheRowsNotAMisleadingIndex) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* book1;  // book 1's title as its newest row holds it
+    };
+    const std::vector<Case> cases = {
+        {"book 1 stored twice, the newer row last",
+         [](const fs::path& f) {
+             misdirectBooksIndex(f, 3);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+             EXPECT_TRUE(test::putBookRow(db, book(1, "Book 1, newest")));
+             exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+             sqlite3_close(db);
+             ASSERT_EQ(firstColumn(f, "SELECT count(*) FROM books NOT INDEXED WHERE id = 'b1'"), "2");
+         },
+         "Book 1, newest"},
+        {"the index pointing book 1 at book 2's row and back",
+         [](const fs::path& f) { misdirectBooksIndex(f, 3, "CASE id WHEN 'b1' THEN 'b2' WHEN 'b2' THEN 'b1' ELSE id END"); },
+         "Book 1, older"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        {
+            UserDefaultService settings(env.home);
+            ASSERT_TRUE(settings.setLibrary({book(0), book(1, "Book 1, newest"), book(2)}));
+        }
+        {
+            // Book 1's first row holds an older text: the one a wrong pick would show.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            exec(db, "UPDATE books SET json = replace(json, 'Book 1, newest', 'Book 1, older') WHERE id = 'b1'");
+            sqlite3_close(db);
+        }
+        c.damage(file);
+        ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
+
+        // A save queued before the check: book 2 read on.
+        auto& settings = UserDefaultService::resetSharedForTesting();
+        settings.saveBook(std::make_shared<const BookModel>(book(2, "Book 2, read on")));
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
+        auto& store = ModelManagerImpl::shared();
+        const auto shelf = store.libraryPublisher.value();
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < shelf.size(); ++i) shown.push_back(shelf.at(i)->id + ": " + shelf.at(i)->title);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{"b0: Book 0", std::string("b1: ") + c.book1, "b2: Book 2, read on"}));
+
+        // A page turn of book 1 keeps its text.
+        store.recordReadingPosition("b1", 1, 50.0f);
+        settings.flushLibraryWrites();
+        EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
+        auto expected = std::vector<BookModel>{book(0), book(1, c.book1), book(2, "Book 2, read on")};
+        expected[1].lastReadChapter = 1;
+        expected[1].lastReadPercent = 50.0f;
+        EXPECT_EQ(settings.library(), expected);
+    }
+}
+
+// A stop (the app closing) ends the library's load and the full check, reading on or not, and changes
+// nothing of the file; a change made after it is still stored.
+TEST(StoreThreads, AStopEndsTheLoadAndTheFullCheckWithoutChangingTheFile) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+    }
+    misdirectBooksIndex(file, 3);
+    for (const bool midway : {false, true}) {
+        SCOPED_TRACE(midway ? "stopped while the check reads" : "stopped before");
+        auto stop = std::make_shared<OpeningStop>();
+        UserDefaultService settings(env.home, stop);
+        KeyValueStore::Check checked = KeyValueStore::Check::whole;
+        if (midway) {
+            test::SqliteCallWatch watch;
+            std::thread checker([&] {
+                watch.holdThisThread();
+                checked = settings.checkStoreWhole();
+            });
+            ASSERT_TRUE(watch.waitUntilHeld());
+            stop->stop();
+            watch.release();
+            checker.join();
+            EXPECT_FALSE(watch.timedOut());
+        } else {
+            stop->stop();
+            const auto loaded = settings.loadLibrary();
+            EXPECT_TRUE(loaded.stopped);
+            EXPECT_TRUE(loaded.books.empty());
+            checked = settings.checkStoreWhole();
+        }
+        EXPECT_EQ(checked, KeyValueStore::Check::notChecked);
+        EXPECT_NE(firstColumn(file, "PRAGMA integrity_check"), "ok") << "the check went on after the stop";
+        EXPECT_TRUE(settings.setCountryId(midway ? "de" : "fr"));
+        settings.flushLibraryWrites();
+        EXPECT_EQ(firstColumn(file, "SELECT value FROM settings_values NOT INDEXED WHERE key = 'countryId'"),
+                  midway ? "\"de\"" : "\"fr\"");
+    }
+    EXPECT_EQ(firstColumn(file, "SELECT count(*) FROM books NOT INDEXED"), "3");
+}
+
+// The store's long reads (the library's load, then the full check) hold up nothing the person waits for:
+// while they are under way, a setting's change reaches the disk and work queued for a reply is done.
+TEST(StoreThreads, WhileTheLibraryLoadsAndIsCheckedAChangeReachesTheDiskAndAReplyIsRead) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+    }
+    auto& settings = UserDefaultService::resetSharedForTesting();
+    test::HeldQueue reading(sharedSchedulers().storeReader);
+    auto& store = ModelManagerImpl::resetSharedForTesting();
+    EXPECT_TRUE(settings.setIsFirstLaunch(false));
+    settings.flushLibraryWrites();
+    EXPECT_EQ(firstColumn(file, "SELECT value FROM settings_values WHERE key = 'isFirstLaunch'"), "false");
+    std::atomic<bool> replyRead = false;
+    sharedSchedulers().background->schedule([&] { replyRead = true; });
+    ASSERT_TRUE(env.runUntil([&] { return replyRead.load(); }));
+    // Still held: a load that is in would answer at once.
+    bool loaded = false;
+    store.whenLoaded([&] { loaded = true; });
+    EXPECT_FALSE(loaded) << "the load was not among the store's long reads";
+    reading.release();
+    ASSERT_TRUE(env.runUntil([&] { return loaded; }));
+    EXPECT_FALSE(reading.timedOut());
+    EXPECT_EQ(store.libraryPublisher.value().size(), 3u);
 }

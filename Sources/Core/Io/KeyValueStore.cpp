@@ -49,6 +49,13 @@ bool stepEach(sqlite3_stmt* stmt, const KeyValueStore::Entries& pairs, const std
 
 StoreError::Kind kindOf(sqlite3* db) { return StoreFile::kindOf(db); }
 
+std::vector<std::string_view> keysOf(const KeyValueStore::Entries& pairs) {
+    std::vector<std::string_view> keys;
+    keys.reserve(pairs.size());
+    for (const auto& [key, text] : pairs) keys.push_back(key);
+    return keys;
+}
+
 // Where every setting lived, the whole library included, before books had rows of their own.
 constexpr const char* legacyTable = "settings";
 }  // namespace
@@ -57,7 +64,10 @@ KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy)
     : KeyValueStore(std::move(file), std::move(legacy), StoreFileOps::standard(), nullptr) {}
 
 KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy, StoreFileOps& ops, std::shared_ptr<OpeningStop> stop)
-    : file_(std::move(file)), legacy_(std::move(legacy)), life_(file_, ops, std::move(stop)) {
+    : file_(std::move(file)),
+      legacy_(std::move(legacy)),
+      stop_(stop ? std::move(stop) : std::make_shared<OpeningStop>()),
+      life_(file_, ops, stop_) {
     std::lock_guard lock(mutex_);
     open();
     loadValues();
@@ -203,6 +213,8 @@ void KeyValueStore::replace(StoreFile::Rows rows) {
         setAsideFile_ = outcome.setAside;
         untold_ = true;
         opening_ = Opening::setAside;
+        // Its indexes were built with its rows.
+        indexesChecked_ = true;
         report("carried " + std::to_string(carried_.records) + " records and " + std::to_string(carried_.entries) +
                " settings out of the damaged store; " + std::to_string(carried_.recordsLost) + " records could not be read");
         restrictFiles();
@@ -270,14 +282,35 @@ void KeyValueStore::damageFound(const std::string& what) const {
         damageHandler_({opening_.load(), readOnlyCause_, setAsideFile_, carried_, true, damagedKept_});
 }
 
-std::vector<std::string> KeyValueStore::integrityProblems() const {
+std::vector<std::string> KeyValueStore::integrityProblems(sqlite3* db, const OpeningStop* stop) {
     std::vector<std::string> problems;
-    Statement stmt(db_, "PRAGMA integrity_check");
+    Statement stmt(db, "PRAGMA integrity_check");
+    // SQLite interrupts only statements that run: a stop that came while this one was prepared ends it here.
+    if (stop && stop->stopped()) return {"stopped"};
     int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
     for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get()))
         if (auto line = columnText(stmt.get(), 0); line != "ok") problems.push_back(std::move(line));
     // A check that cannot go through the file finds it damaged too.
-    if (code != SQLITE_DONE) problems.emplace_back(sqlite3_errmsg(db_));
+    if (code != SQLITE_DONE) problems.emplace_back(sqlite3_errmsg(db));
+    return problems;
+}
+
+std::optional<std::vector<std::string>> KeyValueStore::integrityProblemsAside() const {
+    // Only reads: what the store's connection writes meanwhile goes to the log, and this one reads the
+    // file as it stood when the check began.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        report("the full check could not open " + file_.string() + ": " + (db ? sqlite3_errmsg(db) : "no memory"));
+        sqlite3_close_v2(db);
+        return std::nullopt;
+    }
+    sqlite3_busy_handler(db, &OpeningStop::busy, stop_.get());
+    stop_->listen(db);
+    auto problems = integrityProblems(db, stop_.get());
+    stop_->forget(db);
+    const bool interrupted = (sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT || stop_->stopped();
+    sqlite3_close_v2(db);
+    if (interrupted) return std::nullopt;
     return problems;
 }
 
@@ -323,24 +356,48 @@ bool KeyValueStore::mergeRowsSharingAnId() {
 }
 
 KeyValueStore::Check KeyValueStore::checkWhole() {
+    unsigned rounds = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!db_ || unwritable()) return Check::notChecked;
+        rounds = damageRounds_;
+    }
+    // Read past the store's lock: reads and writes go on while the whole file is read.
+    const auto problems = integrityProblemsAside();
+    if (!problems) return Check::notChecked;
     std::lock_guard lock(mutex_);
+    // Replaced meanwhile (damage a read or a write met): the new store was built whole.
+    if (damageRounds_ != rounds) return Check::replaced;
     if (!db_ || unwritable()) return Check::notChecked;
-    const auto problems = integrityProblems();
-    if (problems.empty()) return Check::whole;
-    report(file_.string() + " fails the full check: " + problems.front());
-    const unsigned rounds = damageRounds_;
-    const bool indexesOnly = std::all_of(problems.begin(), problems.end(),
-                                         [](const std::string& problem) { return problem.find(" index ") != std::string::npos; });
-    // An index is rebuilt from its table; rows that share an id would stop that, so they become one first.
-    if (indexesOnly && transaction([&] { return mergeRowsSharingAnId() && exec("REINDEX"); }) && damageRounds_ == rounds &&
-        integrityProblems().empty()) {
+    if (problems->empty()) {
+        indexesChecked_ = true;
+        return Check::whole;
+    }
+    report(file_.string() + " fails the full check: " + problems->front());
+    // Whether only indexes were wrong is SQLite's to say: each is rebuilt from its table (rows that share
+    // an id would stop a unique one, so they become one first) and the file checked again, in one
+    // transaction that is kept only when the check then passes.
+    stop_->listen(db_);
+    const bool mended = transaction([&] {
+                            if (!mergeRowsSharingAnId() || !exec("REINDEX")) return false;
+                            const auto left = integrityProblems(db_);
+                            if (left.empty()) return true;
+                            fail("rebuilding its indexes did not mend it: " + left.front());
+                            return false;
+                        }).ok();
+    stop_->forget(db_);
+    if (stop_->stopped()) return Check::notChecked;
+    if (damageRounds_ != rounds) return Check::replaced;  // the rebuild met damage, handled as such
+    if (mended) {
+        indexesChecked_ = true;
         report(file_.string() + ": its indexes were rebuilt");
         return Check::reindexed;
     }
-    // More than an index, or a rebuild that did not mend it: handled as damage (unless the write already did).
-    if (damageRounds_ == rounds) damageFound(problems.front());
+    damageFound(problems->front());
     return Check::replaced;
 }
+
+bool KeyValueStore::stopped() const { return stop_->stopped(); }
 
 KeyValueStore::~KeyValueStore() {
     std::lock_guard lock(mutex_);
@@ -563,8 +620,50 @@ bool KeyValueStore::writeHeld() {
     }).ok();
 }
 
+bool KeyValueStore::indexAgrees(const char* table, const char* key, const char* text, const std::vector<std::string_view>& keys) {
+    if (indexesChecked_ || keys.empty()) return true;
+    const std::string name = table;
+    // Each key's rows past the index, in one reading of the table.
+    std::map<std::string_view, std::vector<sqlite3_int64>> scanned;
+    for (const auto& k : keys) scanned.try_emplace(k);
+    {
+        Statement scan(db_, ("SELECT rowid, " + name + "." + key + " FROM " + name + " NOT INDEXED ORDER BY rowid").c_str());
+        int code = scan ? sqlite3_step(scan.get()) : SQLITE_ERROR;
+        for (; code == SQLITE_ROW; code = sqlite3_step(scan.get()))
+            if (auto found = scanned.find(columnView(scan.get(), 1)); found != scanned.end())
+                found->second.push_back(sqlite3_column_int64(scan.get(), 0));
+        if (code != SQLITE_DONE) {
+            fail(sqlite3_errmsg(db_));
+            return false;
+        }
+    }
+    // And through it, on to the row (the index alone would answer the rowid): damage the look-up meets is
+    // damage met by this write.
+    Statement look(db_, ("SELECT rowid, typeof(" + name + "." + text + ") FROM " + name + " WHERE " + key + " = ?1").c_str());
+    if (!look) return false;
+    for (const auto& [k, rows] : scanned) {
+        sqlite3_bind_text(look.get(), 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+        std::vector<sqlite3_int64> indexed;
+        int code = sqlite3_step(look.get());
+        for (; code == SQLITE_ROW; code = sqlite3_step(look.get())) indexed.push_back(sqlite3_column_int64(look.get(), 0));
+        sqlite3_reset(look.get());
+        if (code != SQLITE_DONE) {
+            fail(sqlite3_errmsg(db_));
+            return false;
+        }
+        if (indexed == rows) continue;
+        // The index names other rows for it (or the table holds it twice): rebuilt from the table, as
+        // the whole check would, before the write goes through it.
+        report(file_.string() + ": the " + name + " index does not lead to the rows of " + std::string(k) +
+               "; its indexes were rebuilt");
+        return mergeRowsSharingAnId() && exec("REINDEX");
+    }
+    return true;
+}
+
 bool KeyValueStore::writeLocked(const Entries& entries) {
     if (entries.empty()) return true;
+    if (!indexAgrees("settings_values", "key", "value", keysOf(entries))) return false;
     auto stmt = kept(putEntry_, "INSERT INTO settings_values (key, value) VALUES (?1, ?2) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     return stmt && stepEach(stmt, entries, [this] { fail(sqlite3_errmsg(db_)); });
@@ -572,6 +671,7 @@ bool KeyValueStore::writeLocked(const Entries& entries) {
 
 bool KeyValueStore::removeRecordsLocked(const std::vector<std::string>& ids) {
     if (ids.empty()) return true;
+    if (!indexAgrees("books", "id", "json", std::vector<std::string_view>(ids.begin(), ids.end()))) return false;
     Statement remove(db_, "DELETE FROM books WHERE id = ?1");
     if (!remove) return false;
     for (const auto& id : ids) {
@@ -587,6 +687,7 @@ bool KeyValueStore::removeRecordsLocked(const std::vector<std::string>& ids) {
 
 bool KeyValueStore::putRecordsLocked(const Entries& records) {
     if (records.empty()) return true;
+    if (!indexAgrees("books", "id", "json", keysOf(records))) return false;
     auto stmt = kept(putRecord_, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json");
     return stmt && stepEach(stmt, records, [this] { fail(sqlite3_errmsg(db_)); });
 }
@@ -676,7 +777,7 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
     std::set<std::string> met;  // held ids found among the rows
     sqlite3_int64 after = 0;
     std::string lastId;
-    for (bool more = !held.replaceAll; more;) {
+    for (bool more = !held.replaceAll; more && !stop_->stopped();) {
         std::vector<std::tuple<sqlite3_int64, std::string, std::string>> rows;
         bool resumed = false;  // `after` is a row of a new store
         {

@@ -166,12 +166,18 @@ public:
         whole,       // PRAGMA integrity_check passed
         reindexed,   // only indexes were wrong: rebuilt from their tables (rows sharing an id made one first)
         replaced,    // more than an index was wrong: handled as damage found after the open
-        notChecked,  // no store that can be written
+        notChecked,  // no store that can be written, or the check was stopped
     };
     // Checks the whole file, which the open's quick check does not (an index whose entries point at the
     // wrong rows passes it), and mends what it finds. Rows that share an id or key (added through such an
-    // index) become one: the newest text, at the place of the first. Long: run it off the main thread.
+    // index) become one: the newest text, at the place of the first. Whether only indexes were wrong is
+    // SQLite's answer: they are rebuilt, and the rebuild is kept only when the file then passes the check.
+    // The check reads on a connection of its own without holding the store, so reads and writes go on
+    // meanwhile; a stop interrupts it. Until it has passed, writes find their rows past the indexes.
+    // Long: run it off the main thread.
     Check checkWhole();
+    // True once the store's stop came (the app is closing): long reads end early.
+    bool stopped() const;
 
 private:
     // Changes held in memory while the store cannot be written: what reads see, and what is written
@@ -194,8 +200,16 @@ private:
     void keepReport();
     // Each id (key) stored in more than one row becomes one row: the newest text, at the first's place.
     bool mergeRowsSharingAnId();
-    // The findings of PRAGMA integrity_check; empty when the file is whole.
-    std::vector<std::string> integrityProblems() const;
+    // The findings of PRAGMA integrity_check on `db`; empty when the file is whole.
+    static std::vector<std::string> integrityProblems(sqlite3* db, const OpeningStop* stop = nullptr);
+    // The same, read on a connection of its own opened for the check; none when the check was stopped or
+    // could not read the file.
+    std::optional<std::vector<std::string>> integrityProblemsAside() const;
+    // Until the whole check has passed the indexes, a write first finds each of its keys both through the
+    // index of `table` (on to the row's `text`) and past it: an index that leads elsewhere is rebuilt from the table before the
+    // write goes through it (so the write never lands on another row), and damage the look-up meets fails
+    // the write as damage. True when the write may go on.
+    bool indexAgrees(const char* table, const char* key, const char* text, const std::vector<std::string_view>& keys);
     // Carries what a damaged file gave, with the changes held, into a new store that takes its place;
     // when none can be made, holds them all for the session instead.
     void replace(StoreFile::Rows rows);
@@ -246,6 +260,7 @@ private:
     mutable std::mutex valuesMutex_;
     std::map<std::string, SharedText, std::less<>> values_;
     OpeningReport report_;
+    std::shared_ptr<OpeningStop> stop_;
     StoreFile life_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* putRecord_ = nullptr;
@@ -257,6 +272,7 @@ private:
     std::filesystem::path setAsideFile_;  // where the last replacement set the damaged file aside
     bool untold_ = false;                 // the store holds a notice not shown yet
     bool recovering_ = false;  // damage is being handled: no second round from inside it
+    bool indexesChecked_ = false;  // the whole check passed the indexes (or they were built anew)
     unsigned damageRounds_ = 0;  // how often damage found after the open was handled
     std::function<void(const OpeningReport&)> damageHandler_;
     Held held_;

@@ -14,12 +14,24 @@ void OpeningStop::stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
     if (db_) sqlite3_interrupt(db_);
+    for (sqlite3* other : others_) sqlite3_interrupt(other);
 }
 
 void OpeningStop::watch(sqlite3* db) {
     std::lock_guard lock(mutex_);
     db_ = db;
     if (db_ && stopped_) sqlite3_interrupt(db_);
+}
+
+void OpeningStop::listen(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    others_.push_back(db);
+    if (stopped_) sqlite3_interrupt(db);
+}
+
+void OpeningStop::forget(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    std::erase(others_, db);
 }
 
 int OpeningStop::busy(void* stop, int tries) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 struct sqlite3;
 
@@ -20,6 +21,10 @@ public:
 
     // The connection the opening works on now (none: null); a stop interrupts it. The opening's own.
     void watch(sqlite3* db);
+    // Another connection a stop interrupts until it is forgotten (a long read beside the opening's, such
+    // as the whole file's check on a connection of its own).
+    void listen(sqlite3* db);
+    void forget(sqlite3* db);
     // SQLite's busy handler for the opening's connections: waits a little at a time, up to a few
     // seconds in all, while not stopped.
     static int busy(void* stop, int tries);
@@ -28,6 +33,7 @@ private:
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::vector<sqlite3*> others_;
 };
 
 }  // namespace vireloom

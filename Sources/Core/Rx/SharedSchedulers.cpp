@@ -14,6 +14,7 @@ SharedSchedulers makeSharedSchedulers(SchedulerPtr main) {
     set.background = std::make_shared<SerialQueueScheduler>("background", main);
     set.utility = std::make_shared<SerialQueueScheduler>("utility", main);
     set.userInteractive = std::make_shared<SerialQueueScheduler>("userInteractive", main);
+    set.storeReader = std::make_shared<SerialQueueScheduler>("storeReader", main);
     return set;
 }
 

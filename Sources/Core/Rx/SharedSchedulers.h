@@ -3,13 +3,16 @@
 
 namespace vireloom {
 
-// The app-wide scheduler set, made once. `main` delivers to the UI thread; the other three are
-// serial queues off the main thread.
+// The app-wide scheduler set, made once. `main` delivers to the UI thread; the others are serial
+// queues off the main thread. `background` is also the store's writer; `storeReader` takes the store's
+// long reads (the library's load, the whole file's check), so that no write and no request of the
+// person waits behind them.
 struct SharedSchedulers {
     SchedulerPtr main;
     SchedulerPtr background;
     SchedulerPtr utility;
     SchedulerPtr userInteractive;
+    SchedulerPtr storeReader;
 };
 
 // A set around the given main scheduler, with fresh serial queues timed by it.

@@ -80,9 +80,10 @@ ModelManagerImpl& ModelManagerImpl::resetSharedForTesting() {
 ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfigManagerImpl& remoteConfigManager)
     : userDefault(userDefault), remoteConfigManager(remoteConfigManager), load_(std::make_shared<Load>()) {
     // The library loads off the main thread while the launch screen shows; the first operation or
-    // publication waits for it. Queued on the same serial queue as the writes, so it reads them all.
+    // publication waits for it. It is read on the store's reading queue, so that no write waits for it,
+    // once the writes queued before it have landed: they are in what it reads.
     std::weak_ptr<bool> alive = alive_;
-    sharedSchedulers().background->schedule([this, alive, load = load_, settings = &userDefault] {
+    auto read = [this, alive, load = load_, settings = &userDefault] {
         auto library = settings->loadLibrary();
         std::vector<BookPtr> books;
         books.reserve(library.books.size());
@@ -101,6 +102,8 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             load->unmoved = library.unmoved;
         }
         load->finish();
+        // Stopped: the app is closing, and nothing is to be shown or checked.
+        if (library.stopped) return;
         sharedSchedulers().main->schedule([this, alive] {
             if (!alive.lock()) return;
             if (publishWhenLoaded_) {
@@ -111,9 +114,12 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             afterLoad_.clear();
             for (auto& then : waiting) then();
         });
-        // The whole file is checked once the library is in and on its way to the shelf, behind what
-        // the launch queued meanwhile: a long check never holds the shelf back.
+        // The whole file is checked once the library is in and on its way to the shelf: a long check
+        // never holds the shelf back, nor a write, nor a request of the person.
         settings->checkStoreWhole();
+    };
+    sharedSchedulers().background->schedule([reader = sharedSchedulers().storeReader, read = std::move(read)] {
+        reader->schedule(read);
     });
     remoteConfigManager.didGetConfigPublisher.asObservable()
         .filter([](const bool& received) { return received; })

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "Io/AppPaths.h"
@@ -204,15 +205,23 @@ StoreResult UserDefaultService::setLibrary(const std::vector<BookModel>& value) 
 UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     LoadedLibrary loaded;
     KeyValueStore::RecordChange setAside;
+    // One book per id: of rows sharing one (added through an index pointing at the wrong rows), the
+    // newest, at the first one's place, as the store's whole check keeps them.
+    std::unordered_map<std::string, std::size_t> at;
     store_.forEachRecord([&](std::string_view id, std::string_view text) {
         if (auto book = decodeJsonText<BookModel>(text)) {
-            loaded.books.push_back(std::move(*book));
+            if (auto [found, added] = at.try_emplace(book->id, loaded.books.size()); !added)
+                loaded.books[found->second] = std::move(*book);
+            else
+                loaded.books.push_back(std::move(*book));
         } else {
             setAside.remove.emplace_back(id);
             setAside.entries.emplace_back(backupKey(std::string(id)), text);
         }
     });
-    if (setAside.remove.empty()) return loaded;
+    // A reading stopped (the app is closing) moves nothing: what it did not reach may hold those ids too.
+    if (store_.stopped()) loaded.stopped = true;
+    if (setAside.remove.empty() || loaded.stopped) return loaded;
     if (!store_.changeRecords(setAside)) {
         // Not moved (a read-only store, a full disk): they stay as stored, and the notice says only that.
         loaded.unmoved = setAside.remove.size();
@@ -245,9 +254,7 @@ void UserDefaultService::removeBook(const std::string& bookId, WriteDone done) {
     });
 }
 
-void UserDefaultService::checkStoreWhole() {
-    enqueueLibraryWrite([this] { store_.checkWhole(); });
-}
+KeyValueStore::Check UserDefaultService::checkStoreWhole() { return store_.checkWhole(); }
 
 void UserDefaultService::enqueueLibraryWrite(std::function<void()> write) {
     {

@@ -105,8 +105,10 @@ public:
         std::vector<BookModel> books;
         std::size_t setAside = 0;  // stored books that did not decode, moved to backup rows
         std::size_t unmoved = 0;   // stored books that did not decode and could not be moved (kept as stored)
+        bool stopped = false;      // the store's stop came first (the app is closing): not all was read
     };
-    // Reads every stored book for the state store, once at its start. A book that does not decode is
+    // Reads every stored book for the state store, once at its start (one per id: the newest text of rows
+    // sharing one, at the first's place), and ends early on the store's stop. A book that does not decode is
     // moved aside, in one transaction, under "library_backup_<seconds>_<id>" with its text as stored,
     // and the others load. When that move cannot be written, the books stay as stored (`unmoved`).
     LoadedLibrary loadLibrary();
@@ -120,9 +122,9 @@ public:
     void removeBook(const std::string& bookId, WriteDone done = {});
     // Returns once every queued write (books and settings) has been committed (or has failed).
     void flushLibraryWrites() const;
-    // Queues the store's full check (KeyValueStore::checkWhole) on the writer, behind the writes queued
-    // so far: once the launch has settled, as it reads the whole file.
-    void checkStoreWhole();
+    // The store's full check (KeyValueStore::checkWhole), on the calling thread: long, it reads the whole
+    // file, but holds up no write meanwhile. Once the launch has settled, off the main thread.
+    KeyValueStore::Check checkStoreWhole();
     // The library writes the writer has tried so far, each one transaction, committed or failed
     // (diagnostics, tests).
     std::uint64_t libraryWritesMade() const { return libraryWritesMade_.load(); }

@@ -172,6 +172,7 @@ void TestEnvironment::drainQueues(double realTimeout) {
     drain(set.background, realTimeout);
     drain(set.utility, realTimeout);
     drain(set.userInteractive, realTimeout);
+    drain(set.storeReader, realTimeout);
 }
 
 bool TestEnvironment::settle(double realTimeout) {

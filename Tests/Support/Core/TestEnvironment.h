@@ -15,8 +15,8 @@ namespace vireloom::test {
 // (settings store, remote configuration, state store, analytics, view models, audio services, ad
 // stand-ins...: each is made anew, inside this data folder, on first use); the audio device closed;
 // the launch pause off; process-wide values as on a fresh launch; and virtual time: the virtual
-// scheduler is the main scheduler and the clock, while background, utility and userInteractive are
-// real serial queues timed by it.
+// scheduler is the main scheduler and the clock, while background, utility, userInteractive and
+// storeReader are real serial queues timed by it.
 //
 // The test mains give every test one (FreshWorldListener); the fixtures CoreTest and ScreenTest hold
 // one in `env` for tests that need the scheduler or the folder. Worlds nest: one made inside another
@@ -41,7 +41,7 @@ public:
     bool runUntil(const std::function<bool()>& done, double realTimeout = 20.0) {
         return scheduler->runUntil(done, realTimeout);
     }
-    // Waits until the background, utility and userInteractive queues have finished what they hold.
+    // Waits until the background, utility, userInteractive and storeReader queues have finished what they hold.
     void drainQueues(double realTimeout = 20.0);
     // Lets everything in flight land without moving the clock: runs due work until every HTTP
     // request sent has been answered and handled, the queues are idle and nothing more is due.
