@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     vireloom::installQtSchedulers();
-    vireloom::UnixSignalQuit signalQuit;
 
     // Test-only switch: the tests that start this executable skip launch's one-second pause.
     if (const char* skip = std::getenv("VIRELOOM_SKIP_LAUNCH_PAUSE"); skip && std::strcmp(skip, "1") == 0)
@@ -48,11 +48,21 @@ int main(int argc, char** argv) {
 
     // One app per data folder: when it already runs, it takes the link (and comes to the front).
     vireloom::SingleInstance instance(QString::fromStdString(dataFolder.path.string()));
-    if (instance.start(QString::fromStdString(deepLink)) == vireloom::SingleInstance::Start::handedOver) return 0;
+    const auto started = instance.start(QString::fromStdString(deepLink));
+    if (started == vireloom::SingleInstance::Start::handedOver) return 0;
     // One writer per data folder, also when the hand-over could not happen (no session bus, or an app
     // holding the name that does not answer): a second app would undo the first one's changes. A start
     // that cannot take the lock at all cannot tell whether another app writes there, so it does not run.
-    vireloom::DataFolderLock folderLock(dataFolder.path);
+    // Never let go before the process has ended, every thread of it: a stopped check or salvage may
+    // still be winding down after the main function has returned. The kernel frees it then.
+    static auto& folderLock = *new vireloom::DataFolderLock(dataFolder.path);
+    // An app that holds the folder but has let its bus name go is ending: this start opens once it has
+    // ended, which takes a second at most (the limit leaves a busy machine room).
+    if (folderLock.takenByAnother() && started == vireloom::SingleInstance::Start::first) {
+        std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
+                     dataFolder.path.c_str());
+        folderLock.waitForHolder(std::chrono::seconds(30));
+    }
     if (folderLock.takenByAnother()) {
         std::fprintf(stderr,
                      "vireloom: the app is already running on the data folder %s. Switch to that window, or close "
@@ -73,6 +83,10 @@ int main(int argc, char** argv) {
                      dataFolder.path.c_str(), folderLock.problem().c_str());
         return 4;
     }
+
+    // From here a SIGTERM or SIGINT ends the app as a close does; before, it ends a start that has
+    // touched nothing (one waiting for an ending app included).
+    vireloom::UnixSignalQuit signalQuit;
 
     if (!vireloom::Bundle::main().path("AppInfo.json"))
         std::fprintf(stderr, "vireloom: no resources in %s; set VIRELOOM_RESOURCES to the resources folder\n",
@@ -105,10 +119,14 @@ int main(int argc, char** argv) {
         vireloom::Console::log("===> Window raised for another start");
     });
     const int status = QApplication::exec();
+    // Ending: a later start now waits for this app's lock rather than handing its link to an app that
+    // can no longer open it.
+    instance.release();
     // A chapter's decoder threads end by themselves once their stream is let go; let go of it while the
     // main loop they report to still exists.
     vireloom::AudioPlayerService::shared().stopAudio();
     // A store still opening is stopped rather than waited for: nothing has been read or written through it.
+    // So are the library's load and the store's whole check: what they read is not needed any more.
     vireloom::StoreOpening::shared().stop();
     // A change that returned is on disk before the process ends (after the store's opening, when the app
     // is closed while it runs).

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Io/DataFolderLock.h"
 #include "Support/Core/CoreTest.h"
@@ -77,4 +80,26 @@ TEST_F(DataFolderLockTest, IsOpenForWritingWhereItCanBeAndReadOnlyOnlyWhereItCan
             EXPECT_FALSE(fs::exists(lockFile)) << "a lock file was made in a folder this user cannot write";
         }
     }
+}
+
+// A start may wait for the holder of its folder to end: it takes the lock the moment the holder lets it
+// go, and gives up, holding nothing, when the limit passes first. A lock on its own open of the file is
+// another holder as a process is.
+TEST_F(DataFolderLockTest, AWaitTakesTheFolderOnceItsHolderLetsGoAndGivesUpAtItsLimit) {
+    const fs::path folder = env.home / "data";
+    auto holder = std::make_unique<DataFolderLock>(folder);
+    ASSERT_TRUE(holder->held());
+
+    DataFolderLock waiting(folder);
+    ASSERT_TRUE(waiting.takenByAnother());
+    EXPECT_FALSE(waiting.waitForHolder(std::chrono::milliseconds(1)));
+    EXPECT_FALSE(waiting.held());
+    EXPECT_TRUE(waiting.takenByAnother());
+
+    std::thread ending([&] { holder.reset(); });
+    EXPECT_TRUE(waiting.waitForHolder(std::chrono::minutes(2)));
+    ending.join();
+    EXPECT_TRUE(waiting.held());
+    EXPECT_FALSE(waiting.takenByAnother());
+    EXPECT_TRUE(DataFolderLock(folder).takenByAnother());
 }

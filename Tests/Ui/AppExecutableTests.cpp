@@ -12,11 +12,14 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 
 #include "Io/KeyValueStore.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
+#include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
 
@@ -81,6 +84,82 @@ TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithoutWaitingForTheLock) 
     EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(2500));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     sqlite3_close(holder);
+    std::filesystem::remove_all(home);
+}
+
+// A close (SIGTERM) at any moment of a start over a large library (while the store opens, while the
+// library loads, while the whole store is checked) ends the process at once, and every change the app
+// said it made is in the store: here the first open, which a start over a library without it writes as
+// soon as the store is open. An end takes 20–310 ms here (median about 50); the limit is twenty times
+// the median. An end that waits for the load or the check takes 1.3–4.1 s over this library.
+TEST(AppExecutable, ClosedAtAnyMomentOfAStartOverALargeLibraryItEndsAtOnceKeepingEveryChange) {
+    namespace test = vireloom::test;
+    using namespace std::chrono;
+    constexpr auto kEndLimit = milliseconds(1000);
+    const auto home = test::makeTempFolder("vireloom-app");
+    const auto file = home / "settings.sqlite";
+    {
+        // About 150 MB: 3,000 summarised books of 12 chapters of 4 KB, in one transaction.
+        std::string text;
+        while (text.size() < 4000) text += "A sentence of a chapter summary. ";
+        vireloom::UserDefaultService settings(home);
+        settings.setIsFirstLaunch(false);
+        ASSERT_TRUE(settings.setLibrary(test::numberedBooks(3000, [&](int i) {
+            return test::BookBuilder("book-" + std::to_string(i)).title("Book " + std::to_string(i)).done().chapters(12, [&](int c) {
+                return test::ChapterBuilder("c" + std::to_string(c)).content(text).ideas({"An idea", "Another"}).done();
+            });
+        })));
+    }
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const QByteArray launchPicture = "===> RootViewController did appear";
+    const QByteArray homeShown = "===> HomeViewController did appear";
+    const QByteArray firstOpenWritten = "EVENT TRACKING: ====> EVEN: mv_first_open";
+    // The first round closes as Home appears, when the whole check begins, and measures how long the
+    // store's opening and the library's load take; the others close at random within twice that.
+    milliseconds loading{0};
+    int changesMade = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(home));
+        app.start(VIRELOOM_APP_PATH, {});
+        ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+        QByteArray out;
+        ASSERT_TRUE(readUntil(app, out, [&](const QByteArray& o) { return o.contains(launchPicture); }))
+            << out.toStdString() << app.readAllStandardError().toStdString();
+        const auto shown = steady_clock::now();
+        milliseconds at{0};
+        if (round == 0) {
+            ASSERT_TRUE(readUntil(app, out, [&](const QByteArray& o) { return o.contains(homeShown); })) << out.toStdString();
+            at = loading = duration_cast<milliseconds>(steady_clock::now() - shown);
+        } else {
+            at = milliseconds(std::uniform_int_distribution<long>(0, 2 * loading.count())(random));
+            readUntil(app, out, [](const QByteArray&) { return false; }, static_cast<int>(at.count()));
+        }
+        SCOPED_TRACE("closed " + std::to_string(at.count()) + " ms after the launch picture; Home came " +
+                     std::to_string(loading.count()) + " ms after it");
+        ASSERT_EQ(app.state(), QProcess::Running) << out.toStdString() << app.readAllStandardError().toStdString();
+        const auto closed = steady_clock::now();
+        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - closed);
+        EXPECT_LT(took, kEndLimit) << "ended " << took.count() << " ms after the close";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+        out += app.readAllStandardOutput();
+        if (out.contains(firstOpenWritten)) {
+            ++changesMade;
+            EXPECT_EQ(test::firstColumn(file, "SELECT value FROM settings_values WHERE key = 'isFirstOpen'"), "false");
+        }
+        // The next start opens the library for the first time again.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM settings_values WHERE key = 'isFirstOpen'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_GT(changesMade, 0) << "no round closed after the store was open";
     std::filesystem::remove_all(home);
 }
 

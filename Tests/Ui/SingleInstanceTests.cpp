@@ -2,9 +2,11 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,24 @@ struct App {
 };
 
 const QByteArray kRootAppeared = "===> RootViewController did appear";
+
+// Reads `app`'s error output until it holds `text`, the process ends or the deadline passes.
+bool saidOnErrorOutput(App& app, const QByteArray& text, QByteArray& said) {
+    app.process.setReadChannel(QProcess::StandardError);
+    said += app.process.readAllStandardError();
+    while (!said.contains(text) && app.process.state() != QProcess::NotRunning &&
+           app.process.waitForReadyRead(kProcessDeadlineMs))
+        said += app.process.readAllStandardError();
+    said += app.process.readAllStandardError();
+    app.process.setReadChannel(QProcess::StandardOutput);
+    return said.contains(text);
+}
+
+// Whether another process holds the data folder `home` (this one does not).
+bool lockedByAnother(const std::filesystem::path& home) {
+    DataFolderLock probe(home);
+    return probe.takenByAnother();
+}
 
 // True when the process is stopped by a signal, as /proc/<pid>/stat says (the state follows the name).
 bool processStopped(pid_t pid) {
@@ -291,4 +311,82 @@ TEST(SingleInstance, AStartThatCannotTakeTheDataFolderLockEndsWithItsMessageAndT
         EXPECT_EQ(first.process.state(), QProcess::Running);
     }
     if (!root) GTEST_SKIP() << "a lock file of another user needs root to give the file away; the other cases ran";
+}
+
+// An app lets its bus name go as soon as its main loop has ended, and its data folder only when its
+// process has: a later start that owns the name but finds the folder held knows that app is ending. It
+// waits for it, rather than refusing with no window to switch to, and opens its own window once the
+// folder is free, taking its link as one given at launch.
+TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWindow) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), "ending-app-probe");
+    ASSERT_TRUE(probe.isConnected());
+    const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
+
+    // The first app is held still the moment its name goes: it is ending, and still holds the folder.
+    auto first = std::make_unique<App>(home, bus.address(), QStringList{});
+    ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
+    const auto firstPid = static_cast<pid_t>(first->process.processId());
+    QDBusServiceWatcher watcher(name, probe, QDBusServiceWatcher::WatchForUnregistration);
+    bool nameGone = false;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, [&] {
+        ::kill(firstPid, SIGSTOP);
+        nameGone = true;
+    });
+    ::kill(firstPid, SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameGone; }, kProcessDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processStopped(firstPid) || first->process.state() == QProcess::NotRunning; },
+                                kProcessDeadlineMs));
+    // Ending takes a few tens of milliseconds: the stop lands in it nearly always.
+    if (!processStopped(firstPid)) {
+        ADD_FAILURE() << "the first app ended before it could be held still: " << first->log();
+    } else if (!lockedByAnother(home)) {
+        ::kill(firstPid, SIGCONT);
+        ADD_FAILURE() << "the first app let the folder go before its name";
+    } else {
+        App second(home, bus.address(), {"vireloom://home"});
+        QByteArray said;
+        EXPECT_TRUE(saidOnErrorOutput(second, "the app on the data folder " + QByteArray(home.c_str()) +
+                                                  " is ending; this start opens once it has ended.",
+                                      said))
+            << said.toStdString() << second.out.toStdString();
+        EXPECT_EQ(second.process.state(), QProcess::Running) << said.toStdString();
+        ::kill(firstPid, SIGCONT);
+        ASSERT_TRUE(first->process.waitForFinished(kProcessDeadlineMs));
+        EXPECT_EQ(first->process.exitCode(), 0);
+        EXPECT_TRUE(second.printed(kRootAppeared)) << second.log();
+        EXPECT_TRUE(second.printed("===> Deep link at launch: vireloom://home (handled)")) << second.log();
+        ::kill(static_cast<pid_t>(second.process.processId()), SIGTERM);
+        ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs));
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), 0) << second.log();
+    }
+    first->process.waitForFinished(kProcessDeadlineMs);
+    first.reset();
+
+    // What the ending app leaves between its name and its end, the test itself holds here: the folder,
+    // and no name. A start waits for as long as that lasts, and opens once the folder is free.
+    auto held = std::make_unique<DataFolderLock>(home);
+    ASSERT_TRUE(held->held());
+    App third(home, bus.address(), {});
+    QByteArray said;
+    ASSERT_TRUE(saidOnErrorOutput(third, "is ending; this start opens once it has ended.", said)) << said.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
+    EXPECT_EQ(third.process.state(), QProcess::Running);
+    third.out += third.process.readAllStandardOutput();
+    EXPECT_FALSE(third.out.contains(kRootAppeared)) << "it built its window while the folder was held";
+    held.reset();
+    EXPECT_TRUE(third.printed(kRootAppeared)) << third.log();
+    // It is the app on the folder now: a later start hands its link to it.
+    App fourth(home, bus.address(), {"vireloom://home"});
+    ASSERT_TRUE(fourth.process.waitForFinished(kProcessDeadlineMs)) << fourth.log();
+    EXPECT_EQ(fourth.process.exitCode(), 0) << fourth.log();
+    EXPECT_TRUE(third.printed("===> Deep link from another start: vireloom://home (handled)")) << third.log();
+
+    probe = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus("ending-app-probe");
 }

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace vireloom {
 
@@ -64,10 +68,46 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
             return;
         }
         takenByAnother_ = errno == EWOULDBLOCK;
-        if (!takenByAnother_) problem_ = "cannot lock " + file + ": " + std::strerror(errno);
+        // Kept open while another process holds the folder: a start may wait for it to let go.
+        if (takenByAnother_) return;
+        problem_ = "cannot lock " + file + ": " + std::strerror(errno);
     }
     ::close(fd_);
     fd_ = -1;
+}
+
+bool DataFolderLock::waitForHolder(std::chrono::milliseconds limit) {
+    if (!takenByAnother_ || fd_ < 0) return held_;
+    // The lock belongs to the open file, which the helper's copy of the descriptor shares: once it is
+    // taken, closing the copy keeps it while this object's descriptor stays open, and frees it when this
+    // object has gone meanwhile (the limit passed first).
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        int error = 0;
+    };
+    auto wait = std::make_shared<Wait>();
+    std::thread([wait, copy] {
+        int result;
+        do result = ::flock(copy, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        const int error = result == 0 ? 0 : errno;
+        ::close(copy);
+        {
+            std::lock_guard lock(wait->mutex);
+            wait->finished = true;
+            wait->error = error;
+        }
+        wait->done.notify_all();
+    }).detach();
+    std::unique_lock lock(wait->mutex);
+    if (!wait->done.wait_for(lock, limit, [&] { return wait->finished; }) || wait->error != 0) return false;
+    takenByAnother_ = false;
+    held_ = true;
+    return true;
 }
 
 DataFolderLock::~DataFolderLock() {

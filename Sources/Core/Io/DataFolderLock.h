@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,11 @@ public:
     bool readOnlyFolder() const { return readOnlyFolder_; }
     // When none of these: why the lock cannot be taken ("/data/.vireloom.lock is a folder").
     const std::string& problem() const { return problem_; }
+
+    // When another process holds the folder: waits until it lets the lock go (its end frees it) and
+    // takes it then, or until `limit` has passed; whether this process holds the folder now. The wait
+    // is on the lock itself, taken by a helper thread that is left behind when the limit passes first.
+    bool waitForHolder(std::chrono::milliseconds limit);
 
     static constexpr const char* fileName = ".vireloom.lock";
 

@@ -19,8 +19,11 @@ constexpr int kHandOverTimeoutMs = 5000;
 SingleInstance::SingleInstance(const QString& dataFolder, QDBusConnection bus)
     : bus_(std::move(bus)), service_(serviceName(dataFolder)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release() {
     if (!owned_) return;
+    owned_ = false;
     bus_.unregisterService(service_);
     bus_.unregisterObject(kObjectPath);
 }
@@ -35,29 +38,28 @@ QString SingleInstance::serviceName(const QString& dataFolder) {
 }
 
 SingleInstance::Start SingleInstance::start(const QString& link) {
-    if (!bus_.isConnected()) return Start::alone;
-    QDBusConnectionInterface* names = bus_.interface();
-    if (!names) return Start::alone;
-
-    // The object is in place before the name is, so a call that finds the name finds the object.
-    const bool registered = bus_.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots);
-    if (registered) {
-        auto reply = names->registerService(service_, QDBusConnectionInterface::DontQueueService,
-                                            QDBusConnectionInterface::DontAllowReplacement);
-        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-            owned_ = true;
-            return Start::first;
-        }
-        bus_.unregisterObject(kObjectPath);
-    }
+    if (!bus_.isConnected() || !bus_.interface()) return Start::alone;
+    if (own()) return Start::first;
 
     QDBusMessage call = QDBusMessage::createMethodCall(service_, kObjectPath, kInterface, "Open");
     call << link;
     const QDBusMessage answer = bus_.call(call, QDBus::Block, kHandOverTimeoutMs);
     if (answer.type() == QDBusMessage::ReplyMessage) return Start::handedOver;
+    // An app whose main loop had just ended let the name go without answering: it is ending.
+    if (own()) return Start::first;
     std::fprintf(stderr, "vireloom: the running app did not take the link (%s)\n",
                  qPrintable(answer.errorMessage()));
     return Start::alone;
+}
+
+bool SingleInstance::own() {
+    // The object is in place before the name is, so a call that finds the name finds the object.
+    if (!bus_.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots)) return false;
+    auto reply = bus_.interface()->registerService(service_, QDBusConnectionInterface::DontQueueService,
+                                                   QDBusConnectionInterface::DontAllowReplacement);
+    owned_ = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    if (!owned_) bus_.unregisterObject(kObjectPath);
+    return owned_;
 }
 
 void SingleInstance::setLinkHandler(std::function<void(const QString& link)> handler) {

@@ -8,9 +8,11 @@
 namespace vireloom {
 
 // One running app per data folder. The first start owns a well-known name on the session bus; a
-// later start hands its link (or none: "come to the front") to that app and ends. Without a
-// session bus, or when the app owning the name does not answer, the start goes on alone, and the
-// data folder's lock (Io/DataFolderLock) decides whether it may run.
+// later start hands its link (or none: "come to the front") to that app and ends. An app lets the
+// name go as soon as its main loop has ended, so a start that owns the name while the data folder's
+// lock (Io/DataFolderLock) is still held knows that the app holding it is ending. Without a session
+// bus, or when the app owning the name does not answer, the start goes on alone, and the lock decides
+// whether it may run.
 class SingleInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vireloom.Vireloom")
@@ -34,8 +36,11 @@ public:
     static QString serviceName(const QString& dataFolder);
     const QString& serviceName() const { return service_; }
 
-    // Owns the name when it is free, else sends `link` to the app that owns it.
+    // Owns the name when it is free, else sends `link` to the app that owns it; owns it after all when
+    // that app let it go rather than answer (it was ending).
     Start start(const QString& link);
+    // Lets the name go (the app is ending): a later start no longer hands its link here.
+    void release();
 
     // Receives the handed-over links on the main thread, in order; links that came before it was set
     // are passed on when it is set.
@@ -46,6 +51,9 @@ public slots:
     Q_SCRIPTABLE void Open(const QString& link);
 
 private:
+    // Owns the name when it is free; whether it does now.
+    bool own();
+
     QDBusConnection bus_;
     QString service_;
     bool owned_ = false;
