@@ -540,7 +540,8 @@ void KeyValueStore::retryWriting(bool due) {
     const bool written = writeHeld();
     retrying_ = false;
     if (!written) return;
-    opening_ = Opening::opened;
+    // Damage met by that write was handled on the way (the store then says so).
+    if (opening_ == Opening::readOnly) opening_ = Opening::opened;
     held_ = {};
     probing_ = noneHeld;
     if (!noneHeld) report(file_.string() + " can be written again; the changes held were written");
