@@ -201,12 +201,12 @@ TEST(ModelManager, ASummaryTakenBackAfterAFailedWriteIsTakenBackInTheStoreToo) {
     store.addBookToLibrary(book("B", 1, 0));
     f.settings().flushLibraryWrites();
 
-    // The summary's write fails on a full disk; before its failure reaches the main thread, the disk has
-    // room again and a page turn stores the book, summary and all.
-    std::optional<test::FullDisk> full(std::in_place);
+    // The summary's write fails on a failing disk; before its failure reaches the main thread, the disk
+    // works again and a page turn stores the book, summary and all.
+    std::optional<test::FailingDisk> failing(std::in_place);
     store.saveChapterSummary("B", "B_c0", "text", {"i1"});
     f.settings().flushLibraryWrites();
-    full.reset();
+    failing.reset();
     store.recordReadingPosition("B", 1, 50.0f);
     f.settings().flushLibraryWrites();
     ASSERT_TRUE(f.env.runUntil([&] {

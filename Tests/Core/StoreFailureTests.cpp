@@ -59,11 +59,6 @@ std::vector<BookModel> storeWithCommitsInTheLog(const fs::path& folder) {
     return books;
 }
 
-int linesStarting(const test::ConsoleCapture& console, const std::string& prefix) {
-    const auto lines = console.lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(prefix); }));
-}
-
 // A library with commits in its log that this thread can read but SQLite cannot read in place (files
 // and folder root's, 0644 and 0755, no log index), and the person's own runtime and cache folders
 // (XDG_RUNTIME_DIR, XDG_CACHE_HOME) where a private copy of it may go. This thread works as an ordinary
@@ -122,7 +117,10 @@ std::vector<std::string> recordIds(const KeyValueStore& store) {
 
 }  // namespace
 
-TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibraryKeepsOnlyWhatIsStored) {
+// A disk that fills up while the app runs: the write that meets it and every change after it, books and
+// settings alike, hold (shown, and read back) and are told once; once there is room they reach the file
+// in the order made, with no further change to carry them.
+TEST(StoreFailure, ChangesMadeOnAFullDiskAreHeldAndStoredInOrderOnceThereIsRoomWithNoFurtherChange) {
     test::TestEnvironment env;
     test::FullDisk::install();
     ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
@@ -130,11 +128,13 @@ TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibrary
     auto& store = ModelManagerImpl::shared();
     store.addBookToLibrary(bookWith("kept", 100));
     settings.flushLibraryWrites();
+    const fs::path file = env.home / "settings.sqlite";
 
     auto full = std::make_unique<test::FullDisk>();
     test::ConsoleCapture console;
-    std::mutex publishedMutex;  // book writes fail on the writer's thread
+    std::mutex publishedMutex;  // published on the writer's thread
     std::vector<StoreError> published;
+    std::vector<StoreNoticeText> told;
     std::vector<std::string> failedBooks;
     DisposeBag bag;
     settings.writeFailedPublisher
@@ -143,41 +143,71 @@ TEST(StoreFailure, OnAFullDiskEveryWriteFailsToItsCallerWithOneLineAndTheLibrary
             published.push_back(e);
         })
         .disposed(bag);
+    settings.changesHeldPublisher
+        .subscribe([&](const StoreNoticeText& notice) {
+            std::lock_guard lock(publishedMutex);
+            told.push_back(notice);
+        })
+        .disposed(bag);
     store.bookWriteFailedPublisher.subscribe([&](const auto& f) { failedBooks.push_back(f.bookId); }).disposed(bag);
+
+    // A new book, onboarding finished, a larger text and another book, each made while the disk is full.
     std::vector<StoreResult> results;
-    for (int i = 0; i < 5; ++i)
-        store.addBookToLibrary(bookWith("big" + std::to_string(i), 100), [&](const StoreResult& r) { results.push_back(r); });
-    EXPECT_EQ(store.libraryPublisher.value().size(), 6u) << "shown at once, before the write";
-    ASSERT_TRUE(env.runUntil([&] { return results.size() == 5; }));
+    const auto noted = [&](const StoreResult& r) { results.push_back(r); };
+    store.addBookToLibrary(bookWith("b0", 100), noted);
+    EXPECT_TRUE(settings.setIsFirstLaunch(false));
+    auto option = settings.readOption();
+    option.textSize = 22;
+    EXPECT_TRUE(settings.setReadOption(option));
+    store.addBookToLibrary(bookWith("b1", 100), noted);
+    ASSERT_TRUE(env.runUntil([&] { return results.size() == 2; }));
     for (const auto& result : results) {
+        EXPECT_TRUE(result.holds());
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error()->kind, StoreError::Kind::diskFull);
     }
-    EXPECT_EQ(failedBooks, (std::vector<std::string>{"big0", "big1", "big2", "big3", "big4"}));
-    // The books that could not be stored leave the library again; the stored one stays.
-    ASSERT_EQ(store.libraryPublisher.value().size(), 1u);
-    EXPECT_EQ(store.libraryPublisher.value()[0].id, "kept");
-
-    // A setting holds for the session at once; its write fails on the writer and is told the same way.
-    EXPECT_TRUE(settings.setCountryId("fr"));
-    EXPECT_EQ(settings.countryId(), "fr");
+    EXPECT_TRUE(failedBooks.empty());
+    EXPECT_EQ(store.libraryPublisher.value().size(), 3u) << "a held book stays";
+    EXPECT_FALSE(settings.isFirstLaunch());
+    EXPECT_EQ(settings.readOption().textSize, 22);
     settings.flushLibraryWrites();
     {
         std::lock_guard lock(publishedMutex);
-        ASSERT_EQ(published.size(), 6u);
-        EXPECT_EQ(published.back().kind, StoreError::Kind::diskFull);
-        EXPECT_FALSE(published.back().held);
+        ASSERT_EQ(published.size(), 4u);
+        for (const auto& error : published) EXPECT_TRUE(error.held && error.kind == StoreError::Kind::diskFull);
+        ASSERT_EQ(told.size(), 1u) << "told once, as the store began to hold";
+        EXPECT_EQ(told[0].lead, "The disk is full.");
+        EXPECT_NE(told[0].detail.find("Free some space: the app then saves them all."), std::string::npos) << told[0].detail;
     }
-    EXPECT_EQ(linesStarting(console, "Settings store error: "), 6) << console.text();
 
-    // With room again, writes land again.
+    // Still full a while on: the tries find no room, nothing reaches the file and nothing is told again.
+    for (int i = 0; i < 4; ++i) {
+        env.advance(3);
+        env.drainQueues();
+    }
+    EXPECT_EQ(test::firstColumn(file, "SELECT count(*) FROM books"), "1");
+    EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    // Room again; a book saved right after it waits its turn behind the changes held.
     full.reset();
-    EXPECT_TRUE(settings.setIsShowGuide(false));
+    store.addBookToLibrary(bookWith("b2", 100));
     settings.flushLibraryWrites();
+    EXPECT_EQ(test::firstColumn(file, "SELECT count(*) FROM books"), "1");
+    env.advance(3);
+    env.drainQueues();
+    EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened) << console.text();
+    {
+        std::lock_guard lock(publishedMutex);
+        EXPECT_EQ(published.size(), 5u);
+        EXPECT_EQ(told.size(), 1u);
+    }
+
+    // The next start reads every change, in the order made.
     UserDefaultService reopened(env.home);
-    EXPECT_EQ(reopened.library().size(), 1u);
-    EXPECT_FALSE(reopened.isShowGuide());
-    EXPECT_EQ(reopened.countryId(), "en");
+    std::vector<std::string> ids;
+    for (const auto& book : reopened.library()) ids.push_back(book.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"kept", "b0", "b1", "b2"}));
+    EXPECT_FALSE(reopened.isFirstLaunch()) << "onboarding again";
+    EXPECT_EQ(reopened.readOption().textSize, 22);
 }
 
 TEST(StoreFailure, AStoreThatCanBeReadButNotWrittenOpensReadOnlyAndEveryWriteSaysSo) {

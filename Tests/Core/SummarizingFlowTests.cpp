@@ -344,9 +344,9 @@ TEST_F(SummarizingFlowTest, ABookThatCannotBeStoredEndsTheRunWithThatErrorAndNot
 
 namespace {
 
-// The same world on a disk that fills up when the test says so: SQLite's files go through the
+// The same world on a disk that fails when the test says so: SQLite's files go through the
 // full-disk layer from before the stores are opened.
-struct SummarizingOnAFillingDiskTest : SummarizingFlowTest {
+struct SummarizingOnAFailingDiskTest : SummarizingFlowTest {
     void SetUp() override {
         test::FullDisk::install();
         SummarizingFlowTest::SetUp();
@@ -365,12 +365,12 @@ struct SteppingDisplay : RecordingDisplay {
 
 }  // namespace
 
-TEST_F(SummarizingOnAFillingDiskTest, ALastChapterThatCannotBeStoredEndsTheRunWithThatErrorAndIsNeverShownSummarised) {
+TEST_F(SummarizingOnAFailingDiskTest, ALastChapterThatCannotBeStoredEndsTheRunWithThatErrorAndIsNeverShownSummarised) {
     struct Case {
         std::string name;
         bool isNew;
         std::vector<ChapterModel> chapters;
-        std::size_t fullAfterSteps;  // 0: full before the run begins
+        std::size_t failingAfterSteps;  // 0: failing before the run begins
         std::vector<std::string> storedDone;  // chapters summarised in memory and in the store afterwards
     };
     const std::vector<Case> cases = {
@@ -378,28 +378,28 @@ TEST_F(SummarizingOnAFillingDiskTest, ALastChapterThatCannotBeStoredEndsTheRunWi
         {"continued book, its only open chapter", false, {chapter("1", true), chapter("2", false)}, 0, {"1"}},
         {"new book, its only chapter", true, {chapter("intro", true), chapter("1", false)}, 0, {"intro"}},
     };
-    const std::string noRoom = StoreError{StoreError::Kind::diskFull, {}}.description();
+    const std::string lost = StoreError{StoreError::Kind::io, {}}.description();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<test::FullDisk> full;
+        std::optional<test::FailingDisk> failing;
         auto stepping = std::make_shared<SteppingDisplay>();
         stepping->clock = env.scheduler.get();
-        stepping->at = c.fullAfterSteps;
-        stepping->then = [&] { full.emplace(); };
+        stepping->at = c.failingAfterSteps;
+        stepping->then = [&] { failing.emplace(); };
         for (const auto& ch : c.chapters)
             if (!ch.isDoneSummarise) backend.enqueue(kChat, summary("Text of " + ch.id));
         const std::string id = "b" + std::to_string(++n);
         ModelManagerImpl::shared().addBookToLibrary(makeBook(id, c.chapters));
         UserDefaultService::shared().flushLibraryWrites();
-        if (c.fullAfterSteps == 0) full.emplace();
+        if (c.failingAfterSteps == 0) failing.emplace();
         flow = std::make_shared<SummarizingFlow>(stepping, makeBook(id, c.chapters), c.isNew);
         flow->start();
         ASSERT_TRUE(drive([&] { return !stepping->ends.empty(); })) << console.text();
         env.advance(3);
         ASSERT_TRUE(env.settle());
         ASSERT_EQ(stepping->ends.size(), 1u) << "the run does not finish after its error";
-        EXPECT_EQ(stepping->ends[0].first, "store failure: " + noRoom);
+        EXPECT_EQ(stepping->ends[0].first, "store failure: " + lost);
         EXPECT_FALSE(flow->isActive());
         EXPECT_TRUE(events("api_error").empty());
 
@@ -413,7 +413,7 @@ TEST_F(SummarizingOnAFillingDiskTest, ALastChapterThatCannotBeStoredEndsTheRunWi
         ASSERT_TRUE(shown);
         EXPECT_EQ(doneIds(*shown), c.storedDone) << "in memory";
         EXPECT_FALSE(shown->isDoneSummarise) << "in memory";
-        full.reset();
+        failing.reset();
         UserDefaultService::shared().flushLibraryWrites();
         const auto stored = UserDefaultService::shared().library();
         const auto row = std::find_if(stored.begin(), stored.end(), [&](const BookModel& b) { return b.id == id; });

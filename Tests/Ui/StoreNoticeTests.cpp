@@ -351,9 +351,12 @@ TEST(StoreNotice, ADamagedStoreIsJudgedWhileTheLaunchPictureShowsAndToldOnTheFir
 TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     App app;
     writeUsersStore(app.env.home);
-    std::optional<test::FileSizeLimit> full(std::in_place, 16 * 1024);  // smaller than SQLite's shared index
-    UserDefaultService::resetSharedForTesting();
-    full.reset();
+    test::FullDisk::install();
+    {
+        test::FileSizeLimit limit(16 * 1024);  // smaller than SQLite's shared index
+        UserDefaultService::resetSharedForTesting();
+    }
+    std::optional<test::FullDisk> full(std::in_place);  // and SQLite's files stay full through the start
     auto* home = dynamic_cast<HomeViewController*>(app.start());
     ASSERT_NE(home, nullptr) << app.console.text();
     EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::readOnly);
@@ -364,10 +367,14 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     EXPECT_NE(said.find("can only be read"), std::string::npos) << said;
     EXPECT_NE(said.find("Free some space"), std::string::npos) << said;
     expectStoreNotice(popup, "The disk is full.");
-    // With room again (a few seconds after the start), a change is saved.
+    // With room again, a change is saved, with no further change to carry it.
     EXPECT_TRUE(UserDefaultService::shared().setCountryId("fr"));
     UserDefaultService::shared().flushLibraryWrites();
+    full.reset();
+    app.env.advance(3);
+    app.env.drainQueues();
     EXPECT_EQ(UserDefaultService::shared().keyValueStore().opening(), KeyValueStore::Opening::opened);
+    EXPECT_EQ(UserDefaultService(app.env.home).countryId(), "fr");
 }
 
 TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
@@ -378,7 +385,7 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     ASSERT_NE(home, nullptr);
     ErrorNotificationPopup* popup = home->errorPopup();
     ASSERT_FALSE(popup->isVisible());
-    test::FullDisk full;  // the disk fills up while the app runs
+    test::FailingDisk failing;  // the disk fails while the app runs
     QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
 
     // The press was the last action: the changes after it fail on the writer and are told once, together.
@@ -389,8 +396,8 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     };
     failingWrites();
     ASSERT_TRUE(popup->isVisible());
-    const StoreError diskFull{StoreError::Kind::diskFull, {}};
-    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), diskFull.description());
+    const StoreError diskError{StoreError::Kind::io, {}};
+    EXPECT_EQ(popup->errorDetailLabel()->text().toStdString(), diskError.description());
     expectStoreNotice(popup, "Your change was not saved.");
 
     // Without a new press, more failures add nothing.
@@ -412,6 +419,41 @@ TEST(StoreNotice, AChangeThatCannotBeSavedIsToldOnTheScreenOnTopOncePerPress) {
     popup->showErrorDetails();
     EXPECT_TRUE(popup->errorCodeLabel()->isVisible());
     EXPECT_EQ(popup->errorCodeLabel()->text(), "Error code: 401");
+}
+
+// A disk that fills up while the app runs: told once on the screen on top, however many changes and
+// presses follow; the changes hold and are saved once there is room, with no further change.
+TEST(StoreNotice, ADiskThatFillsWhileTheAppRunsIsToldOnceAndItsChangesAreSavedOnceThereIsRoom) {
+    App app;
+    writeUsersStore(app.env.home);
+    test::FullDisk::install();
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr);
+    ErrorNotificationPopup* popup = home->errorPopup();
+    ASSERT_FALSE(popup->isVisible());
+    std::optional<test::FullDisk> full(std::in_place);
+    auto& settings = UserDefaultService::shared();
+    auto changes = [&](const char* country) {
+        QTest::keyClick(app.delegate->window.get(), Qt::Key_Shift);
+        settings.setCountryId(country);
+        settings.flushLibraryWrites();
+        app.env.advance(0.5);
+    };
+    changes("de");
+    ASSERT_TRUE(popup->isVisible());
+    expectStoreNotice(popup, "The disk is full.");
+    EXPECT_NE(popup->errorModel()->message.find("Free some space: the app then saves them all."), std::string::npos)
+        << popup->errorModel()->message;
+    QTest::mouseClick(popup->okButton(), Qt::LeftButton);
+    app.env.advance(1);
+    changes("fr");
+    EXPECT_FALSE(popup->isVisible()) << "told again";
+
+    full.reset();
+    app.env.advance(3);
+    app.env.drainQueues();
+    EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened) << app.console.text();
+    EXPECT_EQ(UserDefaultService(app.env.home).countryId(), "fr");
 }
 
 TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBackupRows) {

@@ -221,7 +221,7 @@ TEST(SummaryRoad, ABookThatCannotBeStoredEndsTheSummarisingScreenWithTheErrorPop
     road.backend.setRequireToken(false);
     UserDefaultService::shared().setAuthenConfig({"dev-1", "tok-1", static_cast<std::int64_t>(road.env.scheduler->now())});
     auto modal = road.openOptions();
-    std::optional<test::FullDisk> full(std::in_place);
+    std::optional<test::FailingDisk> failing(std::in_place);
     QTest::mouseClick(modal->nextButton(), Qt::LeftButton);
 
     SummarizingViewController* screen = nullptr;
@@ -233,12 +233,12 @@ TEST(SummaryRoad, ABookThatCannotBeStoredEndsTheSummarisingScreenWithTheErrorPop
     // A notice about the person's data: what happened, and under it why, open without a tap.
     road.env.advance(0.5);
     EXPECT_EQ(screen->errorPopup()->subtitleLabel()->text(), "Your change was not saved.");
-    EXPECT_TRUE(screen->errorPopup()->errorDetailLabel()->text().contains("The disk is full."))
+    EXPECT_TRUE(screen->errorPopup()->errorDetailLabel()->text().contains("A disk error stopped it."))
         << screen->errorPopup()->errorModel()->message;
-    test::saveGalleryShot(&road.window, "SummaryRoad-disk-full", QColor());
+    test::saveGalleryShot(&road.window, "SummaryRoad-disk-error", QColor());
     // The book that could not be stored is not shown either.
     EXPECT_TRUE(ModelManagerImpl::shared().libraryPublisher.value().empty());
-    full.reset();
+    failing.reset();
     EXPECT_TRUE(UserDefaultService::shared().library().empty());
 
     // No chapter is summarised for it, and OK closes the screen.

@@ -15,6 +15,7 @@
 #include "OpeningStop.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
+#include "Rx/SharedSchedulers.h"
 #include "Sqlite.h"
 #include "StoreFileOps.h"
 
@@ -240,6 +241,11 @@ void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> h
     damageHandler_ = std::move(handler);
 }
 
+void KeyValueStore::setHoldingHandler(std::function<void(const OpeningReport&)> handler) {
+    std::lock_guard lock(mutex_);
+    holdingHandler_ = std::move(handler);
+}
+
 KeyValueStore::OpeningReport KeyValueStore::openingReport() const {
     // Kept aside whole when it changes, so that asking never waits for the store nor sees half a change.
     std::lock_guard lock(valuesMutex_);
@@ -384,6 +390,11 @@ KeyValueStore::Check KeyValueStore::checkWhole() {
 bool KeyValueStore::stopped() const { return stop_->stopped(); }
 
 KeyValueStore::~KeyValueStore() {
+    {
+        // A retry running now ends first; one still waiting finds no store.
+        std::lock_guard lock(retryGuard_->mutex);
+        retryGuard_->store = nullptr;
+    }
     std::lock_guard lock(mutex_);
     close();
 }
@@ -479,7 +490,7 @@ void KeyValueStore::fail(const std::string& what) const {
 void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
 
 std::optional<StoreError> KeyValueStore::unwritable() const {
-    if (opening_ == Opening::readOnly) return StoreError{readOnlyCause_, file_.string() + " is read-only"};
+    if (opening_ == Opening::readOnly && !retrying_) return StoreError{readOnlyCause_, file_.string() + " is read-only"};
     if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
     return std::nullopt;
 }
@@ -531,7 +542,9 @@ std::optional<StoreError> KeyValueStore::holding() {
     auto error = unwritable();
     if (!error) return std::nullopt;
     error->held = true;
-    report("a change is held for this session only: " + error->detail);
+    report((readOnlyCause_ == StoreError::Kind::diskFull && db_ ? "a change is held until there is room: "
+                                                                  : "a change is held for this session only: ") +
+           error->detail);
     return error;
 }
 
@@ -550,10 +563,10 @@ void KeyValueStore::hold(const RecordChange& change) {
     for (const auto& [key, text] : change.entries) held_.entries[key] = text;
 }
 
-void KeyValueStore::retryWriting() {
+void KeyValueStore::retryWriting(bool due) {
     if (opening_ != Opening::readOnly || readOnlyCause_ != StoreError::Kind::diskFull || !db_) return;
     const double now = appClock().now();
-    if (now - lastWriteTry_ < writeRetrySeconds) return;
+    if (!due && now - lastWriteTry_ < writeRetrySeconds) return;
     lastWriteTry_ = now;
     if (!writableConnection_) {
         // The read-only connection may hold the file alone: it goes first, and comes back while a
@@ -568,27 +581,66 @@ void KeyValueStore::retryWriting() {
         writableConnection_ = true;
     }
     // The held changes go first; the write asked for shows whether there is room when none are held.
-    opening_ = Opening::opened;
-    if (!writeHeld()) {
-        opening_ = Opening::readOnly;
-        return;
-    }
+    // The store reads as read-only until they are in.
+    const bool noneHeld = held_.empty();
+    retrying_ = true;
+    const bool written = writeHeld();
+    retrying_ = false;
+    if (!written) return;
+    // Damage met by that write was handled on the way (the store then says so).
+    if (opening_ == Opening::readOnly) opening_ = Opening::opened;
     held_ = {};
-    probing_ = true;
+    probing_ = noneHeld;
+    if (!noneHeld) report(file_.string() + " can be written again; the changes held were written");
+}
+
+void KeyValueStore::keepTrying() {
+    if (retryWaiting_ || held_.empty() || opening_ != Opening::readOnly || readOnlyCause_ != StoreError::Kind::diskFull || !db_)
+        return;
+    retryWaiting_ = true;
+    const double wait = std::max(0.0, lastWriteTry_ + writeRetrySeconds - appClock().now());
+    sharedSchedulers().background->scheduleAfter(wait, [guard = std::weak_ptr(retryGuard_)] {
+        auto held = guard.lock();
+        if (!held) return;
+        std::lock_guard lock(held->mutex);
+        if (held->store) held->store->retryHeld();
+    });
+}
+
+void KeyValueStore::retryHeld() {
+    std::lock_guard lock(mutex_);
+    retryWaiting_ = false;
+    retryWriting(true);
+    keepReport();
+    keepTrying();
 }
 
 StoreResult KeyValueStore::write(const std::function<bool()>& body, const std::function<StoreResult(const StoreError&)>& hold) {
-    if (auto error = holding()) return hold(*error);
+    // Held changes are saved once there is room, even when no further write comes.
+    auto held = [&](const StoreError& error) {
+        auto result = hold(error);
+        keepTrying();
+        return result;
+    };
+    if (auto error = holding()) return held(*error);
     const bool probe = std::exchange(probing_, false);
     auto result = transaction(body);
-    if (!result && result.error()->held) return hold(*result.error());
-    if (probe && !result && result.error()->kind == StoreError::Kind::diskFull) {
-        // Still no room: read-only again, and the change held with the others.
+    if (!result && result.error()->held) return held(*result.error());
+    if (!result && result.error()->kind == StoreError::Kind::diskFull) {
+        // No room: read-only for a full disk, as a store opened so, and the change held with the ones
+        // after it until there is room.
         opening_ = Opening::readOnly;
+        readOnlyCause_ = StoreError::Kind::diskFull;
+        lastWriteTry_ = appClock().now();
         keepReport();
         StoreError error = *result.error();
         error.held = true;
-        return hold(error);
+        report("a change is held until there is room: " + error.detail);
+        result = held(error);
+        // Told once as the store starts holding; a probe found it holding already.
+        if (!probe && holdingHandler_)
+            holdingHandler_({opening_.load(), readOnlyCause_, setAsideFile_, carried_, damageFoundLater_.load(), damagedKept_});
+        return result;
     }
     if (probe && result) report(file_.string() + " can be written again");
     return result;

@@ -35,9 +35,11 @@ class StoreFileOps;
 //
 // A store that cannot be written at all (opened read-only, or not opened) holds each change in memory
 // for the session instead: reads see it, the write still fails (marked `held`), and nothing of it lasts
-// past the process. A store opened read-only because the disk was full tries, when a write comes and
-// at most every few seconds, to open for writing again; once it can, it writes the held changes in
-// one transaction and then writes as usual.
+// past the process. A full disk is one path, whether met at the open or by a write: the store is then
+// read-only for a full disk and holds every change from there on (the one that met it included), in
+// the order made. It tries, when a write comes and while changes are held (on the shared background
+// queue, timed by the shared clock), at most every few seconds, to write again; once it can, it
+// writes the held changes in one transaction and then writes as usual.
 //
 // Damage that SQLite reports on a read or a write after the open check passed (SQLITE_CORRUPT,
 // SQLITE_NOTADB) is handled as at open: what can be read, with the changes held, is carried into a new
@@ -121,6 +123,9 @@ public:
     // Called once damage found after the open has been handled, on the thread that found it and with
     // the store held: it must not call back into the store, and gets what it may tell.
     void setDamageHandler(std::function<void(const OpeningReport&)> handler);
+    // Called when a write meets a full disk in a store that was being written: from then on it holds
+    // every change until there is room. Called as the damage handler is, with the store held.
+    void setHoldingHandler(std::function<void(const OpeningReport&)> handler);
     OpeningReport openingReport() const;
     // Where a damaged file was moved, and what was carried out of it (with Opening::setAside).
     std::filesystem::path setAsideFile() const { return openingReport().setAsideFile; }
@@ -229,9 +234,12 @@ private:
     std::optional<StoreError> holding();
     void hold(const RecordChange& change);
     // A store read-only because the disk was full opens for writing again when it can (and writes the
-    // held changes); at most every few seconds.
-    void retryWriting();
+    // held changes); at most every few seconds unless `due`.
+    void retryWriting(bool due = false);
     bool writeHeld();
+    // While changes are held for a full disk, a retry waits on the shared background queue, one at a time.
+    void keepTrying();
+    void retryHeld();
     // A write: made in one transaction, or held (by `hold`) while the store cannot be written.
     StoreResult write(const std::function<bool()>& body, const std::function<StoreResult(const StoreError&)>& hold);
     void close();
@@ -278,6 +286,16 @@ private:
     bool indexesChecked_ = false;  // the whole check passed the indexes (or they were built anew)
     unsigned damageRounds_ = 0;  // how often damage found after the open was handled
     std::function<void(const OpeningReport&)> damageHandler_;
+    std::function<void(const OpeningReport&)> holdingHandler_;
+    // What a waiting retry reaches the store through: none once the store is gone.
+    struct RetryGuard {
+        explicit RetryGuard(KeyValueStore* to) : store(to) {}
+        std::mutex mutex;
+        KeyValueStore* store;
+    };
+    std::shared_ptr<RetryGuard> retryGuard_ = std::make_shared<RetryGuard>(this);
+    bool retryWaiting_ = false;
+    bool retrying_ = false;  // the held changes are being written: the store may be written meanwhile
     Held held_;
     double lastWriteTry_ = 0;  // when the store read-only on a full disk last tried to open for writing
     bool writableConnection_ = true;  // false while the connection is a read-only one

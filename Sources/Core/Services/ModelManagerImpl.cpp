@@ -258,7 +258,8 @@ UserDefaultService::WriteDone ModelManagerImpl::onWritten(const std::string& boo
                                                          std::function<void()> undo) {
     std::weak_ptr<bool> alive = alive_;
     return [this, alive, bookId, done = std::move(done), undo = std::move(undo)](const StoreResult& result) {
-        // A change held for the session by a store that cannot be written stays, as a stored one does.
+        // A change held by a store that cannot be written (until there is room, or for the session)
+        // stays, as a stored one does.
         if (result.holds() && !done) return;  // nothing for the main thread
         sharedSchedulers().main->schedule([this, alive, bookId, done, undo, result] {
             if (!alive.lock()) return;

@@ -129,6 +129,9 @@ UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder, 
     store_.setDamageHandler([this](const KeyValueStore::OpeningReport& report) {
         damageFoundPublisher.accept(noticeFor(report, 0, 0).value_or(StoreNoticeText{}));
     });
+    store_.setHoldingHandler([this](const KeyValueStore::OpeningReport& report) {
+        changesHeldPublisher.accept(noticeFor(report, 0, 0).value_or(StoreNoticeText{}));
+    });
 }
 
 UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
@@ -342,7 +345,7 @@ std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore
         if (diskFull) {
             notice.lead = "The disk is full.";
             add("Your library can only be read, so changes you make are kept only until the app is closed. Free "
-                "some space: your next change then saves them all.");
+                "some space: the app then saves them all.");
         } else {
             notice.lead = "Your library can only be read.";
             add("Changes you make will not be saved. Check that you may write to " + store_.file().parent_path().string() + ".");

@@ -35,7 +35,7 @@ namespace vireloom {
 // change notification. A setter returns before the value is on disk: a write that then fails (a full
 // disk, a read-only store) is published on writeFailedPublisher, and the value holds for the session
 // all the same; a store that cannot be written at all holds every value so (StoreError::held), and
-// they are lost when the app ends.
+// they are lost when the app ends, unless the cause was a full disk and room comes first.
 // The library is kept apart: one row per book holding the book's JSON, written one book at a time
 // by a serial writer off the calling thread (see saveBook).
 class UserDefaultService {
@@ -146,12 +146,16 @@ public:
     StoreResult setWhiteNoiseList(const std::vector<NoiseModel>& value);
 
     // Every failed write, on the writer's thread (an unencodable value on the caller's): the app tells
-    // the person on the main scheduler (a held one is told by the opening notice).
+    // the person on the main scheduler (a held one is told by the opening notice, or
+    // by changesHeldPublisher).
     PublishRelay<StoreError> writeFailedPublisher;
     // Damage found in the store after the start and handled (the store set aside and a new one made),
     // with what the person should learn of it, on the thread that found it: the writer's, never the
     // main thread (reads answer from memory and writes are made on the writer).
     PublishRelay<StoreNoticeText> damageFoundPublisher;
+    // A write met a full disk: from then on every change, books included, is held and saved once there
+    // is room. With what the person should learn of it, on the writer's thread.
+    PublishRelay<StoreNoticeText> changesHeldPublisher;
 
     // The default of `readOption`: size 16, style 1, the brightness read at creation, "light".
     const ReadOptionModel& readOptionDefault() const { return readOptionDefault_; }

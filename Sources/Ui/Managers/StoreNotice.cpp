@@ -34,7 +34,14 @@ StoreNotice::StoreNotice(Window& window) : window_(window) {
         .damageFoundPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
         .subscribe([self](const StoreNoticeText& notice) {
-            if (self) self->tellDamage(notice);
+            if (self) self->tellNotice(notice);
+        })
+        .disposed(disposeBag_);
+    UserDefaultService::shared()
+        .changesHeldPublisher.asObservable()
+        .observeOn(sharedSchedulers().main)
+        .subscribe([self](const StoreNoticeText& notice) {
+            if (self) self->tellNotice(notice);
         })
         .disposed(disposeBag_);
 }
@@ -55,7 +62,8 @@ bool StoreNotice::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StoreNotice::tell(const StoreError& error) {
-    // A change held for the session by a store that cannot be written: the opening notice said so.
+    // A change held by a store that cannot be written: the opening notice, or the one told as the store
+    // began to hold, said so.
     if (!armed_ || error.held) return;
     auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
     if (!screen) return;
@@ -63,7 +71,7 @@ void StoreNotice::tell(const StoreError& error) {
     showOnScreen(*screen, error.description());
 }
 
-void StoreNotice::tellDamage(const StoreNoticeText& notice) {
+void StoreNotice::tellNotice(const StoreNoticeText& notice) {
     // Found before the first screen, it is the opening notice's news; it is told once either way (a
     // popup already showing it is left as it is).
     auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());

@@ -13,10 +13,10 @@ struct StoreError;
 
 // Tells the person, with the app's error popup, when their data could not be kept: once at start when
 // the store was damaged, read-only or unopenable (showOpeningNotice, on the first screen), when damage
-// is found later (on the screen on top), and when a change could not be saved, on the screen on top,
-// once per action: further failures before the next press of a key or a button are the same news. A
-// change held for the session by a store that cannot be written is not told again: the opening notice
-// said that changes are not kept.
+// is found later or a full disk is met by a write (on the screen on top, once), and when a change could
+// not be saved, on the screen on top, once per action: further failures before the next press of a key
+// or a button are the same news. A change held by a store that cannot be written is not told again:
+// the opening notice, or the full disk's, said what becomes of it.
 class StoreNotice : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +40,9 @@ protected:
 
 private:
     void tell(const StoreError& error);
-    // Damage found in the store while the app runs: told on the screen on top, whatever was pressed.
-    void tellDamage(const StoreNoticeText& notice);
+    // Damage found in the store while the app runs, or a full disk met: told on the screen on top,
+    // whatever was pressed.
+    void tellNotice(const StoreNoticeText& notice);
 
     Window& window_;
     bool armed_ = false;  // a press has come since the last notice

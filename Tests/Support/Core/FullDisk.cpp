@@ -10,6 +10,7 @@ namespace vireloom::test {
 namespace {
 
 std::atomic<bool> full{false};
+std::atomic<bool> failing{false};
 std::atomic<long long> reads{0};
 std::function<void(long long)>* onRead = nullptr;  // set while a FileReads is alive
 sqlite3_vfs* real = nullptr;
@@ -29,6 +30,7 @@ int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
     return inner(f)->pMethods->xRead(inner(f), p, n, at);
 }
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+    if (failing.load()) return SQLITE_IOERR_WRITE;
     if (full.load()) {
         sqlite3_int64 size = 0;
         if (inner(f)->pMethods->xFileSize(inner(f), &size) != SQLITE_OK || at + n > size) return SQLITE_FULL;
@@ -94,6 +96,13 @@ FullDisk::FullDisk() {
 }
 
 FullDisk::~FullDisk() { full = false; }
+
+FailingDisk::FailingDisk() {
+    FullDisk::install();
+    failing = true;
+}
+
+FailingDisk::~FailingDisk() { failing = false; }
 
 FileReads::FileReads(std::function<void(long long)> each) {
     FullDisk::install();

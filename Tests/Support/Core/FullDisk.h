@@ -18,6 +18,16 @@ public:
     static void install();
 };
 
+// While alive, every write of a SQLite file of this process through the layer FullDisk installs fails
+// with SQLITE_IOERR_WRITE, as on a failing disk.
+class FailingDisk {
+public:
+    FailingDisk();
+    ~FailingDisk();
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+};
+
 // While alive, every read of a SQLite file of this process through the layer FullDisk installs is
 // counted and handed to `each` (with the count so far), on the reading thread.
 class FileReads {
