@@ -83,7 +83,7 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
     // publication waits for it. It is read on the store's reading queue, so that no write waits for it,
     // once the writes queued before it have landed: they are in what it reads.
     std::weak_ptr<bool> alive = alive_;
-    auto read = [this, alive, load = load_, settings = &userDefault] {
+    auto read = [this, alive, load = load_, settings = &userDefault, held = userDefault.holdForLongRead()] {
         auto library = settings->loadLibrary();
         std::vector<BookPtr> books;
         books.reserve(library.books.size());

@@ -134,7 +134,23 @@ UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder, 
     });
 }
 
-UserDefaultService::~UserDefaultService() { flushLibraryWrites(); }
+UserDefaultService::~UserDefaultService() {
+    flushLibraryWrites();
+    std::unique_lock lock(writesMutex_);
+    writesDone_.wait(lock, [this] { return longReads_ == 0; });
+}
+
+std::shared_ptr<void> UserDefaultService::holdForLongRead() {
+    {
+        std::lock_guard lock(writesMutex_);
+        ++longReads_;
+    }
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        std::lock_guard lock(writesMutex_);
+        --longReads_;
+        writesDone_.notify_all();
+    });
+}
 
 template <class T>
 std::optional<T> UserDefaultService::read(Key key) const {

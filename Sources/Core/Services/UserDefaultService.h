@@ -125,6 +125,9 @@ public:
     // The store's full check (KeyValueStore::checkWhole), on the calling thread: long, it reads the whole
     // file, but holds up no write meanwhile. Once the launch has settled, off the main thread.
     KeyValueStore::Check checkStoreWhole();
+    // Kept by a long read of the store queued off the caller's thread (the library's load and the whole
+    // check behind it) from when it is queued until it ends: the service's end waits until none is kept.
+    std::shared_ptr<void> holdForLongRead();
     // The library writes the writer has tried so far, each one transaction, committed or failed
     // (diagnostics, tests).
     std::uint64_t libraryWritesMade() const { return libraryWritesMade_.load(); }
@@ -189,6 +192,7 @@ private:
     mutable std::mutex writesMutex_;
     mutable std::condition_variable writesDone_;
     int pendingWrites_ = 0;
+    int longReads_ = 0;  // holds handed out by holdForLongRead and not let go yet
     // The library writer's own (used only by the queued writes).
     BookRowEncoder rowEncoder_;
     std::atomic<std::uint64_t> libraryWritesMade_{0};
