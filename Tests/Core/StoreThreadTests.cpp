@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "Io/KeyValueStore.h"
 #include "Io/OpeningStop.h"
+#include "Platform/RemoteConfigFileSource.h"
 #include "Services/ModelManagerImpl.h"
+#include "Services/RemoteConfigManagerImpl.h"
 #include "Models/JsonCoding.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
@@ -297,4 +301,29 @@ TEST(StoreThreads, WhileTheLibraryLoadsAndIsCheckedAChangeReachesTheDiskAndARepl
     ASSERT_TRUE(env.runUntil([&] { return loaded; }));
     EXPECT_FALSE(reading.timedOut());
     EXPECT_EQ(store.libraryPublisher.value().size(), 3u);
+}
+
+// A settings service let go right after its state store, as a short-lived tool does: the whole check the
+// library's load leaves running reads the service's store until it ends, so the service's end waits for it.
+TEST(StoreThreads, ASettingsServiceLetGoRightAfterItsStateStoreIsNotReadAfterItsEnd) {
+    test::TestEnvironment env;
+    std::vector<BookModel> books;
+    for (int i = 0; i < 400; ++i) books.push_back(test::BookBuilder("b" + std::to_string(i)).introduction(std::string(40'000, 'x')));
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary(books));
+    }
+    std::ofstream(env.home / "remote.json") << "{}";
+    for (int round = 0; round < 3; ++round) {
+        auto settings = std::make_unique<UserDefaultService>(env.home);
+        RemoteConfigService config(std::make_shared<RemoteConfigFileSource>(env.home / "remote.json"));
+        auto remote = std::make_unique<RemoteConfigManagerImpl>(*settings, config);
+        auto state = std::make_unique<ModelManagerImpl>(*settings, *remote);
+        // In once the load hands it over; the check behind it has only begun.
+        EXPECT_EQ(state->booksSetAside(), 0u);
+        state.reset();
+        remote.reset();
+        settings.reset();
+    }
+    EXPECT_EQ(firstColumn(env.home / "settings.sqlite", "SELECT count(*) FROM books"), "400");
 }
