@@ -80,10 +80,19 @@ bool lockedByAnother(const std::filesystem::path& home) {
 }
 
 // True when the process is stopped by a signal, as /proc/<pid>/stat says (the state follows the name).
+// True once every thread of the process has stopped: a stop reaches each thread in turn, and one still
+// running (a worker finishing a write) may change a file after the first has stopped.
 bool processStopped(pid_t pid) {
-    const std::string stat = test::fileBytes("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    bool any = false;
+    for (std::filesystem::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string stat = test::fileBytes(it->path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T') return false;
+        any = true;
+    }
+    return any && !ec;
 }
 
 // Every plain file under `home`: its bytes and when it was last written.
@@ -327,23 +336,30 @@ TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWi
     const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
 
     // The first app is held still the moment its name goes: it is ending, and still holds the folder.
-    auto first = std::make_unique<App>(home, bus.address(), QStringList{});
-    ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
-    const auto firstPid = static_cast<pid_t>(first->process.processId());
-    QDBusServiceWatcher watcher(name, probe, QDBusServiceWatcher::WatchForUnregistration);
-    bool nameGone = false;
-    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, [&] {
-        ::kill(firstPid, SIGSTOP);
-        nameGone = true;
-    });
-    ::kill(firstPid, SIGTERM);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nameGone; }, kProcessDeadlineMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processStopped(firstPid) || first->process.state() == QProcess::NotRunning; },
-                                kProcessDeadlineMs));
-    // Ending takes a few tens of milliseconds: the stop lands in it nearly always.
+    // Ending takes a few milliseconds, and the stop does not always land in it: an app that ended first
+    // is started again.
+    std::unique_ptr<App> first;
+    pid_t firstPid = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (first) first->process.waitForFinished(kProcessDeadlineMs);
+        first = std::make_unique<App>(home, bus.address(), QStringList{});
+        ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
+        firstPid = static_cast<pid_t>(first->process.processId());
+        QDBusServiceWatcher watcher(name, probe, QDBusServiceWatcher::WatchForUnregistration);
+        bool nameGone = false;
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, [&] {
+            ::kill(firstPid, SIGSTOP);
+            nameGone = true;
+        });
+        ::kill(firstPid, SIGTERM);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nameGone; }, kProcessDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processStopped(firstPid) || first->process.state() == QProcess::NotRunning; },
+                                    kProcessDeadlineMs));
+        if (processStopped(firstPid)) break;
+    }
     if (!processStopped(firstPid)) {
-        ADD_FAILURE() << "the first app ended before it could be held still: " << first->log();
+        ADD_FAILURE() << "the first app ended before it could be held still, 20 times: " << first->log();
     } else if (!lockedByAnother(home)) {
         ::kill(firstPid, SIGCONT);
         ADD_FAILURE() << "the first app let the folder go before its name";
