@@ -300,6 +300,7 @@ TEST(StoreThreads, WhileTheLibraryLoadsAndIsCheckedAChangeReachesTheDiskAndARepl
     reading.release();
     ASSERT_TRUE(env.runUntil([&] { return loaded; }));
     EXPECT_FALSE(reading.timedOut());
+    store.reloadLibrary();
     EXPECT_EQ(store.libraryPublisher.value().size(), 3u);
 }
 
