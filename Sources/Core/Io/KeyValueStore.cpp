@@ -369,7 +369,7 @@ KeyValueStore::Check KeyValueStore::checkWhole() {
     // transaction that is kept only when the check then passes.
     stop_->listen(db_);
     const bool mended = transaction([&] {
-                            if (!mergeRowsSharingAnId() || !exec("REINDEX")) return false;
+                            if (!rebuildIndexes()) return false;
                             const auto left = integrityProblems(db_);
                             if (left.empty()) return true;
                             fail("rebuilding its indexes did not mend it: " + left.front());
@@ -698,9 +698,14 @@ bool KeyValueStore::indexAgrees(const char* table, const char* key, const char* 
         // the whole check would, before the write goes through it.
         report(file_.string() + ": the " + name + " index does not lead to the rows of " + std::string(k) +
                "; its indexes were rebuilt");
-        return mergeRowsSharingAnId() && exec("REINDEX");
+        return rebuildIndexes();
     }
     return true;
+}
+
+bool KeyValueStore::rebuildIndexes() {
+    // A unique index cannot be built over rows that share its key: they become one first.
+    return mergeRowsSharingAnId() && exec("REINDEX");
 }
 
 bool KeyValueStore::writeLocked(const Entries& entries) {

@@ -218,6 +218,8 @@ private:
     // write goes through it (so the write never lands on another row), and damage the look-up meets fails
     // the write as damage. True when the write may go on.
     bool indexAgrees(const char* table, const char* key, const char* text, const std::vector<std::string_view>& keys);
+    // Rebuilds every index from its table, rows sharing an id or key made one first (the newest text).
+    bool rebuildIndexes();
     // Carries what the damaged file `source` reads gives, with the changes held, into a new store that
     // takes its place; when none can be made, holds them all for the session instead.
     void replace(sqlite3* source);
