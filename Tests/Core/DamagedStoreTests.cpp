@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "Io/KeyValueStore.h"
@@ -11,6 +12,7 @@
 #include "Services/UserDefaultService.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
+#include "Support/Core/FullDisk.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -341,4 +343,78 @@ TEST(DamagedStore, DamageFoundAfterTheOpenIsHandledOffTheMainThreadAsAtOpen) {
         settings.flushLibraryWrites();
         EXPECT_EQ(UserDefaultService::resetSharedForTesting().logoApp(), "AppIcon_3");
     }
+}
+
+// The library's load meets damage on a full disk: no new store can be made, and what could be read holds
+// for the session. The load goes on through it and hands on every book the session holds, as the notice
+// counts them, not only those read before the damage.
+TEST(DamagedStore, ALoadThatMeetsDamageOnAFullDiskHandsOnEveryBookTheSessionHolds) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    // Larger than SQLite's page cache, so that the load reads the damaged page from the file.
+    constexpr int count = 2500;
+    {
+        KeyValueStore store(file);
+        KeyValueStore::RecordChange books;
+        for (int i = 0; i < count; ++i) books.put.emplace_back("b" + std::to_string(i), "book-" + std::to_string(i) + "-" + std::string(1500, 'x'));
+        ASSERT_TRUE(store.changeRecords(books));
+    }
+    KeyValueStore store(file);
+    ASSERT_EQ(store.opening(), KeyValueStore::Opening::opened);
+    // A page of the first batch the load reads goes bad under the open store.
+    ASSERT_TRUE(test::zeroPageHolding(file, "book-7-"));
+    std::vector<std::string> handedOn;
+    {
+        test::FileSizeLimit full(16 * 1024);
+        store.forEachRecord([&](std::string_view id, std::string_view) { handedOn.emplace_back(id); });
+    }
+    const auto report = store.openingReport();
+    ASSERT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+    ASSERT_TRUE(report.damagedKept);
+    EXPECT_GT(report.carried.records, count - 10u);
+    EXPECT_EQ(handedOn.size(), report.carried.records);
+    EXPECT_EQ(std::set<std::string>(handedOn.begin(), handedOn.end()).size(), handedOn.size()) << "a book was handed on twice";
+    EXPECT_EQ(store.records().size(), report.carried.records);
+}
+
+// A store replaced at the start whose first write meets a full disk: while it holds, the notice says the
+// disk is full; once there is room and the held changes are in, the store says it was set aside again and
+// tells the replacement at once, rather than reading as opened until the next start.
+TEST(DamagedStore, AStoreSetAsideThatThenMeetsAFullDiskTellsTheReplacementOnceThereIsRoom) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary(storedBooks(0, 12)));
+    }
+    std::string bytes = test::fileBytes(file);
+    const auto at = bytes.find("book-7-book-7-");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t i = 0; i < 12; ++i) bytes[at / 4096 * 4096 + i] = static_cast<char>(0xEE);
+    writeBytes(file, bytes);
+
+    test::FullDisk::install();
+    std::optional<UserDefaultService> settings(std::in_place, env.home);
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    std::vector<StoreNoticeText> told;
+    DisposeBag bag;
+    settings->damageFoundPublisher.subscribe([&](const StoreNoticeText& notice) { told.push_back(notice); }).disposed(bag);
+    {
+        test::FullDisk full;
+        EXPECT_EQ(test::failedWrites(*settings, [&] { settings->setCountryId(std::string(40000, 'x')); }).size(), 1u);
+    }
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    EXPECT_TRUE(told.empty());
+
+    env.advance(3);
+    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setCountryId("fr"); }).empty());
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::setAside);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().lead, "Your library was damaged.");
+    EXPECT_NE(told.front().detail.find("Carried into it: 11 books"), std::string::npos) << told.front().detail;
+    settings.reset();
+    // Told once: the next start has nothing to tell.
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.keyValueStore().opening(), KeyValueStore::Opening::opened);
+    EXPECT_EQ(reopened.countryId(), "fr");
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Io/KeyValueStore.h"
+#include "Io/NewestAtFirst.h"
 #include "Io/OpeningStop.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Services/ModelManagerImpl.h"
@@ -38,27 +39,32 @@ void exec(sqlite3* db, const std::string& sql) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
 }
 
-// Points the closed store's books index at the wrong rows: its entry for each book's row names the id
-// `idAt` gives (by default ids no book has, so a look-up of a stored id finds nothing). Built as a decoy
-// table's index and swapped in through the schema; PRAGMA quick_check still passes.
-void misdirectBooksIndex(const fs::path& file, int count, const std::string& idAt = "'elsewhere-' || id") {
+// Points the closed store's index of `table` (books, or settings_values) at the wrong rows: its entry
+// for each row names the id `idAt` gives from the row's `id` (books) or `key` (settings). Built as a
+// decoy table's index and swapped in through the schema; PRAGMA quick_check still passes.
+void misdirectIndex(const fs::path& file, const std::string& table, int count, const std::string& idAt) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     exec(db, "CREATE TABLE decoy (id TEXT PRIMARY KEY NOT NULL, json TEXT NOT NULL)");
-    exec(db, "INSERT INTO decoy (rowid, id, json) SELECT rowid, " + idAt + ", '' FROM books");
+    exec(db, "INSERT INTO decoy (rowid, id, json) SELECT rowid, " + idAt + ", '' FROM " + table);
     ASSERT_EQ(firstColumn(file, "SELECT count(*) FROM decoy"), std::to_string(count));
-    const auto books = firstColumn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_books_1'");
+    const auto index = firstColumn(file, ("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_" + table + "_1'").c_str());
     const auto decoy = firstColumn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_decoy_1'");
-    ASSERT_FALSE(books.empty() || decoy.empty());
+    ASSERT_FALSE(index.empty() || decoy.empty());
     exec(db, "PRAGMA writable_schema=ON");
-    exec(db, "UPDATE sqlite_master SET rootpage = " + decoy + " WHERE name = 'sqlite_autoindex_books_1'");
-    exec(db, "UPDATE sqlite_master SET rootpage = " + books + " WHERE name = 'sqlite_autoindex_decoy_1'");
+    exec(db, "UPDATE sqlite_master SET rootpage = " + decoy + " WHERE name = 'sqlite_autoindex_" + table + "_1'");
+    exec(db, "UPDATE sqlite_master SET rootpage = " + index + " WHERE name = 'sqlite_autoindex_decoy_1'");
     exec(db, "PRAGMA writable_schema=OFF");
     sqlite3_close(db);
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     exec(db, "DROP TABLE decoy");
     exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
+}
+
+// By default ids no book has, so a look-up of a stored id finds nothing.
+void misdirectBooksIndex(const fs::path& file, int count, const std::string& idAt = "'elsewhere-' || id") {
+    misdirectIndex(file, "books", count, idAt);
 }
 
 }  // namespace
@@ -327,4 +333,124 @@ TEST(StoreThreads, ASettingsServiceLetGoRightAfterItsStateStoreIsNotReadAfterIts
         settings.reset();
     }
     EXPECT_EQ(firstColumn(env.home / "settings.sqlite", "SELECT count(*) FROM books"), "400");
+}
+
+// A setting written while the library is read, through a settings index that leads elsewhere, rebuilds
+// the indexes and makes a book's two rows one (the newest text at the first's place) after the reading
+// has passed the first: the reading gives that book again with the newest text, which takes the older
+// one's place, and the page turn that follows stores the newest text, not the older one over it.
+TEST(StoreThreads, ABookMadeOneByAWriteWhileTheLibraryIsReadIsGivenAgainWithItsNewestText) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    constexpr int count = 40;  // more than one batch of the reading
+    {
+        UserDefaultService settings(env.home);
+        std::vector<BookModel> books;
+        for (int i = 0; i < count; ++i) books.push_back(book(i, i == 1 ? "Book 1, newest" : ""));
+        ASSERT_TRUE(settings.setLibrary(books));
+        ASSERT_TRUE(settings.setIsFirstLaunch(false));
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        exec(db, "UPDATE books SET json = replace(json, 'Book 1, newest', 'Book 1, older') WHERE id = 'b1'");
+        sqlite3_close(db);
+    }
+    // Book 1 stored again at the end, with the newest text; the settings index leads nowhere.
+    misdirectBooksIndex(file, count);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_TRUE(test::putBookRow(db, book(1, "Book 1, newest")));
+        exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        sqlite3_close(db);
+    }
+    misdirectIndex(file, "settings_values", std::stoi(firstColumn(file, "SELECT count(*) FROM settings_values")),
+                   "'elsewhere-' || key");
+    ASSERT_EQ(firstColumn(file, "SELECT count(*) FROM books NOT INDEXED WHERE id = 'b1'"), "2");
+    ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
+
+    KeyValueStore store(file);
+    // The shelf as the library's load makes it.
+    std::vector<std::pair<std::string, std::string>> shelf;
+    NewestAtFirst places;
+    int visits = 0;
+    store.forEachRecord([&](std::string_view id, std::string_view text) {
+        if (auto at = places.earlier(id, shelf.size())) shelf[*at].second = text;
+        else shelf.emplace_back(id, text);
+        // Between two batches of the reading: the start's first write.
+        if (++visits == 32) {
+            EXPECT_TRUE(store.setText("isFirstLaunch", "true"));
+        }
+    });
+    ASSERT_EQ(shelf.size(), static_cast<std::size_t>(count));
+    ASSERT_EQ(shelf[1].first, "b1");
+    EXPECT_NE(shelf[1].second.find("Book 1, newest"), std::string::npos) << "the session holds the older text";
+
+    // A page turn stores the book as the session holds it.
+    auto turned = decodeJsonText<BookModel>(shelf[1].second);
+    ASSERT_TRUE(turned);
+    turned->lastReadChapter = 1;
+    ASSERT_TRUE(store.changeRecords({{{"b1", *encodeJsonText(*turned)}}, {}, {}, false}));
+    EXPECT_EQ(firstColumn(file, "SELECT count(*) FROM books NOT INDEXED WHERE id = 'b1'"), "1");
+    EXPECT_NE(firstColumn(file, "SELECT json FROM books WHERE id = 'b1'").find("Book 1, newest"), std::string::npos);
+}
+
+namespace {
+// Every connection SQLite closes while the test runs is checked against the stop: none may still be one
+// it would interrupt.
+std::atomic<OpeningStop*> watchedStop = nullptr;
+std::atomic<int> closedWhileAimedAt = 0;
+
+int traceCloses(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_CLOSE,
+        [](unsigned, void*, void* closing, void*) {
+            if (OpeningStop* stop = watchedStop.load()) {
+                const auto aimed = stop->interruptible();
+                if (std::find(aimed.begin(), aimed.end(), static_cast<sqlite3*>(closing)) != aimed.end()) ++closedWhileAimedAt;
+            }
+            return 0;
+        },
+        nullptr);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+// Damage met while the whole check rebuilds the indexes replaces the connection under the rebuild: no
+// stop is aimed at the closed connection then, and a stop after it still ends the app's reads.
+TEST(StoreThreads, DamageMetInTheCheckRebuildLeavesNoStopAimedAtTheClosedConnection) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    // Larger than SQLite's page cache, so that the rebuild reads the damaged page from the file; each
+    // book within a page, so that the damage is met where its id is.
+    constexpr int count = 2500;
+    {
+        UserDefaultService settings(env.home);
+        std::vector<BookModel> books;
+        for (int i = 0; i < count; ++i) {
+            auto b = book(i);
+            for (int n = 0; n < 150; ++n) b.introduction += "book-" + std::to_string(i) + "-";
+            books.push_back(b);
+        }
+        ASSERT_TRUE(settings.setLibrary(books));
+    }
+    misdirectBooksIndex(file, count);
+    auto stop = std::make_shared<OpeningStop>();
+    watchedStop = stop.get();
+    closedWhileAimedAt = 0;
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceCloses)), SQLITE_OK);
+    {
+        UserDefaultService settings(env.home, stop);
+        ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
+        ASSERT_TRUE(test::zeroPageHolding(file, "book-7-book-7-"));
+        EXPECT_EQ(settings.checkStoreWhole(), KeyValueStore::Check::replaced);
+        EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+        stop->stop();
+        EXPECT_TRUE(settings.loadLibrary().stopped);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&traceCloses));
+    watchedStop = nullptr;
+    EXPECT_EQ(closedWhileAimedAt.load(), 0) << "a connection was closed while a stop was aimed at it";
 }

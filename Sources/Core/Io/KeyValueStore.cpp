@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
+#include "NewestAtFirst.h"
 #include "OpeningStop.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
@@ -59,7 +62,67 @@ std::vector<std::string_view> keysOf(const KeyValueStore::Entries& pairs) {
 
 // Where every setting lived, the whole library included, before books had rows of their own.
 constexpr const char* legacyTable = "settings";
+
+// Reads `columns` of every row of `table` in stored order, past its indexes (which may be what is wrong),
+// handing each row to `row`. False when the reading fails; the error stays on the connection.
+bool scanPastIndexes(sqlite3* db, const std::string& table, const std::string& columns,
+                     const std::function<void(sqlite3_stmt*)>& row) {
+    Statement scan(db, ("SELECT " + columns + " FROM " + table + " NOT INDEXED ORDER BY rowid").c_str());
+    int code = scan ? sqlite3_step(scan.get()) : SQLITE_ERROR;
+    for (; code == SQLITE_ROW; code = sqlite3_step(scan.get())) row(scan.get());
+    return code == SQLITE_DONE;
+}
+
+// Enough free space on the store's disk for `bytes` more. Asked of the file system, without reading
+// the store: a store waiting for room opens the file again only once there is some.
+bool diskHasRoom(const fs::path& file, std::size_t bytes) {
+    struct statvfs disk {};
+    if (::statvfs(file.parent_path().c_str(), &disk) != 0) return true;  // unknown: the write will tell
+    // The blocks kept for the superuser are the superuser's to write.
+    const auto blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    return static_cast<unsigned long long>(blocks) * disk.f_frsize >= bytes;
+}
 }  // namespace
+
+// The session's table: for each phase and event, the next phase and its one action. An event that has
+// no row for the phase changes nothing (damage met while mending is the mend's own, for one).
+// clang-format off
+const KeyValueStore::Row KeyValueStore::table[] = {
+    {Phase::opening,        Event::opened,           Phase::writable,       Action::none},
+    {Phase::opening,        Event::openedReadOnly,   Phase::readOnly,       Action::none},
+    {Phase::opening,        Event::openedOnFullDisk, Phase::waitingForRoom, Action::waitForRoom},
+    {Phase::opening,        Event::openedKept,       Phase::kept,           Action::none},
+    {Phase::opening,        Event::lost,             Phase::closed,         Action::none},
+    {Phase::opening,        Event::damage,           Phase::mending,        Action::mend},
+    {Phase::mending,        Event::mended,           Phase::writable,       Action::trustIndexes},
+    {Phase::mending,        Event::mendedOnFullDisk, Phase::waitingForRoom, Action::waitForRoom},
+    {Phase::mending,        Event::mendKept,         Phase::kept,           Action::none},
+    {Phase::mending,        Event::mendStopped,      Phase::closed,         Action::none},
+    {Phase::writable,       Event::diskFull,         Phase::holding,        Action::tellHolding},
+    {Phase::writable,       Event::damage,           Phase::mending,        Action::mend},
+    {Phase::writable,       Event::indexesChecked,   Phase::writable,       Action::trustIndexes},
+    {Phase::writable,       Event::ended,            Phase::closed,         Action::close},
+    {Phase::probing,        Event::wrote,            Phase::writable,       Action::none},
+    {Phase::probing,        Event::diskFull,         Phase::holding,        Action::waitForRoom},
+    {Phase::probing,        Event::damage,           Phase::mending,        Action::mend},
+    {Phase::probing,        Event::indexesChecked,   Phase::probing,        Action::trustIndexes},
+    {Phase::probing,        Event::ended,            Phase::closed,         Action::close},
+    {Phase::holding,        Event::room,             Phase::writable,       Action::caughtUp},
+    {Phase::holding,        Event::roomNothingHeld,  Phase::writable,       Action::caughtUp},
+    {Phase::holding,        Event::damage,           Phase::mending,        Action::mend},
+    {Phase::holding,        Event::ended,            Phase::closed,         Action::close},
+    {Phase::waitingForRoom, Event::room,             Phase::writable,       Action::caughtUp},
+    {Phase::waitingForRoom, Event::roomNothingHeld,  Phase::probing,        Action::caughtUp},
+    {Phase::waitingForRoom, Event::diskFull,         Phase::holding,        Action::none},
+    {Phase::waitingForRoom, Event::lost,             Phase::closed,         Action::none},
+    {Phase::waitingForRoom, Event::damage,           Phase::mending,        Action::mend},
+    {Phase::waitingForRoom, Event::ended,            Phase::closed,         Action::close},
+    {Phase::readOnly,       Event::damage,           Phase::mending,        Action::mend},
+    {Phase::readOnly,       Event::ended,            Phase::closed,         Action::close},
+    {Phase::kept,           Event::ended,            Phase::closed,         Action::close},
+    {Phase::closed,         Event::ended,            Phase::closed,         Action::close},
+};
+// clang-format on
 
 KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy)
     : KeyValueStore(std::move(file), std::move(legacy), StoreFileOps::standard(), nullptr) {}
@@ -75,19 +138,108 @@ KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy, StoreFileOps& ops
     keepReport();
 }
 
+void KeyValueStore::on(Event event) {
+    const auto row = std::find_if(std::begin(table), std::end(table),
+                                  [&](const Row& r) { return r.from == session_.phase && r.event == event; });
+    if (row == std::end(table)) return;
+    session_.phase = row->to;
+    switch (row->action) {
+    case Action::none:
+        break;
+    case Action::mend: {
+        // The connection reads what the file still gives into the new store (the statements kept on it go).
+        ++session_.mends;
+        sqlite3* source = std::exchange(db_, nullptr);
+        close();
+        replace(source);
+        if (row->from == Phase::opening) break;
+        session_.last.foundLater = true;
+        keepReport();
+        if (damageHandler_) damageHandler_(reportOfSession());
+        // A new store waiting for room to move in is told once it is in.
+        if (session_.phase != Phase::waitingForRoom) session_.last.told = true;
+        break;
+    }
+    case Action::tellHolding:
+        session_.cause = StoreError::Kind::diskFull;
+        session_.lastTry = appClock().now();
+        keepReport();
+        if (holdingHandler_) holdingHandler_(reportOfSession());
+        break;
+    case Action::waitForRoom:
+        session_.cause = StoreError::Kind::diskFull;
+        session_.lastTry = appClock().now();
+        break;
+    case Action::trustIndexes:
+        session_.indexesChecked = true;
+        break;
+    case Action::caughtUp: {
+        auto& last = session_.last;
+        if (last.happened && last.untold && !last.told) {
+            // The disk filled before the notice could tell the replacement: it is told now, as the
+            // opening notice would have.
+            keepReport();
+            if (damageHandler_) damageHandler_(reportOfSession());
+            last.told = last.noticeShown = true;
+        }
+        // The notice was shown while the record could not be cleared.
+        if (last.untold && last.noticeShown && StoreFile::clearUntold(db_)) last.untold = false;
+        break;
+    }
+    case Action::close:
+        close();
+        life_.dropPrivateCopy();
+        break;
+    }
+}
+
+bool KeyValueStore::writablePhase() const {
+    return db_ && (session_.phase == Phase::writable || session_.phase == Phase::probing);
+}
+
+bool KeyValueStore::holdingForRoom() const {
+    return session_.phase == Phase::holding || session_.phase == Phase::waitingForRoom;
+}
+
+KeyValueStore::OpeningReport KeyValueStore::reportOfSession() const {
+    const auto& s = session_;
+    OpeningReport report;
+    report.readOnlyCause = s.cause;
+    report.carried = s.last.carried;
+    report.setAsideFile = s.last.setAside;
+    report.damageFoundLater = s.last.foundLater;
+    switch (s.phase) {
+    case Phase::closed:
+        report.opening = Opening::failed;
+        break;
+    case Phase::holding:
+    case Phase::waitingForRoom:
+    case Phase::readOnly:
+        report.opening = Opening::readOnly;
+        break;
+    case Phase::kept:
+        report.opening = Opening::readOnly;
+        report.damagedKept = true;
+        break;
+    case Phase::opening:
+    case Phase::mending:
+    case Phase::writable:
+    case Phase::probing:
+        report.opening = s.last.happened ? Opening::setAside : Opening::opened;
+        break;
+    }
+    return report;
+}
+
 void KeyValueStore::loadValues() {
     std::map<std::string, SharedText, std::less<>> values;
     for (int round = 0; round < 2 && db_; ++round) {
-        std::string damage;
-        {
-            // In the order written: of rows sharing a key (added through a wrong index), the newest wins.
-            Statement stmt(db_, "SELECT key, value FROM settings_values NOT INDEXED ORDER BY rowid");
-            int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
-            for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get()))
-                values.insert_or_assign(columnText(stmt.get(), 0), std::make_shared<const std::string>(columnText(stmt.get(), 1)));
-            if (code == SQLITE_DONE || round > 0 || !damagedNow()) break;
-            damage = sqlite3_errmsg(db_);
-        }
+        // In the order written: of rows sharing a key (added through a wrong index), the newest wins.
+        const bool read = scanPastIndexes(db_, "settings_values", "key, value", [&](sqlite3_stmt* row) {
+            values.insert_or_assign(columnText(row, 0), std::make_shared<const std::string>(columnText(row, 1)));
+        });
+        if (read || round > 0 || !damagedNow()) break;
+        const std::string damage = sqlite3_errmsg(db_);
         values.clear();
         damageFound(damage);
     }
@@ -109,68 +261,64 @@ StoreFile::Changes KeyValueStore::takeHeld() {
 }
 
 void KeyValueStore::keepReport() {
-    OpeningReport report{opening_.load(), readOnlyCause_, setAsideFile_, carried_, damageFoundLater_.load(), damagedKept_};
+    OpeningReport report = reportOfSession();
     std::lock_guard lock(valuesMutex_);
     report_ = std::move(report);
 }
 
 void KeyValueStore::open() {
     auto outcome = life_.open();
-    setAsideFile_ = outcome.setAside;
+    auto& last = session_.last;
+    last.setAside = outcome.setAside;
     using State = StoreFile::State;
-    if (outcome.state == State::damaged) return replace(outcome.db);
+    if (outcome.state == State::damaged) {
+        db_ = outcome.db;
+        return on(Event::damage);
+    }
     if (outcome.state == State::kept) {
         // An empty store could not take in the library set aside earlier: that library is what shows.
         const auto& read = outcome.read;
         return holdKept(std::move(outcome), {read.records, read.entries, read.recordsLost, read.partly, false});
     }
-    if (outcome.state != State::open && outcome.state != State::readOnly) {
-        opening_ = Opening::failed;
-        return;
-    }
+    if (outcome.state != State::open && outcome.state != State::readOnly) return on(Event::lost);
     db_ = outcome.db;
-    writableConnection_ = outcome.state == State::open;
-    if (!writableConnection_) {
-        opening_ = Opening::readOnly;
-        readOnlyCause_ = outcome.cause;
-        if (readOnlyCause_ == StoreError::Kind::diskFull) lastWriteTry_ = appClock().now();
-        return;
+    if (outcome.state == State::readOnly) {
+        session_.cause = outcome.cause;
+        return on(outcome.cause == StoreError::Kind::diskFull ? Event::openedOnFullDisk : Event::openedReadOnly);
     }
     if (hasTable(legacyTable) && !migrate(legacy_)) {
         close();
-        opening_ = Opening::failed;
-        return;
+        return on(Event::lost);
     }
     if (outcome.carried) {
         // An empty store took in what a damaged file set aside earlier still gave.
         const auto& read = outcome.read;
-        opening_ = Opening::setAside;
-        carried_ = {read.records, read.entries, read.recordsLost, read.partly, false};
-        untold_ = true;
+        last = {true, last.setAside, {read.records, read.entries, read.recordsLost, read.partly, false}, false, true};
     } else if (const auto& told = outcome.untold) {
         // Replaced by an earlier process, or by an earlier start that was stopped before it could say
         // so: told now.
-        opening_ = Opening::setAside;
-        carried_ = {told->records, told->entries, told->recordsLost, told->partly, false};
-        setAsideFile_ = told->setAside;
-        untold_ = true;
+        last = {true, told->setAside, {told->records, told->entries, told->recordsLost, told->partly, false}, false, true};
     } else if (outcome.finishedAtStart) {
         // Replaced by an earlier version that recorded nothing to tell: told from what the store holds.
-        opening_ = Opening::setAside;
         auto count = [&](const char* sql) {
             Statement stmt(db_, sql);
             return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0)) : 0;
         };
-        carried_.records = count("SELECT count(*) FROM books");
-        carried_.entries = count("SELECT count(*) FROM settings_values");
+        last.happened = true;
+        last.carried.records = count("SELECT count(*) FROM books");
+        last.carried.entries = count("SELECT count(*) FROM settings_values");
     }
     restrictFiles();
     filesRestricted_ = true;
+    on(Event::opened);
 }
 
 void KeyValueStore::noticeShown() {
     std::lock_guard lock(mutex_);
-    if (untold_ && db_ && writableConnection_ && opening_ != Opening::readOnly && StoreFile::clearUntold(db_)) untold_ = false;
+    auto& last = session_.last;
+    last.told = last.noticeShown = true;
+    // Kept while the store cannot be written: cleared once it can.
+    if (last.untold && writablePhase() && StoreFile::clearUntold(db_)) last.untold = false;
 }
 
 void KeyValueStore::replace(sqlite3* source) {
@@ -182,26 +330,23 @@ void KeyValueStore::replace(sqlite3* source) {
     if (outcome.state == StoreFile::State::open || outcome.state == StoreFile::State::readOnly) {
         // Open, or made and waiting to be moved in (read as it stands until then): the changes are in it.
         db_ = outcome.db;
-        writableConnection_ = outcome.state == StoreFile::State::open;
         held_ = {};
-        carried_ = carried;
-        damagedKept_ = false;
-        if (!writableConnection_) {
-            opening_ = Opening::readOnly;
-            readOnlyCause_ = outcome.cause;
-            lastWriteTry_ = appClock().now();
-            return;
+        auto& last = session_.last;
+        last.happened = true;
+        last.carried = carried;
+        last.untold = true;
+        last.told = last.noticeShown = false;
+        if (!outcome.setAside.empty()) last.setAside = outcome.setAside;
+        if (outcome.state == StoreFile::State::readOnly) {
+            session_.cause = outcome.cause;
+            return on(Event::mendedOnFullDisk);
         }
-        setAsideFile_ = outcome.setAside;
-        untold_ = true;
-        opening_ = Opening::setAside;
-        // Its indexes were built with its rows.
-        indexesChecked_ = true;
-        report("carried " + std::to_string(carried_.records) + " records and " + std::to_string(carried_.entries) +
-               " settings out of the damaged store; " + std::to_string(carried_.recordsLost) + " records could not be read");
+        report("carried " + std::to_string(carried.records) + " records and " + std::to_string(carried.entries) +
+               " settings out of the damaged store; " + std::to_string(carried.recordsLost) + " records could not be read");
         restrictFiles();
         filesRestricted_ = true;
-        return;
+        // Its indexes were built with its rows.
+        return on(Event::mended);
     }
     if (outcome.state != StoreFile::State::kept) {
         // Stopped: the changes stay held.
@@ -209,8 +354,7 @@ void KeyValueStore::replace(sqlite3* source) {
         held_.order = std::move(changes.order);
         held_.replaceAll = changes.replaceAll;
         held_.entries = std::move(changes.entries);
-        opening_ = Opening::failed;
-        return;
+        return on(Event::mendStopped);
     }
     holdKept(std::move(outcome), carried);
 }
@@ -228,12 +372,11 @@ void KeyValueStore::holdKept(StoreFile::Outcome outcome, Carried carried) {
     }
     held.entries = std::move(entries);
     held_ = std::move(held);
-    carried_ = carried;
-    damagedKept_ = true;
-    readOnlyCause_ = outcome.cause;
-    setAsideFile_ = outcome.setAside;
-    opening_ = Opening::readOnly;
+    session_.last.carried = carried;
+    session_.last.setAside = outcome.setAside;
+    session_.cause = outcome.cause;
     report(file_.string() + " is damaged and no new store could be made; what could be read of it is held for this session");
+    on(session_.phase == Phase::opening ? Event::openedKept : Event::mendKept);
 }
 
 void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> handler) {
@@ -257,25 +400,15 @@ bool KeyValueStore::damagedNow() const { return db_ && unreadable(sqlite3_errcod
 void KeyValueStore::damageFound(const std::string& what) const {
     // The store's content stays what it was as far as readers can tell; only the file under it changes.
     auto& self = const_cast<KeyValueStore&>(*this);
-    if (self.recovering_ || !db_) return;
-    self.recovering_ = true;
-    ++self.damageRounds_;
+    if (session_.phase == Phase::mending || !db_) return;
     report(file_.string() + " is damaged: " + what);
-    // The connection reads what the file still gives into the new store (the statements kept on it go).
-    sqlite3* source = std::exchange(self.db_, nullptr);
-    self.close();
-    self.replace(source);
-    self.damageFoundLater_ = true;
-    self.recovering_ = false;
+    self.on(Event::damage);
     self.keepReport();
-    if (damageHandler_)
-        damageHandler_({opening_.load(), readOnlyCause_, setAsideFile_, carried_, true, damagedKept_});
 }
 
 std::vector<std::string> KeyValueStore::integrityProblems(sqlite3* db, const OpeningStop* stop) {
     std::vector<std::string> problems;
     Statement stmt(db, "PRAGMA integrity_check");
-    // SQLite interrupts only statements that run: a stop that came while this one was prepared ends it here.
     if (stop && stop->stopped()) return {"stopped"};
     int code = stmt ? sqlite3_step(stmt.get()) : SQLITE_ERROR;
     for (; code == SQLITE_ROW; code = sqlite3_step(stmt.get()))
@@ -295,9 +428,10 @@ std::optional<std::vector<std::string>> KeyValueStore::integrityProblemsAside() 
         return std::nullopt;
     }
     sqlite3_busy_handler(db, &OpeningStop::busy, stop_.get());
-    stop_->listen(db);
+    // The connection is its own: a stop ends its statements from within, and nothing outside it ever
+    // names it.
+    OpeningStop::guard(db, stop_.get());
     auto problems = integrityProblems(db, stop_.get());
-    stop_->forget(db);
     const bool interrupted = (sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT || stop_->stopped();
     sqlite3_close_v2(db);
     if (interrupted) return std::nullopt;
@@ -313,17 +447,18 @@ bool KeyValueStore::mergeRowsSharingAnId() {
     };
     for (const auto& [table, id, text] : {std::tuple<std::string, std::string, std::string>{"books", "id", "json"},
                                           {"settings_values", "key", "value"}}) {
-        // Read past the indexes, which may be what is wrong.
-        std::map<std::string, std::vector<sqlite3_int64>> rows;
-        {
-            Statement scan(db_, ("SELECT rowid, " + id + " FROM " + table + " NOT INDEXED ORDER BY rowid").c_str());
-            int code = scan ? sqlite3_step(scan.get()) : SQLITE_ERROR;
-            for (; code == SQLITE_ROW; code = sqlite3_step(scan.get()))
-                rows[columnText(scan.get(), 1)].push_back(sqlite3_column_int64(scan.get(), 0));
-            if (code != SQLITE_DONE) {
-                fail(sqlite3_errmsg(db_));
-                return false;
-            }
+        // Each id's rows in stored order, read past the indexes, which may be what is wrong.
+        std::vector<std::pair<std::string, std::vector<sqlite3_int64>>> rows;
+        NewestAtFirst places;
+        const bool read = scanPastIndexes(db_, table, "rowid, " + id, [&](sqlite3_stmt* row) {
+            if (auto at = places.earlier(columnView(row, 1), rows.size()))
+                rows[*at].second.push_back(sqlite3_column_int64(row, 0));
+            else
+                rows.push_back({columnText(row, 1), {sqlite3_column_int64(row, 0)}});
+        });
+        if (!read) {
+            fail(sqlite3_errmsg(db_));
+            return false;
         }
         // The text changes in place (no index holds it); the later rows go.
         Statement newest(db_, ("UPDATE " + table + " SET " + text + " = (SELECT " + text + " FROM " + table +
@@ -340,49 +475,56 @@ bool KeyValueStore::mergeRowsSharingAnId() {
                 sqlite3_bind_int64(drop.get(), 1, at[i]);
                 if (!step(drop.get())) return false;
             }
+            if (table == "books") mergedBooks_.push_back(name);
         }
     }
     return true;
 }
 
 KeyValueStore::Check KeyValueStore::checkWhole() {
-    unsigned rounds = 0;
+    unsigned mends = 0;
     {
         std::lock_guard lock(mutex_);
-        if (!db_ || unwritable()) return Check::notChecked;
-        rounds = damageRounds_;
+        if (!writablePhase()) return Check::notChecked;
+        mends = session_.mends;
     }
     // Read past the store's lock: reads and writes go on while the whole file is read.
     const auto problems = integrityProblemsAside();
     if (!problems) return Check::notChecked;
     std::lock_guard lock(mutex_);
     // Replaced meanwhile (damage a read or a write met): the new store was built whole.
-    if (damageRounds_ != rounds) return Check::replaced;
-    if (!db_ || unwritable()) return Check::notChecked;
+    if (session_.mends != mends) return Check::replaced;
+    if (!writablePhase()) return Check::notChecked;
     if (problems->empty()) {
-        indexesChecked_ = true;
+        on(Event::indexesChecked);
         return Check::whole;
     }
     report(file_.string() + " fails the full check: " + problems->front());
     // Whether only indexes were wrong is SQLite's to say: each is rebuilt from its table (rows that share
     // an id would stop a unique one, so they become one first) and the file checked again, in one
-    // transaction that is kept only when the check then passes.
-    stop_->listen(db_);
+    // transaction that is kept only when the check then passes. A stop ends it from within the
+    // connection, and no stop is ever aimed at a connection from outside: damage met on the way closes it.
+    sqlite3* rebuilding = db_;
+    OpeningStop::guard(rebuilding, stop_.get());
+    bool stillWrong = false;
     const bool mended = transaction([&] {
-                            if (!rebuildIndexes()) return false;
-                            const auto left = integrityProblems(db_);
+                            if (stop_->stopped() || !rebuildIndexes()) return false;
+                            const auto left = integrityProblems(db_, stop_.get());
                             if (left.empty()) return true;
+                            stillWrong = true;
                             fail("rebuilding its indexes did not mend it: " + left.front());
                             return false;
                         }).ok();
-    stop_->forget(db_);
+    if (db_ == rebuilding) OpeningStop::guard(rebuilding, nullptr);
     if (stop_->stopped()) return Check::notChecked;
-    if (damageRounds_ != rounds) return Check::replaced;  // the rebuild met damage, handled as such
+    if (session_.mends != mends) return Check::replaced;  // the rebuild met damage, handled as such
     if (mended) {
-        indexesChecked_ = true;
+        on(Event::indexesChecked);
         report(file_.string() + ": its indexes were rebuilt");
         return Check::reindexed;
     }
+    // The rebuild could not be written (a full disk): the indexes stay untrusted, writes keep looking past them.
+    if (!stillWrong) return Check::notChecked;
     damageFound(problems->front());
     return Check::replaced;
 }
@@ -401,8 +543,7 @@ KeyValueStore::~KeyValueStore() {
 
 void KeyValueStore::closeAtQuit() {
     std::lock_guard lock(mutex_);
-    close();
-    life_.dropPrivateCopy();
+    on(Event::ended);
 }
 
 void KeyValueStore::close() {
@@ -410,7 +551,11 @@ void KeyValueStore::close() {
         sqlite3_finalize(*kept);
         *kept = nullptr;
     }
-    if (db_) sqlite3_close_v2(db_);
+    if (db_) {
+        // A stop never reaches a connection that is gone.
+        stop_->forget(db_);
+        sqlite3_close_v2(db_);
+    }
     db_ = nullptr;
     filesRestricted_ = false;
 }
@@ -489,16 +634,19 @@ void KeyValueStore::fail(const std::string& what) const {
 
 void KeyValueStore::report(const std::string& what) const { Console::log("Settings store error: " + what); }
 
-std::optional<StoreError> KeyValueStore::unwritable() const {
-    if (opening_ == Opening::readOnly && !retrying_) return StoreError{readOnlyCause_, file_.string() + " is read-only"};
-    if (!db_) return StoreError{StoreError::Kind::noStore, "no store is open"};
-    return std::nullopt;
+StoreError KeyValueStore::heldError() const {
+    StoreError error = db_ || session_.phase == Phase::kept
+                           ? StoreError{session_.cause, file_.string() + " is read-only"}
+                           : StoreError{StoreError::Kind::noStore, "no store is open"};
+    error.held = true;
+    return error;
 }
 
 StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
-    if (auto error = unwritable()) {
-        report("a change was not saved: " + error->detail);
-        return *error;
+    if (!db_) {
+        StoreError error{StoreError::Kind::noStore, "no store is open"};
+        report("a change was not saved: " + error.detail);
+        return error;
     }
     inTransaction_ = true;
     failure_.reset();
@@ -514,14 +662,13 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
     // SQLite may have rolled back already (a full disk does): a failing ROLLBACK is no news.
     if (!done) exec("ROLLBACK");
     inTransaction_ = false;
-    if (!done && failureDamaged_ && !recovering_) {
+    if (!done && failureDamaged_ && session_.phase != Phase::mending) {
         // Damage the open check did not see: handled as at open, and the change made in the new store
         // (or held, when no new store could be made).
         const std::string what = failure_->detail;
         failure_.reset();
         damageFound(what);
-        // No new store could be made: the caller holds the change.
-        if (auto error = holding()) return *error;
+        if (!writablePhase()) return heldError();
         return transaction(body);
     }
     if (!done) {
@@ -539,12 +686,10 @@ StoreResult KeyValueStore::transaction(const std::function<bool()>& body) {
 std::optional<StoreError> KeyValueStore::holding() {
     retryWriting();
     keepReport();
-    auto error = unwritable();
-    if (!error) return std::nullopt;
-    error->held = true;
-    report((readOnlyCause_ == StoreError::Kind::diskFull && db_ ? "a change is held until there is room: "
-                                                                  : "a change is held for this session only: ") +
-           error->detail);
+    if (writablePhase()) return std::nullopt;
+    auto error = heldError();
+    report((holdingForRoom() ? "a change is held until there is room: " : "a change is held for this session only: ") +
+           error.detail);
     return error;
 }
 
@@ -564,41 +709,48 @@ void KeyValueStore::hold(const RecordChange& change) {
 }
 
 void KeyValueStore::retryWriting(bool due) {
-    if (opening_ != Opening::readOnly || readOnlyCause_ != StoreError::Kind::diskFull || !db_) return;
+    if (!holdingForRoom()) return;
     const double now = appClock().now();
-    if (!due && now - lastWriteTry_ < writeRetrySeconds) return;
-    lastWriteTry_ = now;
-    if (!writableConnection_) {
+    if (!due && now - session_.lastTry < writeRetrySeconds) return;
+    session_.lastTry = now;
+    if (session_.phase == Phase::waitingForRoom) {
+        // Whether the disk has room again is the file system's to say: the file is opened again (which
+        // a private copy read in its place would cost a copy) only once it has some.
+        std::size_t bytes = 64 * 1024;
+        for (const auto& [id, text] : held_.records) bytes += id.size() + (text ? text->size() : 0);
+        for (const auto& [key, text] : held_.entries) bytes += key.size() + text.size();
+        if (!diskHasRoom(file_, bytes)) return;
         // The read-only connection may hold the file alone: it goes first, and comes back while a
         // connection for writing cannot be made.
         close();
-        db_ = life_.openForWriting();
+        fs::path setAside;
+        db_ = life_.openForWriting(&setAside);
         if (!db_) {
             db_ = life_.openReadOnly();
-            if (!db_) opening_ = Opening::failed;
+            if (!db_) on(Event::lost);
             return;
         }
-        writableConnection_ = true;
+        // A new store that waited for room has moved in: the damaged file was set aside as it did.
+        if (!setAside.empty()) session_.last.setAside = setAside;
     }
     // The held changes go first; the write asked for shows whether there is room when none are held.
-    // The store reads as read-only until they are in.
     const bool noneHeld = held_.empty();
-    retrying_ = true;
-    const bool written = writeHeld();
-    retrying_ = false;
-    if (!written) return;
-    // Damage met by that write was handled on the way (the store then says so).
-    if (opening_ == Opening::readOnly) opening_ = Opening::opened;
+    if (!writeHeld()) {
+        // Still no room; the connection can write from here on. Damage met on the way was handled
+        // (the store then says so).
+        if (holdingForRoom()) on(Event::diskFull);
+        return;
+    }
+    if (!holdingForRoom()) return;
     held_ = {};
-    probing_ = noneHeld;
     if (!noneHeld) report(file_.string() + " can be written again; the changes held were written");
+    on(noneHeld ? Event::roomNothingHeld : Event::room);
 }
 
 void KeyValueStore::keepTrying() {
-    if (retryWaiting_ || held_.empty() || opening_ != Opening::readOnly || readOnlyCause_ != StoreError::Kind::diskFull || !db_)
-        return;
-    retryWaiting_ = true;
-    const double wait = std::max(0.0, lastWriteTry_ + writeRetrySeconds - appClock().now());
+    if (session_.retryQueued || held_.empty() || !holdingForRoom() || !db_) return;
+    session_.retryQueued = true;
+    const double wait = std::max(0.0, session_.lastTry + writeRetrySeconds - appClock().now());
     sharedSchedulers().background->scheduleAfter(wait, [guard = std::weak_ptr(retryGuard_)] {
         auto held = guard.lock();
         if (!held) return;
@@ -609,7 +761,7 @@ void KeyValueStore::keepTrying() {
 
 void KeyValueStore::retryHeld() {
     std::lock_guard lock(mutex_);
-    retryWaiting_ = false;
+    session_.retryQueued = false;
     retryWriting(true);
     keepReport();
     keepTrying();
@@ -623,26 +775,22 @@ StoreResult KeyValueStore::write(const std::function<bool()>& body, const std::f
         return result;
     };
     if (auto error = holding()) return held(*error);
-    const bool probe = std::exchange(probing_, false);
     auto result = transaction(body);
     if (!result && result.error()->held) return held(*result.error());
     if (!result && result.error()->kind == StoreError::Kind::diskFull) {
-        // No room: read-only for a full disk, as a store opened so, and the change held with the ones
-        // after it until there is room.
-        opening_ = Opening::readOnly;
-        readOnlyCause_ = StoreError::Kind::diskFull;
-        lastWriteTry_ = appClock().now();
-        keepReport();
+        // No room: the change is held with the ones after it until there is room, told once as the
+        // store starts holding (a probe found it holding already).
         StoreError error = *result.error();
         error.held = true;
         report("a change is held until there is room: " + error.detail);
-        result = held(error);
-        // Told once as the store starts holding; a probe found it holding already.
-        if (!probe && holdingHandler_)
-            holdingHandler_({opening_.load(), readOnlyCause_, setAsideFile_, carried_, damageFoundLater_.load(), damagedKept_});
-        return result;
+        on(Event::diskFull);
+        keepReport();
+        return held(error);
     }
-    if (probe && result) report(file_.string() + " can be written again");
+    if (result) {
+        if (session_.phase == Phase::probing) report(file_.string() + " can be written again");
+        on(Event::wrote);
+    }
     return result;
 }
 
@@ -663,21 +811,18 @@ bool KeyValueStore::writeHeld() {
 }
 
 bool KeyValueStore::indexAgrees(const char* table, const char* key, const char* text, const std::vector<std::string_view>& keys) {
-    if (indexesChecked_ || keys.empty()) return true;
+    if (session_.indexesChecked || keys.empty()) return true;
     const std::string name = table;
     // Each key's rows past the index, in one reading of the table.
     std::map<std::string_view, std::vector<sqlite3_int64>> scanned;
     for (const auto& k : keys) scanned.try_emplace(k);
-    {
-        Statement scan(db_, ("SELECT rowid, " + name + "." + key + " FROM " + name + " NOT INDEXED ORDER BY rowid").c_str());
-        int code = scan ? sqlite3_step(scan.get()) : SQLITE_ERROR;
-        for (; code == SQLITE_ROW; code = sqlite3_step(scan.get()))
-            if (auto found = scanned.find(columnView(scan.get(), 1)); found != scanned.end())
-                found->second.push_back(sqlite3_column_int64(scan.get(), 0));
-        if (code != SQLITE_DONE) {
-            fail(sqlite3_errmsg(db_));
-            return false;
-        }
+    const bool read = scanPastIndexes(db_, name, std::string("rowid, ") + key, [&](sqlite3_stmt* row) {
+        if (auto found = scanned.find(columnView(row, 1)); found != scanned.end())
+            found->second.push_back(sqlite3_column_int64(row, 0));
+    });
+    if (!read) {
+        fail(sqlite3_errmsg(db_));
+        return false;
     }
     // And through it, on to the row (the index alone would answer the rowid): damage the look-up meets is
     // damage met by this write.
@@ -809,27 +954,47 @@ KeyValueStore::Entries KeyValueStore::records() const {
     return out;
 }
 
+
+std::optional<std::string> KeyValueStore::newestRecordText(const std::string& id) const {
+    Statement read(db_, "SELECT json FROM books NOT INDEXED WHERE id = ?1 ORDER BY rowid DESC LIMIT 1");
+    if (!read) return std::nullopt;
+    read.bind(1, id);
+    if (sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
+    return columnText(read.get(), 0);
+}
+
 void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, std::string_view text)>& visit) const {
     // A few rows at a time: the store is not held while the caller works on them (decoding a large
     // library takes long), so small reads and writes from other threads go on meanwhile.
     constexpr int batch = 32;
     // Changes held for the session, as they stand when the reading begins, take the place of the rows.
     Held held;
+    std::size_t mergesSeen = 0;
     {
         std::lock_guard lock(mutex_);
         held.records = held_.records;
         held.order = held_.order;
         held.replaceAll = held_.replaceAll;
+        mergesSeen = mergedBooks_.size();
     }
+    std::unordered_set<std::string> visited;
     std::set<std::string> met;  // held ids found among the rows
     sqlite3_int64 after = 0;
     std::string lastId;
     for (bool more = !held.replaceAll; more && !stop_->stopped();) {
         std::vector<std::tuple<sqlite3_int64, std::string, std::string>> rows;
+        // Books visited already whose rows a write made one meanwhile: given again, with the text kept,
+        // which takes the place of the one given before.
+        Entries again;
         bool resumed = false;  // `after` is a row of a new store
         {
             std::lock_guard lock(mutex_);
             if (!db_) break;
+            for (; mergesSeen < mergedBooks_.size(); ++mergesSeen) {
+                const auto& id = mergedBooks_[mergesSeen];
+                if (!visited.contains(id) || held.records.contains(id)) continue;
+                if (auto text = newestRecordText(id)) again.emplace_back(id, std::move(*text));
+            }
             std::string damage;
             {
                 Statement stmt(db_, "SELECT rowid, id, json FROM books WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
@@ -852,7 +1017,14 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
                 resumed = true;
                 after = 0;
                 more = db_ != nullptr;
-                if (more && !lastId.empty()) {
+                if (session_.phase == Phase::kept) {
+                    // No new store could be made: what could be read holds for the session, in stored
+                    // order, and the reading goes on through it.
+                    held.records = held_.records;
+                    held.order = held_.order;
+                    held.replaceAll = true;
+                    met.clear();
+                } else if (more && !lastId.empty()) {
                     Statement find(db_, "SELECT rowid FROM books WHERE id = ?1");
                     find.bind(1, lastId);
                     more = find && sqlite3_step(find.get()) == SQLITE_ROW;
@@ -860,9 +1032,11 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
                 }
             }
         }
+        for (const auto& [id, text] : again) visit(id, text);
         for (const auto& [rowid, id, text] : rows) {
             if (!resumed) after = rowid;
             lastId = id;
+            visited.insert(id);
             if (auto change = held.records.find(id); change != held.records.end()) {
                 met.insert(id);
                 if (change->second) visit(id, *change->second);
@@ -872,7 +1046,7 @@ void KeyValueStore::forEachRecord(const std::function<void(std::string_view id, 
         }
     }
     for (const auto& id : held.order)
-        if (!met.contains(id))
+        if (!met.contains(id) && !visited.contains(id))
             if (const auto& text = held.records.at(id)) visit(id, *text);
 }
 

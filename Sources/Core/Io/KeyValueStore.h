@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -117,9 +116,9 @@ public:
     // place is removed with it. Every later write is held, as in a store that cannot be written.
     void closeAtQuit();
     const std::filesystem::path& file() const { return file_; }
-    Opening opening() const { return opening_.load(); }
+    Opening opening() const { return openingReport().opening; }
     // True when the damage was found by a read or a write after the open (Opening::setAside).
-    bool damageFoundLater() const { return damageFoundLater_.load(); }
+    bool damageFoundLater() const { return openingReport().damageFoundLater; }
     // Called once damage found after the open has been handled, on the thread that found it and with
     // the store held: it must not call back into the store, and gets what it may tell.
     void setDamageHandler(std::function<void(const OpeningReport&)> handler);
@@ -198,6 +197,81 @@ private:
         bool empty() const { return entries.empty() && records.empty() && !replaceAll; }
     };
 
+    // Where the session stands. It changes only through the table in KeyValueStore.cpp (one row per
+    // phase and event: the next phase and its one action); docs/ARCHITECTURE.md draws it.
+    enum class Phase {
+        opening,         // the file is being opened
+        writable,        // read and written
+        probing,         // writable again after a full disk with nothing held: the next write shows whether there is room
+        holding,         // a write met a full disk: every change is held in order and written once there is room
+        waitingForRoom,  // the connection only reads, for a full disk: changes held; opened for writing once there is room
+        readOnly,        // the file cannot be written (no permission): changes are held for the session
+        mending,         // damage found: what can be read is being carried into a new store
+        kept,            // damaged, and no new store could be made: what could be read holds for the session
+        closed,          // no store: none could be opened, the mend was stopped, or the app has ended
+    };
+    enum class Event {
+        opened,            // the file opened for writing
+        openedReadOnly,    // the file can only be read
+        openedOnFullDisk,  // the file can only be read, the disk being full
+        openedKept,        // the file is damaged and no new store could be made
+        lost,              // no connection could be made (at the open, or when opening again)
+        damage,            // SQLite found the file damaged
+        mended,            // a new store took the damaged file's place
+        mendedOnFullDisk,  // a new store was made, but only reads until there is room to move it in
+        mendKept,          // no new store could be made
+        mendStopped,       // the mend was stopped (the app is ending)
+        wrote,             // a write went through
+        diskFull,          // a write met a full disk
+        room,              // the held changes were written
+        roomNothingHeld,   // a connection for writing came back with nothing held
+        indexesChecked,    // the whole check passed the indexes (or rebuilt them)
+        ended,             // the app's end
+    };
+    enum class Action {
+        none,
+        mend,          // carry what can be read into a new store (and tell, when found after the open)
+        tellHolding,   // tell that changes are held until there is room; time the retries from now
+        waitForRoom,   // time the retries from now
+        trustIndexes,  // writes go through the indexes without looking past them
+        caughtUp,      // a replacement not told yet (the disk filled first) is told now
+        close,         // close the file (a private copy read in its place goes too)
+    };
+    struct Row {
+        Phase from;
+        Event event;
+        Phase to;
+        Action action;
+    };
+    static const Row table[];
+    // What the last replacement did, for the notice.
+    struct Replacement {
+        bool happened = false;  // the file was replaced, this session or by one before that left it untold
+        std::filesystem::path setAside;
+        Carried carried;
+        bool foundLater = false;
+        bool untold = false;       // its record in the store is not cleared yet
+        bool told = false;         // the person was told
+        bool noticeShown = false;  // by the opening notice, which clears the record
+    };
+    struct Session {
+        Phase phase = Phase::opening;
+        StoreError::Kind cause = StoreError::Kind::readOnly;  // why changes are held
+        bool indexesChecked = false;                          // writes may trust the indexes
+        Replacement last;
+        double lastTry = 0;        // when a store holding for a full disk last tried to write
+        bool retryQueued = false;  // a retry waits on the background queue
+        unsigned mends = 0;        // damage handled this session
+    };
+
+    // Moves the session along the table's row for (phase, event) and runs its action; an event with no
+    // row for the phase changes nothing.
+    void on(Event event);
+    bool writablePhase() const;
+    bool holdingForRoom() const;
+    // The report the notice tells, made from the session.
+    OpeningReport reportOfSession() const;
+
     // The opening, with the store held.
     void open();
     // Reads every setting into memory (the values reads answer from), with the store held.
@@ -234,9 +308,11 @@ private:
     // The error of a write that cannot reach the file, marked held, after a try at writing again; none
     // when the store can be written.
     std::optional<StoreError> holding();
+    // The error a change held now comes back with.
+    StoreError heldError() const;
     void hold(const RecordChange& change);
-    // A store read-only because the disk was full opens for writing again when it can (and writes the
-    // held changes); at most every few seconds unless `due`.
+    // A store holding for a full disk writes again when it can (the held changes first); at most every
+    // few seconds unless `due`.
     void retryWriting(bool due = false);
     bool writeHeld();
     // While changes are held for a full disk, a retry waits on the shared background queue, one at a time.
@@ -256,8 +332,6 @@ private:
     bool putRecordsLocked(const Entries& records);
     // Runs `body` in one durable transaction; the first failure inside it is the result.
     StoreResult transaction(const std::function<bool()>& body);
-    // The error of a write that cannot start: a read-only store, or none at all.
-    std::optional<StoreError> unwritable() const;
     bool exec(const char* sql) const;
     // Notes a failed call: the first one inside a transaction is kept for its result (and printed
     // once when the transaction ends); outside one it is printed at once.
@@ -265,6 +339,8 @@ private:
     // A statement prepared once per open connection and kept in `slot`; null when it cannot be prepared.
     sqlite3_stmt* kept(sqlite3_stmt*& slot, const char* sql);
     void report(const std::string& what) const;
+    // The newest text stored for the record `id`, read past the index; none when there is none.
+    std::optional<std::string> newestRecordText(const std::string& id) const;
 
     std::filesystem::path file_;
     LegacyList legacy_;
@@ -279,14 +355,7 @@ private:
     sqlite3_stmt* putRecord_ = nullptr;
     sqlite3_stmt* putEntry_ = nullptr;
     bool filesRestricted_ = false;
-    std::atomic<Opening> opening_{Opening::opened};
-    std::atomic<bool> damageFoundLater_{false};
-    bool damagedKept_ = false;
-    std::filesystem::path setAsideFile_;  // where the last replacement set the damaged file aside
-    bool untold_ = false;                 // the store holds a notice not shown yet
-    bool recovering_ = false;  // damage is being handled: no second round from inside it
-    bool indexesChecked_ = false;  // the whole check passed the indexes (or they were built anew)
-    unsigned damageRounds_ = 0;  // how often damage found after the open was handled
+    Session session_;
     std::function<void(const OpeningReport&)> damageHandler_;
     std::function<void(const OpeningReport&)> holdingHandler_;
     // What a waiting retry reaches the store through: none once the store is gone.
@@ -296,14 +365,10 @@ private:
         KeyValueStore* store;
     };
     std::shared_ptr<RetryGuard> retryGuard_ = std::make_shared<RetryGuard>(this);
-    bool retryWaiting_ = false;
-    bool retrying_ = false;  // the held changes are being written: the store may be written meanwhile
     Held held_;
-    double lastWriteTry_ = 0;  // when the store read-only on a full disk last tried to open for writing
-    bool writableConnection_ = true;  // false while the connection is a read-only one
-    bool probing_ = false;            // the next write shows whether the disk has room again
-    Carried carried_;
-    StoreError::Kind readOnlyCause_ = StoreError::Kind::readOnly;
+    // Books whose rows were made one this session, in the order merged: a reading of the library that
+    // passed their first row gives them again with the text kept.
+    std::vector<std::string> mergedBooks_;
     bool inTransaction_ = false;
     mutable std::optional<StoreError> failure_;
     mutable bool failureDamaged_ = false;  // the transaction's failure was damage

@@ -34,6 +34,21 @@ void OpeningStop::forget(sqlite3* db) {
     std::erase(others_, db);
 }
 
+void OpeningStop::guard(sqlite3* db, const OpeningStop* stop) {
+    constexpr int everyInstructions = 1000;
+    if (!stop) return sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_progress_handler(
+        db, everyInstructions, [](void* watched) { return static_cast<const OpeningStop*>(watched)->stopped() ? 1 : 0; },
+        const_cast<OpeningStop*>(stop));
+}
+
+std::vector<sqlite3*> OpeningStop::interruptible() {
+    std::lock_guard lock(mutex_);
+    std::vector<sqlite3*> all = others_;
+    if (db_) all.push_back(db_);
+    return all;
+}
+
 int OpeningStop::busy(void* stop, int tries) {
     if (static_cast<OpeningStop*>(stop)->stopped() || tries * busyStepMs >= busyLimitMs) return 0;
     sqlite3_sleep(busyStepMs);

@@ -25,6 +25,11 @@ public:
     // as the whole file's check on a connection of its own).
     void listen(sqlite3* db);
     void forget(sqlite3* db);
+    // Ends every statement of `db` within a moment of a stop, one that begins after it included, from
+    // within the connection: nothing outside it needs to know when it closes. A null `stop` ends that.
+    static void guard(sqlite3* db, const OpeningStop* stop);
+    // The connections a stop would interrupt now.
+    std::vector<sqlite3*> interruptible();
     // SQLite's busy handler for the opening's connections: waits a little at a time, up to a few
     // seconds in all, while not stopped.
     static int busy(void* stop, int tries);

@@ -764,13 +764,16 @@ StoreFile::Edge StoreFile::buildReady(Run& r) {
     return Edge::done;
 }
 
-sqlite3* StoreFile::openForWriting() {
+sqlite3* StoreFile::openForWriting(fs::path* setAside) {
     if (unfinished_) {
         // The replacement the start could not move in goes first.
         Run r;
         std::tie(r.tag, r.refill) = *unfinished_;
         auto out = run(State::settingAside, r);
-        if (out.state == State::open) return out.db;
+        if (out.state == State::open) {
+            if (setAside) *setAside = out.setAside;
+            return out.db;
+        }
         if (out.db) sqlite3_close_v2(out.db);
         return nullptr;
     }

@@ -130,8 +130,9 @@ public:
 
     // A connection for writing over the file that was opened read-only on a full disk (a replacement
     // left unfinished is finished first); null while it cannot be made. The read-only connection must
-    // be closed first (it may hold the file alone).
-    sqlite3* openForWriting();
+    // be closed first (it may hold the file alone). Where a replacement left unfinished is finished,
+    // `setAside` (when given) is where the damaged file went.
+    sqlite3* openForWriting(std::filesystem::path* setAside = nullptr);
     // The file read as it stands (after openForWriting failed); null when it cannot be.
     sqlite3* openReadOnly();
     // Removes the private copy read in place of the file, if any (its connection closed first).

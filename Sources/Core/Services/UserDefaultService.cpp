@@ -4,10 +4,10 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "Io/AppPaths.h"
+#include "Io/NewestAtFirst.h"
 #include "Io/OpeningStop.h"
 #include "Io/StoreFileOps.h"
 #include "Models/JsonCoding.h"
@@ -203,8 +203,13 @@ StoreResult UserDefaultService::setLogoApp(const std::string& value) { return wr
 std::vector<BookModel> UserDefaultService::library() const {
     flushLibraryWrites();
     std::vector<BookModel> books;
-    store_.forEachRecord([&](std::string_view, std::string_view text) {
-        if (auto book = decodeJsonText<BookModel>(text)) books.push_back(std::move(*book));
+    // One book per stored id, as the store keeps rows sharing one: a book given again takes its place.
+    NewestAtFirst places;
+    store_.forEachRecord([&](std::string_view id, std::string_view text) {
+        auto book = decodeJsonText<BookModel>(text);
+        if (!book) return;
+        if (auto at = places.earlier(id, books.size())) books[*at] = std::move(*book);
+        else books.push_back(std::move(*book));
     });
     return books;
 }
@@ -224,15 +229,13 @@ StoreResult UserDefaultService::setLibrary(const std::vector<BookModel>& value) 
 UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     LoadedLibrary loaded;
     KeyValueStore::RecordChange setAside;
-    // One book per id: of rows sharing one (added through an index pointing at the wrong rows), the
-    // newest, at the first one's place, as the store's whole check keeps them.
-    std::unordered_map<std::string, std::size_t> at;
+    // One book per stored id, as the store keeps rows sharing one (added through an index pointing at
+    // the wrong rows): a book given again (its newest text) takes the first one's place.
+    NewestAtFirst places;
     store_.forEachRecord([&](std::string_view id, std::string_view text) {
         if (auto book = decodeJsonText<BookModel>(text)) {
-            if (auto [found, added] = at.try_emplace(book->id, loaded.books.size()); !added)
-                loaded.books[found->second] = std::move(*book);
-            else
-                loaded.books.push_back(std::move(*book));
+            if (auto at = places.earlier(id, loaded.books.size())) loaded.books[*at] = std::move(*book);
+            else loaded.books.push_back(std::move(*book));
         } else {
             setAside.remove.emplace_back(id);
             setAside.entries.emplace_back(backupKey(std::string(id)), text);

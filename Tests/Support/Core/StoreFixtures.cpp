@@ -132,6 +132,17 @@ bool damageSettingsIndex(const std::filesystem::path& file) {
     return true;
 }
 
+bool zeroPageHolding(const std::filesystem::path& file, const std::string& marker) {
+    const std::string bytes = fileBytes(file);
+    const auto at = bytes.find(marker);
+    if (at == std::string::npos) return false;
+    constexpr std::size_t page = 4096;
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at / page * page));
+    out << std::string(page, '\0');
+    return static_cast<bool>(out.flush());
+}
+
 bool putBookRow(sqlite3* db, const BookModel& book) {
     sqlite3_stmt* put = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO books (id, json) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET json = excluded.json",

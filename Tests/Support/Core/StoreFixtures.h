@@ -30,6 +30,10 @@ bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL)
 // of the table still reads every row. False when the file is not laid out as expected.
 bool damageSettingsIndex(const std::filesystem::path& file);
 
+// Zeroes the page of `file` that holds `marker` (its first place), as a failing disk would under an open
+// store; false when the marker is not there.
+bool zeroPageHolding(const std::filesystem::path& file, const std::string& marker);
+
 // The first column of the first row SQLite answers for `sql` on `file` (opened read-only); empty when none.
 std::string firstColumn(const std::filesystem::path& file, const char* sql);
 
