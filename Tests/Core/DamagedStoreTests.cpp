@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -417,4 +419,51 @@ TEST(DamagedStore, AStoreSetAsideThatThenMeetsAFullDiskTellsTheReplacementOnceTh
     UserDefaultService reopened(env.home);
     EXPECT_EQ(reopened.keyValueStore().opening(), KeyValueStore::Opening::opened);
     EXPECT_EQ(reopened.countryId(), "fr");
+}
+
+// A store read-only because its disk is full, holding changes: while the disk stays full, its tries at
+// writing again ask the file system and read nothing of the file (they used to open it again and check it
+// whole every few seconds, under the store's lock); once there is room, the next one writes what it holds.
+TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFull) {
+    test::TestEnvironment env;
+    const fs::path disk = env.home / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path home = disk / "home";
+    UserDefaultService(home).setLibrary(storedBooks(0, 200));
+    {
+        // The disk filled to its last block.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(512, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    test::FullDisk::install();
+    std::atomic<long long> reads = 0;
+    test::FileReads counted([&](long long count) { reads = count; });
+    std::optional<UserDefaultService> settings(std::in_place, home);
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    ASSERT_EQ(settings->keyValueStore().readOnlyCause(), StoreError::Kind::diskFull);
+    const long long openingReads = reads;
+    ASSERT_GT(openingReads, 100) << "the opening's check reads the whole file";
+
+    for (int round = 0; round < 5; ++round) {
+        env.advance(3);
+        EXPECT_EQ(test::failedWrites(*settings, [&] { settings->setCountryId("c" + std::to_string(round)); }).size(), 1u);
+    }
+    EXPECT_LT(reads - openingReads, openingReads / 10) << "the tries at writing read the file";
+
+    fs::remove(disk / "filler");
+    env.advance(3);
+    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setIsShowGuide(false); }).empty());
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
+    settings.reset();
+    UserDefaultService reopened(home);
+    EXPECT_EQ(reopened.countryId(), "c4");
+    EXPECT_FALSE(reopened.isShowGuide());
+    EXPECT_EQ(reopened.library(), storedBooks(0, 200));
 }
