@@ -75,11 +75,15 @@ struct ReadOnlyLibrary {
         const P read = P::owner_read | P::group_read | P::others_read;
         for (const auto& entry : fs::directory_iterator(folder)) {
             fs::permissions(entry.path(), owned ? read : read | P::owner_write, fs::perm_options::replace);
-            if (owned) EXPECT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+            if (owned) {
+                EXPECT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+            }
         }
         fs::permissions(folder, read | P::owner_exec | P::group_exec | P::others_exec | (owned ? P::none : P::owner_write),
                         fs::perm_options::replace);
-        if (owned) EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        if (owned) {
+            EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
         for (const auto& own : {runtime, cache}) {
             fs::create_directories(own);
             EXPECT_EQ(::chown(own.c_str(), 65534, 65534), 0);
