@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <thread>
@@ -114,40 +115,74 @@ TEST(DamagedStore, AStoreKilledWhileACheckpointGrowsTheFileOpensWithEveryBookAnd
 }
 
 // Damage inside the pages: SQLite opens the file but it fails the check. It is kept whole, what can
-// still be read goes into the new store, and the notice says what came across and what did not.
+// still be read goes into the new store, and the notice says what came across and what did not: a
+// book is lost only when no row gives its text, not where an entry of the id index leads to no row.
 TEST(DamagedStore, AStoreWithDamagedPagesIsKeptAsideWholeAndWhatCanBeReadIsCarriedOver) {
-    test::TestEnvironment env;
-    const fs::path file = env.home / "settings.sqlite";
-    {
-        UserDefaultService settings(env.home);
-        ASSERT_TRUE(settings.setLibrary(storedBooks(0, 12)));
-        ASSERT_TRUE(settings.setCountryId("fr"));
-    }
-    // The page holding book 7 gets a page header that is none.
-    std::string bytes = test::fileBytes(file);
-    const auto at = bytes.find("book-7-book-7-");
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t page = at / 4096 * 4096;
-    for (std::size_t i = 0; i < 12; ++i) bytes[page + i] = static_cast<char>(0xEE);
-    writeBytes(file, bytes);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&, std::string& bytes)> damage;  // the file's bytes, to be written
+        std::vector<BookModel> carried;
+        std::string lost;  // what the notice says of the books lost
+    };
+    auto withoutBook7 = storedBooks(0, 12);
+    withoutBook7.erase(withoutBook7.begin() + 7);
+    // A page header that is none.
+    auto spoil = [](std::string& bytes, std::size_t page) {
+        for (std::size_t i = 0; i < 12; ++i) bytes[page + i] = static_cast<char>(0xEE);
+    };
+    const std::vector<Case> cases = {
+        {"the page holding book 7",
+         [&](const fs::path&, std::string& bytes) {
+             const auto at = bytes.find("book-7-book-7-");
+             ASSERT_NE(at, std::string::npos);
+             spoil(bytes, at / 4096 * 4096);
+         },
+         withoutBook7, " 1 book could not be read."},
+        {"a page of a table of no interest, every entry of the books' id index leading to no row",
+         [&](const fs::path& file, std::string& bytes) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('a note')");
+             sqlite3_close(db);  // checkpointed: all in the file
+             const auto root = std::stoul(firstColumn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'notes'"));
+             ASSERT_TRUE(test::damageIndex(file, "sqlite_autoindex_books_1"));
+             ASSERT_EQ(firstAnswer(file, "SELECT json FROM books WHERE id = 'b3'").second, SQLITE_CORRUPT);
+             bytes = test::fileBytes(file);
+             spoil(bytes, (root - 1) * 4096);
+         },
+         storedBooks(0, 12), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        {
+            UserDefaultService settings(env.home);
+            ASSERT_TRUE(settings.setLibrary(storedBooks(0, 12)));
+            ASSERT_TRUE(settings.setCountryId("fr"));
+        }
+        std::string bytes = test::fileBytes(file);
+        c.damage(file, bytes);
+        if (::testing::Test::HasFatalFailure()) return;
+        writeBytes(file, bytes);
 
-    test::ConsoleCapture console;
-    auto& settings = UserDefaultService::resetSharedForTesting();
-    ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside) << console.text();
-    const fs::path kept = env.home / "settings.damaged-1700000000.sqlite";
-    EXPECT_TRUE(test::fileBytes(kept) == bytes) << "the damaged file was not kept byte for byte";
-    auto expected = storedBooks(0, 12);
-    expected.erase(expected.begin() + 7);
-    EXPECT_EQ(settings.library(), expected);
-    EXPECT_EQ(settings.countryId(), "fr");
-    EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(settings.openingNotice(0),
-              (StoreNoticeText{"Your library was damaged.", "The app started with a new one. Carried into it: 11 books and "
-                                                            "1 setting. 1 book could not be read. The damaged file was "
-                                                            "kept as " + kept.string() + ".",
-                               kept.string()}));
-    // The new store takes writes.
-    EXPECT_TRUE(settings.setCountryId("de"));
+        test::ConsoleCapture console;
+        auto& settings = UserDefaultService::resetSharedForTesting();
+        ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside) << console.text();
+        const fs::path kept = env.home / "settings.damaged-1700000000.sqlite";
+        EXPECT_TRUE(test::fileBytes(kept) == bytes) << "the damaged file was not kept byte for byte";
+        EXPECT_EQ(settings.library(), c.carried);
+        EXPECT_EQ(settings.countryId(), "fr");
+        EXPECT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(settings.openingNotice(0),
+                  (StoreNoticeText{"Your library was damaged.",
+                                   "The app started with a new one. Carried into it: " + std::to_string(c.carried.size()) +
+                                       " books and 1 setting." + c.lost + " The damaged file was kept as " + kept.string() + ".",
+                                   kept.string()}))
+            << settings.openingNotice(0).value_or(StoreNoticeText{}).text();
+        // The new store takes writes.
+        EXPECT_TRUE(settings.setCountryId("de"));
+    }
 }
 
 // A disk that is full before the start: the store cannot be opened for writing, but it can be read.

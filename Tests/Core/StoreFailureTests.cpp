@@ -60,23 +60,30 @@ std::vector<BookModel> storeWithCommitsInTheLog(const fs::path& folder) {
 }
 
 // A library with commits in its log that this thread can read but SQLite cannot read in place (files
-// and folder root's, 0644 and 0755, no log index), and the person's own runtime and cache folders
-// (XDG_RUNTIME_DIR, XDG_CACHE_HOME) where a private copy of it may go. This thread works as an ordinary
-// user while it lives.
+// and folder root's, 0644 and 0755, or the person's own with no write bit, 0444 and 0555; no log
+// index), and the person's own runtime and cache folders (XDG_RUNTIME_DIR, XDG_CACHE_HOME) where a
+// private copy of it may go. This thread works as an ordinary user while it lives.
 struct ReadOnlyLibrary {
     fs::path folder, runtime, cache;
     std::vector<BookModel> books;
     std::string runtimeBefore, cacheBefore;
     std::optional<test::OrdinaryUser> user;
 
-    explicit ReadOnlyLibrary(const fs::path& home)
+    explicit ReadOnlyLibrary(const fs::path& home, bool owned = false)
         : folder(home / "data"), runtime(home / "runtime"), cache(home / "cache"), books(storeWithCommitsInTheLog(folder)) {
-        for (const auto& entry : fs::directory_iterator(folder))
-            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                            fs::perm_options::replace);
-        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec,
+        using P = fs::perms;
+        const P read = P::owner_read | P::group_read | P::others_read;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            fs::permissions(entry.path(), owned ? read : read | P::owner_write, fs::perm_options::replace);
+            if (owned) {
+                EXPECT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+            }
+        }
+        fs::permissions(folder, read | P::owner_exec | P::group_exec | P::others_exec | (owned ? P::none : P::owner_write),
                         fs::perm_options::replace);
+        if (owned) {
+            EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
         for (const auto& own : {runtime, cache}) {
             fs::create_directories(own);
             EXPECT_EQ(::chown(own.c_str(), 65534, 65534), 0);
@@ -384,7 +391,8 @@ TEST(StoreFailure, AStoreWithCommitsInItsLogOpensReadOnlyWithEveryBookWhereNothi
 
 // A private copy goes to the runtime folder; where that has no room, to the cache folder; where neither
 // has, SQLite's reading of the file and its log is held in memory. Every book opens each way, and no
-// copy stays once the store is closed.
+// copy stays once the store is closed. A library its owner may only read is copied as well: the copy is
+// theirs to write, as SQLite needs.
 TEST(StoreFailure, AStoreReadFromAPrivateCopyOpensEveryBookWhereTheRuntimeFolderHasNoRoom) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the library to another user";
     // Copies into the folders named fail as on a full disk.
@@ -404,17 +412,19 @@ TEST(StoreFailure, AStoreReadFromAPrivateCopyOpensEveryBookWhereTheRuntimeFolder
         const char* name;
         bool runtimeFull, cacheFull, sizeLimit;
         Where where;
+        bool owned = false;  // the person's own library, with no write bit
     };
     const Case cases[] = {
         {"room in the runtime folder", false, false, false, Where::runtime},
         {"the runtime folder full", true, false, false, Where::cache},
         {"both folders full", true, true, false, Where::memory},
         {"no file may grow past 4 KiB", false, false, true, Where::memory},
+        {"the person's own library, files 0444 in a folder 0555", false, false, false, Where::runtime, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
-        ReadOnlyLibrary library(env.home);
+        ReadOnlyLibrary library(env.home, c.owned);
         NoRoom ops;
         if (c.runtimeFull) ops.full.push_back(library.runtime);
         if (c.cacheFull) ops.full.push_back(library.cache);

@@ -738,3 +738,46 @@ TEST(StoreReplacement, AFullDiskMetByTheReplacementIsToldAsAFullDisk) {
     EXPECT_NE(notice.find("because the disk is full"), std::string::npos) << notice;
     EXPECT_NE(notice.find("Free some space"), std::string::npos) << notice;
 }
+
+// Where links are refused, the disk fills up while the damaged file, or its log, is copied aside: the
+// store says the disk is full (not that its folder cannot be written), so the person is told to free
+// some space, and once there is room the next write finishes the replacement.
+TEST(StoreReplacement, WhereLinksAreRefusedAFullDiskMetWhileTheDamagedFileIsCopiedAsideIsToldAsAFullDisk) {
+    // Refuses links; while `full`, no file may grow past half the size of the one copied whose name
+    // ends with `suffix`, so its copy stops short as on a full disk.
+    struct FullWhileCopying : StoreFileOps {
+        explicit FullWhileCopying(std::string suffix) : suffix(std::move(suffix)) {}
+        bool keep(const fs::path&, const fs::path&) override {
+            errno = EPERM;
+            return false;
+        }
+        bool copy(const fs::path& from, const fs::path& to) override {
+            if (!full || !from.string().ends_with(".sqlite" + suffix)) return StoreFileOps::copy(from, to);
+            test::FileSizeLimit limit(fs::file_size(from) / 2);
+            return StoreFileOps::copy(from, to);
+        }
+        std::string suffix;
+        bool full = true;
+    };
+    for (const std::string suffix : {"", "-wal"}) {
+        SCOPED_TRACE("the copy of settings.sqlite" + suffix);
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        const auto books = damagedStoreWithCommitsInTheLog(env.home);
+        const std::string damaged = test::fileBytes(file);
+        FullWhileCopying ops(suffix);
+        test::ConsoleCapture console;
+        KeyValueStore store(file, {}, ops, nullptr);
+        const auto report = store.openingReport();
+        ASSERT_EQ(report.opening, KeyValueStore::Opening::readOnly) << console.text();
+        EXPECT_FALSE(report.damagedKept);
+        EXPECT_EQ(report.readOnlyCause, StoreError::Kind::diskFull) << console.text();
+        EXPECT_EQ(store.records().size(), books.size());
+
+        ops.full = false;
+        env.advance(3);
+        EXPECT_TRUE(store.setText("countryId", "\"de\"")) << console.text();
+        EXPECT_NE(store.opening(), KeyValueStore::Opening::readOnly);
+        EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged) << "the damaged file was not set aside";
+    }
+}

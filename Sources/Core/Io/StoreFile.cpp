@@ -838,6 +838,11 @@ bool StoreFile::salvage(sqlite3* db, const Changes& changes, const TakeEntry& en
     // A record changed since goes in as changed, at its place; one removed, not at all; one added, after
     // the others.
     std::set<std::string> met;
+    // The books listed that a row did not give, and those rows: a book is lost only when no row gives
+    // its text (an entry of the id index may lead to no row, or to another one, while the book's own
+    // row is read).
+    std::set<std::string> unread;
+    std::set<sqlite3_int64> unreadRows;
     Statement read(db, "SELECT id, json FROM books WHERE rowid = ?1");
     for (const auto& [rowid, id] : listed) {
         if (!taken || stopped()) break;
@@ -851,10 +856,14 @@ bool StoreFile::salvage(sqlite3* db, const Changes& changes, const TakeEntry& en
             if (!changes.replaceAll && (!isChanged || changed->second))
                 taken = record(rowid, id, isChanged ? std::string_view(*changed->second) : columnView(read.get(), 1));
         } else {
-            ++tally.recordsLost;
+            unread.insert(id);
+            unreadRows.insert(rowid);
         }
         sqlite3_reset(read.get());
     }
+    for (const auto& [rowid, id] : listed)
+        if (!unread.empty() && !unreadRows.contains(rowid)) unread.erase(id);
+    tally.recordsLost += unread.size();
     for (const auto& id : changes.order) {
         if (!taken || stopped()) break;
         if (const auto& text = changes.records.at(id); text && !met.contains(id)) taken = record(0, id, *text);

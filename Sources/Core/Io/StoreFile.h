@@ -59,7 +59,7 @@ public:
     struct Tally {
         std::size_t records = 0;      // records read
         std::size_t entries = 0;      // settings carried (those read, with the ones laid over them)
-        std::size_t recordsLost = 0;  // listed, but their text could not be read
+        std::size_t recordsLost = 0;  // listed, but no row gave their text
         bool partly = false;          // some of the file could not even be listed
     };
     // What a damaged file still gives, held in memory.

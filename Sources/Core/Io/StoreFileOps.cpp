@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <vector>
 
 namespace vireloom {
 
@@ -21,6 +22,37 @@ bool syncPath(const fs::path& path, int flags) {
     ::close(fd);
     errno = error;
     return synced;
+}
+
+// Every byte of `in` from where it stands into `out`: in the kernel, or through a buffer where the
+// kernel refuses at once. False with the errno of the call that failed: a write cut short by a full
+// disk is followed by one that says so.
+bool copyBytes(int in, int out) {
+    for (bool first = true;; first = false) {
+        const ssize_t sent = ::sendfile(out, in, nullptr, 1 << 30);
+        if (sent == 0) return true;
+        if (sent > 0 || errno == EINTR) continue;
+        if (first && (errno == EINVAL || errno == ENOSYS)) break;
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const ssize_t put = ::write(out, buffer.data() + at, static_cast<std::size_t>(got - at));
+            if (put > 0) at += put;
+            else if (put < 0 && errno == EINTR) continue;
+            else {
+                if (put == 0) errno = EIO;
+                return false;
+            }
+        }
+    }
 }
 
 bool sameFile(const fs::path& a, const fs::path& b) {
@@ -51,12 +83,24 @@ bool StoreFileOps::keep(const fs::path& from, const fs::path& to) {
 }
 
 bool StoreFileOps::copy(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
-        if (ec) errno = ec.value();
-        return false;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    // The copy is the app's own, to be opened for writing, whatever mode the file had: private to the
+    // user (0600), also over a file that was there and whatever the umask took off (a file system
+    // without modes keeps its own).
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    struct stat made {};
+    if (out >= 0 && ::fstat(out, &made) == 0 && (made.st_mode & 07777) != 0600) ::fchmod(out, 0600);
+    bool copied = out >= 0 && copyBytes(in, out) && ::fsync(out) == 0;
+    int error = errno;
+    ::close(in);
+    // Some file systems tell of a write that failed only when the file is closed.
+    if (out >= 0 && ::close(out) != 0 && copied) {
+        copied = false;
+        error = errno;
     }
-    return syncPath(to, O_RDONLY);
+    errno = error;
+    return copied;
 }
 
 bool StoreFileOps::rename(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }

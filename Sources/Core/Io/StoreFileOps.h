@@ -21,7 +21,10 @@ public:
     // `from` counts as made. Fails with EEXIST when `to` is another file, and with whatever the file
     // system answers where it makes no link (EPERM, EOPNOTSUPP, ENOSYS, EIO, ...).
     virtual bool keep(const std::filesystem::path& from, const std::filesystem::path& to);
-    // A synced copy of the file as `to`, over what `to` held (where `keep` cannot link).
+    // A synced copy of the file as `to`, over what `to` held (where `keep` cannot link, and for a private
+    // copy read in place of the file): private to the user (0600) whatever the file's mode, so that it
+    // can be opened for writing. A copy cut short fails with the errno of the call that stopped it
+    // (ENOSPC, EFBIG on a full disk).
     virtual bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
     // Replaces `to`, when it exists, in one step.
     virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to);

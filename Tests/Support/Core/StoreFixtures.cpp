@@ -83,16 +83,15 @@ std::uint64_t readVarint(const std::string& bytes, std::size_t& at) {
     return value;
 }
 
-// The page size and the root page of the settings index, read by SQLite.
-std::pair<std::size_t, std::size_t> settingsIndexPage(const std::filesystem::path& file) {
+// The page size and the root page of the index `index`, read by SQLite.
+std::pair<std::size_t, std::size_t> indexPage(const std::filesystem::path& file, const std::string& index) {
     sqlite3* db = nullptr;
     std::pair<std::size_t, std::size_t> found{0, 0};
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT (SELECT page_size FROM pragma_page_size), rootpage FROM sqlite_master "
-                                   "WHERE name = 'sqlite_autoindex_settings_values_1'",
+        if (sqlite3_prepare_v2(db, "SELECT (SELECT page_size FROM pragma_page_size), rootpage FROM sqlite_master WHERE name = ?1",
                                -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
+            sqlite3_bind_text(stmt, 1, index.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
             found = {static_cast<std::size_t>(sqlite3_column_int64(stmt, 0)), static_cast<std::size_t>(sqlite3_column_int64(stmt, 1))};
         sqlite3_finalize(stmt);
     }
@@ -102,8 +101,10 @@ std::pair<std::size_t, std::size_t> settingsIndexPage(const std::filesystem::pat
 
 }  // namespace
 
-bool damageSettingsIndex(const std::filesystem::path& file) {
-    const auto [pageSize, root] = settingsIndexPage(file);
+bool damageSettingsIndex(const std::filesystem::path& file) { return damageIndex(file, "sqlite_autoindex_settings_values_1"); }
+
+bool damageIndex(const std::filesystem::path& file, const std::string& index) {
+    const auto [pageSize, root] = indexPage(file, index);
     std::string bytes = fileBytes(file);
     if (pageSize == 0 || root < 2 || bytes.size() < root * pageSize) return false;
     const std::size_t page = (root - 1) * pageSize;

@@ -29,6 +29,8 @@ bool startStoresOverBackend(TestEnvironment& env, const std::string& backendURL)
 // says "ok", while PRAGMA integrity_check fails and a look-up by key fails with SQLITE_CORRUPT; a scan
 // of the table still reads every row. False when the file is not laid out as expected.
 bool damageSettingsIndex(const std::filesystem::path& file);
+// The same for the index `index` (by its name in sqlite_master, one leaf page) of the closed store `file`.
+bool damageIndex(const std::filesystem::path& file, const std::string& index);
 
 // Zeroes the page of `file` that holds `marker` (its first place), as a failing disk would under an open
 // store; false when the marker is not there.
