@@ -3,9 +3,9 @@
 its strip (_NET_WM_STRUT_PARTIAL), so the window manager keeps other windows out of it.
 
 Usage: x11-panel.py HEIGHT [top|bottom] (on $DISPLAY, under a window manager that honours struts). Waits for
-the window manager, puts the panel up, waits until the manager's work area leaves the strip out, then prints
-"ready X Y WIDTH HEIGHT" (the work area) and keeps the panel up until its standard input closes. Talks to
-libX11 directly, so it needs no package."""
+the window manager, puts the panel up (none for a HEIGHT of 0), waits until the manager's work area leaves the
+strip out, then prints "ready X Y WIDTH HEIGHT" (the work area) and keeps the panel up until its standard input
+closes. Talks to libX11 directly, so it needs no package."""
 import ctypes
 import select
 import sys
@@ -36,6 +36,16 @@ x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ulong, ulong, ctypes.c_long,
                                    ctypes.POINTER(ulong), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
 x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XSetWMNormalHints.argtypes = [ctypes.c_void_p, ulong, ctypes.c_void_p]
+
+
+class SizeHints(ctypes.Structure):
+    # XSizeHints
+    _fields_ = [("flags", ctypes.c_long), ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("min_width", ctypes.c_int), ("min_height", ctypes.c_int),
+                ("max_width", ctypes.c_int), ("max_height", ctypes.c_int), ("width_inc", ctypes.c_int),
+                ("height_inc", ctypes.c_int), ("aspect", ctypes.c_int * 4), ("base_width", ctypes.c_int),
+                ("base_height", ctypes.c_int), ("win_gravity", ctypes.c_int)]
 
 XA_CARDINAL, XA_ATOM, XA_WINDOW = 6, 4, 33
 PROP_MODE_REPLACE = 0
@@ -77,16 +87,23 @@ x11.XFlush(display)
 wait_for(lambda: cardinals(root, "_NET_SUPPORTING_WM_CHECK"))
 
 top = edge == "top"
-panel = x11.XCreateSimpleWindow(display, root, 0, 0 if top else screen_height - height, width, height, 0, 0, 0x303030)
-window_type = (ulong * 1)(atom("_NET_WM_WINDOW_TYPE_DOCK"))
-x11.XChangeProperty(display, panel, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PROP_MODE_REPLACE, window_type, 1)
-strut = [0, 0, height if top else 0, 0 if top else height]
-partial = (ctypes.c_long * 12)(*strut, 0, 0, 0, 0, 0, width - 1 if top else 0, 0, 0 if top else width - 1)
-x11.XChangeProperty(display, panel, atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PROP_MODE_REPLACE, partial, 12)
-x11.XChangeProperty(display, panel, atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PROP_MODE_REPLACE,
-                    (ctypes.c_long * 4)(*strut), 4)
-x11.XMapWindow(display, panel)
-x11.XFlush(display)
+if height > 0:
+    y = 0 if top else screen_height - height
+    panel = x11.XCreateSimpleWindow(display, root, 0, y, width, height, 0, 0, 0x303030)
+    # Where it is put and its size are its own: the manager neither places nor resizes it.
+    US_POSITION, P_POSITION, P_MIN_SIZE, P_MAX_SIZE = 1, 4, 16, 32
+    hints = SizeHints(flags=US_POSITION | P_POSITION | P_MIN_SIZE | P_MAX_SIZE, x=0, y=y, width=width, height=height,
+                      min_width=width, min_height=height, max_width=width, max_height=height)
+    x11.XSetWMNormalHints(display, panel, ctypes.byref(hints))
+    window_type = (ulong * 1)(atom("_NET_WM_WINDOW_TYPE_DOCK"))
+    x11.XChangeProperty(display, panel, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PROP_MODE_REPLACE, window_type, 1)
+    strut = [0, 0, height if top else 0, 0 if top else height]
+    partial = (ctypes.c_long * 12)(*strut, 0, 0, 0, 0, 0, width - 1 if top else 0, 0, 0 if top else width - 1)
+    x11.XChangeProperty(display, panel, atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PROP_MODE_REPLACE, partial, 12)
+    x11.XChangeProperty(display, panel, atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PROP_MODE_REPLACE,
+                        (ctypes.c_long * 4)(*strut), 4)
+    x11.XMapWindow(display, panel)
+    x11.XFlush(display)
 
 
 def work_area():

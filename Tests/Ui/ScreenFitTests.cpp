@@ -17,20 +17,78 @@
 
 using namespace vireloom;
 using test::kProcessDeadlineMs;
+using Placed = test::VirtualDesktop::Placed;
 
 namespace {
 
-// Where onboarding's Continue lies in a window of `size`: the screen laid out here, at that size.
-QPoint continueButtonIn(QSize size) {
-    test::TestEnvironment env;
-    ScreenMetrics::setSize({static_cast<double>(size.width()), static_cast<double>(size.height())});
-    Window window;
-    auto onboarding = std::make_shared<OnboardingV1ViewController>();
-    window.setRootViewController(std::make_shared<NavigationController>(onboarding));
-    window.makeKeyAndVisible();
-    env.advance(1);
-    QWidget* button = onboarding->continueButton();
-    return button->mapTo(&window, button->rect().center());
+// The app executable on `desktop`, over a fresh data folder, up to its onboarding.
+struct DesktopApp {
+    const test::VirtualDesktop& desktop;
+    std::filesystem::path home = test::makeTempFolder("vireloom-app");
+    std::filesystem::path runtime = test::makeTempFolder("vireloom-runtime");
+    QProcess process;
+    QByteArray out;
+    unsigned long window = 0;
+
+    explicit DesktopApp(const test::VirtualDesktop& on) : desktop(on) {
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        auto env = desktop.appEnvironment(QProcessEnvironment::systemEnvironment());
+        env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
+        env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((runtime / "no-bus").string()));
+        process.setProcessEnvironment(env);
+        process.start(VIRELOOM_APP_PATH, {});
+        if (process.waitForStarted(kProcessDeadlineMs) && printed("===> OnboardingV1ViewController did appear"))
+            window = desktop.windowOf(process.processId());
+    }
+    ~DesktopApp() {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+            process.waitForFinished(kProcessDeadlineMs);
+        }
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(runtime);
+    }
+    bool printed(const QByteArray& text) {
+        return test::readUntil(process, out, [&](const QByteArray& o) { return o.contains(text); });
+    }
+    std::string log() { return out.toStdString() + process.readAllStandardError().toStdString(); }
+
+    // Where the window lies once it is framed and wholly within the work area (or when the wait ends):
+    // the window manager frames it after it shows, and the app fits it then.
+    Placed placedWithinTheWorkArea() const {
+        Placed placed;
+        for (const QDeadlineTimer deadline(kProcessDeadlineMs); !deadline.hasExpired(); QThread::msleep(20)) {
+            placed = desktop.placement(window);
+            if (placed.frame.top() > 0 && desktop.workArea().contains(placed.outer())) break;
+        }
+        return placed;
+    }
+    // Clicks onboarding's Continue with the mouse, where a window of the app's size shows it, on each page.
+    void walkOnboarding(QSize size) {
+        const QPoint button = continueButtonIn(size);
+        ASSERT_TRUE(QRect(QPoint(0, 0), size).contains(button));
+        for (int page = 1; page <= 4; ++page) ASSERT_TRUE(desktop.clickIn(window, button)) << "click " << page;
+        EXPECT_TRUE(printed("===> HomeViewController did appear")) << log();
+    }
+
+    // Where onboarding's Continue lies in a window of `size`: the screen laid out here, at that size.
+    static QPoint continueButtonIn(QSize size) {
+        test::TestEnvironment env;
+        ScreenMetrics::setSize({static_cast<double>(size.width()), static_cast<double>(size.height())});
+        Window window;
+        auto onboarding = std::make_shared<OnboardingV1ViewController>();
+        window.setRootViewController(std::make_shared<NavigationController>(onboarding));
+        window.makeKeyAndVisible();
+        env.advance(1);
+        QWidget* button = onboarding->continueButton();
+        return button->mapTo(&window, button->rect().center());
+    }
+};
+
+std::string describe(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
 }
 
 }  // namespace
@@ -50,48 +108,31 @@ TEST(ScreenFit, TheAppsWindowFitsTheScreenItOpensOnAndOnboardingIsWalkedWithTheM
         test::VirtualDesktop desktop(c.screen, 30);
         ASSERT_EQ(desktop.problem(), "");
         ASSERT_EQ(desktop.workArea(), QRect(0, 0, c.screen.width(), c.screen.height() - 30));
+        DesktopApp app(desktop);
+        ASSERT_NE(app.window, 0u) << app.log();
 
-        const auto home = test::makeTempFolder("vireloom-app");
-        const auto runtime = test::makeTempFolder("vireloom-runtime");
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        auto env = desktop.appEnvironment(QProcessEnvironment::systemEnvironment());
-        env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
-        env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((runtime / "no-bus").string()));
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(VIRELOOM_APP_PATH, {});
-        ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
-        QByteArray out;
-        ASSERT_TRUE(test::readUntil(app, out, [](const QByteArray& o) { return o.contains("===> OnboardingV1ViewController did appear"); }))
-            << out.toStdString() << app.readAllStandardError().toStdString();
-
-        const unsigned long window = desktop.windowOf(app.processId());
-        ASSERT_NE(window, 0u);
-        // The window manager frames the window after it shows; the app fits it then.
-        test::VirtualDesktop::Placed placed;
-        for (const QDeadlineTimer deadline(kProcessDeadlineMs); !deadline.hasExpired(); QThread::msleep(20)) {
-            placed = desktop.placement(window);
-            if (placed.frame.top() > 0 && desktop.workArea().contains(placed.outer())) break;
-        }
+        const Placed placed = app.placedWithinTheWorkArea();
         EXPECT_GT(placed.frame.top(), 0) << "no title bar";
-        EXPECT_TRUE(desktop.workArea().contains(placed.outer()))
-            << "the window with its frame at " << placed.outer().x() << "," << placed.outer().y() << " "
-            << placed.outer().width() << "x" << placed.outer().height();
+        EXPECT_TRUE(desktop.workArea().contains(placed.outer())) << "the window with its frame at " << describe(placed.outer());
         const QSize room = desktop.workArea().size().shrunkBy(placed.frame);
         EXPECT_EQ(placed.client.size(), c.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852));
-
-        if (c.shorterThanThePhone) {
-            const QPoint button = continueButtonIn(placed.client.size());
-            EXPECT_TRUE(QRect(QPoint(0, 0), placed.client.size()).contains(button));
-            for (int page = 1; page <= 4; ++page) ASSERT_TRUE(desktop.clickIn(window, button)) << "click " << page;
-            EXPECT_TRUE(test::readUntil(app, out, [](const QByteArray& o) { return o.contains("===> HomeViewController did appear"); }))
-                << out.toStdString();
-        }
-        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-        EXPECT_TRUE(app.waitForFinished(kProcessDeadlineMs));
-        std::filesystem::remove_all(home);
-        std::filesystem::remove_all(runtime);
+        if (c.shorterThanThePhone) app.walkOnboarding(placed.client.size());
     }
+}
+
+// A panel that comes while the window is open leaves it less room: the window fits again, and what it
+// had laid out follows (Continue, at the bottom, is still clicked into Home).
+TEST(ScreenFit, TheOpenWindowFitsAgainWhenTheAreaBesideItShrinks) {
+    test::VirtualDesktop desktop({1366, 768}, 0);
+    ASSERT_EQ(desktop.problem(), "");
+    DesktopApp app(desktop);
+    ASSERT_NE(app.window, 0u) << app.log();
+    const Placed before = app.placedWithinTheWorkArea();
+    EXPECT_EQ(before.client.size(), QSize(393, 768 - before.frame.top() - before.frame.bottom()));
+
+    ASSERT_TRUE(desktop.putUpPanel(30)) << desktop.problem();
+    const Placed after = app.placedWithinTheWorkArea();
+    EXPECT_TRUE(desktop.workArea().contains(after.outer())) << "the window with its frame at " << describe(after.outer());
+    EXPECT_EQ(after.client.size(), QSize(393, 738 - after.frame.top() - after.frame.bottom()));
+    app.walkOnboarding(after.client.size());
 }

@@ -26,6 +26,7 @@
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
+#include "Views/Audio/SelectNoiseView.h"
 #include "Views/Audio/SetupSoundViewController.h"
 #include "Views/Detail/AdjustBottomView.h"
 #include "Views/Detail/ChapterModal.h"
@@ -44,13 +45,14 @@ using namespace vireloom;
 namespace {
 
 // A laptop's screen with a 30-pixel panel, and the size the app's window takes there under a window
-// manager whose frame is a title bar of `titleBar` pixels over borders of one (openbox's own theme).
+// manager whose frame is a title bar of 20 pixels and borders of one (openbox's own theme, as the app is
+// started in ScreenFitTests).
 struct ShortScreen {
     const char* name;
     int width, height;
     ScreenSize window() const {
         constexpr int kPanel = 30, kTitleBar = 20, kBorder = 1;
-        return ScreenMetrics::fitting({double(width - 2 * kBorder), double(height - kPanel - kTitleBar - 2 * kBorder)});
+        return ScreenMetrics::fitting({double(width - 2 * kBorder), double(height - kPanel - kTitleBar - kBorder)});
     }
 };
 
@@ -76,7 +78,7 @@ protected:
         env.advance(settle);
     }
     // The window's picture for a person to look at, named after the screen and the laptop.
-    void shoot(Window& window, const char* screen) {
+    void shoot(Window& window, const QString& screen) {
         test::saveGalleryShot(&window, QString("ShortScreen-%1-%2").arg(screen, GetParam().name), colorCream());
     }
 
@@ -109,6 +111,7 @@ TEST_P(ShortScreenTest, OnboardingsContinueWalksThePagesIntoHome) {
     for (int page = 2; page <= 4; ++page) {
         click(window, onboarding->continueButton());
         EXPECT_EQ(onboarding->currentPage(), page);
+        shoot(window, QString("onboarding-page%1").arg(page));
     }
     click(window, onboarding->continueButton(), 1);
     EXPECT_NE(dynamic_cast<HomeViewController*>(nav->topViewController()), nullptr);
@@ -131,6 +134,10 @@ TEST_P(ShortScreenTest, TheSummaryOptionsStartExploreCreatesTheBook) {
     opener->present(modal, true);
     env.advance(1);
     shoot(window, "summary-options");
+    // The book's details, as the chat endpoint gives them.
+    backend.enqueue("/api/v1/chat", ScriptedReply::json(200, R"({"choices":[{"message":{"role":"assistant","content":)"
+                                                             R"("{\"title\":\"Dune\",\"subtitle\":\"S\",\"author\":\"Herbert\",)"
+                                                             R"(\"about\":\"About\",\"chapters\":[\"a\",\"b\"]}"}}]})"));
     click(window, modal->nextButton(), 0);
     EXPECT_TRUE(modal->loadingOpenSearchBookView()->isVisible());
     ASSERT_TRUE(env.runUntil([] { return UserDefaultService::shared().library().size() == 1; }));
@@ -190,6 +197,8 @@ TEST_P(ShortScreenTest, MusicsStartStartsTheSounds) {
     home->present(music, false);
     env.advance(0.5);
     shoot(window, "music");
+    EXPECT_GE(music->startStopBtn()->geometry().top() - music->selectNoiseView()->geometry().bottom(), 8)
+        << "the white noise card runs into Start";
     click(window, music->startStopBtn(), 0.3);
     EXPECT_EQ(music->startStopBtn()->text(), "Stop");
     EXPECT_FALSE(MultiAudioService::shared().players.empty());

@@ -44,34 +44,43 @@ VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
     }
     display_ = ":" + QString::fromUtf8(number).trimmed();
 
+    workArea_ = QRect(QPoint(0, 0), screen);
     // Neither takes anything from the person's own configuration.
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config_.string()));
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("DISPLAY", display_);
+    environment_.insert("XDG_CONFIG_HOME", QString::fromStdString(config_.string()));
     manager_ = std::make_unique<QProcess>();
-    manager_->setProcessEnvironment(env);
+    manager_->setProcessEnvironment(environment_);
     manager_->start("openbox", {"--sm-disable"});
+    // With no panel the script only waits for the window manager.
+    putUpPanel(panelHeight);
+}
+
+bool VirtualDesktop::putUpPanel(int height) {
     // The panel waits for the window manager, and says where the work area is once it leaves the strip out.
-    panel_ = std::make_unique<QProcess>();
-    panel_->setProcessEnvironment(env);
-    panel_->start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(panelHeight)});
+    auto& panel = *panels_.emplace_back(std::make_unique<QProcess>());
+    panel.setProcessEnvironment(environment_);
+    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height)});
     QByteArray said;
-    if (!readUntil(*panel_, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
-        problem_ = "the panel did not come up: " + said.toStdString() + panel_->readAllStandardError().toStdString() +
+    if (!readUntil(panel, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
+        problem_ = "the panel did not come up: " + said.toStdString() + panel.readAllStandardError().toStdString() +
                    manager_->readAllStandardError().toStdString();
-        return;
+        return false;
     }
     const QStringList area = QString::fromUtf8(said).trimmed().split(' ');
     if (area.size() != 5) {
         problem_ = "the panel said " + said.toStdString();
-        return;
+        return false;
     }
     workArea_ = QRect(area[1].toInt(), area[2].toInt(), area[3].toInt(), area[4].toInt());
+    return true;
 }
 
 VirtualDesktop::~VirtualDesktop() {
-    if (panel_) panel_->closeWriteChannel();
-    end(panel_);
+    for (auto& panel : panels_) {
+        panel->closeWriteChannel();
+        end(panel);
+    }
     end(manager_);
     end(server_);
     if (!config_.empty()) std::filesystem::remove_all(config_);
@@ -85,9 +94,7 @@ QProcessEnvironment VirtualDesktop::appEnvironment(QProcessEnvironment base) con
 
 QByteArray VirtualDesktop::run(const QString& program, const QStringList& arguments, bool* ok) const {
     QProcess tool;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    tool.setProcessEnvironment(env);
+    tool.setProcessEnvironment(environment_);
     tool.start(program, arguments);
     const bool ended = tool.waitForFinished(kProcessDeadlineMs);
     if (!ended) {

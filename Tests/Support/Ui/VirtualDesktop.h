@@ -10,14 +10,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vireloom::test {
 
 // A desktop of a test's own for the app executable, as a laptop shows it: an X server of one screen of
 // `screen` (Xvfb, its display number picked by the server), a window manager that draws a title bar and
-// border around each window and honours panels' struts (openbox), and a panel of `panelHeight` pixels
-// along the bottom edge that reserves its strip (tools/x11-panel.py). Needs the packages xvfb, openbox,
-// xdotool and x11-utils (tools/install-deps.sh). Everything ends with it.
+// border around each window and honours panels' struts (openbox), and, unless `panelHeight` is 0, a panel
+// of that many pixels along the bottom edge that reserves its strip (tools/x11-panel.py). Needs the
+// packages xvfb, openbox, xdotool and x11-utils (tools/install-deps.sh). Everything ends with it.
 class VirtualDesktop {
 public:
     VirtualDesktop(QSize screen, int panelHeight);
@@ -30,6 +31,8 @@ public:
     QString display() const { return display_; }
     // The screen less the panel, as the window manager publishes it.
     QRect workArea() const { return workArea_; }
+    // Puts a panel up now, where there is none yet; whether it came up (else see problem()).
+    bool putUpPanel(int height);
     // `base` with the app put on this desktop (the xcb platform on this display).
     QProcessEnvironment appEnvironment(QProcessEnvironment base) const;
 
@@ -52,11 +55,12 @@ private:
 
     std::string problem_;
     QString display_;
+    QProcessEnvironment environment_;
     QRect workArea_;
     std::filesystem::path config_;
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> manager_;
-    std::unique_ptr<QProcess> panel_;
+    std::vector<std::unique_ptr<QProcess>> panels_;
 };
 
 }  // namespace vireloom::test
