@@ -87,6 +87,8 @@ struct DesktopApp {
     }
 };
 
+std::string describe(QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
+
 std::string describe(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
 }
@@ -115,7 +117,7 @@ TEST(ScreenFit, TheAppsWindowFitsTheScreenItOpensOnAndOnboardingIsWalkedWithTheM
         EXPECT_GT(placed.frame.top(), 0) << "no title bar";
         EXPECT_TRUE(desktop.workArea().contains(placed.outer())) << "the window with its frame at " << describe(placed.outer());
         const QSize room = desktop.workArea().size().shrunkBy(placed.frame);
-        EXPECT_EQ(placed.client.size(), c.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852));
+        EXPECT_EQ(describe(placed.client.size()), describe(c.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852)));
         if (c.shorterThanThePhone) app.walkOnboarding(placed.client.size());
     }
 }
@@ -128,11 +130,11 @@ TEST(ScreenFit, TheOpenWindowFitsAgainWhenTheAreaBesideItShrinks) {
     DesktopApp app(desktop);
     ASSERT_NE(app.window, 0u) << app.log();
     const Placed before = app.placedWithinTheWorkArea();
-    EXPECT_EQ(before.client.size(), QSize(393, 768 - before.frame.top() - before.frame.bottom()));
+    EXPECT_EQ(describe(before.client.size()), describe(QSize(393, 768 - before.frame.top() - before.frame.bottom())));
 
     ASSERT_TRUE(desktop.putUpPanel(30)) << desktop.problem();
     const Placed after = app.placedWithinTheWorkArea();
     EXPECT_TRUE(desktop.workArea().contains(after.outer())) << "the window with its frame at " << describe(after.outer());
-    EXPECT_EQ(after.client.size(), QSize(393, 738 - after.frame.top() - after.frame.bottom()));
+    EXPECT_EQ(describe(after.client.size()), describe(QSize(393, 738 - after.frame.top() - after.frame.bottom())));
     app.walkOnboarding(after.client.size());
 }
