@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     auto brightness = vireloom::ScreenBrightness::install();
 
     vireloom::AppDelegate delegate;
+    delegate.fitsWindowToScreen = true;
     delegate.didFinishLaunching();
     brightness->attach(delegate.window.get());
     // The icon chosen in the settings comes back on every start, once the settings store is open.

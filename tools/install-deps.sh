@@ -10,6 +10,7 @@ packages=(
   dbus-daemon dbus fonts-sil-charis fonts-liberation2
   clang libclang-rt-dev
   desktop-file-utils  # desktop-file-validate checks the installed desktop entry
+  xvfb openbox xdotool x11-utils  # the app's window on a desktop of a test's own: screen, frame, panel, mouse
 )
 missing=()
 for p in "${packages[@]}"; do

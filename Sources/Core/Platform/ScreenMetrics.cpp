@@ -1,5 +1,6 @@
 #include "ScreenMetrics.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace vireloom {
@@ -20,5 +21,10 @@ void ScreenMetrics::setSize(ScreenSize size) {
 }
 
 double ScreenMetrics::scale() { return size().width / 393.0; }
+
+ScreenSize ScreenMetrics::fitting(ScreenSize room) {
+    const ScreenSize phone;
+    return {std::min(phone.width, room.width), std::min(phone.height, room.height)};
+}
 
 }  // namespace vireloom

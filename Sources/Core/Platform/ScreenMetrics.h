@@ -15,6 +15,11 @@ public:
     static void setSize(ScreenSize size);
     // Width / 393: the factor design sizes are scaled by.
     static double scale();
+    // The screen for a window whose content may take at most `room` (a desktop screen's available area
+    // less the window's frame): the phone's 393 × 852 where it fits, else as wide and as tall as fits. A
+    // shorter screen keeps the phone's width, so design sizes keep their scale and the screens lay out as
+    // on a shorter phone.
+    static ScreenSize fitting(ScreenSize room);
 };
 
 }  // namespace vireloom

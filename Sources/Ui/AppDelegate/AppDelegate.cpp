@@ -6,6 +6,7 @@
 #include "AppDelegate/RegisterScreens.h"
 #include "Desktop/IdleTimer.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ScreenFit.h"
 #include "Framework/Window.h"
 #include "Network/APIClient.h"
 #include "Platform/AnalyticsClient.h"
@@ -68,6 +69,8 @@ bool AppDelegate::launchApplication() {
     services_.configureKeyboardAvoidance(keyboard);
 
     window = std::make_unique<Window>();
+    // Before any screen is laid out: they read the screen metrics it sets.
+    if (fitsWindowToScreen) new ScreenFit(window.get());
     window->resize(Window::screenBounds().size());
     window->setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
 

@@ -37,6 +37,9 @@ public:
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     std::unique_ptr<Window> window;
+    // Whether launch fits the window to its screen (the app: Framework/ScreenFit) or leaves it at the
+    // screen metrics as they are (tests set those).
+    bool fitsWindowToScreen = false;
     std::shared_ptr<NavigationController> navigationController() const;
 
     // The platform's entry points.

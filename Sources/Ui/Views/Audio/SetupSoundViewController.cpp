@@ -44,15 +44,22 @@ void SetupSoundViewController::setupViews() {
 
 void SetupSoundViewController::viewDidLayoutSubviews() {
     QWidget* root = view();
-    const bool tall = AppValues::isLongScreen();
     const int w = root->width();
+    // A long screen's larger clock and gaps where they leave Start the room the compact ones leave on the
+    // shortest phone; a long screen shorter than a phone's (a laptop's window) takes the compact ones, so the
+    // white noise card never meets Start.
+    const int start = root->height() - 7 - 60;
+    const auto contentBottom = [&](bool tallLayout) {
+        return 56 + (tallLayout ? 27 + 205 + 47 : 17 + 180 + 20) + 64 + 20 + selectNoiseView_->preferredHeight();
+    };
+    const bool tall = AppValues::isLongScreen() && contentBottom(true) + 16 <= start;
     screenHeader()->setGeometry(0, 0, w, 56);
     const int clock = tall ? 205 : 180;
     clockView_->setGeometry((w - clock) / 2, 56 + (tall ? 27 : 17), clock, clock);
     selectTimeView_->setGeometry(16, clockView_->geometry().bottom() + 1 + (tall ? 47 : 20), w - 32, 64);
     selectNoiseView_->setGeometry(16, selectTimeView_->geometry().bottom() + 1 + 20, w - 32,
                                   selectNoiseView_->preferredHeight());
-    startStopBtn_->setGeometry((w - 204) / 2, root->height() - 7 - 60, 204, 60);
+    startStopBtn_->setGeometry((w - 204) / 2, start, 204, 60);
 }
 
 void SetupSoundViewController::setRunningLook(bool running) {

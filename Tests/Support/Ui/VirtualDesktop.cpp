@@ -1,0 +1,138 @@
+#include "VirtualDesktop.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/ProcessOutput.h"
+
+namespace vireloom::test {
+
+namespace {
+// The value after `label` in a tool's report ("Width: 393"), or -1.
+int valueAfter(const QByteArray& report, const QString& label) {
+    const auto match = QRegularExpression(QRegularExpression::escape(label) + R"(\s*(-?\d+))").match(QString::fromUtf8(report));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+void end(std::unique_ptr<QProcess>& process) {
+    if (!process || process->state() == QProcess::NotRunning) return;
+    process->terminate();
+    if (!process->waitForFinished(kProcessDeadlineMs)) {
+        process->kill();
+        process->waitForFinished(kProcessDeadlineMs);
+    }
+}
+}  // namespace
+
+VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "python3"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            problem_ = std::string(tool) + " is missing: tools/install-deps.sh installs it";
+            return;
+        }
+    }
+    config_ = makeTempFolder("vireloom-desktop");
+    server_ = std::make_unique<QProcess>();
+    // The server picks a free display and writes its number once it takes connections.
+    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                            "-nolisten", "tcp"});
+    QByteArray number;
+    if (!readUntil(*server_, number, [](const QByteArray& o) { return o.contains('\n'); })) {
+        problem_ = "Xvfb did not start: " + server_->readAllStandardError().toStdString();
+        return;
+    }
+    display_ = ":" + QString::fromUtf8(number).trimmed();
+
+    workArea_ = QRect(QPoint(0, 0), screen);
+    // Neither takes anything from the person's own configuration.
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("DISPLAY", display_);
+    environment_.insert("XDG_CONFIG_HOME", QString::fromStdString(config_.string()));
+    manager_ = std::make_unique<QProcess>();
+    manager_->setProcessEnvironment(environment_);
+    manager_->start("openbox", {"--sm-disable"});
+    // With no panel the script only waits for the window manager.
+    putUpPanel(panelHeight);
+}
+
+bool VirtualDesktop::putUpPanel(int height) {
+    // The panel waits for the window manager, and says where the work area is once it leaves the strip out.
+    auto& panel = *panels_.emplace_back(std::make_unique<QProcess>());
+    panel.setProcessEnvironment(environment_);
+    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height)});
+    QByteArray said;
+    if (!readUntil(panel, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
+        problem_ = "the panel did not come up: " + said.toStdString() + panel.readAllStandardError().toStdString() +
+                   manager_->readAllStandardError().toStdString();
+        return false;
+    }
+    const QStringList area = QString::fromUtf8(said).trimmed().split(' ');
+    if (area.size() != 5) {
+        problem_ = "the panel said " + said.toStdString();
+        return false;
+    }
+    workArea_ = QRect(area[1].toInt(), area[2].toInt(), area[3].toInt(), area[4].toInt());
+    return true;
+}
+
+VirtualDesktop::~VirtualDesktop() {
+    for (auto& panel : panels_) {
+        panel->closeWriteChannel();
+        end(panel);
+    }
+    end(manager_);
+    end(server_);
+    if (!config_.empty()) std::filesystem::remove_all(config_);
+}
+
+QProcessEnvironment VirtualDesktop::appEnvironment(QProcessEnvironment base) const {
+    base.insert("DISPLAY", display_);
+    base.insert("QT_QPA_PLATFORM", "xcb");
+    return base;
+}
+
+QByteArray VirtualDesktop::run(const QString& program, const QStringList& arguments, bool* ok) const {
+    QProcess tool;
+    tool.setProcessEnvironment(environment_);
+    tool.start(program, arguments);
+    const bool ended = tool.waitForFinished(kProcessDeadlineMs);
+    if (!ended) {
+        tool.kill();
+        tool.waitForFinished(kProcessDeadlineMs);
+    }
+    if (ok) *ok = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.readAllStandardOutput();
+}
+
+unsigned long VirtualDesktop::windowOf(qint64 pid) const {
+    // Waits until the process has a window mapped on the screen.
+    const QByteArray found = run("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
+    const auto lines = found.trimmed().split('\n');
+    return lines.isEmpty() ? 0 : lines.last().trimmed().toULong();
+}
+
+VirtualDesktop::Placed VirtualDesktop::placement(unsigned long window) const {
+    const QString id = QString::number(window);
+    const QByteArray info = run("xwininfo", {"-id", id});
+    Placed placed;
+    placed.client = QRect(valueAfter(info, "Absolute upper-left X:"), valueAfter(info, "Absolute upper-left Y:"),
+                          valueAfter(info, "Width:"), valueAfter(info, "Height:"));
+    // left, right, top, bottom
+    const QByteArray extents = run("xprop", {"-id", id, "-notype", "_NET_FRAME_EXTENTS"});
+    const auto values = QString::fromUtf8(extents).section('=', 1).split(',');
+    if (values.size() == 4)
+        placed.frame = QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
+                                values[3].trimmed().toInt());
+    return placed;
+}
+
+bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const {
+    bool ok = false;
+    run("xdotool", {"mousemove", "--sync", "--window", QString::number(window), QString::number(at.x()),
+                    QString::number(at.y()), "click", "1"},
+        &ok);
+    return ok;
+}
+
+}  // namespace vireloom::test

@@ -1,0 +1,66 @@
+#pragma once
+#include <QByteArray>
+#include <QMargins>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vireloom::test {
+
+// A desktop of a test's own for the app executable, as a laptop shows it: an X server of one screen of
+// `screen` (Xvfb, its display number picked by the server), a window manager that draws a title bar and
+// border around each window and honours panels' struts (openbox), and, unless `panelHeight` is 0, a panel
+// of that many pixels along the bottom edge that reserves its strip (tools/x11-panel.py). Needs the
+// packages xvfb, openbox, xdotool and x11-utils (tools/install-deps.sh). Everything ends with it.
+class VirtualDesktop {
+public:
+    VirtualDesktop(QSize screen, int panelHeight);
+    ~VirtualDesktop();
+    VirtualDesktop(const VirtualDesktop&) = delete;
+    VirtualDesktop& operator=(const VirtualDesktop&) = delete;
+
+    // Empty once the desktop is up, else what went wrong.
+    const std::string& problem() const { return problem_; }
+    QString display() const { return display_; }
+    // The screen less the panel, as the window manager publishes it.
+    QRect workArea() const { return workArea_; }
+    // Puts a panel up now, where there is none yet; whether it came up (else see problem()).
+    bool putUpPanel(int height);
+    // `base` with the app put on this desktop (the xcb platform on this display).
+    QProcessEnvironment appEnvironment(QProcessEnvironment base) const;
+
+    // A top-level window as the X server and the window manager place it.
+    struct Placed {
+        QRect client;   // the window's own area, in screen coordinates
+        QMargins frame; // what the window manager draws around it
+        QRect outer() const { return client.marginsAdded(frame); }
+    };
+    // The shown window of the process `pid`, once it has one (0 when none came in time).
+    unsigned long windowOf(qint64 pid) const;
+    // Where `window` is now (a client of -1s where it cannot be read).
+    Placed placement(unsigned long window) const;
+    // Moves the pointer to `at` in `window`'s own coordinates and clicks the left button there.
+    bool clickIn(unsigned long window, QPoint at) const;
+
+private:
+    // Runs an X tool on this display to its end; its standard output.
+    QByteArray run(const QString& program, const QStringList& arguments, bool* ok = nullptr) const;
+
+    std::string problem_;
+    QString display_;
+    QProcessEnvironment environment_;
+    QRect workArea_;
+    std::filesystem::path config_;
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> manager_;
+    std::vector<std::unique_ptr<QProcess>> panels_;
+};
+
+}  // namespace vireloom::test
