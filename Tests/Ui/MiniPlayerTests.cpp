@@ -351,6 +351,73 @@ TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
 
 namespace {
 
+// Every playback status a desktop on the bus hears announced, in order.
+class StatusListener : public QObject {
+    Q_OBJECT
+public:
+    QStringList heard;
+public slots:
+    void changed(const QString& interface, const QVariantMap& properties, const QStringList&) {
+        if (interface == "org.mpris.MediaPlayer2.Player" && properties.contains("PlaybackStatus"))
+            heard << properties.value("PlaybackStatus").toString();
+    }
+};
+
+}  // namespace
+
+// The desktop's Stop, on a chapter playing or resting, is told as stopped at once, in the property and in
+// the change announced: a desktop following the status never hears "Paused" on the way.
+TEST(MprisNowPlaying, AStopIsToldAsStoppedAtOnce) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
+    for (const bool pausedFirst : {false, true}) {
+        SCOPED_TRACE(pausedFirst ? "paused" : "playing");
+        Fixture f;
+        auto server = QDBusConnection::connectToBus(address, "mpris-stop-app");
+        auto client = QDBusConnection::connectToBus(address, "mpris-stop-desktop");
+        ASSERT_TRUE(server.isConnected());
+        MprisNowPlaying::shared().setConnection(server);
+        ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+        f.listen(f.stored("b"), 0, true);
+        ASSERT_TRUE(MprisNowPlaying::shared().isPublished());
+        f.env.advance(1.0);  // the refresh brings in the file's length
+        if (pausedFirst) AudioPlayerService::shared().pauseAudio();
+        f.env.advance(1.0);
+
+        auto call = [&](const QString& iface, const QString& member, const QVariantList& args = {}) {
+            auto msg = QDBusMessage::createMethodCall(MprisNowPlaying::kServiceName, MprisNowPlaying::kObjectPath, iface, member);
+            msg.setArguments(args);
+            QDBusPendingCall pending = client.asyncCall(msg);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, test::kProcessDeadlineMs));
+            return pending.reply();
+        };
+        auto status = [&] {
+            auto reply = call("org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
+            return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+        };
+        EXPECT_EQ(status().toStdString(), pausedFirst ? "Paused" : "Playing");
+        StatusListener listener;
+        ASSERT_TRUE(client.connect(QString(), MprisNowPlaying::kObjectPath, "org.freedesktop.DBus.Properties",
+                                   "PropertiesChanged", &listener, SLOT(changed(QString, QVariantMap, QStringList))));
+        status();  // a round trip: the bus has the listener's match before the stop
+
+        call("org.mpris.MediaPlayer2.Player", "Stop");
+        EXPECT_FALSE(AudioPlayerService::shared().isLoaded());
+        EXPECT_EQ(status().toStdString(), "Stopped") << "before the clock moves on";
+        // The refresh a second later changes nothing a desktop hears.
+        f.env.advance(2.0);
+        EXPECT_EQ(status().toStdString(), "Stopped");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listener.heard.contains("Stopped"); }, test::kProcessDeadlineMs));
+        EXPECT_EQ(listener.heard.join(", ").toStdString(), "Stopped") << "what the desktop heard, in order";
+    }
+    QDBusConnection::disconnectFromBus("mpris-stop-app");
+    QDBusConnection::disconnectFromBus("mpris-stop-desktop");
+}
+
+namespace {
+
 // Whether a person sees the card: the widget at its centre is the card or part of it.
 bool cardSeen(Window& window, QWidget* card) {
     if (!card || !card->isVisible()) return false;
@@ -698,3 +765,5 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
     }
     QDBusConnection::disconnectFromBus("mpris-app-2");
 }
+
+#include "MiniPlayerTests.moc"
