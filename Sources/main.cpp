@@ -56,9 +56,19 @@ int main(int argc, char** argv) {
     // Never let go before the process has ended, every thread of it: a stopped check or salvage may
     // still be winding down after the main function has returned. The kernel frees it then.
     static auto& folderLock = *new vireloom::DataFolderLock(dataFolder.path);
-    // An app that holds the folder but has let its bus name go is ending: this start opens once it has
-    // ended, which takes a second at most (the limit leaves a busy machine room).
+    // This start owns the folder's bus name, yet the folder is held: its app has let the name go as it
+    // ends, or runs in another session (on another bus, or none), out of this start's reach. The app says
+    // which in its lock file. An ending one is waited for: it ends within a second (the limit leaves a busy
+    // machine room).
     if (folderLock.takenByAnother() && started == vireloom::SingleInstance::Start::first) {
+        if (folderLock.holder() == vireloom::DataFolderLock::Holder::running) {
+            std::fprintf(stderr,
+                         "vireloom: the app is already running on the data folder %s in another session, which this "
+                         "start cannot reach. Switch to that session, or close the app there before starting it "
+                         "again.\n",
+                         dataFolder.path.c_str());
+            return 3;
+        }
         std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
                      dataFolder.path.c_str());
         folderLock.waitForHolder(std::chrono::seconds(30));
@@ -83,6 +93,10 @@ int main(int argc, char** argv) {
                      dataFolder.path.c_str(), folderLock.problem().c_str());
         return 4;
     }
+
+    // Ending, the app says so before it lets its bus name go (after the main loop), so a start that then
+    // owns the name waits for it rather than take it for an app running in another session.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { folderLock.markEnding(); });
 
     // From here a SIGTERM or SIGINT ends the app as a close does; before, it ends a start that has
     // touched nothing (one waiting for an ending app included).

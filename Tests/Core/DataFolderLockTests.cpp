@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Io/DataFolderLock.h"
+#include "Io/ProcessStart.h"
 #include "Support/Core/CoreTest.h"
 #include "Support/Core/FileFaults.h"
 
@@ -102,4 +103,45 @@ TEST_F(DataFolderLockTest, AWaitTakesTheFolderOnceItsHolderLetsGoAndGivesUpAtIts
     EXPECT_TRUE(waiting.held());
     EXPECT_FALSE(waiting.takenByAnother());
     EXPECT_TRUE(DataFolderLock(folder).takenByAnother());
+}
+
+// The holder says in the lock file whether it runs or is ending, and a later start believes only the word
+// of a process that still runs: a killed holder's word stays in the file after its lock has gone.
+TEST_F(DataFolderLockTest, ALaterStartReadsWhetherTheHolderRunsOrEndsAndTrustsOnlyALiveHoldersWord) {
+    const fs::path folder = env.home / "data";
+    const fs::path lockFile = folder / DataFolderLock::fileName;
+    auto holder = std::make_unique<DataFolderLock>(folder);
+    ASSERT_TRUE(holder->held());
+    EXPECT_EQ(DataFolderLock(folder).holder(), DataFolderLock::Holder::running);
+    holder->markEnding();
+    EXPECT_EQ(DataFolderLock(folder).holder(), DataFolderLock::Holder::ending);
+
+    // Words written over the holder's, as a holder that is gone left them.
+    const std::string self = std::to_string(::getpid());
+    const std::string start = processStart(::getpid());
+    ASSERT_FALSE(start.empty());
+    struct Case {
+        const char* name;
+        std::string text;
+        DataFolderLock::Holder read;
+    };
+    const Case cases[] = {
+        {"this process's own word, for a check of the reading", self + " " + start + " ending\n", DataFolderLock::Holder::ending},
+        {"nothing said", "", DataFolderLock::Holder::unknown},
+        {"half a line", self + " " + start + " run", DataFolderLock::Holder::unknown},
+        {"a number no process has", "2000000000 " + start + " ending\n", DataFolderLock::Holder::unknown},
+        {"a number now another process's", self + " 1" + start + " ending\n", DataFolderLock::Holder::unknown},
+        {"a word it does not know", self + " " + start + " resting\n", DataFolderLock::Holder::unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(lockFile, std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_EQ(DataFolderLock(folder).holder(), c.read);
+    }
+    // A holder that lets go while its process goes on leaves no word; the next holder says its own.
+    holder.reset();
+    EXPECT_EQ(fs::file_size(lockFile), 0u);
+    DataFolderLock next(folder);
+    ASSERT_TRUE(next.held());
+    EXPECT_EQ(DataFolderLock(folder).holder(), DataFolderLock::Holder::running);
 }

@@ -25,10 +25,12 @@ constexpr const char* kToken = "/api/v1/auth/access-token";
 
 struct RecordingDisplay : SummaryBookDisplay {
     std::vector<bool> loading;
+    std::vector<bool> waitingForLibrary;
     int popups = 0;
     std::vector<BookModel> created;
     std::vector<size_t> storedAtCreation;
     void setLoading(bool on) override { loading.push_back(on); }
+    void setWaitingForLibrary(bool on) override { waitingForLibrary.push_back(on); }
     void showErrorPopup() override { ++popups; }
     void bookCreated(const BookModel& book) override {
         created.push_back(book);

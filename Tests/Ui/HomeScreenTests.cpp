@@ -10,7 +10,9 @@
 #include <QTest>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -26,10 +28,12 @@
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -75,10 +79,12 @@ struct Fixture {
     std::shared_ptr<NavigationController> nav;
     std::shared_ptr<HomeViewController> home;
 
-    explicit Fixture(bool showGuide = false, const std::string& remote = "{}") {
+    // `beforeHome` runs once the stores have started, before Home is made.
+    explicit Fixture(bool showGuide = false, const std::string& remote = "{}", const std::function<void()>& beforeHome = {}) {
         InterstitialAdService::setSharedForTesting(&interstitials);
         UserDefaultService::shared().setIsShowGuide(showGuide);
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, remote));
+        if (beforeHome) beforeHome();
         store().suggestionBookPublisher.accept({});
         home = std::make_shared<HomeViewController>();
         nav = std::make_shared<NavigationController>(home);
@@ -259,6 +265,56 @@ TEST(HomeScreen, TheShelfShowsTheLibraryBehindTheAddBookItemAndReportsTaps) {
     cell.configureBook(book(9, "no_such_cover"), "no_such_cover");
     EXPECT_FALSE(cell.bgSeletedView()->image().has_value());
     EXPECT_EQ(cell.titleLabel()->text(), "Book number 9");
+}
+
+// A large library loads for seconds after the start. Meanwhile the shelf shows the add-book item and,
+// where the books will stand, that the library is loading; then the books, and the sign is gone.
+TEST(HomeScreen, TheShelfSaysTheLibraryIsLoadingWhereItsBooksWillBeUntilTheyAreIn) {
+    std::optional<test::HeldQueue> reading;
+    Fixture f(false, "{}", [&] {
+        ASSERT_TRUE(UserDefaultService::shared().setLibrary(books(5)));
+        // A new state store, its load held on the store's reading queue as behind a large library.
+        reading.emplace(sharedSchedulers().storeReader);
+        ModelManagerImpl::resetSharedForTesting();
+    });
+    BookShelfView* shelf = f.home->bookShelfView();
+    f.env.advance(1);
+    // What a person sees on the shelf: the words shown on it, and a spinner turning.
+    auto shownWords = [&] {
+        QStringList words;
+        for (QLabel* label : shelf->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty()) words << label->text();
+        return words;
+    };
+    auto spinning = [&] {
+        for (ActivityIndicator* spinner : shelf->findChildren<ActivityIndicator*>())
+            if (spinner->isVisible() && spinner->isAnimating()) return true;
+        return false;
+    };
+    ASSERT_EQ(shelf->bookCollectionView()->numberOfItems(), 1);
+    EXPECT_EQ(plank(shelf, 0)->bookCollectionView()->numberOfItems(), 1) << "a book is on the shelf";
+    ASSERT_TRUE(shownWords().contains("Loading your library\u2026")) << shownWords().join(", ").toStdString();
+    EXPECT_TRUE(spinning());
+    // In the first plank, beside the add-book item: where the books will stand.
+    auto placeOf = [&](QWidget* w) { return QRect(w->mapTo(shelf, QPoint(0, 0)), w->size()); };
+    QLabel* words = nullptr;
+    for (QLabel* label : shelf->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == "Loading your library\u2026") words = label;
+    const QRect said = placeOf(words);
+    const QRect addBook = placeOf(plank(shelf, 0)->bookCollectionView()->cellForItem(0));
+    EXPECT_GT(said.left(), addBook.right());
+    EXPECT_GE(said.top(), addBook.top());
+    EXPECT_LE(said.bottom(), addBook.bottom());
+    EXPECT_LE(said.right(), placeOf(plank(shelf, 0)).right());
+    test::saveGalleryShot(&f.window, "Home-library-loading", colorCream());
+
+    reading->release();
+    ASSERT_TRUE(f.env.runUntil([&] { return shelf->bookCollectionView()->numberOfItems() == 2; }));
+    f.env.advance(0);
+    EXPECT_EQ(plank(shelf, 0)->bookCollectionView()->numberOfItems(), 3);
+    EXPECT_FALSE(shownWords().contains("Loading your library\u2026")) << shownWords().join(", ").toStdString();
+    EXPECT_FALSE(spinning());
+    EXPECT_FALSE(reading->timedOut());
 }
 
 TEST(HomeScreen, SuggestionsSpinUntilAListArrivesAndHandTheirCoverToTheOptionsModal) {

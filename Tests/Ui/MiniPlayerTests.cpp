@@ -297,6 +297,48 @@ TEST(MiniPlayerManager, RemovingThePlayingBookClearsEverythingAndATapOpensListen
     EXPECT_NE(f.manager.miniMusicPlayerView(), card);
 }
 
+namespace {
+
+// The app's lock screen on a private bus with a chapter of book "b" playing, and a desktop on the same bus
+// that calls it and reads its properties. Connections named `name`-app and `name`-desktop.
+struct PlayingOnABus {
+    QDBusConnection server;
+    QDBusConnection client;
+
+    PlayingOnABus(Fixture& f, const QString& address, const QString& name)
+        : server(QDBusConnection::connectToBus(address, name + "-app")),
+          client(QDBusConnection::connectToBus(address, name + "-desktop")) {
+        MprisNowPlaying::shared().setConnection(server);
+        ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
+        f.listen(f.stored("b"), 0, true);
+    }
+    QDBusMessage call(const QString& iface, const QString& member, const QVariantList& args = {}) {
+        auto msg = QDBusMessage::createMethodCall(MprisNowPlaying::kServiceName, MprisNowPlaying::kObjectPath, iface, member);
+        msg.setArguments(args);
+        QDBusPendingCall pending = client.asyncCall(msg);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, test::kProcessDeadlineMs));
+        return pending.reply();
+    }
+    QVariant property(const QString& name) {
+        auto reply = call("org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", name});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+};
+
+// Every playback status a desktop on the bus hears announced, in order.
+class StatusListener : public QObject {
+    Q_OBJECT
+public:
+    QStringList heard;
+public slots:
+    void changed(const QString& interface, const QVariantMap& properties, const QStringList&) {
+        if (interface == "org.mpris.MediaPlayer2.Player" && properties.contains("PlaybackStatus"))
+            heard << properties.value("PlaybackStatus").toString();
+    }
+};
+
+}  // namespace
+
 TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
     test::PrivateBus bus;
     if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
@@ -304,49 +346,71 @@ TEST(MprisNowPlaying, PublishesTheRecordAndPassesCommandsOnAPrivateBus) {
     const QString address = bus.address();
     {
         Fixture f;
-        auto server = QDBusConnection::connectToBus(address, "mpris-app");
-        auto client = QDBusConnection::connectToBus(address, "mpris-desktop");
-        ASSERT_TRUE(server.isConnected());
-        MprisNowPlaying::shared().setConnection(server);
-        ModelManagerImpl::shared().addBookToLibrary(book("b", 2, 2, {0}));
-        f.listen(f.stored("b"), 0, true);
+        PlayingOnABus desktop(f, address, "mpris");
+        ASSERT_TRUE(desktop.server.isConnected());
         ASSERT_TRUE(MprisNowPlaying::shared().isPublished());
-
-        auto call = [&](const QString& iface, const QString& member, const QVariantList& args = {}) {
-            auto msg = QDBusMessage::createMethodCall(MprisNowPlaying::kServiceName, MprisNowPlaying::kObjectPath, iface, member);
-            msg.setArguments(args);
-            QDBusPendingCall pending = client.asyncCall(msg);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
-            return pending.reply();
-        };
-        auto property = [&](const QString& name) {
-            auto reply = call("org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", name});
-            return reply.arguments().value(0).value<QDBusVariant>().variant();
-        };
         f.env.advance(1.0);  // the refresh brings in the new file's length
-        EXPECT_EQ(property("PlaybackStatus").toString(), "Playing");
-        const QVariantMap meta = qdbus_cast<QVariantMap>(property("Metadata"));
+        EXPECT_EQ(desktop.property("PlaybackStatus").toString(), "Playing");
+        const QVariantMap meta = qdbus_cast<QVariantMap>(desktop.property("Metadata"));
         EXPECT_EQ(meta.value("xesam:title").toString(), "The Quiet Sea");
         EXPECT_EQ(qdbus_cast<QStringList>(meta.value("xesam:artist")), QStringList{"Tide 0"});
         EXPECT_TRUE(meta.value("mpris:artUrl").toString().startsWith("file://"));
 
-        call("org.mpris.MediaPlayer2.Player", "PlayPause");
+        desktop.call("org.mpris.MediaPlayer2.Player", "PlayPause");
         EXPECT_FALSE(AudioPlayerService::shared().isPlaying.value());
-        EXPECT_EQ(property("PlaybackStatus").toString(), "Paused");
-        call("org.mpris.MediaPlayer2.Player", "Play");
+        EXPECT_EQ(desktop.property("PlaybackStatus").toString(), "Paused");
+        desktop.call("org.mpris.MediaPlayer2.Player", "Play");
         EXPECT_TRUE(AudioPlayerService::shared().isPlaying.value());
-        call("org.mpris.MediaPlayer2.Player", "Stop");
+        desktop.call("org.mpris.MediaPlayer2.Player", "Stop");
         EXPECT_FALSE(AudioPlayerService::shared().isLoaded());
         // The card still shows the chapter; the lock screen shows it stopped.
         EXPECT_EQ(f.manager.miniMusicPlayerView()->chapterLabel()->text(), "Chapter 1: Tide 0");
         f.env.advance(1.0);
-        EXPECT_EQ(property("PlaybackStatus").toString(), "Stopped");
+        EXPECT_EQ(desktop.property("PlaybackStatus").toString(), "Stopped");
 
         ModelManagerImpl::shared().removeBookFromLibrary("b");
         EXPECT_FALSE(MprisNowPlaying::shared().isPublished());
     }
     QDBusConnection::disconnectFromBus("mpris-app");
     QDBusConnection::disconnectFromBus("mpris-desktop");
+}
+
+// The desktop's Stop, on a chapter playing or resting, is told as stopped at once, in the property and in
+// the change announced: a desktop following the status never hears "Paused" on the way.
+TEST(MprisNowPlaying, AStopIsToldAsStoppedAtOnce) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QString address = bus.address();
+    for (const bool pausedFirst : {false, true}) {
+        SCOPED_TRACE(pausedFirst ? "paused" : "playing");
+        Fixture f;
+        PlayingOnABus desktop(f, address, "mpris-stop");
+        ASSERT_TRUE(desktop.server.isConnected());
+        ASSERT_TRUE(MprisNowPlaying::shared().isPublished());
+        f.env.advance(1.0);  // the refresh brings in the file's length
+        if (pausedFirst) AudioPlayerService::shared().pauseAudio();
+        f.env.advance(1.0);
+
+        auto status = [&] { return desktop.property("PlaybackStatus").toString(); };
+        EXPECT_EQ(status().toStdString(), pausedFirst ? "Paused" : "Playing");
+        StatusListener listener;
+        ASSERT_TRUE(desktop.client.connect(QString(), MprisNowPlaying::kObjectPath, "org.freedesktop.DBus.Properties",
+                                           "PropertiesChanged", &listener,
+                                           SLOT(changed(QString, QVariantMap, QStringList))));
+        status();  // a round trip: the bus has the listener's match before the stop
+
+        desktop.call("org.mpris.MediaPlayer2.Player", "Stop");
+        EXPECT_FALSE(AudioPlayerService::shared().isLoaded());
+        EXPECT_EQ(status().toStdString(), "Stopped") << "before the clock moves on";
+        // The refresh a second later changes nothing a desktop hears.
+        f.env.advance(2.0);
+        EXPECT_EQ(status().toStdString(), "Stopped");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listener.heard.contains("Stopped"); }, test::kProcessDeadlineMs));
+        EXPECT_EQ(listener.heard.join(", ").toStdString(), "Stopped") << "what the desktop heard, in order";
+    }
+    QDBusConnection::disconnectFromBus("mpris-stop-app");
+    QDBusConnection::disconnectFromBus("mpris-stop-desktop");
 }
 
 namespace {
@@ -698,3 +762,5 @@ TEST(MprisNowPlaying, IntrospectsOnAPrivateBusAndReportsTheSpeedAndSeeks) {
     }
     QDBusConnection::disconnectFromBus("mpris-app-2");
 }
+
+#include "MiniPlayerTests.moc"

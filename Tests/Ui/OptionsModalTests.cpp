@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "Components/Others/MainButton.h"
@@ -14,11 +17,14 @@
 #include "Network/ChatTransport.h"
 #include "Platform/AnalyticsClient.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Rx/SharedSchedulers.h"
 #include "Services/AudioFileService.h"
 #include "Services/JsonService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
+#include "Support/Core/HeldQueue.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
@@ -53,10 +59,12 @@ struct Fixture {
     std::shared_ptr<Opener> opener;
     std::shared_ptr<OptionsModal> modal;
 
-    explicit Fixture(bool showGuide = false) {
+    // `beforeModal` runs once the stores have started, before the modal is made.
+    explicit Fixture(bool showGuide = false, const std::function<void()>& beforeModal = {}) {
         EXPECT_TRUE(backend.start());
         ::setenv("VIRELOOM_API_BASE_URL", backend.baseURL().c_str(), 1);
         EXPECT_TRUE(test::startStoresWithRemoteConfig(env, test::kNewBookRemoteConfig));
+        if (beforeModal) beforeModal();
         UserDefaultService::shared().setOptionsSum({"f1", "l1", "t1", "en"});
         UserDefaultService::shared().setIsShowGuide(showGuide);
 
@@ -130,6 +138,41 @@ TEST(OptionsModal, StartCreatesTheBookStoresItThenTellsTheDelegate) {
     EXPECT_EQ(json::parse(f.backend.requests("/api/v1/chat")[0].body)["messages"][1]["content"], "Dune by Herbert in English");
     f.env.advance(1);
     EXPECT_EQ(f.opener->presentedViewController(), nullptr);
+}
+
+// Start pressed while a large library still loads: once the details are in, the sheet's overlay says
+// why it waits (and nothing else waits: the app answers meanwhile); once the library is in, the new book
+// joins it and the sheet hands it on.
+TEST(OptionsModal, StartWhileTheLibraryLoadsSaysWhyItWaitsAndStoresTheBookOnceTheLibraryIsIn) {
+    std::optional<test::HeldQueue> reading;
+    Fixture f(false, [&] {
+        ASSERT_TRUE(UserDefaultService::shared().setLibrary({test::BookBuilder("kept").title("Kept")}));
+        // A new state store, its load held on the store's reading queue as behind a large library.
+        reading.emplace(sharedSchedulers().storeReader);
+        ModelManagerImpl::resetSharedForTesting();
+    });
+    auto caption = [&] {
+        for (QLabel* label : f.modal->loadingOpenSearchBookView()->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty()) return label->text().toStdString();
+        return std::string();
+    };
+    f.replyDetails();
+    QTest::mouseClick(f.modal->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.env.runUntil([&] { return !caption().empty(); })) << f.console.text();
+    EXPECT_EQ(caption(), "Your library is still loading. Your book is added as soon as it is in.");
+    EXPECT_TRUE(f.loadingShown());
+    f.env.advance(1);
+    EXPECT_TRUE(f.loadingShown());
+    EXPECT_TRUE(f.opener->created.empty());
+    test::saveGalleryShot(f.window.get(), "options-modal-waiting-for-library", QColor());
+
+    reading->release();
+    ASSERT_TRUE(f.env.runUntil([&] { return !f.opener->created.empty(); })) << f.console.text();
+    EXPECT_EQ(f.opener->libraryCountAtCall, std::vector<size_t>{2}) << "stored beside the kept book before the delegate heard";
+    EXPECT_EQ(f.opener->created[0].id, "1700000001");
+    EXPECT_FALSE(f.loadingShown());
+    EXPECT_EQ(caption(), "");
+    EXPECT_FALSE(reading->timedOut());
 }
 
 TEST(OptionsModal, AValidStoredTokenGoesStraightToTheDetails) {

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -104,18 +105,19 @@ Files filesOf(const std::filesystem::path& home) {
     return files;
 }
 
-// How a start over `home` that cannot hand over (no session bus) ended, and every file it wrote,
-// made or removed there. The app `first` keeps writing on its own (its settings and caches), so it is
-// held still while that start runs: every change seen then is the later start's. A stopped process
-// keeps its lock.
+// How a start over `home` on the bus at `busAddress` (by default none: it cannot hand over) ended, how
+// long it took, and every file it wrote, made or removed there. The app `first` keeps writing on its own
+// (its settings and caches), so it is held still while that start runs: every change seen then is the
+// later start's. A stopped process keeps its lock.
 struct LaterStart {
     bool ended = false;
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
+    double seconds = 0;
     std::string said;
     std::vector<std::string> touched;
 };
-LaterStart startWithoutBusWhileHeldStill(App& first, const std::filesystem::path& home) {
+LaterStart startWhileHeldStill(App& first, const std::filesystem::path& home, QString busAddress = {}) {
     LaterStart result;
     const auto firstPid = static_cast<pid_t>(first.process.processId());
     if (::kill(firstPid, SIGSTOP) != 0 || !QTest::qWaitFor([&] { return processStopped(firstPid); }, kProcessDeadlineMs)) {
@@ -124,9 +126,12 @@ LaterStart startWithoutBusWhileHeldStill(App& first, const std::filesystem::path
         return result;
     }
     const auto before = filesOf(home);
-    const QString noBus = "unix:path=" + QString::fromStdString((home / "no-bus").string());
-    App later(home, noBus, {"vireloom://home"});
+    if (busAddress.isEmpty()) busAddress = "unix:path=" + QString::fromStdString((home / "no-bus").string());
+    QElapsedTimer clock;
+    clock.start();
+    App later(home, busAddress, {"vireloom://home"});
     result.ended = later.process.waitForFinished(kProcessDeadlineMs);
+    result.seconds = static_cast<double>(clock.elapsed()) / 1000;
     const auto after = filesOf(home);
     ::kill(firstPid, SIGCONT);
     result.exitStatus = later.process.exitStatus();
@@ -243,7 +248,7 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
     auto home = test::makeTempFolder("vireloom-app");
     auto first = std::make_unique<App>(home, bus.address(), QStringList{});
     ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
-    const LaterStart second = startWithoutBusWhileHeldStill(*first, home);
+    const LaterStart second = startWhileHeldStill(*first, home);
     ASSERT_TRUE(second.ended) << second.said;
     EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
     EXPECT_NE(second.exitCode, 0);
@@ -259,6 +264,37 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
     first.reset();
     App third(home, "unix:path=" + QString::fromStdString((home / "no-bus").string()), {});
     EXPECT_TRUE(third.printed(kRootAppeared)) << third.log();
+}
+
+// A start on another session bus (another session of the same person, another desktop) cannot reach the
+// app running on its data folder, though it owns the folder's name on its own bus: it says at once that
+// the app runs there in another session and ends with the refusal's status, touching nothing, rather
+// than wait for an app that is not ending.
+TEST(SingleInstance, AStartOnAnotherSessionBusWhileTheAppRunsSaysSoAtOnceAndEnds) {
+    test::PrivateBus bus;
+    test::PrivateBus otherBus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    ASSERT_FALSE(otherBus.address().isEmpty()) << "dbus-daemon did not start: " << otherBus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    App first(home, bus.address(), {});
+    ASSERT_TRUE(first.printed(kRootAppeared)) << first.log();
+
+    const LaterStart second = startWhileHeldStill(first, home, otherBus.address());
+    ASSERT_TRUE(second.ended) << second.said;
+    EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode, 3) << second.said;
+    // A start that refuses takes well under a second; one that waits for an ending app takes up to 30 s.
+    EXPECT_LT(second.seconds, 20.0) << second.said;
+    EXPECT_NE(second.said.find("the app is already running on the data folder " + home.string() + " in another session"),
+              std::string::npos)
+        << second.said;
+    EXPECT_EQ(second.said.find("is ending"), std::string::npos) << second.said;
+    EXPECT_EQ(second.said.find(kRootAppeared.toStdString()), std::string::npos) << second.said;
+    EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the second start changed these";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    first.out += first.process.readAllStandardOutput();
+    EXPECT_FALSE(first.out.contains("from another start"));
 }
 
 // A start that cannot take the data folder's lock at all cannot tell whether another app writes there:
@@ -304,7 +340,7 @@ TEST(SingleInstance, AStartThatCannotTakeTheDataFolderLockEndsWithItsMessageAndT
         if (std::string(c.name) == "a file of another user" && !root) continue;
         std::filesystem::remove_all(lockFile);
         c.make();
-        const LaterStart second = startWithoutBusWhileHeldStill(first, home);
+        const LaterStart second = startWhileHeldStill(first, home);
         if (!second.ended) {
             ADD_FAILURE() << "the second start did not end: " << second.said;
             continue;
@@ -384,10 +420,12 @@ TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWi
     first->process.waitForFinished(kProcessDeadlineMs);
     first.reset();
 
-    // What the ending app leaves between its name and its end, the test itself holds here: the folder,
-    // and no name. A start waits for as long as that lasts, and opens once the folder is free.
+    // What the ending app leaves between its name and its end, the test itself holds here: the folder, its
+    // word that it is ending, and no name. A start waits for as long as that lasts, and opens once the
+    // folder is free.
     auto held = std::make_unique<DataFolderLock>(home);
     ASSERT_TRUE(held->held());
+    held->markEnding();
     App third(home, bus.address(), {});
     QByteArray said;
     ASSERT_TRUE(saidOnErrorOutput(third, "is ending; this start opens once it has ended.", said)) << said.toStdString();

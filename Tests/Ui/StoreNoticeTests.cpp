@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,6 +30,7 @@
 #include "Framework/Window.h"
 #include "Io/Bundle.h"
 #include "Io/KeyValueStore.h"
+#include "Managers/StoreNotice.h"
 #include "Network/ChatTransport.h"
 #include "Platform/RemoteConfigFileSource.h"
 #include "Rx/SharedSchedulers.h"
@@ -245,27 +247,48 @@ TEST(StoreNotice, ADamagedStoreStartsTheAppAndTheFirstScreenSaysWhatBecameOfIt) 
     }
 }
 
-// The kept file's path is what a person may need to copy or read out: it shows at the size of the text
-// around it, whole within the card though it is longer than a line (one of its folders alone is wider
-// than the card), and a drag of the mouse over it and the copy keys put it on the clipboard.
-TEST(StoreNotice, TheDamageNoticeShowsTheKeptFileWholeAtTheBodySizeForAPersonToCopy) {
-    App app;
+namespace {
+
+// The app started for real over a damaged store in a folder whose path is longer than a line of the
+// notice (one of its folders alone is wider than the card): its first screen, with the notice that names
+// the kept file open.
+struct KeptFileNotice {
+    BaseViewController* screen = nullptr;
+    ErrorNotificationPopup* popup = nullptr;
+    QString kept;  // the kept file's path
+    QString said;  // the notice's description
+};
+void startOverADamagedStoreInALongFolder(App& app, KeptFileNotice& notice) {
     const fs::path folder = app.env.home / "Documents" / "Books-and-summaries" /
                             "ThePersonalLibraryOfSomeoneWhoKeepsEverythingInOneLongFolderName2024" / "Vireloom";
     fs::create_directories(folder);
     ::setenv("VIRELOOM_HOME", folder.c_str(), 1);
     writeUsersStore(folder);
     fs::resize_file(folder / "settings.sqlite", fs::file_size(folder / "settings.sqlite") / 2);
-    const QString kept = QString::fromStdString((folder / "settings.damaged-1700000000.sqlite").string());
+    notice.kept = QString::fromStdString((folder / "settings.damaged-1700000000.sqlite").string());
 
-    BaseViewController* first = app.start();
-    ASSERT_NE(first, nullptr);
-    ErrorNotificationPopup* popup = first->errorPopup();
-    ASSERT_TRUE(popup->isVisible()) << app.console.text();
+    notice.screen = app.start();
+    ASSERT_NE(notice.screen, nullptr);
+    notice.popup = notice.screen->errorPopup();
+    ASSERT_TRUE(notice.popup->isVisible()) << app.console.text();
     app.env.advance(0.5);  // the description opens
-    const QString said = QString::fromStdString(popup->errorModel()->message);
+    notice.said = QString::fromStdString(notice.popup->errorModel()->message);
+    ASSERT_GE(notice.said.indexOf(notice.kept), 0) << notice.said.toStdString();
+}
+
+}  // namespace
+
+// The kept file's path is what a person may need to copy or read out: it shows at the size of the text
+// around it, whole within the card though it is longer than a line, and a drag of the mouse over it and
+// the copy keys put it on the clipboard.
+TEST(StoreNotice, TheDamageNoticeShowsTheKeptFileWholeAtTheBodySizeForAPersonToCopy) {
+    App app;
+    KeptFileNotice notice;
+    ASSERT_NO_FATAL_FAILURE(startOverADamagedStoreInALongFolder(app, notice));
+    ErrorNotificationPopup* popup = notice.popup;
+    const QString& said = notice.said;
+    const QString& kept = notice.kept;
     const auto at = said.indexOf(kept);
-    ASSERT_GE(at, 0) << said.toStdString();
 
     auto* text = popup->findChild<QTextEdit*>();
     ASSERT_TRUE(text && text->isVisible()) << "the description cannot be selected";
@@ -309,6 +332,97 @@ TEST(StoreNotice, TheDamageNoticeShowsTheKeptFileWholeAtTheBodySizeForAPersonToC
     EXPECT_EQ(text->textCursor().selectedText(), kept);
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), kept);
+}
+
+// A drag from the kept file's path's first letter that ends past its last letter (on it, beyond it on
+// its line, on the next line or below the text) selects the path whole and no further: a path short of a
+// letter, or with the sentence's full stop, names no file. A double-click on the path selects it whole.
+// Tried with the path's end at each place of its last line, the full stop alone on the next among them.
+TEST(StoreNotice, ADragPastTheKeptFilesPathOrADoubleClickOnItSelectsThePathWhole) {
+    App app;
+    KeptFileNotice notice;
+    ASSERT_NO_FATAL_FAILURE(startOverADamagedStoreInALongFolder(app, notice));
+    QTextEdit* text = notice.popup->selectableDetail();
+    const std::string lead = notice.popup->subtitleLabel()->text().toStdString();
+    const auto tag = notice.kept.indexOf("1700000000") + 10;
+
+    // The mouse as the window system delivers it: to the window, at a place of the description.
+    QWidget* window = app.delegate->window.get();
+    const QTextLayout* lines = text->document()->firstBlock().layout();
+    auto place = [&](QPointF inText) { return text->viewport()->mapTo(window, (lines->position() + inText).toPoint()); };
+    auto centreOf = [&](int position) {
+        const QTextLine line = lines->lineForTextPosition(position);
+        return place({(line.cursorToX(position) + line.cursorToX(position + 1)) / 2, line.y() + line.height() / 2});
+    };
+    auto doubleClick = [&](QPoint at) { QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at); };
+    // A click at the start of the description first, so that no press lands in a selection (it would drag it).
+    auto clickAway = [&] { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(0)); };
+
+    // A double-click elsewhere selects a word, as ever.
+    doubleClick(centreOf(static_cast<int>(notice.said.indexOf("started")) + 2));
+    EXPECT_EQ(text->textCursor().selectedText().toStdString(), "started");
+
+    bool stopAlone = false, stopBeside = false;
+    // The file's name is a line of its own: its tag, the time it was set aside and (where that name was
+    // taken) a number, puts its end at any place of its last line.
+    for (int digits = 0; digits < 14; ++digits) {
+        const QString number = digits == 0 ? QString() : "-" + QString("1234567890123").left(digits);
+        SCOPED_TRACE("tagged 1700000000" + number.toStdString());
+        const QString kept = notice.kept.left(tag) + number + notice.kept.mid(tag);
+        const QString said = QString(notice.said).replace(notice.kept, kept);
+        QTest::mouseClick(notice.popup->okButton(), Qt::LeftButton);
+        app.env.advance(1);
+        ASSERT_TRUE(StoreNotice::showOnScreen(*notice.screen, said.toStdString(), lead, kept.toStdString()));
+        app.env.advance(0.5);
+        ASSERT_EQ(text->toPlainText(), said);
+        ASSERT_EQ(text->verticalScrollBar()->value(), 0);
+        lines = text->document()->firstBlock().layout();
+
+        const int at = static_cast<int>(said.indexOf(kept)), end = at + static_cast<int>(kept.size());
+        const QTextLine last = lines->lineForTextPosition(end - 1);
+        const double left = last.cursorToX(end - 1), right = last.cursorToX(end), middle = last.y() + last.height() / 2;
+        const bool alone = last.lineNumber() + 1 < lines->lineCount();
+        (alone ? stopAlone : stopBeside) = true;
+        struct End {
+            const char* where;
+            QPointF at;  // in the description's layout
+        };
+        std::vector<End> ends = {
+            {"on its last letter, at its left", {left + 1, middle}},
+            {"on its last letter, in its middle", {(left + right) / 2, middle}},
+            {"on its last letter, at its right", {right - 1, middle}},
+            {"past it on its line", {text->viewport()->width() - 1.0, middle}},
+            {"below the text", {right, text->document()->size().height() + 20}},
+        };
+        if (alone) {
+            const QTextLine next = lines->lineAt(last.lineNumber() + 1);
+            ends.push_back({"on the next line, under its last letter", {right, next.y() + next.height() / 2}});
+            ends.push_back({"at the start of the next line", {1, next.y() + next.height() / 2}});
+        }
+        const QPoint from = centreOf(at) - QPoint(2, 0);  // on the path's first letter, left of its middle
+        for (const End& e : ends) {
+            SCOPED_TRACE(e.where);
+            clickAway();
+            // A person's drag: pressed, moved in steps, let go where it ends.
+            const QPoint to = place(e.at);
+            QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 8; ++step) QTest::mouseMove(window->windowHandle(), from + (to - from) * step / 8);
+            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
+            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString());
+            QApplication::clipboard()->clear();
+            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text().toStdString(), kept.toStdString());
+        }
+        for (const auto& [where, position] : {std::pair{"its first letter", at}, std::pair{"its middle", (at + end) / 2},
+                                              std::pair{"its last letter", end - 1}}) {
+            SCOPED_TRACE(std::string("a double-click on ") + where);
+            clickAway();
+            doubleClick(centreOf(position));
+            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString());
+        }
+    }
+    EXPECT_TRUE(stopAlone) << "no path ended its line with the full stop on the next";
+    EXPECT_TRUE(stopBeside) << "no path had the full stop beside its last letter";
 }
 
 TEST(StoreNotice, ADamagedStoreIsJudgedWhileTheLaunchPictureShowsAndToldOnTheFirstScreenAfterIt) {

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
+
+#include "ProcessStart.h"
 
 namespace vireloom {
 
@@ -65,6 +68,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     if (problem_.empty()) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             held_ = true;
+            say("running");
             return;
         }
         takenByAnother_ = errno == EWOULDBLOCK;
@@ -107,10 +111,45 @@ bool DataFolderLock::waitForHolder(std::chrono::milliseconds limit) {
     if (!wait->done.wait_for(lock, limit, [&] { return wait->finished; }) || wait->error != 0) return false;
     takenByAnother_ = false;
     held_ = true;
+    say("running");
     return true;
 }
 
+void DataFolderLock::say(const char* word) {
+    if (!held_) return;
+    const auto pid = static_cast<long long>(::getpid());
+    const std::string line = std::to_string(pid) + " " + processStart(pid) + " " + word + "\n";
+    // A reader that comes between the two calls reads the new line, then what is left of the old one,
+    // which it does not read: a word ends with its line.
+    if (::pwrite(fd_, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) return;
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(line.size()));
+}
+
+void DataFolderLock::markEnding() { say("ending"); }
+
+DataFolderLock::Holder DataFolderLock::holder() const {
+    if (!takenByAnother_ || fd_ < 0) return Holder::unknown;
+    char buffer[128];
+    const ssize_t n = ::pread(fd_, buffer, sizeof buffer, 0);
+    const std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const auto end = text.find('\n');
+    if (end == std::string::npos) return Holder::unknown;  // nothing said yet, or half
+    std::istringstream fields(text.substr(0, end));
+    long long pid = 0;
+    std::string start, word;
+    if (!(fields >> pid >> start >> word) || pid <= 0) return Holder::unknown;
+    // Only the word of a process that still runs: the number alone may have passed to another one since.
+    if (processStart(pid) != start) return Holder::unknown;
+    if (word == "running") return Holder::running;
+    if (word == "ending") return Holder::ending;
+    return Holder::unknown;
+}
+
 DataFolderLock::~DataFolderLock() {
+    // Letting go while the process goes on: nothing is said of it any more.
+    if (held_) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, 0);
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 

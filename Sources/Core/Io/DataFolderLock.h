@@ -9,7 +9,8 @@ namespace vireloom {
 // released by the kernel when the process ends, however it ends. A second app over the same folder
 // finds it taken and must not touch the folder's data; nor may an app that cannot take the lock at
 // all, since it could not tell whether another one writes there. (A lock on the folder itself in its
-// place would not keep out an app that holds the file.)
+// place would not keep out an app that holds the file.) The holder writes in the lock file whether it
+// runs or is ending, so a later start can tell the two apart.
 class DataFolderLock {
 public:
     // Tries to take the lock of `folder` (made when missing) without waiting.
@@ -33,9 +34,21 @@ public:
     // is on the lock itself, taken by a helper thread that is left behind when the limit passes first.
     bool waitForHolder(std::chrono::milliseconds limit);
 
+    // What the holder of the folder says of itself in the lock file: running from the moment it took the
+    // lock, ending once it marked itself so. Unknown when it said nothing (it cannot write the file) or
+    // the word is of a process that no longer runs: one killed or ended let the lock go with it, and the
+    // new holder has not written yet.
+    enum class Holder { running, ending, unknown };
+    Holder holder() const;
+    // This process, which holds the folder, is ending: says so in the lock file for a later start.
+    void markEnding();
+
     static constexpr const char* fileName = ".vireloom.lock";
 
 private:
+    // Writes `word` with this process's number and start as the whole of the lock file.
+    void say(const char* word);
+
     int fd_ = -1;
     bool held_ = false;
     bool takenByAnother_ = false;

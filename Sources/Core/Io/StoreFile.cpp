@@ -16,9 +16,9 @@
 #include <initializer_list>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "OpeningStop.h"
+#include "ProcessStart.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
 #include "Sqlite.h"
@@ -139,22 +139,6 @@ std::vector<fs::path> privateFolders() {
     return folders;
 }
 
-// When the process started (clock ticks after the boot), which tells it from a later one given the same
-// number; empty when it does not run (or /proc cannot tell).
-std::string startOf(long long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    // The fields after the name (which may hold anything), from the third on; the start is the 22nd.
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) return {};
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    for (int n = 3; n <= 22 && fields >> field; ++n)
-        if (n == 22) return field;
-    return {};
-}
-
 constexpr const char* copyPrefix = "store-";
 
 // A name for a private copy folder of this process: "store-<pid>-<start>-<n>", n counting the copies
@@ -162,7 +146,7 @@ constexpr const char* copyPrefix = "store-";
 std::string copyFolderName() {
     static std::atomic<long long> made{0};
     const auto pid = static_cast<long long>(::getpid());
-    return copyPrefix + std::to_string(pid) + "-" + startOf(pid) + "-" + std::to_string(++made);
+    return copyPrefix + std::to_string(pid) + "-" + processStart(pid) + "-" + std::to_string(++made);
 }
 
 // True when the process that named a copy folder `name` may still run: its number is in use by a process
@@ -174,7 +158,7 @@ bool copyOwnerRuns(const std::string& name) {
     const std::string start = dash == std::string::npos ? "" : rest.substr(dash + 1, rest.find('-', dash + 1) - dash - 1);
     if (pid.empty() || pid.size() > 18 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return true;  // not a name this app gives
-    const std::string now = startOf(std::stoll(pid));
+    const std::string now = processStart(std::stoll(pid));
     return !now.empty() && (start.empty() || now == start);
 }
 

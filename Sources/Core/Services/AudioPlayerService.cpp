@@ -79,7 +79,9 @@ void AudioPlayerService::stopAudio() {
     duration.accept(0);
     fileName.reset();
     player.reset();
-    mergeNowPlaying(0.0, 0.0);
+    // Nothing is loaded: the record says so with its length of 0 in the same change, so the lock screen
+    // tells a stop at once rather than a pause until the next refresh.
+    mergeNowPlaying(0.0, 0.0, 0.0);
 }
 
 void AudioPlayerService::startProgressTimer() {
@@ -134,11 +136,12 @@ void AudioPlayerService::clearTimer() {
     timer = Disposable();
 }
 
-void AudioPlayerService::mergeNowPlaying(double rate, double elapsed) {
+void AudioPlayerService::mergeNowPlaying(double rate, double elapsed, std::optional<double> duration) {
     NowPlayingInfoCenter::shared().merge([&](NowPlayingInfo& info) {
         info.playbackRate = rate;
         info.defaultPlaybackRate = speedAudio;
         info.elapsedPlaybackTime = elapsed;
+        if (duration) info.playbackDuration = duration;
     });
 }
 

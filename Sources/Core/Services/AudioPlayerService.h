@@ -49,7 +49,8 @@ public:
 
 private:
     void clearTimer();
-    void mergeNowPlaying(double rate, double elapsed);
+    // Merges the rate and the elapsed time (and the length, when given) into the now-playing record.
+    void mergeNowPlaying(double rate, double elapsed, std::optional<double> duration = std::nullopt);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

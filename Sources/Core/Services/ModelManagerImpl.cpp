@@ -177,11 +177,12 @@ std::size_t ModelManagerImpl::booksUnmoved() {
 }
 
 void ModelManagerImpl::whenLoaded(std::function<void()> then) {
-    const bool finished = loaded_ || load_->isDone();
     // A load still running ends with a call on this thread, which runs what waits here.
-    if (finished) then();
+    if (isLoaded()) then();
     else afterLoad_.push_back(std::move(then));
 }
+
+bool ModelManagerImpl::isLoaded() const { return loaded_ || load_->isDone(); }
 
 std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {
     return {

@@ -90,6 +90,8 @@ public:
     // Runs `then` on the calling (main) thread once the library has loaded: at once when it has, else
     // when the load reports in, without waiting for it.
     void whenLoaded(std::function<void()> then);
+    // Whether the library has loaded: `whenLoaded` then runs at once, and nothing waits for the load.
+    bool isLoaded() const;
 
 private:
     using BookPtr = LibrarySnapshot::BookPtr;

@@ -111,8 +111,21 @@ std::optional<BookModel> SummaryBookFlow::makeSummaryBook(const BookFullOptionMo
 void SummaryBookFlow::createSummaryBook(const BookFullOptionModel& option) {
     const auto book = makeSummaryBook(option, cover_, appClock().now());
     if (!book) return;
-    viewModel_->modelManager.addBookToLibrary(*book);
-    if (auto display = display_.lock()) display->bookCreated(*book);
+    // The new book joins the library, which a large one reaches only seconds after the start: until then
+    // the sheet says why it waits, and nothing else does.
+    auto& library = viewModel_->modelManager;
+    const bool waits = !library.isLoaded();
+    if (auto display = display_.lock(); display && waits) display->setWaitingForLibrary(true);
+    std::weak_ptr<SummaryBookFlow> weak = weak_from_this();
+    library.whenLoaded([weak, waits, book = *book] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->viewModel_->modelManager.addBookToLibrary(book);
+        auto display = self->display_.lock();
+        if (!display) return;
+        if (waits) display->setWaitingForLibrary(false);
+        display->bookCreated(book);
+    });
 }
 
 namespace {

@@ -18,7 +18,8 @@ class SearchViewModel;
 
 // Start on the options sheet: the access-token check (renewed once and the request repeated once
 // when the backend refuses the token), the book's details in the chosen language, the new book
-// assembled from them and the stored options, stored in the library, then handed to the display.
+// assembled from them and the stored options, stored in the library (once it has loaded: a large one may
+// still be loading, and the display says so meanwhile), then handed to the display.
 // Main queue only; handlers hold the flow weakly.
 class SummaryBookFlow : public std::enable_shared_from_this<SummaryBookFlow> {
 public:

@@ -10,9 +10,9 @@ namespace vireloom {
 // One running app per data folder. The first start owns a well-known name on the session bus; a
 // later start hands its link (or none: "come to the front") to that app and ends. An app lets the
 // name go as soon as its main loop has ended, so a start that owns the name while the data folder's
-// lock (Io/DataFolderLock) is still held knows that the app holding it is ending. Without a session
-// bus, or when the app owning the name does not answer, the start goes on alone, and the lock decides
-// whether it may run.
+// lock (Io/DataFolderLock) is still held has found an app that is ending, or one in another session
+// (on another bus): the lock file says which. Without a session bus, or when the app owning the name
+// does not answer, the start goes on alone, and the lock decides whether it may run.
 class SingleInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vireloom.Vireloom")

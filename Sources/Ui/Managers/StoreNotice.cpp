@@ -108,7 +108,7 @@ bool StoreNotice::showOnScreen(BaseViewController& screen, const std::string& de
     lastApiError = makeErrorModel(-1, description);
     screen.showErrorPopup();
     // What happened to the person's data is the news: the description shows without a tap.
-    popup->showNotice(QString::fromStdString(lead), !keptFile.empty());
+    popup->showNotice(QString::fromStdString(lead), QString::fromStdString(keptFile));
     return true;
 }
 

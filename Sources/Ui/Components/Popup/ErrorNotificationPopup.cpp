@@ -14,6 +14,7 @@
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/PathKeepingTextEdit.h"
 #include "Components/Popup/PopupLayout.h"
 #include "Components/Popup/WordKeepingLabel.h"
 #include "Extensions/AppFonts.h"
@@ -49,7 +50,7 @@ ErrorNotificationPopup::ErrorNotificationPopup(QWidget* parent)
       errorFrame_(new QWidget(frameView_)),
       errorCodeLabel_(new QLabel(errorFrame_)),
       errorDetailLabel_(new WordKeepingLabel(errorFrame_)),
-      selectableDetail_(new QTextEdit(errorFrame_)),
+      selectableDetail_(new PathKeepingTextEdit(errorFrame_)),
       contactUsButton_(nullptr),
       okButton_(nullptr),
       buttonRow_(new QWidget(frameView_)) {
@@ -169,8 +170,8 @@ void ErrorNotificationPopup::showErrorDetails() {
     if (!showsNotice_) errorCodeLabel_->setText("Error code: " + QString::fromStdString(errorModel_->statusCode));
     const QString message = QString::fromStdString(errorModel_->message);
     errorDetailLabel_->setText(message);
-    const bool selectable = showsNotice_ && selectable_;
-    if (selectable && selectableDetail_->toPlainText() != message) selectableDetail_->setPlainText(message);
+    const bool selectable = showsNotice_ && !keptFile_.isEmpty();
+    if (selectable) selectableDetail_->setText(message, keptFile_);
     errorDetailLabel_->setVisible(!selectable);
     selectableDetail_->setVisible(selectable);
     layoutDetails();
@@ -178,9 +179,9 @@ void ErrorNotificationPopup::showErrorDetails() {
     detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
 }
 
-void ErrorNotificationPopup::showNotice(const QString& lead, bool selectable) {
+void ErrorNotificationPopup::showNotice(const QString& lead, const QString& keptFile) {
     showsNotice_ = true;
-    selectable_ = selectable;
+    keptFile_ = keptFile;
     subtitleLabel_->setRuns({{lead, appFont(18, FontStyle::Regular), colorNearBlack(), false}});
     tappableRange_.reset();
     subtitleLabel_->unsetCursor();
@@ -191,7 +192,7 @@ void ErrorNotificationPopup::showNotice(const QString& lead, bool selectable) {
 void ErrorNotificationPopup::showAsError() {
     if (!showsNotice_) return;
     showsNotice_ = false;
-    selectable_ = false;
+    keptFile_.clear();
     setApology();
     errorCodeLabel_->show();
     errorDetailLabel_->show();
@@ -212,6 +213,8 @@ void ErrorNotificationPopup::didTapLabel(QPointF point) {
     if (index >= tappableRange_->location && index < tappableRange_->location + tappableRange_->length)
         showErrorDetails();
 }
+
+QTextEdit* ErrorNotificationPopup::selectableDetail() const { return selectableDetail_; }
 
 QWidget* ErrorNotificationPopup::shownDetail() const {
     return selectableDetail_->isVisibleTo(errorFrame_) ? static_cast<QWidget*>(selectableDetail_) : errorDetailLabel_;

@@ -14,6 +14,7 @@ namespace vireloom {
 
 class AttributedLabel;
 class MainButton;
+class PathKeepingTextEdit;
 class RoundedView;
 class SymbolButton;
 
@@ -38,8 +39,8 @@ public:
     QLabel* errorCodeLabel() const { return errorCodeLabel_; }
     QLabel* errorDetailLabel() const { return errorDetailLabel_; }
     // A notice's description where a person may need to copy a part of it (a kept file's path): text
-    // they can select, in its place.
-    QTextEdit* selectableDetail() const { return selectableDetail_; }
+    // they can select, in its place, the path taken whole.
+    QTextEdit* selectableDetail() const;
     MainButton* contactUsButton() const { return contactUsButton_; }
     MainButton* okButton() const { return okButton_; }
 
@@ -58,10 +59,11 @@ public:
     // A notice about the person's own data rather than a failed request, where an apology, a code and
     // trying again mean nothing: `lead` (what happened) takes the apology's place, without "See
     // Details", and the held error's description (what happened and what the person can do) shows in
-    // the details area at once, without a code. The card looks as ever. A `selectable` description (one
-    // that names a file) shows as text the person can select and copy, every word at its size: a word
-    // wider than the card (a long path) wraps where it reaches the card's edge rather than shrinking.
-    void showNotice(const QString& lead, bool selectable = false);
+    // the details area at once, without a code. The card looks as ever. A description that names a file
+    // (`keptFile`) shows as text the person can select and copy, every word at its size (a word wider than
+    // the card, a long path, wraps where it reaches the card's edge rather than shrinking), the file's path
+    // taken whole by a drag or a double-click.
+    void showNotice(const QString& lead, const QString& keptFile = {});
     // Back to the apology and the code of a failed request (the screen does this whenever it shows one).
     void showAsError();
     bool showsNotice() const { return showsNotice_; }
@@ -95,7 +97,7 @@ private:
     QWidget* errorFrame_;
     QLabel* errorCodeLabel_;
     QLabel* errorDetailLabel_;
-    QTextEdit* selectableDetail_;
+    PathKeepingTextEdit* selectableDetail_;
     MainButton* contactUsButton_;
     MainButton* okButton_;
     QWidget* buttonRow_;
@@ -106,7 +108,7 @@ private:
     AnimatedValue detailsHeight_{0};
     bool pressedOnLabel_ = false;
     bool showsNotice_ = false;
-    bool selectable_ = false;
+    QString keptFile_;  // of a notice shown selectable; empty otherwise
 };
 
 }  // namespace vireloom

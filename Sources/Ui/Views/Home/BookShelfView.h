@@ -10,11 +10,13 @@
 
 namespace vireloom {
 
+class ActivityIndicator;
 class CollectionView;
 class ImageView;
 
 // The drawn wall shelf of the home room: the add-book item and the library, three to a plank,
-// most recently opened first. A fixed 257 × 513; more planks scroll inside it.
+// most recently opened first. A fixed 257 × 513; more planks scroll inside it. While the library loads
+// (seconds, for a large one) the first plank says so beside the add-book item, where the books will be.
 class BookShelfView : public QWidget, public CollectionViewDataSource, public CollectionViewDelegate {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ public:
     ImageView* bookShelfImageView() const { return bookShelfImageView_; }
     // Replaces the shelf's content with the placeholder followed by `books`.
     void setShelfBooks(const LibrarySnapshot& books);
+    // Shows or hides the sign that the library is loading.
+    void setLibraryLoading(bool on);
 
     std::function<void(const BookModel&)> tapItemAction;
     std::function<void()> tapAddBookAction;
@@ -36,6 +40,8 @@ public:
 private:
     CollectionView* bookCollectionView_;
     ImageView* bookShelfImageView_;
+    QWidget* loadingSign_;
+    ActivityIndicator* loadingIndicator_;
     LibrarySnapshot books_;
 };
 

@@ -253,6 +253,14 @@ void HomeViewController::setupRx() {
             if (self) self->bookShelfView_->setShelfBooks(books);
         })
         .disposed(disposeBag_);
+    // A large library loads for seconds after the start: the shelf says so until its books are in, which
+    // reach it through the main queue, as the sign's end does after them.
+    bookShelfView_->setLibraryLoading(!viewModel->modelManager.isLoaded());
+    viewModel->modelManager.whenLoaded([self] {
+        sharedSchedulers().main->schedule([self] {
+            if (self) self->bookShelfView_->setLibraryLoading(false);
+        });
+    });
     searchViewModel->modelManager.suggestionBookPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
         .subscribe([self](const SearchResultList& books) {

@@ -34,6 +34,9 @@ namespace vireloom {
 
 namespace {
 
+// Start pressed while a large library still loads: the new book joins it once it is in.
+const QString kWaitingForLibrary = "Your library is still loading. Your book is added as soon as it is in.";
+
 template <class List>
 auto findId(const List& list, const std::string& id) {
     return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.id == id; });
@@ -199,9 +202,20 @@ void OptionsModal::openLanguagePopup() {
                                                         userdefault_.optionsSum().language, &LanguagePopup::setIdLanguage);
 }
 
-void OptionsModal::setLoading(bool show) {
+void OptionsModal::setLoading(bool on) {
+    loading_ = on;
+    showLoadingOverlay();
+}
+
+void OptionsModal::setWaitingForLibrary(bool on) {
+    waitingForLibrary_ = on;
+    loadingOpenSearchBookView_->setCaption(on ? kWaitingForLibrary : QString());
+    showLoadingOverlay();
+}
+
+void OptionsModal::showLoadingOverlay() {
     auto* indicator = loadingOpenSearchBookView_->loadingSearchIndicator();
-    if (show) {
+    if (loading_ || waitingForLibrary_) {
         indicator->startAnimating();
         loadingOpenSearchBookView_->show();
         loadingOpenSearchBookView_->raise();

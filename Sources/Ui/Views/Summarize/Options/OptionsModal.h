@@ -70,6 +70,7 @@ public:
     void presentGuideSummarizing(const BookModel& book);
 
     void setLoading(bool on) override;
+    void setWaitingForLibrary(bool on) override;
     void showErrorPopup() override;
     void bookCreated(const BookModel& book) override;
 
@@ -82,6 +83,8 @@ protected:
 private:
     std::weak_ptr<OptionsModal> weakSelf();
     void placeGuideButton();
+    // The overlay shows while the details are on their way or the new book waits for the library.
+    void showLoadingOverlay();
 
     std::shared_ptr<SummaryBookFlow> flow_;
     UserDefaultService& userdefault_;
@@ -97,6 +100,8 @@ private:
     QWidget* lineView_ = nullptr;
     MainButton* nextButton_ = nullptr;
     LoadingView* loadingOpenSearchBookView_ = nullptr;
+    bool loading_ = false;
+    bool waitingForLibrary_ = false;
     QPointer<QWidget> guideBgView_;
     MainButton* guideButton_ = nullptr;
     QWidget* guideHand_ = nullptr;
