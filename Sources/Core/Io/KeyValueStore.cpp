@@ -405,6 +405,21 @@ void KeyValueStore::closeAtQuit() {
     life_.dropPrivateCopy();
 }
 
+KeyValueStore::HeldCount KeyValueStore::heldCount() const {
+    std::lock_guard lock(mutex_);
+    return {held_.records.size(), held_.entries.size()};
+}
+
+StoreResult KeyValueStore::writeHeldNow() {
+    std::lock_guard lock(mutex_);
+    if (!held_.empty()) retryWriting(true);
+    keepReport();
+    if (held_.empty()) return {};
+    StoreError error = unwritable().value_or(StoreError{readOnlyCause_, file_.string() + " holds changes not written"});
+    error.held = true;
+    return error;
+}
+
 void KeyValueStore::close() {
     for (sqlite3_stmt** kept : {&putRecord_, &putEntry_}) {
         sqlite3_finalize(*kept);
