@@ -514,14 +514,20 @@ TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWa
             EXPECT_EQ(UserDefaultService(app.env.home).countryId(), "en");
             continue;
         }
-        // Still no room: asked again, the window open.
+        // Still no room: tried again and asked again, the window open.
+        auto tries = [&] {
+            const auto lines = app.console.lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("a change was not saved: database or disk is full") != std::string::npos;
+            });
+        };
+        const auto triedBefore = tries();
         QTest::mouseClick(asking()->cancelButton(), Qt::LeftButton);
-        app.env.advance(0.5);
-        settings.flushLibraryWrites();
-        ASSERT_TRUE(app.env.runUntil([&] { return asking() != nullptr; })) << app.console.text();
+        ASSERT_TRUE(app.env.runUntil([&] { return tries() > triedBefore && asking() != nullptr; })) << app.console.text();
         EXPECT_TRUE(window->isVisible());
-        // Room again: written, then closed.
+        // Room again, a moment later: written, then closed.
         full.reset();
+        app.env.advance(0.5);
         QTest::mouseClick(asking()->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(app.env.runUntil([&] { return !window->isVisible(); })) << app.console.text();
         EXPECT_EQ(asking(), nullptr);

@@ -313,7 +313,9 @@ std::optional<std::string> UserDefaultService::writeHeldAtEnd() {
     flushLibraryWrites();
     // Why the store holds them, taken before the try: a store that cannot reopen at the end is left with none.
     const auto report = store_.openingReport();
-    if (store_.writeHeldNow()) return std::nullopt;
+    // A store being written holds nothing: the end does not wait for its lock.
+    const bool writable = report.opening == KeyValueStore::Opening::opened || report.opening == KeyValueStore::Opening::setAside;
+    if (writable || store_.writeHeldNow()) return std::nullopt;
     const std::string lost = " were not saved in " + store_.file().string() + ".";
     if (report.damagedKept) return "the library is damaged and no new one could be made: the changes made since the start" + lost;
     const std::string held = heldChanges(store_.heldCount());
