@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
     // A change that returned is on disk before the process ends (after the store's opening, when the app
     // is closed while it runs).
     vireloom::UserDefaultService::shared().flushLibraryWrites();
+    // Changes held for a full disk are written once more, at once: room may have come back since the
+    // last try, timed by the main loop that has ended. What still cannot be saved is said on the console.
+    if (const auto unsaved = vireloom::UserDefaultService::shared().writeHeldAtEnd())
+        std::fprintf(stderr, "vireloom: %s\n", unsaved->c_str());
     // The service lives to the process's end, never destroyed: its file is closed here, and a private
     // copy read in its place removed.
     vireloom::UserDefaultService::shared().keyValueStore().closeAtQuit();

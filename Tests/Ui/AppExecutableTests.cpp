@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +162,58 @@ TEST(AppExecutable, ClosedAtAnyMomentOfAStartOverALargeLibraryItEndsAtOnceKeepin
     }
     EXPECT_GT(changesMade, 0) << "no round closed after the store was open";
     std::filesystem::remove_all(home);
+}
+
+// A change held for a full disk when the app ends (here the first open, which the launch writes over a
+// library without it): written when room came back since the last try, which the main loop timed every
+// 3 s and which has ended with it; else the console says what was not saved.
+TEST(AppExecutable, ChangesHeldOnAFullDiskAreWrittenAtTheEndOrSaidOnTheConsole) {
+    namespace test = vireloom::test;
+    struct Case {
+        const char* name;
+        bool roomAgain;
+    };
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    for (const Case& c : {Case{"room came back", true}, Case{"the disk still full", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto home = test::makeTempFolder("vireloom-app");
+        const auto file = home / "settings.sqlite";
+        {
+            vireloom::UserDefaultService settings(home);
+            settings.setIsFirstLaunch(false);
+        }
+        QProcess app;
+        app.setProcessEnvironment(appEnvironment(home));
+        // No file of the app may grow past 16 KB, less than SQLite's shared index: the store opens
+        // read-only for a full disk and holds every change.
+        app.setChildProcessModifier([] {
+            rlimit full{};
+            ::getrlimit(RLIMIT_FSIZE, &full);
+            full.rlim_cur = 16 * 1024;
+            if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &full) != 0) ::_exit(127);
+        });
+        app.start(VIRELOOM_APP_PATH, {});
+        ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+        QByteArray out;
+        ASSERT_TRUE(readUntil(app, out, [](const QByteArray& o) { return o.contains("a change is held until there is room"); }))
+            << out.toStdString() << app.readAllStandardError().toStdString();
+        if (c.roomAgain) {
+            ASSERT_EQ(::prlimit(static_cast<pid_t>(app.processId()), RLIMIT_FSIZE, &before, nullptr), 0);
+        }
+        terminateCleanly(app);
+        const std::string said = app.readAllStandardError().toStdString();
+        const std::string notSaved = "vireloom: the disk is full: changes to ";
+        if (c.roomAgain) {
+            EXPECT_EQ(test::firstColumn(file, "SELECT value FROM settings_values WHERE key = 'isFirstOpen'"), "false");
+            EXPECT_EQ(said.find(notSaved), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(test::firstColumn(file, "SELECT count(*) FROM settings_values WHERE key = 'isFirstOpen'"), "0");
+            EXPECT_NE(said.find(notSaved), std::string::npos) << said;
+            EXPECT_NE(said.find(" were not saved in " + file.string() + "."), std::string::npos) << said;
+        }
+        std::filesystem::remove_all(home);
+    }
 }
 
 // With no VIRELOOM_HOME, XDG_DATA_HOME or HOME the data folder is `Vireloom` in the temporary folder,

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
 #include "Framework/CollectionView.h"
@@ -568,6 +570,85 @@ TEST(StoreNotice, ADiskThatFillsWhileTheAppRunsIsToldOnceAndItsChangesAreSavedOn
     app.env.drainQueues();
     EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened) << app.console.text();
     EXPECT_EQ(UserDefaultService(app.env.home).countryId(), "fr");
+}
+
+// The window closed while the disk is full and changes are held: the close waits while they are tried
+// once more, then a popup says what would be lost and the window stays until the person chooses. Try
+// Again with the disk still full asks again; with room it writes them and closes. Close Anyway closes
+// without them.
+TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWaitsForTheChoice) {
+    struct Case {
+        const char* name;
+        bool closeAnyway;
+    };
+    for (const Case& c : {Case{"try again", false}, Case{"close anyway", true}}) {
+        SCOPED_TRACE(c.name);
+        App app;
+        writeUsersStore(app.env.home);
+        test::FullDisk::install();
+        auto* home = dynamic_cast<HomeViewController*>(app.start());
+        ASSERT_NE(home, nullptr) << app.console.text();
+        // What Home asks for at its start has landed and been stored: the changes held are this test's.
+        ASSERT_TRUE(app.env.settle());
+        std::optional<test::FullDisk> full(std::in_place);
+        auto& settings = UserDefaultService::shared();
+        settings.setCountryId("fr");
+        auto book = std::make_shared<BookModel>(ModelManagerImpl::shared().libraryPublisher.value().front());
+        book->title = "Renamed";
+        settings.saveBook(book);
+        settings.flushLibraryWrites();
+        app.env.advance(0.5);
+        ASSERT_TRUE(settings.keyValueStore().openingReport().opening == KeyValueStore::Opening::readOnly) << app.console.text();
+
+        Window* window = app.delegate->window.get();
+        auto asking = [&]() -> NotificationPopup* {
+            for (auto* popup : window->findChildren<NotificationPopup*>())
+                if (popup->isVisible() && popup->titleLabel()->text() == "Changes not saved") return popup;
+            return nullptr;
+        };
+        // Closed as the window system closes it (the title bar's close button).
+        EXPECT_FALSE(window->windowHandle()->close());
+        ASSERT_TRUE(app.env.runUntil([&] { return asking() != nullptr; })) << app.console.text();
+        EXPECT_TRUE(window->isVisible());
+        const std::string said = asking()->subtitleLabel()->text().toStdString();
+        EXPECT_NE(said.find("The disk is full, so changes to 1 book and 1 setting could not be saved"), std::string::npos) << said;
+        EXPECT_NE(said.find("Free some space and try again"), std::string::npos) << said;
+        EXPECT_EQ(asking()->cancelButton()->accessibleName(), "Try Again");
+        EXPECT_EQ(asking()->acceptButton()->accessibleName(), "Close Anyway");
+        test::saveGalleryShot(window, "StoreNotice-close-with-changes-held", colorCream());
+        // Closed again while it asks: the window stays.
+        EXPECT_FALSE(window->windowHandle()->close());
+        EXPECT_TRUE(window->isVisible());
+
+        if (c.closeAnyway) {
+            QTest::mouseClick(asking()->acceptButton(), Qt::LeftButton);
+            app.env.advance(0.5);
+            EXPECT_FALSE(window->isVisible());
+            full.reset();
+            EXPECT_EQ(UserDefaultService(app.env.home).countryId(), "en");
+            continue;
+        }
+        // Still no room: tried again and asked again, the window open.
+        auto tries = [&] {
+            const auto lines = app.console.lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("a change was not saved: database or disk is full") != std::string::npos;
+            });
+        };
+        const auto triedBefore = tries();
+        QTest::mouseClick(asking()->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(app.env.runUntil([&] { return tries() > triedBefore && asking() != nullptr; })) << app.console.text();
+        EXPECT_TRUE(window->isVisible());
+        // Room again, a moment later: written, then closed.
+        full.reset();
+        app.env.advance(0.5);
+        QTest::mouseClick(asking()->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(app.env.runUntil([&] { return !window->isVisible(); })) << app.console.text();
+        EXPECT_EQ(asking(), nullptr);
+        UserDefaultService stored(app.env.home);
+        EXPECT_EQ(stored.countryId(), "fr");
+        EXPECT_EQ(stored.library().front().title, "Renamed");
+    }
 }
 
 TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBackupRows) {

@@ -546,6 +546,19 @@ void KeyValueStore::closeAtQuit() {
     on(Event::ended);
 }
 
+KeyValueStore::HeldCount KeyValueStore::heldCount() const {
+    std::lock_guard lock(mutex_);
+    return {held_.records.size(), held_.entries.size()};
+}
+
+StoreResult KeyValueStore::writeHeldNow() {
+    std::lock_guard lock(mutex_);
+    if (!held_.empty()) retryWriting(true);
+    keepReport();
+    if (held_.empty()) return {};
+    return heldError();
+}
+
 void KeyValueStore::close() {
     for (sqlite3_stmt** kept : {&putRecord_, &putEntry_}) {
         sqlite3_finalize(*kept);

@@ -115,6 +115,15 @@ public:
     // Closes the file at the app's end, which never destroys the store: a private copy read in its
     // place is removed with it. Every later write is held, as in a store that cannot be written.
     void closeAtQuit();
+    // The changes held and not written: books (added, changed or removed) and settings.
+    struct HeldCount {
+        std::size_t books = 0;
+        std::size_t settings = 0;
+    };
+    HeldCount heldCount() const;
+    // Writes the changes held now, at once, however recently the store last tried (the end's last
+    // chance): success when none are held or all of them were written.
+    StoreResult writeHeldNow();
     const std::filesystem::path& file() const { return file_; }
     Opening opening() const { return openingReport().opening; }
     // True when the damage was found by a read or a write after the open (Opening::setAside).

@@ -298,6 +298,48 @@ void UserDefaultService::flushLibraryWrites() const {
     writesDone_.wait(lock, [this] { return pendingWrites_ == 0; });
 }
 
+bool UserDefaultService::holdsForRoom() const {
+    const auto report = store_.openingReport();
+    // A damaged file kept where it is waits for the next start, room or not.
+    return report.opening == KeyValueStore::Opening::readOnly && report.readOnlyCause == StoreError::Kind::diskFull &&
+           !report.damagedKept;
+}
+
+void UserDefaultService::writeHeldNow(std::function<void(std::optional<KeyValueStore::HeldCount> left)> done) {
+    enqueueLibraryWrite([this, done = std::move(done)] {
+        if (store_.writeHeldNow()) return done(std::nullopt);
+        done(store_.heldCount());
+    });
+}
+
+std::optional<std::string> UserDefaultService::writeHeldAtEnd() {
+    flushLibraryWrites();
+    // Why the store holds them, taken before the try: a store that cannot reopen at the end is left with none.
+    const auto report = store_.openingReport();
+    // A store being written holds nothing: the end does not wait for its lock.
+    const bool writable = report.opening == KeyValueStore::Opening::opened || report.opening == KeyValueStore::Opening::setAside;
+    if (writable || store_.writeHeldNow()) return std::nullopt;
+    const std::string lost = " were not saved in " + store_.file().string() + ".";
+    if (report.damagedKept) return "the library is damaged and no new one could be made: the changes made since the start" + lost;
+    const std::string held = heldChanges(store_.heldCount());
+    switch (report.opening) {
+    case KeyValueStore::Opening::readOnly:
+        if (report.readOnlyCause == StoreError::Kind::diskFull) return "the disk is full: " + held + lost;
+        return "the library can only be read: " + held + lost;
+    default:
+        return "the library could not be opened: " + held + lost;
+    }
+}
+
+std::string UserDefaultService::heldChanges(const KeyValueStore::HeldCount& held) {
+    if (held.books == 0 && held.settings == 0) return "changes to your library";
+    std::string text = "changes to ";
+    if (held.books > 0) text += count(held.books, "book", "books");
+    if (held.books > 0 && held.settings > 0) text += " and ";
+    if (held.settings > 0) text += count(held.settings, "setting", "settings");
+    return text;
+}
+
 std::optional<StoreNoticeText> UserDefaultService::openingNotice(std::size_t booksSetAside,
                                                                 std::size_t booksUnmoved) const {
     const auto report = store_.openingReport();

@@ -35,7 +35,8 @@ namespace vireloom {
 // change notification. A setter returns before the value is on disk: a write that then fails (a full
 // disk, a read-only store) is published on writeFailedPublisher, and the value holds for the session
 // all the same; a store that cannot be written at all holds every value so (StoreError::held), and
-// they are lost when the app ends, unless the cause was a full disk and room comes first.
+// they are lost when the app ends, unless the cause was a full disk and room comes first: the end
+// tries them once more (writeHeldAtEnd).
 // The library is kept apart: one row per book holding the book's JSON, written one book at a time
 // by a serial writer off the calling thread (see saveBook).
 class UserDefaultService {
@@ -128,6 +129,17 @@ public:
     // Kept by a long read of the store queued off the caller's thread (the library's load and the whole
     // check behind it) from when it is queued until it ends: the service's end waits until none is kept.
     std::shared_ptr<void> holdForLongRead();
+    // Whether the store holds its changes for a full disk, which room would let it write (the window's
+    // close waits for them). Answered from the store's report, without waiting for the store.
+    bool holdsForRoom() const;
+    // Queues one more write of the changes held, at once, after the writes queued before it; `done`
+    // gets what is still held then (none when all of it was written), on the writer's thread.
+    void writeHeldNow(std::function<void(std::optional<KeyValueStore::HeldCount> left)> done);
+    // At the app's end, after every queued write: writes the changes held once more, at once. What still
+    // could not be saved, and why, in plain words; none when all is saved.
+    std::optional<std::string> writeHeldAtEnd();
+    // What is held, in plain words: "changes to 2 books and 1 setting".
+    static std::string heldChanges(const KeyValueStore::HeldCount& held);
     // The library writes the writer has tried so far, each one transaction, committed or failed
     // (diagnostics, tests).
     std::uint64_t libraryWritesMade() const { return libraryWritesMade_.load(); }

@@ -5,7 +5,11 @@
 #include <QPointer>
 
 #include "Bases/BaseViewController.h"
+#include "Components/Others/RoundedView.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
+#include "Components/Popup/NotificationPopup.h"
+#include "Framework/Anchors.h"
+#include "Framework/ScaleEffect.h"
 #include "Framework/Window.h"
 #include "Io/StoreResult.h"
 #include "Network/ChatTransport.h"
@@ -55,10 +59,80 @@ bool StoreNotice::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
         armed_ = true;
         break;
+    case QEvent::Quit:
+        // Seen before the app closes its windows on the way out.
+        if (watched == QCoreApplication::instance()) quitting_ = true;
+        break;
+    case QEvent::Close:
+        if (watched == &window_ && holdClose()) {
+            event->ignore();
+            return true;
+        }
+        break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool StoreNotice::holdClose() {
+    if (quitting_ || closeLetGo_) return false;
+    // Closed again while the changes are written or the popup asks: the close still waits.
+    if (closeHeld_) return true;
+    if (!UserDefaultService::shared().holdsForRoom()) return false;
+    closeHeld_ = true;
+    tryHeldBeforeClosing();
+    return true;
+}
+
+void StoreNotice::tryHeldBeforeClosing() {
+    QPointer<StoreNotice> self(this);
+    UserDefaultService::shared().writeHeldNow([self](std::optional<KeyValueStore::HeldCount> left) {
+        sharedSchedulers().main->schedule([self, left] {
+            if (self) self->closedWithHeld(left);
+        });
+    });
+}
+
+void StoreNotice::closedWithHeld(std::optional<KeyValueStore::HeldCount> left) {
+    if (left) askBeforeClosing(*left);
+    else closeNow();
+}
+
+void StoreNotice::askBeforeClosing(const KeyValueStore::HeldCount& held) {
+    ViewController* top = window_.topMostViewController();
+    QWidget* over = top ? top->view() : &window_;
+    if (!closePopup_) {
+        closePopup_ = new NotificationPopup;
+        QPointer<StoreNotice> self(this);
+        // Cancel's place (and a tap beside the card, and Escape) tries again: nothing is lost by it.
+        closePopup_->hidePopupAction = [self] {
+            if (!self) return;
+            self->closePopup_->hide();
+            self->tryHeldBeforeClosing();
+        };
+        closePopup_->acceptAction = [self] {
+            if (self) self->closeNow();
+        };
+    }
+    if (closePopup_->parentWidget() != over) {
+        closePopup_->setParent(over);
+        Anchors(closePopup_.data()).edges(over);
+    }
+    closePopup_->raise();
+    closePopup_->show();
+    closePopup_->configure("Changes not saved",
+                           QString::fromStdString("The disk is full, so " + UserDefaultService::heldChanges(held) +
+                                                  " could not be saved: closing the app now loses them. Free some "
+                                                  "space and try again: the app then saves them all."),
+                           "Try Again", "Close Anyway");
+    ScaleEffect::animateIn(closePopup_->frameView(), 0.8, 0.6, AnimationCurve::spring);
+}
+
+void StoreNotice::closeNow() {
+    closeLetGo_ = true;
+    if (closePopup_) closePopup_->hide();
+    window_.close();
 }
 
 void StoreNotice::tell(const StoreError& error) {

@@ -1,13 +1,17 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
+#include <optional>
 #include <string>
 
+#include "Io/KeyValueStore.h"
 #include "Rx/Disposable.h"
 #include "Services/StoreNoticeText.h"
 
 namespace vireloom {
 
 class BaseViewController;
+class NotificationPopup;
 class Window;
 struct StoreError;
 
@@ -17,6 +21,12 @@ struct StoreError;
 // not be saved, on the screen on top, once per action: further failures before the next press of a key
 // or a button are the same news. A change held by a store that cannot be written is not told again:
 // the opening notice, or the full disk's, said what becomes of it.
+//
+// A close of the window while the store holds changes for a full disk waits: they are written once
+// more first, and when that fails a popup over the screen on top says what would be lost; Try Again
+// (also a tap beside the card, or Escape) writes them again and closes once they are in, Close Anyway
+// closes without them. A quit of the whole app (a signal, as at logout) closes the window without
+// asking: the app's end tries them once more and says on the console what was not saved.
 class StoreNotice : public QObject {
     Q_OBJECT
 public:
@@ -43,9 +53,20 @@ private:
     // Damage found in the store while the app runs, or a full disk met: told on the screen on top,
     // whatever was pressed.
     void tellNotice(const StoreNoticeText& notice);
+    // Whether a close of the window waits for the changes held; starts writing them when it does.
+    bool holdClose();
+    // Writes the changes held once more, off the main thread: closes once they are in, else asks.
+    void tryHeldBeforeClosing();
+    void closedWithHeld(std::optional<KeyValueStore::HeldCount> left);
+    void askBeforeClosing(const KeyValueStore::HeldCount& held);
+    void closeNow();
 
     Window& window_;
     bool armed_ = false;  // a press has come since the last notice
+    bool quitting_ = false;     // the whole app is being quit: its window closes without asking
+    bool closeHeld_ = false;    // a close waits for the changes held (being written, or the person asked)
+    bool closeLetGo_ = false;   // the next close of the window goes through
+    QPointer<NotificationPopup> closePopup_;
     DisposeBag disposeBag_;
 };
 

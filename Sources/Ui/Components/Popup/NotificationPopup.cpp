@@ -95,14 +95,23 @@ void NotificationPopup::bindPopupButtons() {
 
 void NotificationPopup::configureForType(NotificationPopupType type) {
     setCurrentPopupType(type);
-    const bool single = isSingleButton(type);
-    centerButton_->setVisible(single);
-    cancelButton_->setVisible(!single);
-    acceptButton_->setVisible(!single);
-    titleLabel_->setText(popupTitle(type));
-    fitMessage(popupMessage(type));
     // The accept button shows the label of its type: "OK" again after "Set time" or "Choose sound".
-    styleButton(acceptButton_, acceptLabel(type), colorOffWhite(), colorInk());
+    fill(popupTitle(type), popupMessage(type), isSingleButton(type), "Cancel", acceptLabel(type));
+}
+
+void NotificationPopup::configure(const QString& title, const QString& message, const QString& cancel, const QString& accept) {
+    fill(title, message, false, cancel, accept);
+}
+
+void NotificationPopup::fill(const QString& title, const QString& message, bool singleButton, const QString& cancel,
+                             const QString& accept) {
+    centerButton_->setVisible(singleButton);
+    cancelButton_->setVisible(!singleButton);
+    acceptButton_->setVisible(!singleButton);
+    titleLabel_->setText(title);
+    fitMessage(message);
+    styleButton(cancelButton_, cancel, colorNearBlack(), colorBone());
+    styleButton(acceptButton_, accept, colorOffWhite(), colorInk());
     relayout();
 }
 

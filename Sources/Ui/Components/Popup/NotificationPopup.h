@@ -35,8 +35,12 @@ public:
 
     // Records the type app-wide and fills the card for it.
     void configureForType(NotificationPopupType type);
+    // Fills the card with words of its own over Cancel and the accept button, labelled `cancel` and
+    // `accept`, for a popup that is none of the types (the type recorded app-wide stays as it was).
+    void configure(const QString& title, const QString& message, const QString& cancel, const QString& accept);
 
 private:
+    void fill(const QString& title, const QString& message, bool singleButton, const QString& cancel, const QString& accept);
     void setupPopupViews();
     void layoutPopupViews();
     void bindPopupButtons();
