@@ -21,10 +21,14 @@ LoadingView::LoadingView(QWidget* parent)
     captionLabel_->setTextFormat(Qt::PlainText);
     captionLabel_->setFont(appFont(16, FontStyle::Regular));
     captionLabel_->setWordWrap(true);
-    captionLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    setTextColor(captionLabel_, colorNearBlack());
+    captionLabel_->setAlignment(Qt::AlignCenter);
+    // On a card of its own: the faded sheet's fields show through the overlay around it, never under its words.
+    captionLabel_->setStyleSheet(QString("QLabel { background: %1; color: %2; border-radius: %3px; padding: 0 %4px; }")
+                                     .arg(colorCream().name(), colorNearBlack().name())
+                                     .arg(scaled(16))
+                                     .arg(scaled(12)));
     Anchors(captionLabel_).top(bottomOf(loadingSearchIndicator_), scaled(16));
-    Anchors(captionLabel_).horizontalEdges(this, scaled(40));
+    Anchors(captionLabel_).horizontalEdges(this, scaled(8));
     // Room for a few lines: a caption is a sentence or two.
     Anchors(captionLabel_).height(4 * captionLabel_->fontMetrics().lineSpacing());
     captionLabel_->hide();
