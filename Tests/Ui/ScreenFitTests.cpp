@@ -1,19 +1,62 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QApplication>
+#include <QColor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 
+#include "Ads/InterstitialAdService.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Header/ScreenHeaderDetail.h"
 #include "Components/Others/MainButton.h"
+#include "Components/Others/MiniPlayerView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Desktop/StoreReview.h"
+#include "DevBackend.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/ListView.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
+#include "Managers/MiniPlayerManager.h"
 #include "Platform/ScreenMetrics.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/BundledRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/PrivateBus.h"
 #include "Support/Ui/ProcessOutput.h"
+#include "Support/Ui/ScreenTestSupport.h"
 #include "Support/Ui/VirtualDesktop.h"
+#include "Views/Audio/AudioControlView.h"
+#include "Views/Audio/AudioPlayerView.h"
+#include "Views/Audio/ListenDetailView.h"
+#include "Views/Audio/SetupSoundViewController.h"
+#include "Views/Detail/AdjustBottomView.h"
+#include "Views/Detail/ChapterModal.h"
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/FontTextButton.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/SizeTextModal.h"
+#include "Views/Detail/ToggleModeView.h"
+#include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Search/SearchMainViewController.h"
+#include "Views/Summarize/Options/OptionsModal.h"
 
 using namespace vireloom;
 using test::kProcessDeadlineMs;
@@ -21,22 +64,226 @@ using Placed = test::VirtualDesktop::Placed;
 
 namespace {
 
-// The app executable on `desktop`, over a fresh data folder, up to its onboarding.
+// Where onboarding's Continue lies in a window of `size`: the screen laid out here, at that size.
+QPoint continueButtonIn(QSize size) {
+    test::TestEnvironment env;
+    ScreenMetrics::setSize({static_cast<double>(size.width()), static_cast<double>(size.height())});
+    Window window;
+    auto onboarding = std::make_shared<OnboardingV1ViewController>();
+    window.setRootViewController(std::make_shared<NavigationController>(onboarding));
+    window.makeKeyAndVisible();
+    env.advance(1);
+    QWidget* button = onboarding->continueButton();
+    return button->mapTo(&window, button->rect().center());
+}
+
+// Where a newcomer's controls lie in a window of one size, in the order a person meets them: onboarding,
+// the tour's search and its first book, Start Explore, the reader's listen and read switch, Generate Audio
+// and play, its page strip, its display settings (a font, then a click above the sheet to close it), its
+// chapter list, its close, the mini player's button and the card itself, Search's close, Home's sounds
+// and Music's Start and Stop.
+struct RoadPoints {
+    // A control's place in the window, and what a patch of the window around that place looks like once
+    // the control shows there.
+    struct Target {
+        QPoint at;
+        QRect patch;  // the part of the window around `at` that `look` shows
+        QImage look;
+    };
+    static constexpr int kPatch = 64;
+    std::array<Target, 4> continueButtons;  // one for each page
+    Target search, firstBook, startExplore, listen, generateAudio, play, read, nextPage, previousPage,
+        displaySettings, firstFont, aboveTheSheet, chapters, firstChapter, closeReader, miniPlayerButton, miniPlayer,
+        closeSearch, sounds, start, stop;
+    // Where the wheel turns Home's page down, and by how many notches, before Home's sounds show.
+    QPoint wheelOnHome;
+    int notchesToTheSounds = 0;
+};
+
+// The same road walked here, in the app's own screens laid out at the window's size, each control
+// clicked with the mouse where it shows: each point is where the control was, whole in the window and
+// uncovered, when the road reached it.
+class RoadLaidOutHere {
+public:
+    explicit RoadLaidOutHere(QSize size) : size_(laidOutAt(size)) {
+        AnimatedValue::setFramesEnabled(false);
+        EXPECT_TRUE(backend_.start());
+        backend_.setRequireToken(false);
+        ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
+        StoreReview::resetForTesting();
+        InterstitialAdService::setSharedForTesting(&interstitials_);
+        UserDefaultService::resetSharedForTesting().setIsShowGuide(true);
+        EXPECT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
+        const std::vector<BookSearchModel> proposed{{"Walden", "", "Henry David Thoreau", {"Economy", "Reading"}},
+                                                    {"Meditations", "", "Marcus Aurelius", {"Book One"}}};
+        UserDefaultService::shared().setSuggestionBook(proposed);
+        ModelManagerImpl::shared().suggestionBookPublisher.accept(proposed);
+        auto onboarding = std::make_shared<OnboardingV1ViewController>();
+        nav_ = std::make_shared<NavigationController>(onboarding);
+        window_.setRootViewController(nav_);
+        window_.makeKeyAndVisible();
+        QApplication::setActiveWindow(&window_);
+        env_.advance(1);
+        EXPECT_EQ(window_.size(), size_);
+        for (auto& button : points.continueButtons) button = take(onboarding->continueButton());
+        walk();
+    }
+    ~RoadLaidOutHere() {
+        MiniPlayerManager::shared().stopMiniPlayer();
+        window_.setRootViewController(nullptr);
+        InterstitialAdService::setSharedForTesting(nullptr);
+    }
+
+    RoadPoints points;
+
+private:
+    void walk() {
+        home_ = nav_->viewControllers().empty() ? nullptr : std::dynamic_pointer_cast<HomeViewController>(nav_->viewControllers().back());
+        ASSERT_NE(home_, nullptr) << "Continue did not lead into Home";
+        points.search = take(home_->guideSearchButton());
+        auto* search = dynamic_cast<SearchMainViewController*>(home_->presentedViewController());
+        ASSERT_NE(search, nullptr);
+        env_.advance(2.1);
+        points.firstBook = take(search->guideCardButton(), 1, true);
+        auto* options = dynamic_cast<OptionsModal*>(search->presentedViewController());
+        ASSERT_NE(options, nullptr);
+        points.startExplore = take(options->guideButton(), 4);
+        auto* reader = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
+        ASSERT_NE(reader, nullptr);
+        env_.advance(2.5);
+        ASSERT_NE(reader->guideToggle(), nullptr);
+        points.listen = take(reader->guideToggle()->listenIconBtn());
+        ASSERT_NE(reader->guideAudioButton(), nullptr);
+        points.generateAudio = take(reader->guideAudioButton(), 4);
+        points.play = take(reader->listenDetailView()->audioPlayerView()->audioControlView()->playPauseButton());
+        AdjustBottomView* row = reader->adjustBottomView();
+        points.read = take(row->toggleModeView()->readIconBtn());
+        ASSERT_TRUE(reader->isReadMode);
+        PageControlView* strip = reader->readDetailView()->pageControlView();
+        points.nextPage = take(strip->nextButton());
+        take(strip->nextButton());
+        points.previousPage = take(strip->backButton());
+        ASSERT_EQ(reader->currentIndex, 1);
+
+        points.displaySettings = take(row->modeTextBtn());
+        auto* display = dynamic_cast<SizeTextModal*>(reader->presentedViewController());
+        ASSERT_NE(display, nullptr);
+        points.firstFont = take(display->fontButtons().front());
+        points.aboveTheSheet = target(QPoint(window_.width() / 2, 8));
+        test::clickAt(&window_, points.aboveTheSheet.at);
+        env_.advance(1);
+        ASSERT_EQ(reader->presentedViewController(), nullptr) << "a click above the display settings leaves them open";
+
+        points.chapters = take(row->menuBtn());
+        auto* chapters = dynamic_cast<ChapterModal*>(reader->presentedViewController());
+        ASSERT_NE(chapters, nullptr);
+        points.firstChapter = take(chapters->chapterTableView()->cellForItem(0));
+        ASSERT_EQ(reader->currentIndex, 0);
+
+        points.closeReader = take(reader->screenHeaderDetail()->closeButton());
+        ASSERT_EQ(ViewController::topMost(home_.get()), search);
+        MiniPlayerView* card = MiniPlayerManager::shared().miniMusicPlayerView();
+        ASSERT_NE(card, nullptr);
+        points.miniPlayerButton = take(card->playPauseButton());
+        points.miniPlayer = take(card->button());
+        auto* reopened = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
+        ASSERT_NE(reopened, nullptr) << "the mini player did not open the book";
+        ASSERT_EQ(take(reopened->screenHeaderDetail()->closeButton()).at, points.closeReader.at);
+        points.closeSearch = take(search->screenHeader()->closeButton());
+        ASSERT_EQ(home_->presentedViewController(), nullptr);
+        // On the shortest windows the mini player lies over Home's sounds: a person turns the page down
+        // with the wheel, a notch at a time, until they show.
+        points.wheelOnHome = QPoint(window_.width() / 2, window_.height() / 3);
+        while (!uncovered(home_->buttonRadioBtn()) && points.notchesToTheSounds < 10) {
+            test::wheelAt(&window_, points.wheelOnHome, QPoint(0, -120));
+            env_.advance(1);
+            ++points.notchesToTheSounds;
+        }
+        points.sounds = take(home_->buttonRadioBtn());
+        auto* music = dynamic_cast<SetupSoundViewController*>(home_->presentedViewController());
+        ASSERT_NE(music, nullptr);
+        points.start = take(music->startStopBtn());
+        points.stop = take(music->startStopBtn());
+    }
+
+    // Clicks the middle of `control` where the window shows it, lets `settle` seconds pass, and returns
+    // that point; a failure where the control is missing, reaches past the window (or, for a `partly`
+    // shown one, such as a card of a list that runs on below, shows less than a finger's height of
+    // itself) or lies under another.
+    RoadPoints::Target take(QWidget* control, double settle = 1, bool partly = false) {
+        if (!control || !control->isVisible()) {
+            ADD_FAILURE() << "a control of the road is not shown";
+            return {};
+        }
+        const QRect whole(control->mapTo(&window_, QPoint(0, 0)), control->size());
+        const QRect where = whole & window_.rect();
+        EXPECT_TRUE(partly ? where.height() >= 44 && where.width() == whole.width() : where == whole)
+            << control->metaObject()->className() << " at " << whole.y() << ".." << whole.bottom() << " in a window "
+            << window_.height() << " high";
+        QWidget* hit = test::widgetAt(&window_, where.center());
+        EXPECT_TRUE(hit == control || control->isAncestorOf(hit)) << hit->metaObject()->className() << " covers "
+                                                                   << control->metaObject()->className();
+        const RoadPoints::Target taken = target(where.center());
+        test::clickAt(&window_, where.center());
+        env_.advance(settle);
+        return taken;
+    }
+    // Whether all of `control` lies in the window with nothing over its middle.
+    bool uncovered(QWidget* control) {
+        const QRect whole(control->mapTo(&window_, QPoint(0, 0)), control->size());
+        QWidget* hit = test::widgetAt(&window_, whole.center());
+        return window_.rect().contains(whole) && (hit == control || control->isAncestorOf(hit));
+    }
+    RoadPoints::Target target(QPoint at) {
+        const QPoint corner = at - QPoint(RoadPoints::kPatch / 2, RoadPoints::kPatch / 2);
+        const QRect patch = QRect(corner, QSize(RoadPoints::kPatch, RoadPoints::kPatch)) & window_.rect();
+        return {at, patch, window_.grab(patch).toImage()};
+    }
+
+    // The screens' size, set once the world is fresh and before the window is made.
+    static QSize laidOutAt(QSize size) {
+        ScreenMetrics::setSize({static_cast<double>(size.width()), static_cast<double>(size.height())});
+        return size;
+    }
+
+    test::TestEnvironment env_;
+    QSize size_;
+    DevBackend backend_;
+    test::CountingInterstitials interstitials_;
+    Window window_;
+    std::shared_ptr<NavigationController> nav_;
+    std::shared_ptr<HomeViewController> home_;
+};
+
+// The app executable on `desktop`, over a fresh data folder, the local backend and a session bus of its
+// own, up to its onboarding.
 struct DesktopApp {
     const test::VirtualDesktop& desktop;
     std::filesystem::path home = test::makeTempFolder("vireloom-app");
     std::filesystem::path runtime = test::makeTempFolder("vireloom-runtime");
+    test::PrivateBus bus;
+    DevBackend backend;
+    QString busName = QString("screen-fit-%1").arg(++connections);
     QProcess process;
     QByteArray out;
     unsigned long window = 0;
+    std::string name;  // for the pictures
+    inline static std::atomic<int> connections = 0;
 
-    explicit DesktopApp(const test::VirtualDesktop& on) : desktop(on) {
+    DesktopApp(const test::VirtualDesktop& on, std::string screen) : desktop(on), name(std::move(screen)) {
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        EXPECT_TRUE(backend.start());
+        const QString base = QString::fromStdString(backend.baseURL());
         auto env = desktop.appEnvironment(QProcessEnvironment::systemEnvironment());
         env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
         env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((runtime / "no-bus").string()));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("VIRELOOM_API_BASE_URL", base);
+        env.insert("VIRELOOM_SPEECH_BASE_URL", base);
+        env.insert("VIRELOOM_REMOTE_CONFIG_URL", base + "/remote-config");
+        env.remove("VIRELOOM_REMOTE_CONFIG_FILE");
         process.setProcessEnvironment(env);
         process.start(VIRELOOM_APP_PATH, {});
         if (process.waitForStarted(kProcessDeadlineMs) && printed("===> OnboardingV1ViewController did appear"))
@@ -47,13 +294,26 @@ struct DesktopApp {
             ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
             process.waitForFinished(kProcessDeadlineMs);
         }
+        QDBusConnection::disconnectFromBus(busName);
         std::filesystem::remove_all(home);
         std::filesystem::remove_all(runtime);
     }
-    bool printed(const QByteArray& text) {
-        return test::readUntil(process, out, [&](const QByteArray& o) { return o.contains(text); });
+    // Whether the app has said `text` `times` times (waiting for it as long as a start may take).
+    bool printed(const QByteArray& text, int times = 1) {
+        return test::readUntil(process, out, [&](const QByteArray& o) { return o.count(text) >= times; });
     }
     std::string log() { return out.toStdString() + process.readAllStandardError().toStdString(); }
+    // Waits until `holds` (what is stored, what the bus or the screen shows), reading the app's output
+    // meanwhile; whether it came before the deadline.
+    bool until(const std::function<bool()>& holds) {
+        for (const QDeadlineTimer deadline(kProcessDeadlineMs); !deadline.hasExpired();) {
+            if (holds()) return true;
+            if (process.state() == QProcess::NotRunning) return false;
+            process.waitForReadyRead(50);
+            out += process.readAllStandardOutput();
+        }
+        return holds();
+    }
 
     // Where the window lies once it is framed and wholly within the work area (or when the wait ends):
     // the window manager frames it after it shows, and the app fits it then.
@@ -65,6 +325,40 @@ struct DesktopApp {
         }
         return placed;
     }
+    // Waits until the window shows around `target`'s place what the screens laid out here showed there
+    // (the control, once it has come up and any move has ended), takes the picture `shot` of the
+    // screen when one is named, then clicks there.
+    [[nodiscard]] bool click(const RoadPoints::Target& target, const char* what, const char* shot = nullptr) {
+        int difference = 0;
+        const bool shown = until([&] {
+            difference = differenceFrom(target);
+            return difference <= kSameLook;
+        });
+        if (!shown) {
+            shoot((std::string("not-shown-") + what).c_str());
+            test::saveShot(target.look, QString("ScreenFit-%1-expected-%2").arg(QString::fromStdString(name), what));
+        }
+        EXPECT_TRUE(shown) << what << " does not show where it was laid out: a difference of " << difference;
+        if (shown && shot) shoot(shot);
+        const bool clicked = shown && desktop.clickIn(window, target.at);
+        EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
+        return clicked;
+    }
+    // How far the window's patch around `target`'s place is from the look laid out here: the mean
+    // difference of a colour channel, 0 to 255.
+    int differenceFrom(const RoadPoints::Target& target) const {
+        const QImage patch = desktop.grab(window).copy(target.patch).convertToFormat(QImage::Format_RGB32);
+        const QImage look = target.look.convertToFormat(QImage::Format_RGB32);
+        if (patch.size() != look.size() || look.isNull()) return 255;
+        long long total = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QRgb a = patch.pixel(x, y), b = look.pixel(x, y);
+                total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        return static_cast<int>(total / (3LL * look.width() * look.height()));
+    }
+    static constexpr int kSameLook = 6;
     // Clicks onboarding's Continue with the mouse, where a window of the app's size shows it, on each page.
     void walkOnboarding(QSize size) {
         const QPoint button = continueButtonIn(size);
@@ -72,18 +366,118 @@ struct DesktopApp {
         for (int page = 1; page <= 4; ++page) ASSERT_TRUE(desktop.clickIn(window, button)) << "click " << page;
         EXPECT_TRUE(printed("===> HomeViewController did appear")) << log();
     }
+    // The whole screen, with the window on it, for a person to look at (when pictures are asked for).
+    void shoot(const char* screen) {
+        if (qEnvironmentVariableIsSet("VIRELOOM_SCREENSHOTS"))
+            test::saveShot(desktop.grab(), QString("ScreenFit-%1-%2").arg(QString::fromStdString(name), screen));
+    }
 
-    // Where onboarding's Continue lies in a window of `size`: the screen laid out here, at that size.
-    static QPoint continueButtonIn(QSize size) {
-        test::TestEnvironment env;
-        ScreenMetrics::setSize({static_cast<double>(size.width()), static_cast<double>(size.height())});
-        Window window;
-        auto onboarding = std::make_shared<OnboardingV1ViewController>();
-        window.setRootViewController(std::make_shared<NavigationController>(onboarding));
-        window.makeKeyAndVisible();
-        env.advance(1);
-        QWidget* button = onboarding->continueButton();
-        return button->mapTo(&window, button->rect().center());
+    // What the app stores: the first column of the first row `sql` reads from its store, or "".
+    std::string stored(const char* sql) const {
+        sqlite3* db = nullptr;
+        std::string value;
+        if (sqlite3_open_v2((home / "settings.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* row = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &row, nullptr) == SQLITE_OK && sqlite3_step(row) == SQLITE_ROW &&
+                sqlite3_column_text(row, 0))
+                value = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            sqlite3_finalize(row);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+    std::string chapterRead() const { return stored("SELECT json_extract(json, '$.last_read_chapter') FROM books"); }
+    std::string readerFont() const {
+        return stored("SELECT json_extract(value, '$.textFont') FROM settings_values WHERE key = 'readOption'");
+    }
+    // What the app tells the desktop of its playing (MPRIS), or "" while it tells nothing.
+    QString playback() {
+        auto message = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.vireloom", "/org/mpris/MediaPlayer2",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+        message << "org.mpris.MediaPlayer2.Player" << "PlaybackStatus";
+        const QDBusMessage reply = QDBusConnection::connectToBus(bus.address(), busName).call(message);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().front().value<QDBusVariant>().variant().toString()
+                   : QString();
+    }
+    // Clicks `at` and waits until the desktop is told the chapter plays where it was paused, or the
+    // other way round.
+    void clickToTogglePlaying(const RoadPoints::Target& at, const char* what, const char* shot = nullptr) {
+        const QString before = playback();
+        ASSERT_TRUE(before == "Playing" || before == "Paused") << what << ": the desktop is told " << before.toStdString();
+        ASSERT_TRUE(click(at, what, shot));
+        EXPECT_TRUE(until([&] { return playback() == (before == "Playing" ? "Paused" : "Playing"); }))
+            << what << ": still " << playback().toStdString();
+    }
+    // The colour the window shows at `at`.
+    QColor colourAt(QPoint at) const {
+        const QImage shown = desktop.grab(window);
+        return shown.valid(at) ? shown.pixelColor(at) : QColor();
+    }
+
+    // The newcomer's road after onboarding, every click where `points` says its control is, each
+    // followed by what it does: a screen that appears, what the store keeps, what the desktop is told
+    // of the playing, or the colour Start takes.
+    void walkTheRoad(const RoadPoints& points) {
+        for (const auto& button : points.continueButtons) ASSERT_TRUE(click(button, "Continue"));
+        ASSERT_TRUE(printed("===> HomeViewController did appear")) << log();
+        ASSERT_TRUE(click(points.search, "Home's search", "home"));
+        ASSERT_TRUE(printed("===> SearchMainViewController did appear")) << log();
+        ASSERT_TRUE(click(points.firstBook, "the first book found"));
+        ASSERT_TRUE(printed("===> OptionsModal did appear")) << log();
+        ASSERT_TRUE(click(points.startExplore, "Start Explore", "summary-options"));
+        ASSERT_TRUE(printed("===> GuideSummarizingViewController did appear")) << log();
+        ASSERT_TRUE(printed("===> DetailViewController did appear")) << log();
+        EXPECT_TRUE(until([&] { return stored("SELECT count(*) FROM books") == "1"; }));
+
+        ASSERT_TRUE(click(points.listen, "the switch to listening", "reader-tour"));
+        ASSERT_TRUE(click(points.generateAudio, "Generate Audio"));
+        ASSERT_TRUE(until([&] { return !playback().isEmpty(); })) << "no chapter was made ready to play";
+        EXPECT_FALSE(std::filesystem::is_empty(home / "Documents" / ".HideAudio")) << "no speech was stored";
+        ASSERT_NO_FATAL_FAILURE(clickToTogglePlaying(points.play, "the listening player's play", "reader-listening"));
+        ASSERT_TRUE(click(points.read, "the switch to reading"));
+        for (const auto& [at, what, chapter] : {std::tuple{points.nextPage, "the next page", "1"},
+                                                std::tuple{points.nextPage, "the next page", "2"},
+                                                std::tuple{points.previousPage, "the page before", "1"}}) {
+            ASSERT_TRUE(click(at, what));
+            EXPECT_TRUE(until([&] { return chapterRead() == chapter; })) << what << ": the reader keeps " << chapterRead();
+        }
+        ASSERT_TRUE(click(points.displaySettings, "the display settings", "reader"));
+        ASSERT_EQ(readerFont(), "1");
+        ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
+        EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
+        ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
+        ASSERT_TRUE(click(points.chapters, "the chapter list"));
+        ASSERT_TRUE(click(points.firstChapter, "the first chapter", "chapters"));
+        EXPECT_TRUE(until([&] { return chapterRead() == "0"; })) << "the reader keeps " << chapterRead();
+
+        // The reader has gone once its screen ends, after it slid away.
+        const QByteArray readerEnds = "========= Deinit <vireloom::DetailViewController";
+        ASSERT_TRUE(click(points.closeReader, "the reader's close"));
+        ASSERT_TRUE(printed(readerEnds)) << log();
+        ASSERT_NO_FATAL_FAILURE(clickToTogglePlaying(points.miniPlayerButton, "the mini player's button", "search-with-mini-player"));
+        ASSERT_TRUE(click(points.miniPlayer, "the mini player"));
+        ASSERT_TRUE(printed("===> DetailViewController did appear", 2)) << log();
+        ASSERT_TRUE(click(points.closeReader, "the reader's close"));
+        ASSERT_TRUE(printed(readerEnds, 2)) << log();
+        ASSERT_TRUE(click(points.closeSearch, "Search's close"));
+        ASSERT_TRUE(printed("===> HomeViewController did appear", 2)) << log();
+
+        for (int notch = 0; notch < points.notchesToTheSounds; ++notch)
+            ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnHome)) << "the wheel on Home";
+        ASSERT_TRUE(click(points.sounds, "Home's sounds", "home-with-mini-player"));
+        ASSERT_TRUE(printed("===> SetupSoundViewController did appear")) << log();
+        // Start's face beside its word: dark while the sounds are off, rose while they play.
+        const QPoint face = points.start.at - QPoint(60, 0);
+        const auto looks = [&](const char* colour) {
+            return until([&] { return colourAt(face) == QColor(colour); });
+        };
+        ASSERT_TRUE(looks("#212122")) << colourAt(face).name().toStdString();
+        ASSERT_TRUE(click(points.start, "Start", "music"));
+        EXPECT_TRUE(looks("#F37580")) << "Start did not start the sounds: " << colourAt(face).name().toStdString();
+        shoot("music-playing");
+        ASSERT_TRUE(click(points.stop, "Stop"));
+        EXPECT_TRUE(looks("#212122")) << "Stop did not stop the sounds: " << colourAt(face).name().toStdString();
     }
 };
 
@@ -93,41 +487,58 @@ std::string describe(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
 }
 
+struct Screen {
+    QSize size;
+    bool shorterThanThePhone;
+};
+
+class AppOnScreen : public ::testing::TestWithParam<Screen> {};
+
 }  // namespace
 
-// The app opened on a laptop's and a desktop's screen, each with a 30-pixel panel along the bottom and a
-// window manager that frames the window with a title bar: the whole window, frame and all, lies in the
-// area the panel leaves; where that area has the room the window is the phone's 393 × 852, on a shorter
-// one as wide and as tall as fits. On the short screens onboarding's Continue, clicked with the mouse on
-// the X server, walks the four pages into Home.
-TEST(ScreenFit, TheAppsWindowFitsTheScreenItOpensOnAndOnboardingIsWalkedWithTheMouse) {
-    struct Case {
-        QSize screen;
-        bool shorterThanThePhone;
-    };
-    for (const Case& c : {Case{{1366, 768}, true}, Case{{1280, 720}, true}, Case{{1920, 1080}, false}}) {
-        SCOPED_TRACE(QString("%1x%2").arg(c.screen.width()).arg(c.screen.height()).toStdString());
-        test::VirtualDesktop desktop(c.screen, 30);
-        ASSERT_EQ(desktop.problem(), "");
-        ASSERT_EQ(desktop.workArea(), QRect(0, 0, c.screen.width(), c.screen.height() - 30));
-        DesktopApp app(desktop);
-        ASSERT_NE(app.window, 0u) << app.log();
+// The app opened on a laptop's or a desktop's screen with a 30-pixel panel along the bottom and a window
+// manager that frames the window with a title bar: the whole window, frame and all, lies in the area the
+// panel leaves; where that area has the room the window is the phone's 393 × 852, on a shorter one as
+// wide and as tall as fits. On the short screens a newcomer's road is clicked with the mouse on the X
+// server, each click where the app's screens lay that control out at the window's size, each followed by
+// what it does: onboarding into Home, the tour's search and book, Start Explore, the reader's listening
+// and its player, its page strip and bottom row, the mini player, and Music's Start and Stop.
+TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelAndANewcomersRoadIsClickedThere) {
+    const Screen& screen = GetParam();
+    test::VirtualDesktop desktop(screen.size, 30);
+    ASSERT_EQ(desktop.problem(), "");
+    ASSERT_EQ(desktop.workArea(), QRect(0, 0, screen.size.width(), screen.size.height() - 30));
+    DesktopApp app(desktop, describe(screen.size));
+    if (app.bus.missing()) GTEST_SKIP() << "dbus-daemon is missing";
+    ASSERT_NE(app.window, 0u) << app.log();
 
-        const Placed placed = app.placedWithinTheWorkArea();
-        EXPECT_GT(placed.frame.top(), 0) << "no title bar";
-        EXPECT_TRUE(desktop.workArea().contains(placed.outer())) << "the window with its frame at " << describe(placed.outer());
-        const QSize room = desktop.workArea().size().shrunkBy(placed.frame);
-        EXPECT_EQ(describe(placed.client.size()), describe(c.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852)));
-        if (c.shorterThanThePhone) app.walkOnboarding(placed.client.size());
+    const Placed placed = app.placedWithinTheWorkArea();
+    EXPECT_GT(placed.frame.top(), 0) << "no title bar";
+    EXPECT_TRUE(desktop.workArea().contains(placed.outer())) << "the window with its frame at " << describe(placed.outer());
+    const QSize room = desktop.workArea().size().shrunkBy(placed.frame);
+    EXPECT_EQ(describe(placed.client.size()), describe(screen.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852)));
+    app.shoot("onboarding");
+    if (!screen.shorterThanThePhone) return;
+
+    RoadPoints points;
+    {
+        const RoadLaidOutHere here(placed.client.size());
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "the road does not hold in the app's screens at this size";
+        points = here.points;
     }
+    app.walkTheRoad(points);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppOnScreen,
+                         ::testing::Values(Screen{{1366, 768}, true}, Screen{{1280, 720}, true}, Screen{{1920, 1080}, false}),
+                         [](const auto& info) { return describe(info.param.size); });
 
 // A panel that comes while the window is open leaves it less room: the window fits again, and what it
 // had laid out follows (Continue, at the bottom, is still clicked into Home).
 TEST(ScreenFit, TheOpenWindowFitsAgainWhenTheAreaBesideItShrinks) {
     test::VirtualDesktop desktop({1366, 768}, 0);
     ASSERT_EQ(desktop.problem(), "");
-    DesktopApp app(desktop);
+    DesktopApp app(desktop, "1366x768-without-a-panel");
     ASSERT_NE(app.window, 0u) << app.log();
     const Placed before = app.placedWithinTheWorkArea();
     EXPECT_EQ(describe(before.client.size()), describe(QSize(393, 768 - before.frame.top() - before.frame.bottom())));

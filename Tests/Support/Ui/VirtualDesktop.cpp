@@ -127,12 +127,24 @@ VirtualDesktop::Placed VirtualDesktop::placement(unsigned long window) const {
     return placed;
 }
 
-bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const {
+bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const { return pressIn(window, at, 1); }
+
+bool VirtualDesktop::wheelDownIn(unsigned long window, QPoint at) const { return pressIn(window, at, 5); }
+
+bool VirtualDesktop::pressIn(unsigned long window, QPoint at, int button) const {
     bool ok = false;
     run("xdotool", {"mousemove", "--sync", "--window", QString::number(window), QString::number(at.x()),
-                    QString::number(at.y()), "click", "1"},
+                    QString::number(at.y()), "click", QString::number(button)},
         &ok);
     return ok;
+}
+
+QImage VirtualDesktop::grab(unsigned long window) const {
+    QStringList arguments{VIRELOOM_SOURCE_DIR "/tools/x11-grab.py"};
+    if (window != 0) arguments << QString::number(window);
+    bool ok = false;
+    const QByteArray picture = run("python3", arguments, &ok);
+    return ok ? QImage::fromData(picture, "PPM") : QImage();
 }
 
 }  // namespace vireloom::test

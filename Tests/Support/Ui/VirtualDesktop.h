@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QImage>
 #include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -48,8 +49,16 @@ public:
     Placed placement(unsigned long window) const;
     // Moves the pointer to `at` in `window`'s own coordinates and clicks the left button there.
     bool clickIn(unsigned long window, QPoint at) const;
+    // Moves the pointer to `at` in `window`'s own coordinates and turns the wheel one notch down there.
+    bool wheelDownIn(unsigned long window, QPoint at) const;
+    // What `window` shows now, as the X server has it (the whole screen for 0); a null image where it
+    // cannot be read.
+    QImage grab(unsigned long window = 0) const;
 
 private:
+    // Moves the pointer to `at` in `window` and presses and releases `button` there (X's 1 is the left
+    // button, 5 the wheel's notch down).
+    bool pressIn(unsigned long window, QPoint at, int button) const;
     // Runs an X tool on this display to its end; its standard output.
     QByteArray run(const QString& program, const QStringList& arguments, bool* ok = nullptr) const;
 

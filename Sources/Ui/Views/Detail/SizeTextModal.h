@@ -2,9 +2,11 @@
 #include <QColor>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Bases/ModalBaseViewController.h"
+#include "Framework/LayoutConstraint.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -61,6 +63,7 @@ public:
 
 protected:
     void setupViews() override;
+    void viewDidLayoutSubviews() override;
     void setupRx() override;
 
 private:
@@ -82,6 +85,8 @@ private:
     QWidget* buttonStackView_ = nullptr;
     QHBoxLayout* buttonLayout_ = nullptr;
     std::vector<FontTextButton*> buttons_;
+    // The gaps between the rows, each with its design height.
+    std::vector<std::pair<ConstraintPtr, double>> gaps_;
 };
 
 }  // namespace vireloom
