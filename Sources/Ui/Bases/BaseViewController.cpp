@@ -20,9 +20,11 @@
 #include "Framework/Anchors.h"
 #include "Framework/NavigationController.h"
 #include "Framework/ScaleEffect.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Toast.h"
 #include "Desktop/MailController.h"
 #include "Network/ChatTransport.h"
+#include "Platform/ScreenMetrics.h"
 #include "Platform/Console.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
@@ -76,7 +78,15 @@ void BaseViewController::viewDidLoad() {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
     setupViews();
     setupRx();
+    QPointer<BaseViewController> self(this);
+    ScrollingRoot::install(view(), [self]() -> double {
+        if (!self || self->shortestWindowHeight() <= 0) return 0;
+        const double missing = self->shortestWindowHeight() - ScreenMetrics::size().height;
+        return missing > 0 ? self->view()->height() + missing : 0;
+    });
 }
+
+void BaseViewController::pinToWindow(QWidget* child) { ScrollingRoot::pin(child); }
 
 void BaseViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
@@ -113,6 +123,7 @@ void BaseViewController::placePopups() {
         popup->setParent(view());
         popup->hide();
         Anchors(popup).edges(view());
+        pinToWindow(popup);
     }
 }
 

@@ -88,6 +88,14 @@ protected:
     void setShowsInterstitialOnAppear(bool shows) { showsInterstitialOnAppear_ = shows; }
     bool showsInterstitialOnAppear() const { return showsInterstitialOnAppear_; }
 
+    // The shortest window this screen's layout is made for. In a shorter window the screen is laid out
+    // as in that one and its page scrolls under the pinned rows (pinToWindow); 0 for a screen that fits
+    // any height by itself (its own lists scroll).
+    virtual double shortestWindowHeight() const { return 717; }
+    // Keeps `child` (a constrained child of the root view: a footer, an overlay) on the window while
+    // the page scrolls.
+    static void pinToWindow(QWidget* child);
+
     // Standard placement: full width, on the top of the root view, 50 scaled tall.
     void placeScreenHeader();
     // Both popups over the whole root view, hidden.

@@ -7,6 +7,7 @@
 #include "Components/Header/ScreenHeader.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ScrollingRoot.h"
 #include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
@@ -54,8 +55,12 @@ void ModalBaseViewController::viewDidLoad() {
         if (!self) return;
         self->setupViews();
         self->setupRx();
+        QPointer<ModalBaseViewController> sheet = self;
+        ScrollingRoot::install(self->view(), [sheet]() -> double { return sheet ? sheet->designContentHeight() : 0; });
     });
 }
+
+void ModalBaseViewController::pinToSheet(QWidget* child) { ScrollingRoot::pin(child); }
 
 void ModalBaseViewController::bindModalHeaderButtons() { bindHeaderNavigation(*this, *screenHeader(), disposeBag_); }
 

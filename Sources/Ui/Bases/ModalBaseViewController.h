@@ -25,6 +25,13 @@ public:
     // Content heights of the sheet: 650 scaled unless a sheet says otherwise.
     virtual double shortFormHeight() const;
     virtual double longFormHeight() const;
+    // The height the sheet's layout is made for; a window too short for the whole sheet shows a
+    // shorter one whose page scrolls under the pinned rows (pinToSheet). 0: the sheet fits any height
+    // by itself.
+    virtual double designContentHeight() const { return shortFormHeight(); }
+    // Keeps `child` (a constrained child of the root view: a footer, an overlay) on the sheet while the
+    // page scrolls.
+    static void pinToSheet(QWidget* child);
 
     // Back pops the sheet from its navigation stack, close dismisses it (300 ms, latest wins).
     void bindModalHeaderButtons();

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "Framework/ScrollingRoot.h"
+
 namespace vireloom {
 
 namespace {
@@ -86,6 +88,7 @@ bool ConstraintEngine::eventFilter(QObject* watched, QEvent* event) {
 void ConstraintEngine::layout() {
     if (solving_) return;
     solving_ = true;
+    scrolling_ = ScrollingRoot::of(parent_);
     std::set<QWidget*> visiting, done;
     const auto order = order_;
     for (auto& child : order)
@@ -93,9 +96,20 @@ void ConstraintEngine::layout() {
     solving_ = false;
 }
 
-QRectF ConstraintEngine::anchorRect(QWidget* anchor) const {
-    if (anchor == parent_) return QRectF(0, 0, parent_->width(), parent_->height());
-    if (anchor->parentWidget() == parent_) return QRectF(anchor->geometry());
+QRectF ConstraintEngine::anchorRect(QWidget* anchor, bool forPinned) const {
+    // On a scrolling root, a child lays out on the page (shifted by the scroll) or, pinned, on the
+    // root; a sibling of the other kind is seen where the page's end would put it.
+    if (anchor == parent_) {
+        if (!scrolling_ || forPinned) return QRectF(0, 0, parent_->width(), parent_->height());
+        return QRectF(0, -scrolling_->offset(), parent_->width(), scrolling_->pageHeight());
+    }
+    if (anchor->parentWidget() == parent_) {
+        if (!scrolling_) return QRectF(anchor->geometry());
+        const bool anchorPinned = ScrollingRoot::isPinned(anchor);
+        if (anchorPinned == forPinned) return QRectF(anchor->geometry());
+        const double shift = scrolling_->offset() - (scrolling_->pageHeight() - parent_->height());  // page to root
+        return QRectF(anchor->geometry()).translated(0, anchorPinned ? -shift : shift);
+    }
     // Any other view of the same window: through global coordinates.
     const QPoint offset = anchor->mapToGlobal(QPoint(0, 0)) - parent_->mapToGlobal(QPoint(0, 0));
     return QRectF(QPointF(offset), QSizeF(anchor->size()));
@@ -107,6 +121,7 @@ void ConstraintEngine::solve(QWidget* child, std::set<QWidget*>& visiting, std::
     if (it == constraints_.end() || child->parentWidget() != parent_) return;
     visiting.insert(child);
     std::optional<double> v[8];
+    const bool pinned = scrolling_ && ScrollingRoot::isPinned(child);
     for (auto& c : it->second) {
         if (!c->isActive()) continue;
         double value = c->constant();
@@ -114,7 +129,7 @@ void ConstraintEngine::solve(QWidget* child, std::set<QWidget*>& visiting, std::
             QWidget* a = c->anchorView();
             if (!a) continue;  // the anchor view is gone
             if (a != parent_ && a->parentWidget() == parent_) solve(a, visiting, done);
-            value += attributeValue(anchorRect(a), c->anchor()->attribute) * c->multiplier();
+            value += attributeValue(anchorRect(a, pinned), c->anchor()->attribute) * c->multiplier();
         }
         v[static_cast<int>(c->attribute())] = value;
     }

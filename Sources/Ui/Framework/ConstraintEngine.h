@@ -15,6 +15,8 @@ namespace vireloom {
 // Lays out the constrained children of one parent view whenever the parent resizes, a child asks
 // for a new layout, or a constant changes. Each axis of a child is set by what its constraints give
 // (two edges, an edge and a size, a centre and a size); a missing size comes from the child's size hint.
+class ScrollingRoot;
+
 class ConstraintEngine : public QObject {
     Q_OBJECT
 public:
@@ -33,12 +35,13 @@ protected:
 private:
     explicit ConstraintEngine(QWidget* parent);
     void solve(QWidget* child, std::set<QWidget*>& visiting, std::set<QWidget*>& done);
-    QRectF anchorRect(QWidget* anchor) const;
+    QRectF anchorRect(QWidget* anchor, bool forPinned) const;
 
     QWidget* parent_;
     std::vector<QPointer<QWidget>> order_;
     std::map<QWidget*, std::vector<ConstraintPtr>> constraints_;
     bool solving_ = false;
+    const ScrollingRoot* scrolling_ = nullptr;  // the parent's, looked up at each layout
 };
 
 }  // namespace vireloom

@@ -7,6 +7,7 @@
 #include "Components/Others/ImageView.h"
 #include "Extensions/Palette.h"
 #include "Framework/Anchors.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 
 namespace vireloom {
@@ -22,6 +23,8 @@ QColor SpotlightOverlay::tourDim() { return withAlpha(colorNearBlack(), 0.8); }
 SpotlightOverlay* SpotlightOverlay::overScreen(QWidget* screen, const QColor& dim) {
     auto* overlay = new SpotlightOverlay(screen, dim);
     Anchors(overlay).edges(screen);
+    // Over what the window shows of a screen whose page scrolls.
+    ScrollingRoot::pin(overlay);
     overlay->setGeometry(screen->rect());
     return overlay;
 }

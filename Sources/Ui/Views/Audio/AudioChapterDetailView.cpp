@@ -1,6 +1,7 @@
 #include "AudioChapterDetailView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AppValues.h"
 #include "Components/Others/CoverTextColor.h"
@@ -45,18 +46,22 @@ void AudioChapterDetailView::resizeEvent(QResizeEvent* event) {
 
 void AudioChapterDetailView::layoutViews() {
     const bool longScreen = AppValues::isLongScreen();
-    const QSize image = longScreen ? QSize(210, 288) : QSize(114, 156);
+    const QSize design = longScreen ? QSize(210, 288) : QSize(114, 156);
+    // A header shorter than the cover shows it whole, scaled down to the header's height.
+    const double k = height() > 0 ? std::min(1.0, double(height()) / design.height()) : 1.0;
+    const auto px = [k](double v) { return static_cast<int>(std::lround(v * k)); };
+    const QSize image(px(design.width()), px(design.height()));
     bookImage_->setGeometry((width() - image.width()) / 2, height() - image.height(), image.width(), image.height());
-    const int textW = image.width() - 40;
+    const int textW = image.width() - 2 * px(20);
     // The author sits at the foot of the cover; the title takes the room above it.
     authorBookLabel_->fit(textW);
     const int authorH = authorBookLabel_->heightForWidth(textW);
-    const int authorTop = image.height() - (longScreen ? 22 : 12) - authorH;
-    authorBookLabel_->setGeometry(20, authorTop, textW, std::max(0, authorH));
-    const int titleTop = longScreen ? 60 : 27;
+    const int authorTop = image.height() - px(longScreen ? 22 : 12) - authorH;
+    authorBookLabel_->setGeometry(px(20), authorTop, textW, std::max(0, authorH));
+    const int titleTop = px(longScreen ? 60 : 27);
     const int titleRoom = std::max(0, authorTop - kTitleGap - titleTop);
     titleBookLabel_->fit(textW, titleRoom);
-    titleBookLabel_->setGeometry(20, titleTop, textW, std::min(titleRoom, titleBookLabel_->heightForWidth(textW)));
+    titleBookLabel_->setGeometry(px(20), titleTop, textW, std::min(titleRoom, titleBookLabel_->heightForWidth(textW)));
 }
 
 }  // namespace vireloom

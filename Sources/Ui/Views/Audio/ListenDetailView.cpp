@@ -73,6 +73,12 @@ void ListenDetailView::layoutViews() {
     audioChapterDetailView_->setGeometry(0, 0, w, std::max(0, headerBottom));
 }
 
+int ListenDetailView::leastHeight() const {
+    constexpr int kLeastCover = 110, kTitle = 50, kGap = 5;
+    return kLeastCover + kGap + countChapterLabel_->sizeHint().height() + kGap + kTitle + kGap +
+           audioPlayerView_->sizeHint().height();
+}
+
 void ListenDetailView::bind() {
     QPointer<ListenDetailView> self(this);
     audioPlayerView_->backAction = [self] {

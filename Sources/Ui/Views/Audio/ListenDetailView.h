@@ -26,6 +26,9 @@ public:
     AudioPlayerView* audioPlayerView() const { return audioPlayerView_; }
     QLabel* countChapterLabel() const { return countChapterLabel_; }
     QLabel* titleBookLabel() const { return titleBookLabel_; }
+    // The least height that shows the player, the chapter's count and title and a cover still worth
+    // looking at, in the compact layout.
+    int leastHeight() const;
 
     // Set by the detail screen before it asks for a chapter.
     std::optional<BookModel> bookModel;

@@ -30,6 +30,8 @@ public:
     void removeSelectedNoise(const NoiseModel& noise);
 
 protected:
+    // Fits any window height: its list scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
     void viewDidAppear(bool animated) override;

@@ -1,12 +1,14 @@
 #include "SetupSoundViewController.h"
 
 #include <QPushButton>
+#include <utility>
 
 #include "AppValues.h"
 #include "Components/Header/ScreenHeader.h"
 #include "Components/Popup/NotificationPopup.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/Anchors.h"
 #include "Framework/TapStream.h"
 #include "Services/CountdownManager.h"
 #include "Services/ModelManagerImpl.h"
@@ -39,27 +41,62 @@ void SetupSoundViewController::setupViews() {
     startStopBtn_ = new QPushButton(root);
     startStopBtn_->setFont(appFont(18, FontStyle::Bold));
     setRunningLook(CountdownManager::shared().isCounting());
+    placeViews();
     placePopups();
+    viewDidLayoutSubviews();
+}
+
+namespace {
+constexpr int kHeader = 56, kTime = 64, kStart = 60, kStartBottom = 7, kStartClearance = 16;
+// The clock and the gaps around it: a long screen's larger ones, else the compact ones.
+struct ClockRow {
+    int above, clock, below;
+};
+constexpr ClockRow kTallClock{27, 205, 47}, kCompactClock{17, 180, 20};
+}  // namespace
+
+int SetupSoundViewController::contentBottom(bool tallLayout) const {
+    const ClockRow row = tallLayout ? kTallClock : kCompactClock;
+    return kHeader + row.above + row.clock + row.below + kTime + 20 + selectNoiseView_->preferredHeight();
+}
+
+double SetupSoundViewController::shortestWindowHeight() const {
+    // The compact layout with Start clear of the white noise card.
+    return selectNoiseView_ ? contentBottom(false) + kStartClearance + kStart + kStartBottom : 0;
+}
+
+void SetupSoundViewController::placeViews() {
+    QWidget* root = view();
+    Anchors(screenHeader()).top(topOf(root));
+    Anchors(screenHeader()).horizontalEdges(root);
+    Anchors(screenHeader()).height(kHeader);
+    clockTop_ = Anchors(clockView_).top(bottomOf(screenHeader()), kCompactClock.above);
+    Anchors(clockView_).centerX(centerXOf(root));
+    clockWidth_ = Anchors(clockView_).width(kCompactClock.clock);
+    clockHeight_ = Anchors(clockView_).height(kCompactClock.clock);
+    timeTop_ = Anchors(selectTimeView_).top(bottomOf(clockView_), kCompactClock.below);
+    Anchors(selectTimeView_).horizontalEdges(root, 16);
+    Anchors(selectTimeView_).height(kTime);
+    Anchors(selectNoiseView_).top(bottomOf(selectTimeView_), 20);
+    Anchors(selectNoiseView_).horizontalEdges(root, 16);
+    noiseHeight_ = Anchors(selectNoiseView_).height(selectNoiseView_->preferredHeight());
+    Anchors(startStopBtn_).bottom(bottomOf(root), -kStartBottom);
+    Anchors(startStopBtn_).centerX(centerXOf(root));
+    Anchors(startStopBtn_).size(204, kStart);
+    pinToWindow(startStopBtn_);
 }
 
 void SetupSoundViewController::viewDidLayoutSubviews() {
-    QWidget* root = view();
-    const int w = root->width();
+    if (!clockTop_) return;  // not built yet
     // A long screen's larger clock and gaps where they leave Start the room the compact ones leave on the
-    // shortest phone; a long screen shorter than a phone's (a laptop's window) takes the compact ones, so the
-    // white noise card never meets Start.
-    const int start = root->height() - 7 - 60;
-    const auto contentBottom = [&](bool tallLayout) {
-        return 56 + (tallLayout ? 27 + 205 + 47 : 17 + 180 + 20) + 64 + 20 + selectNoiseView_->preferredHeight();
-    };
-    const bool tall = AppValues::isLongScreen() && contentBottom(true) + 16 <= start;
-    screenHeader()->setGeometry(0, 0, w, 56);
-    const int clock = tall ? 205 : 180;
-    clockView_->setGeometry((w - clock) / 2, 56 + (tall ? 27 : 17), clock, clock);
-    selectTimeView_->setGeometry(16, clockView_->geometry().bottom() + 1 + (tall ? 47 : 20), w - 32, 64);
-    selectNoiseView_->setGeometry(16, selectTimeView_->geometry().bottom() + 1 + 20, w - 32,
-                                  selectNoiseView_->preferredHeight());
-    startStopBtn_->setGeometry((w - 204) / 2, start, 204, 60);
+    // shortest phone; a shorter window takes the compact ones, and one too short for them scrolls.
+    const int start = view()->height() - kStartBottom - kStart;
+    const bool tall = AppValues::isLongScreen() && contentBottom(true) + kStartClearance <= start;
+    const ClockRow row = tall ? kTallClock : kCompactClock;
+    for (const auto& [constraint, value] : {std::pair{clockTop_, row.above}, std::pair{clockWidth_, row.clock},
+                                      std::pair{clockHeight_, row.clock}, std::pair{timeTop_, row.below},
+                                      std::pair{noiseHeight_, selectNoiseView_->preferredHeight()}})
+        if (constraint->constant() != value) constraint->setConstant(value);
 }
 
 void SetupSoundViewController::setRunningLook(bool running) {

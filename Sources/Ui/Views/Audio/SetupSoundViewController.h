@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Bases/BaseViewController.h"
+#include "Framework/LayoutConstraint.h"
 #include "Views/Audio/TimerPopupDelegate.h"
 
 class QPushButton;
@@ -39,9 +40,14 @@ protected:
     void setupViews() override;
     void setupRx() override;
     void viewDidLayoutSubviews() override;
+    double shortestWindowHeight() const override;
 
 private:
     void setRunningLook(bool running);
+    void placeViews();
+    // Where the white noise card ends in the long screen's layout or the compact one.
+    int contentBottom(bool tallLayout) const;
+    ConstraintPtr clockTop_, clockWidth_, clockHeight_, timeTop_, noiseHeight_;
     ClockView* clockView_ = nullptr;
     SelectTimeView* selectTimeView_ = nullptr;
     SelectNoiseView* selectNoiseView_ = nullptr;

@@ -33,6 +33,8 @@ public:
 
     double shortFormHeight() const override;
     double longFormHeight() const override;
+    // Fits any height: its list scrolls.
+    double designContentHeight() const override { return 0; }
     BottomSheetOptions bottomSheetOptions() const override;
 
     int numberOfItems(CollectionView& view) override;

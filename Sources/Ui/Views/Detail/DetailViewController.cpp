@@ -29,6 +29,7 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/ActivityIndicator.h"
 #include "Framework/Anchors.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/NavigationController.h"
 #include "Framework/ScaleEffect.h"
@@ -158,6 +159,10 @@ void DetailViewController::buildViews() {
     Anchors(saveAndSharePopup_).edges(root);
     Anchors(loadingView_).edges(root);
     Anchors(notiSumPopup_).edges(root);
+    // The bottom row and the overlays stay on the window while a short window's page scrolls.
+    for (QWidget* pinned : {static_cast<QWidget*>(adjustBottomView_), static_cast<QWidget*>(saveAndSharePopup_),
+                            static_cast<QWidget*>(loadingView_), static_cast<QWidget*>(notiSumPopup_)})
+        pinToWindow(pinned);
 }
 
 void DetailViewController::setupRx() {
@@ -458,6 +463,10 @@ void DetailViewController::listenViewShowGenerateBar(bool showGenerate) {
     panel->audioControlView()->setVisible(!showGenerate);
 }
 
+double DetailViewController::shortestWindowHeight() const {
+    return kHeaderHeight + kFooterHeight + (listenDetailView_ ? listenDetailView_->leastHeight() : 0);
+}
+
 QWidget* DetailViewController::listenGenerateAudioButton() const {
     return listenDetailView_->audioPlayerView()->genAudioView()->genAudioButton();
 }
@@ -512,6 +521,8 @@ void DetailViewController::showGenerateAudioGuide() {
     button->textLeftLabel()->setFont(appFont(18, FontStyle::Bold));
     setCornerRadius(button, 30);
     if (QWidget* target = listenGenerateAudioButton()) {
+        // The step's button is brought into view before the hand points at it.
+        if (auto* page = ScrollingRoot::of(view())) page->reveal(target, 15 + 40 + 8);
         Anchors(button).edges(target);
     } else {
         // Where the listen view's generate button sits, until the listen view is plugged in.

@@ -119,6 +119,8 @@ public:
     void openSupportMail(const QString& description, const QString& code) override;
 
 protected:
+    // The header, the bottom row and, between them, the listen view at its least.
+    double shortestWindowHeight() const override;
     void setupViews() override;
     void setupRx() override;
     void viewDidAppear(bool animated) override;

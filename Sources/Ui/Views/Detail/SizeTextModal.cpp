@@ -59,14 +59,13 @@ void SizeTextModal::setupViews() {
     Anchors(header).top(topOf(root));
     Anchors(header).horizontalEdges(root);
     Anchors(header).height(header->sizeHint().height());
-    const auto gap = [this](const ConstraintPtr& constraint) { gaps_.emplace_back(constraint, constraint->constant()); };
-    gap(Anchors(readingModeView_).top(bottomOf(header), 20));
+    Anchors(readingModeView_).top(bottomOf(header), 20);
     Anchors(readingModeView_).horizontalEdges(root);
-    gap(Anchors(fontSizeView_).top(bottomOf(readingModeView_), 25));
+    Anchors(fontSizeView_).top(bottomOf(readingModeView_), 25);
     Anchors(fontSizeView_).horizontalEdges(root);
-    gap(Anchors(brightnessSliderView_).top(bottomOf(fontSizeView_), scaled(25)));
+    Anchors(brightnessSliderView_).top(bottomOf(fontSizeView_), scaled(25));
     Anchors(brightnessSliderView_).horizontalEdges(root);
-    gap(Anchors(titleFontStyleLabel_).top(bottomOf(brightnessSliderView_), scaled(25)));
+    Anchors(titleFontStyleLabel_).top(bottomOf(brightnessSliderView_), scaled(25));
     Anchors(titleFontStyleLabel_).left(leftOf(root), 20);
     Anchors(buttonStackView_).top(bottomOf(titleFontStyleLabel_), scaled(8));
     Anchors(buttonStackView_).centerX(centerXOf(root));
@@ -79,27 +78,6 @@ void SizeTextModal::setupViews() {
 
     setupFontButtons(bgColor_);
     applyStoredSettings();
-    viewDidLayoutSubviews();
-}
-
-void SizeTextModal::viewDidLayoutSubviews() {
-    ModalBaseViewController::viewDidLayoutSubviews();
-    if (gaps_.empty()) return;  // not built yet
-    // A sheet cut short by a short window (a laptop's) closes the gaps between its rows, down to a
-    // third of their design, so that the font buttons stay whole above its bottom.
-    constexpr double kBottomMargin = 12, kLeastShare = 1.0 / 3;
-    layoutIfNeeded(view());
-    double design = 0, now = 0;
-    for (const auto& [constraint, height] : gaps_) {
-        design += height;
-        now += constraint->constant();
-    }
-    if (design <= 0) return;
-    const double bottomAtDesign = buttonStackView_->geometry().bottom() + 1 + design - now;
-    const double over = std::max(0.0, bottomAtDesign + kBottomMargin - view()->height());
-    const double share = std::clamp((design - over) / design, kLeastShare, 1.0);
-    for (const auto& [constraint, height] : gaps_)
-        if (constraint->constant() != height * share) constraint->setConstant(height * share);
 }
 
 double SizeTextModal::shortFormHeight() const {

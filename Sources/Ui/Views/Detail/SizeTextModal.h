@@ -63,7 +63,6 @@ public:
 
 protected:
     void setupViews() override;
-    void viewDidLayoutSubviews() override;
     void setupRx() override;
 
 private:
@@ -85,8 +84,6 @@ private:
     QWidget* buttonStackView_ = nullptr;
     QHBoxLayout* buttonLayout_ = nullptr;
     std::vector<FontTextButton*> buttons_;
-    // The gaps between the rows, each with its design height.
-    std::vector<std::pair<ConstraintPtr, double>> gaps_;
 };
 
 }  // namespace vireloom

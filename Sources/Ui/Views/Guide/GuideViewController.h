@@ -30,6 +30,8 @@ public:
     GuideCollectionView* resultView() const { return resultView_; }
 
 protected:
+    // Fits any window height: its page scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
 

@@ -81,6 +81,8 @@ public:
     void openShelfBook(const BookModel& book);
 
 protected:
+    // Fits any window height: its page scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
     void viewWillAppear(bool animated) override;

@@ -26,6 +26,8 @@ public:
     void openBook(const BookModel& book);
 
 protected:
+    // Fits any window height: its shelf scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
 

@@ -104,12 +104,16 @@ void OnboardingBaseViewController::setupViews() {
     Anchors(pageControl_).horizontalEdges(pageControlView_);
     Anchors(pageControl_).top(topOf(pageControlView_), 8);
     Anchors(pageControl_).bottom(bottomOf(pageControlView_), -8);
+    // The panel with Continue stays on the window; the pictures scroll under it on a short one.
+    pinToWindow(gradientView_);
+    pinToWindow(frameBottomView_);
 }
 
 void OnboardingBaseViewController::viewDidLayoutSubviews() {
     BaseViewController::viewDidLayoutSubviews();
-    if (!pageLayout_ || QSizeF(view()->size()) == pageLayout_->itemSize()) return;
-    pageLayout_->setItemSize(QSizeF(view()->size()));
+    // A page is as large as the pictures' room (the window, or the taller page of a short one).
+    if (!pageLayout_ || QSizeF(obCollectionView_->size()) == pageLayout_->itemSize()) return;
+    pageLayout_->setItemSize(QSizeF(obCollectionView_->size()));
     obCollectionView_->scrollToItem(currentPage_ - 1, ScrollPosition::centeredHorizontally, false);
 }
 
@@ -190,6 +194,7 @@ CollectionViewCell* OnboardingBaseViewController::pageCell(CollectionView& view,
 
 CollectionViewCell* OnboardingBaseViewController::pictureCell(CollectionView& view, int index) {
     auto* cell = view.dequeueReusableCell<OnboardingV1MainCell>(mainCellIdentifier, index);
+    cell->setCoveredFoot(design_.panelHeight);
     if (index >= 0 && index < static_cast<int>(obData_.size()))
         // Only a plain bundle name is looked up (the image loader refuses anything else).
         cell->thumbImageView()->setImageNamed(QString::fromStdString(obData_[static_cast<size_t>(index)].thumb));

@@ -33,6 +33,8 @@ public:
     void didSelectItem(CollectionView& view, int index) override;
 
 protected:
+    // Fits any window height: its list scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
 

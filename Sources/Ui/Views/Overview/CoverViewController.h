@@ -67,6 +67,8 @@ public:
     void didSelectCover(const QString& imageName) override;
 
 protected:
+    // Fits any window height: its page scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
     void viewWillAppear(bool animated) override;

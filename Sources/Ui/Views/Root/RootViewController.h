@@ -36,6 +36,8 @@ public:
     void pushHomeScreen();
 
 protected:
+    // Fits any window height: a launch picture.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
 

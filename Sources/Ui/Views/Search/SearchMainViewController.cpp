@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "AiSearchView.h"
@@ -324,13 +325,24 @@ void SearchMainViewController::placeGuideCard() {
     QWidget* root = view();
     guideBgView_->setGeometry(root->rect());
     CollectionView* grid = resultSearchView_->aiSearchView()->resultCollectionView();
+    // The step's book, with the hand under it, is first brought into the page's view.
+    constexpr int kCardHeight = 293, kHandBelow = 30, kMargin = 8;
+    const int cardTop = grid->mapTo(contentView_, QPoint(0, 0)).y();
+    QScrollBar* bar = scrollView_->verticalScrollBar();
+    const int shown = scrollView_->viewport()->height();
+    int value = bar->value();
+    if (cardTop + kCardHeight + kHandBelow + kMargin > value + shown) value = cardTop + kCardHeight + kHandBelow + kMargin - shown;
+    value = std::min(value, cardTop - kMargin);
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
     const QPoint gridTop = guideBgView_->mapFrom(root, grid->mapTo(root, QPoint(0, 0)));
     const int w = static_cast<int>((scaled(393) - 42) / 2);
-    const QRect card(16, gridTop.y(), w, 293);
+    const QRect card(16, gridTop.y(), w, kCardHeight);
     guideCard_->setGeometry(card);
     guideCardButton_->setGeometry(card);
     guideCardButton_->raise();
-    guideHand_->setGeometry(card.right() + 1 + 10 - 40, card.bottom() + 1 - 10, 40, 40);
+    // Below the card's lower edge, but never past the window's bottom: there it rises onto the card.
+    const int handTop = std::min(card.bottom() + 1 - 10, guideBgView_->height() - 40 - kMargin);
+    guideHand_->setGeometry(card.right() + 1 + 10 - 40, handTop, 40, 40);
     guideHand_->raise();
 }
 

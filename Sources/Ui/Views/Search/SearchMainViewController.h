@@ -81,6 +81,8 @@ public:
     void optionsModalDidCreateBook(const BookModel& book, bool isNew) override;
 
 protected:
+    // Fits any window height: its page scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
     void viewDidAppear(bool animated) override;

@@ -36,6 +36,8 @@ public:
     void didSelectItem(CollectionView& view, int index) override;
 
 protected:
+    // Fits any window height: its pictures scroll.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
     void viewDidAppear(bool animated) override;

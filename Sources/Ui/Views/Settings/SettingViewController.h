@@ -45,6 +45,8 @@ public:
     void shareStoreLink(const QUrl& link);
 
 protected:
+    // Fits any window height: its page scrolls.
+    double shortestWindowHeight() const override { return 0; }
     void setupViews() override;
     void setupRx() override;
     void viewWillAppear(bool animated) override;

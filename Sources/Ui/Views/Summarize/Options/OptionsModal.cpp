@@ -126,6 +126,8 @@ void OptionsModal::setupViews() {
     Anchors(nextButton_).height(60);
     Anchors(nextButton_).bottom(bottomOf(footerView_), -scaled(15));
     Anchors(loadingOpenSearchBookView_).edges(root);
+    pinToWindow(footerView_);
+    pinToWindow(loadingOpenSearchBookView_);
     refreshOptionLabels();
 }
 

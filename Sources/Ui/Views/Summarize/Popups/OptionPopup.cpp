@@ -26,6 +26,8 @@ namespace vireloom {
 
 namespace {
 const QString kCellIdentifier = "OptionnalCell";
+// The least room the card keeps from the window's top and bottom.
+constexpr double kWindowMargin = 8;
 }  // namespace
 
 OptionPopup::OptionPopup(OptionPopupStyle style) : style_(style) {}
@@ -75,19 +77,23 @@ void OptionPopup::buildViews() {
     frameView_->setBackgroundColor(colorCream());
     setCornerRadius(frameView_, style_.cornerRadius);
 
-    const QSizeF card = style_.cardSize;
+    // The card opens beside its button and lies wholly in the window: moved in from an edge it would
+    // pass, and no taller than the window leaves room for (its rows scroll).
+    const QSizeF card = cardSize();
+    const double wanted = style_.anchor == OptionPopupStyle::Anchor::below ? sourceRect_.top() + 55
+                                                                            : sourceRect_.top() - scaled(10) - card.height();
+    const double top = std::clamp(wanted, kWindowMargin, std::max(kWindowMargin, screen.height - kWindowMargin - card.height()));
     Anchors(opaticyButton_).edges(root);
     Anchors(containerView_).size(card.width(), card.height());
     Anchors(containerView_).right(rightOf(root), -(screen.width - sourceRect_.right() + style_.trailingOffset));
+    Anchors(containerView_).top(topOf(root), top);
     Anchors(frameView_).right(rightOf(containerView_));
     // The card starts with no size, in its corner.
     leadingInset_ = Anchors(frameView_).left(leftOf(containerView_), card.width());
     if (style_.anchor == OptionPopupStyle::Anchor::below) {
-        Anchors(containerView_).top(topOf(root), sourceRect_.top() + 55);
         Anchors(frameView_).top(topOf(containerView_));
         verticalInset_ = Anchors(frameView_).bottom(bottomOf(containerView_), -card.height());
     } else {
-        Anchors(containerView_).bottom(bottomOf(root), -(screen.height - sourceRect_.top() - scaled(10)));
         Anchors(frameView_).bottom(bottomOf(containerView_));
         verticalInset_ = Anchors(frameView_).top(topOf(containerView_), card.height());
     }
@@ -126,13 +132,18 @@ void OptionPopup::openCard() {
 void OptionPopup::closePicker() {
     if (!leadingInset_) return;  // nothing built yet
     QPointer<OptionPopup> self(this);
-    const QSizeF card = style_.cardSize;
+    const QSizeF card = cardSize();
     const double vertical = style_.anchor == OptionPopupStyle::Anchor::below ? -card.height() : card.height();
     leadingInset_->animateConstant(card.width(), closeSeconds);
     // An interrupted close (a second close) leaves the dismissal to the one that finishes.
     verticalInset_->animateConstant(vertical, closeSeconds, AnimationCurve::easeInOut, [self](bool finished) {
         if (finished && self) self->dismiss(false);
     });
+}
+
+QSizeF OptionPopup::cardSize() const {
+    const double room = ScreenMetrics::size().height - 2 * kWindowMargin;
+    return {style_.cardSize.width(), std::min(style_.cardSize.height(), room)};
 }
 
 int OptionPopup::numberOfItems(CollectionView&) { return static_cast<int>(options().size()); }

@@ -93,6 +93,8 @@ protected:
 
 private:
     void buildViews();
+    // The card's size in this window.
+    QSizeF cardSize() const;
     void bindDimming();
 
     OptionPopupStyle style_;

@@ -1,0 +1,153 @@
+#include "ScrollingRoot.h"
+
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Framework/AnimatedValue.h"
+#include "Framework/DesktopScrollInput.h"
+#include "Framework/LayoutHelpers.h"
+
+namespace vireloom {
+
+namespace {
+constexpr const char* kObjectName = "scrollingRoot";
+constexpr const char* kPinned = "scrollingRootPinned";
+}  // namespace
+
+ScrollingRoot::ScrollingRoot(QWidget* root, std::function<double()> designHeight)
+    : QObject(root), root_(root), designHeight_(std::move(designHeight)), glide_(std::make_unique<AnimatedValue>(0)) {
+    setObjectName(kObjectName);
+    glide_->onChange([this](double p) {
+        if (!glide_->isAnimating() && p != 1) return;
+        setOffset(glideFrom_ + (glideTo_ - glideFrom_) * p);
+    });
+    DesktopScrollInput::Target t;
+    QPointer<ScrollingRoot> self(this);
+    t.offset = [self] { return QPointF(0, self ? self->offset() : 0); };
+    t.minOffset = [] { return QPointF(0, 0); };
+    t.maxOffset = [self] { return QPointF(0, self ? self->maxOffset() : 0); };
+    t.setOffset = [self](QPointF o) {
+        if (self) self->setOffset(o.y());
+    };
+    t.stop = [self] {
+        if (self) self->glide_->setValue(0);
+    };
+    t.endDrag = [self](QPointF, QPointF velocity) {
+        if (!self || std::abs(velocity.y()) <= DesktopScrollInput::flickSpeed) return;
+        const double to = std::clamp(self->offset() + velocity.y() * DesktopScrollInput::glideSeconds / 2, 0.0,
+                                     self->maxOffset());
+        if (to == self->offset()) return;
+        self->glideFrom_ = self->offset();
+        self->glideTo_ = to;
+        self->glide_->setValue(0);
+        self->glide_->animateTo(1, DesktopScrollInput::glideSeconds, AnimationCurve::easeOut);
+    };
+    t.enabled = [self] { return self && self->root_ && self->root_->isEnabled(); };
+    new DesktopScrollInput(root, std::move(t));
+}
+
+ScrollingRoot::~ScrollingRoot() = default;
+
+ScrollingRoot* ScrollingRoot::install(QWidget* root, std::function<double()> designHeight) {
+    if (auto* existing = of(root)) {
+        existing->designHeight_ = std::move(designHeight);
+        existing->relayout();
+        return existing;
+    }
+    auto* made = new ScrollingRoot(root, std::move(designHeight));
+    made->relayout();
+    return made;
+}
+
+ScrollingRoot* ScrollingRoot::of(const QWidget* root) {
+    return root ? root->findChild<ScrollingRoot*>(kObjectName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+ScrollingRoot* ScrollingRoot::around(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* s = of(w)) return s;
+    return nullptr;
+}
+
+void ScrollingRoot::pin(QWidget* child) {
+    child->setProperty(kPinned, true);
+    if (QWidget* parent = child->parentWidget()) layoutIfNeeded(parent);
+}
+
+bool ScrollingRoot::isPinned(const QWidget* child) { return child && child->property(kPinned).toBool(); }
+
+double ScrollingRoot::pageHeight() const {
+    if (!root_) return 0;
+    const double own = root_->height();
+    return std::max(own, designHeight_ ? std::round(designHeight_()) : 0.0);
+}
+
+double ScrollingRoot::maxOffset() const { return root_ ? std::max(0.0, pageHeight() - root_->height()) : 0; }
+
+double ScrollingRoot::offset() const { return std::clamp(offset_, 0.0, maxOffset()); }
+
+void ScrollingRoot::setOffset(double offset) {
+    const double next = std::round(std::clamp(offset, 0.0, maxOffset()));
+    if (next == offset_) return;
+    offset_ = next;
+    relayout();
+}
+
+void ScrollingRoot::relayout() {
+    if (!root_) return;
+    layoutIfNeeded(root_);
+    // What a pinned overlay anchors to on the page has moved.
+    for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (isPinned(child) && child->isVisible()) layoutIfNeeded(child);
+    emit scrolled();
+}
+
+int ScrollingRoot::visibleTop() const {
+    int top = 0;
+    if (!root_) return top;
+    for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (isPinned(child) && child->isVisible() && child->height() < root_->height() / 2 &&
+            child->geometry().center().y() < root_->height() / 2)
+            top = std::max(top, child->geometry().bottom() + 1);
+    return top;
+}
+
+int ScrollingRoot::visibleBottom() const {
+    if (!root_) return 0;
+    int bottom = root_->height();
+    for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (isPinned(child) && child->isVisible() && child->height() < root_->height() / 2 &&
+            child->geometry().center().y() >= root_->height() / 2)
+            bottom = std::min(bottom, child->geometry().top());
+    return bottom;
+}
+
+void ScrollingRoot::reveal(QWidget* widget, double margin, bool animated) {
+    if (root_ && widget) reveal(QRect(widget->mapTo(root_, QPoint(0, 0)), widget->size()), margin, animated);
+}
+
+void ScrollingRoot::reveal(const QRect& where, double margin, bool animated) {
+    if (!root_ || maxOffset() <= 0) return;
+    const int top = visibleTop(), bottom = visibleBottom();
+    const double room = bottom - top;
+    const double m = std::clamp((room - where.height()) / 2, 0.0, margin);
+    // The move down the page: enough to clear the bottom, never so far that the top goes.
+    double move = 0;
+    if (where.bottom() + 1 + m > bottom) move = where.bottom() + 1 + m - bottom;
+    if (where.top() - move - m < top) move = where.top() - m - top;
+    const double next = std::clamp(offset() + move, 0.0, maxOffset());
+    if (!animated || !AnimatedValue::framesEnabled()) {
+        glide_->setValue(0);
+        setOffset(next);
+        return;
+    }
+    glideFrom_ = offset();
+    glideTo_ = next;
+    glide_->setValue(0);
+    glide_->animateTo(1, 0.3, AnimationCurve::easeOut);
+}
+
+}  // namespace vireloom

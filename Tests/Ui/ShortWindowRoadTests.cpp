@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "Ads/InterstitialAdService.h"
+#include "Components/Header/ScreenHeader.h"
+#include "Components/Header/ScreenHeaderDetail.h"
+#include "Components/Others/MainButton.h"
+#include "Components/Others/MiniPlayerView.h"
+#include "Components/Others/RoundedView.h"
+#include "Components/Others/SymbolButton.h"
+#include "Desktop/StoreReview.h"
+#include "DevBackend.h"
+#include "Extensions/Palette.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/CollectionView.h"
+#include "Framework/CollectionViewCell.h"
+#include "Framework/ListView.h"
+#include "Framework/NavigationController.h"
+#include "Framework/Window.h"
+#include "Managers/MiniPlayerManager.h"
+#include "Platform/ScreenMetrics.h"
+#include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
+#include "Services/MultiAudioService.h"
+#include "Services/RemoteConfigManagerImpl.h"
+#include "Services/UserDefaultService.h"
+#include "Support/Core/BundledRemoteConfig.h"
+#include "Support/Core/SummarizingRemoteConfig.h"
+#include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScreenTestSupport.h"
+#include "Views/Audio/AudioControlView.h"
+#include "Views/Audio/AudioPlayerView.h"
+#include "Views/Audio/ListenDetailView.h"
+#include "Views/Audio/SetupSoundViewController.h"
+#include "Views/Detail/AdjustBottomView.h"
+#include "Views/Detail/ChapterModal.h"
+#include "Views/Detail/DetailViewController.h"
+#include "Views/Detail/FontTextButton.h"
+#include "Views/Detail/PageControlView.h"
+#include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/SizeTextModal.h"
+#include "Views/Detail/ToggleModeView.h"
+#include "Views/Home/HomeViewController.h"
+#include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Search/SearchMainViewController.h"
+#include "Views/Summarize/OptionViews/FormatView.h"
+#include "Views/Summarize/OptionViews/LengthView.h"
+#include "Views/Summarize/OptionViews/LoadingView.h"
+#include "Views/Summarize/OptionViews/SelectButton.h"
+#include "Views/Summarize/OptionViews/ToneView.h"
+#include "Views/Summarize/Options/OptionsModal.h"
+#include "Views/Summarize/Popups/OptionPopup.h"
+
+using namespace vireloom;
+
+namespace {
+
+// The windows a newcomer meets, from the phone's whole height down to a 1366×768 screen at twice the
+// scale with a panel.
+constexpr int kWindowHeights[] = {852, 717, 669, 629, 573, 549, 477, 429, 358};
+
+// Every control on a newcomer's road clicked with the mouse in a window of one height: where a control
+// lies beyond what the window shows, the wheel is turned over the part that holds it until it shows, and
+// the click lands only on a control wholly inside the window with nothing over it.
+class ShortWindowRoad : public ::testing::TestWithParam<int> {
+protected:
+    ShortWindowRoad() {
+        AnimatedValue::setFramesEnabled(false);
+        ScreenMetrics::setSize({393, static_cast<double>(GetParam())});
+        StoreReview::resetForTesting();
+        InterstitialAdService::setSharedForTesting(&interstitials_);
+    }
+    ~ShortWindowRoad() override { InterstitialAdService::setSharedForTesting(nullptr); }
+
+    QRect inWindow(QWidget* control) const { return {control->mapTo(window_.get(), QPoint(0, 0)), control->size()}; }
+    // All of `control` lies in the window with nothing over its middle.
+    bool shows(QWidget* control) const {
+        if (!control->isVisible()) return false;
+        const QRect where = inWindow(control);
+        QWidget* hit = test::widgetAt(window_.get(), where.center());
+        return window_->rect().contains(where) && (hit == control || control->isAncestorOf(hit));
+    }
+    // Turns the wheel a notch at a time over the part of the window that holds `control` (its nearest
+    // container shown there) until the control shows.
+    void bringIntoView(QWidget* control) {
+        for (int notch = 0; notch < 40 && control->isVisible() && !shows(control); ++notch) {
+            QPoint at = window_->rect().center();
+            for (QWidget* w = control->parentWidget(); w && w != window_.get(); w = w->parentWidget()) {
+                const QRect seen = inWindow(w) & window_->rect();
+                if (seen.height() >= 24) {
+                    at = seen.center();
+                    break;
+                }
+            }
+            // A notch down moves a list on towards its later rows, down or to the right.
+            const QPoint middle = inWindow(control).center();
+            const bool later = middle.y() > at.y() || middle.x() > window_->width();
+            test::wheelAt(window_.get(), at, QPoint(0, later ? -120 : 120));
+            env_.advance(0.05);
+        }
+    }
+    // Brings `control` into view, clicks its middle and lets `settle` seconds pass.
+    void click(QWidget* control, double settle = 1) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible()) << control->metaObject()->className() << " is not shown";
+        bringIntoView(control);
+        const QRect where = inWindow(control);
+        ASSERT_TRUE(window_->rect().contains(where)) << control->metaObject()->className() << " at " << where.y()
+                                                     << ".." << where.bottom() << " in a window " << window_->height()
+                                                     << " high";
+        QWidget* hit = test::widgetAt(window_.get(), where.center());
+        ASSERT_TRUE(hit == control || control->isAncestorOf(hit))
+            << hit->metaObject()->className() << " covers " << control->metaObject()->className();
+        test::clickAt(window_.get(), where.center());
+        env_.advance(settle);
+    }
+    void shoot(const QString& screen) {
+        test::saveGalleryShot(window_.get(), QString("ShortWindow-%1-%2").arg(screen).arg(GetParam()), colorCream());
+    }
+    void showWindow(std::shared_ptr<ViewController> root) {
+        window_ = std::make_unique<Window>();
+        window_->setRootViewController(std::move(root));
+        window_->makeKeyAndVisible();
+        QApplication::setActiveWindow(window_.get());
+        env_.advance(1);
+        ASSERT_EQ(window_->size(), QSize(393, GetParam()));
+    }
+    void closeWindow() {
+        MiniPlayerManager::shared().stopMiniPlayer();
+        MultiAudioService::shared().stopAllNoises();
+        if (window_) window_->setRootViewController(nullptr);
+        window_.reset();
+    }
+
+    test::TestEnvironment env_;
+    test::CountingInterstitials interstitials_;
+    DevBackend backend_;
+    std::unique_ptr<Window> window_;
+};
+
+}  // namespace
+
+TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMusic) {
+    ASSERT_TRUE(backend_.start());
+    backend_.setRequireToken(false);
+    ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
+    UserDefaultService::resetSharedForTesting().setIsShowGuide(true);
+    ASSERT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
+    const std::vector<BookSearchModel> proposed{{"Walden", "", "Henry David Thoreau", {"Economy", "Reading"}},
+                                                {"Meditations", "", "Marcus Aurelius", {"Book One"}}};
+    UserDefaultService::shared().setSuggestionBook(proposed);
+    ModelManagerImpl::shared().suggestionBookPublisher.accept(proposed);
+    auto onboarding = std::make_shared<OnboardingV1ViewController>();
+    auto nav = std::make_shared<NavigationController>(onboarding);
+    showWindow(nav);
+
+    // Onboarding: four pages, each Continue whole over its picture.
+    shoot("onboarding");
+    for (int page = 1; page <= 4; ++page) {
+        ASSERT_NO_FATAL_FAILURE(click(onboarding->continueButton()));
+        if (page < 4) {
+            EXPECT_EQ(onboarding->currentPage(), page + 1);
+        }
+    }
+    auto home = std::dynamic_pointer_cast<HomeViewController>(nav->viewControllers().back());
+    ASSERT_NE(home, nullptr) << "Continue did not lead into Home";
+    EXPECT_FALSE(UserDefaultService::shared().isFirstLaunch());
+
+    // The tour: Home's search, the first book found, Start Explore, then the reader's listen switch and
+    // Generate Audio.
+    ASSERT_NO_FATAL_FAILURE(click(home->guideSearchButton()));
+    auto* search = dynamic_cast<SearchMainViewController*>(home->presentedViewController());
+    ASSERT_NE(search, nullptr);
+    env_.advance(2.1);
+    ASSERT_NE(search->guideCardButton(), nullptr);
+    EXPECT_TRUE(shows(search->guideCardButton())) << "the tour points at a book the window does not show";
+    shoot("tour-search");
+    ASSERT_NO_FATAL_FAILURE(click(search->guideCardButton()));
+    auto* options = dynamic_cast<OptionsModal*>(search->presentedViewController());
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(options->guideButton(), nullptr);
+    EXPECT_TRUE(shows(options->guideButton()));
+    ASSERT_NO_FATAL_FAILURE(click(options->guideButton(), 4));
+    auto* reader = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
+    ASSERT_NE(reader, nullptr) << "Start Explore did not open the example book";
+    env_.advance(2.5);
+    ASSERT_NE(reader->guideToggle(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(reader->guideToggle()->listenIconBtn()));
+    EXPECT_FALSE(reader->isReadMode);
+    ASSERT_NE(reader->guideAudioButton(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(reader->guideAudioButton(), 4));
+    shoot("listen");
+    auto* play = reader->listenDetailView()->audioPlayerView()->audioControlView()->playPauseButton();
+    ASSERT_NO_FATAL_FAILURE(click(play));
+    EXPECT_TRUE(AudioPlayerService::shared().isPlaying.value());
+
+    // The reader: back to reading, the page strip on and back.
+    AdjustBottomView* row = reader->adjustBottomView();
+    ASSERT_NO_FATAL_FAILURE(click(row->toggleModeView()->readIconBtn()));
+    EXPECT_TRUE(reader->isReadMode);
+    PageControlView* strip = reader->readDetailView()->pageControlView();
+    ASSERT_NO_FATAL_FAILURE(click(strip->nextButton()));
+    ASSERT_NO_FATAL_FAILURE(click(strip->nextButton()));
+    EXPECT_EQ(reader->currentIndex, 2);
+    ASSERT_NO_FATAL_FAILURE(click(strip->backButton()));
+    EXPECT_EQ(reader->currentIndex, 1);
+
+    // The display settings: every font, each stored as it is clicked.
+    ASSERT_NO_FATAL_FAILURE(click(row->modeTextBtn()));
+    auto* display = dynamic_cast<SizeTextModal*>(reader->presentedViewController());
+    ASSERT_NE(display, nullptr);
+    shoot("display-settings");
+    const auto fonts = display->fontButtons();
+    ASSERT_FALSE(fonts.empty());
+    for (int i = static_cast<int>(fonts.size()) - 1; i >= 0; --i) {
+        SCOPED_TRACE("font " + std::to_string(i));
+        ASSERT_NO_FATAL_FAILURE(click(fonts[i], 0.5));
+        EXPECT_EQ(UserDefaultService::shared().readOption().textFont, i);
+    }
+    test::clickAt(window_.get(), QPoint(window_->width() / 2, 8));
+    env_.advance(1);
+    ASSERT_EQ(reader->presentedViewController(), nullptr) << "a click above the display settings leaves them open";
+
+    // The chapter list: its first chapter opens.
+    ASSERT_NO_FATAL_FAILURE(click(row->menuBtn()));
+    auto* chapters = dynamic_cast<ChapterModal*>(reader->presentedViewController());
+    ASSERT_NE(chapters, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(chapters->chapterTableView()->cellForItem(0)));
+    EXPECT_EQ(reader->currentIndex, 0);
+    EXPECT_EQ(reader->presentedViewController(), nullptr);
+
+    // The mini player: it pauses, and its card opens the book again.
+    ASSERT_NO_FATAL_FAILURE(click(reader->screenHeaderDetail()->closeButton()));
+    ASSERT_EQ(ViewController::topMost(home.get()), search);
+    MiniPlayerView* card = MiniPlayerManager::shared().miniMusicPlayerView();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(card->playPauseButton()));
+    EXPECT_FALSE(AudioPlayerService::shared().isPlaying.value());
+    ASSERT_NO_FATAL_FAILURE(click(card->button()));
+    auto* reopened = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
+    ASSERT_NE(reopened, nullptr) << "the mini player did not open the book";
+    ASSERT_NO_FATAL_FAILURE(click(reopened->screenHeaderDetail()->closeButton()));
+    ASSERT_NO_FATAL_FAILURE(click(search->screenHeader()->closeButton()));
+    ASSERT_EQ(home->presentedViewController(), nullptr);
+
+    // Music from Home: Start and Stop.
+    ASSERT_NO_FATAL_FAILURE(click(home->buttonRadioBtn()));
+    auto* music = dynamic_cast<SetupSoundViewController*>(home->presentedViewController());
+    ASSERT_NE(music, nullptr);
+    shoot("music");
+    ASSERT_NO_FATAL_FAILURE(click(music->startStopBtn(), 0.3));
+    EXPECT_EQ(music->startStopBtn()->text(), "Stop");
+    EXPECT_FALSE(MultiAudioService::shared().players.empty());
+    ASSERT_NO_FATAL_FAILURE(click(music->startStopBtn(), 0.3));
+    EXPECT_EQ(music->startStopBtn()->text(), "Start");
+    closeWindow();
+}
+
+
+TEST_P(ShortWindowRoad, EverySummaryOptionTakesItsLastChoiceAndStartExploreCreatesTheBook) {
+    ASSERT_TRUE(backend_.start());
+    backend_.setRequireToken(false);
+    ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
+    ASSERT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
+    UserDefaultService::shared().setIsShowGuide(false);
+    auto opener = std::make_shared<ViewController>();
+    showWindow(opener);
+    auto modal = std::make_shared<OptionsModal>();
+    modal->cover = "book_sample_3";
+    modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+    opener->present(modal, true);
+    env_.advance(1);
+    shoot("summary-options");
+    const auto& remote = RemoteConfigManagerImpl::shared();
+
+    // Format: the last pill.
+    const auto formats = remote.formatListValue();
+    ASSERT_FALSE(formats.empty());
+    CollectionView* pills = modal->formatView()->formatColletionView();
+    ASSERT_NO_FATAL_FAILURE(click(pills->cellForItem(pills->numberOfItems() - 1), 0.5));
+    EXPECT_EQ(UserDefaultService::shared().optionsSum().sumFormat, formats.back().id);
+
+    // Length, tone and language: each row opens its picker within the window, the wheel brings the last
+    // choice into the card, and its click stores it and names it on the row.
+    struct Row {
+        const char* name;
+        SelectButton* button;
+        std::string lastId;
+        QString lastTitle;
+        std::function<std::string()> stored;
+    };
+    const Row rows[] = {
+        {"length", modal->lengthSelectButton(), remote.lengthListValue().back().id,
+         QString::fromStdString(remote.lengthListValue().back().title),
+         [] { return UserDefaultService::shared().optionsSum().sumLength; }},
+        {"tone", modal->toneSelectButton(), remote.toneListValue().back().id,
+         QString::fromStdString(remote.toneListValue().back().title),
+         [] { return UserDefaultService::shared().optionsSum().tone; }},
+        {"language", modal->languageSelectButton(), remote.countryListValue().back().id,
+         QString::fromStdString(remote.countryListValue().back().language),
+         [] { return UserDefaultService::shared().optionsSum().language; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(click(row.button, 0));
+        auto* picker = dynamic_cast<OptionPopup*>(modal->presentedViewController());
+        ASSERT_NE(picker, nullptr);
+        env_.advance(OptionPopup::openSeconds + 0.05);
+        EXPECT_TRUE(window_->rect().contains(inWindow(picker->frameView()))) << "the picker opens past the window";
+        if (std::string(row.name) == "tone") shoot("tone-picker");
+        auto* list = picker->view()->findChild<CollectionView*>();
+        ASSERT_NE(list, nullptr);
+        const int last = list->numberOfItems() - 1;
+        for (int notch = 0; notch < 200 && !(list->cellForItem(last) && shows(list->cellForItem(last))); ++notch) {
+            test::wheelAt(window_.get(), inWindow(list).center(), QPoint(0, -120));
+            env_.advance(0.05);
+        }
+        ASSERT_NE(list->cellForItem(last), nullptr) << "the wheel never brings the last choice";
+        ASSERT_NO_FATAL_FAILURE(click(list->cellForItem(last), OptionPopup::closeSeconds + 0.1));
+        EXPECT_EQ(row.stored(), row.lastId);
+        EXPECT_EQ(row.button->textLabel()->text(), row.lastTitle);
+        EXPECT_EQ(modal->presentedViewController(), nullptr);
+    }
+    shoot("summary-options-chosen");
+
+    // Start Explore: the book's details as the chat endpoint gives them, and the book in the library.
+    backend_.enqueue("/api/v1/chat", ScriptedReply::json(200, R"({"choices":[{"message":{"role":"assistant","content":)"
+                                                              R"("{\"title\":\"Dune\",\"subtitle\":\"S\",\"author\":\"Herbert\",)"
+                                                              R"(\"about\":\"About\",\"chapters\":[\"a\",\"b\"]}"}}]})"));
+    ASSERT_NO_FATAL_FAILURE(click(modal->nextButton(), 0));
+    EXPECT_TRUE(modal->loadingOpenSearchBookView()->isVisible());
+    ASSERT_TRUE(env_.runUntil([] { return UserDefaultService::shared().library().size() == 1; }));
+    EXPECT_EQ(UserDefaultService::shared().library()[0].title, "Dune");
+    closeWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShortWindowRoad, ::testing::ValuesIn(kWindowHeights),
+                         [](const auto& info) { return "Window" + std::to_string(info.param); });
