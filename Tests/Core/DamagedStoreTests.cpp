@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <sys/mount.h>
 
 #include <atomic>
@@ -501,4 +503,52 @@ TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFul
     EXPECT_EQ(reopened.countryId(), "c4");
     EXPECT_FALSE(reopened.isShowGuide());
     EXPECT_EQ(reopened.library(), storedBooks(0, 200));
+}
+
+// A disk with no free inode left (its blocks free) takes no new file: the store's log cannot be made.
+// It is told as a full disk, not as a folder the person may not write, and the store tries again once
+// inodes are freed, as it does once blocks are.
+TEST(DamagedStore, ADiskOutOfInodesIsToldAsFullAndWrittenOnceInodesAreFreed) {
+    test::TestEnvironment env;
+    const fs::path disk = env.home / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m,nr_inodes=64") != 0)
+        GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path home = disk / "home";
+    UserDefaultService(home).setLibrary(storedBooks(0, 3));
+    ASSERT_FALSE(fs::exists(home / "settings.sqlite-wal"));
+    // Every inode taken by empty files.
+    std::vector<fs::path> fillers;
+    for (int i = 0;; ++i) {
+        const fs::path filler = disk / ("f" + std::to_string(i));
+        const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) break;
+        ::close(fd);
+        fillers.push_back(filler);
+    }
+    ASSERT_FALSE(fillers.empty());
+
+    std::optional<UserDefaultService> settings(std::in_place, home);
+    ASSERT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+    EXPECT_EQ(settings->keyValueStore().readOnlyCause(), StoreError::Kind::diskFull);
+    EXPECT_EQ(settings->openingNotice(0).value_or(StoreNoticeText{}).lead, "The disk is full.");
+    EXPECT_EQ(settings->library(), storedBooks(0, 3));
+    const auto held = test::failedWrites(*settings, [&] { settings->setCountryId("fr"); });
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held.front().held && held.front().kind == StoreError::Kind::diskFull);
+
+    for (const auto& filler : fillers) fs::remove(filler);
+    env.advance(3);
+    env.drainQueues();
+    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setIsShowGuide(false); }).empty());
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
+    settings.reset();
+    UserDefaultService reopened(home);
+    EXPECT_EQ(reopened.countryId(), "fr");
+    EXPECT_FALSE(reopened.isShowGuide());
+    EXPECT_EQ(reopened.library(), storedBooks(0, 3));
 }

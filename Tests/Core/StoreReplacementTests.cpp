@@ -160,6 +160,23 @@ int openInChild(const fs::path& file, int killAt, bool refuseLinks = false) {
     return WEXITSTATUS(status);
 }
 
+// Refuses links, as a file system without them does; while `full`, no file may grow past half the size
+// of the one copied whose name ends with `suffix`, so its copy stops short as on a full disk.
+struct FullWhileCopying : StoreFileOps {
+    explicit FullWhileCopying(std::string suffix = {}) : suffix(std::move(suffix)) {}
+    bool keep(const fs::path&, const fs::path&) override {
+        errno = EPERM;
+        return false;
+    }
+    bool copy(const fs::path& from, const fs::path& to) override {
+        if (!full || !from.string().ends_with(".sqlite" + suffix)) return StoreFileOps::copy(from, to);
+        test::FileSizeLimit limit(fs::file_size(from) / 2);
+        return StoreFileOps::copy(from, to);
+    }
+    std::string suffix;
+    std::atomic<bool> full = true;
+};
+
 std::set<std::string> names(const fs::path& folder) {
     std::set<std::string> out;
     for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
@@ -743,22 +760,6 @@ TEST(StoreReplacement, AFullDiskMetByTheReplacementIsToldAsAFullDisk) {
 // store says the disk is full (not that its folder cannot be written), so the person is told to free
 // some space, and once there is room the next write finishes the replacement.
 TEST(StoreReplacement, WhereLinksAreRefusedAFullDiskMetWhileTheDamagedFileIsCopiedAsideIsToldAsAFullDisk) {
-    // Refuses links; while `full`, no file may grow past half the size of the one copied whose name
-    // ends with `suffix`, so its copy stops short as on a full disk.
-    struct FullWhileCopying : StoreFileOps {
-        explicit FullWhileCopying(std::string suffix) : suffix(std::move(suffix)) {}
-        bool keep(const fs::path&, const fs::path&) override {
-            errno = EPERM;
-            return false;
-        }
-        bool copy(const fs::path& from, const fs::path& to) override {
-            if (!full || !from.string().ends_with(".sqlite" + suffix)) return StoreFileOps::copy(from, to);
-            test::FileSizeLimit limit(fs::file_size(from) / 2);
-            return StoreFileOps::copy(from, to);
-        }
-        std::string suffix;
-        bool full = true;
-    };
     for (const std::string suffix : {"", "-wal"}) {
         SCOPED_TRACE("the copy of settings.sqlite" + suffix);
         test::TestEnvironment env;
@@ -780,4 +781,115 @@ TEST(StoreReplacement, WhereLinksAreRefusedAFullDiskMetWhileTheDamagedFileIsCopi
         EXPECT_NE(store.opening(), KeyValueStore::Opening::readOnly);
         EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged) << "the damaged file was not set aside";
     }
+}
+
+// Changes held for a full disk; room comes back, and the try that writes them meets damage; the mend
+// builds a new store but cannot set the damaged file aside (links refused, the copy meets the full
+// disk), so it waits for room, only reading. The changes made after it are held with it and saved once
+// there is room, never lost as writes to a store that only reads.
+TEST(StoreReplacement, AMendInsideARetryThatMustWaitForRoomLeavesLaterChangesSavedOnceThereIsRoom) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+        ASSERT_TRUE(settings.setIsFirstLaunch(false));
+        ASSERT_TRUE(settings.setLogoApp("AppIcon_2"));
+    }
+    // Damage the first look-up of a setting meets: the open's check passes it.
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    const std::string damaged = test::fileBytes(file);
+    test::FullDisk::install();
+    FullWhileCopying ops;
+    test::ConsoleCapture console;
+    {
+        KeyValueStore store(file, {}, ops, nullptr);
+        ASSERT_EQ(store.opening(), KeyValueStore::Opening::opened);
+        {
+            test::FullDisk full;
+            KeyValueStore::RecordChange added;
+            added.put = {{"b3", "{\"id\":\"b3\"}"}};
+            const auto held = store.changeRecords(added);
+            ASSERT_TRUE(held.holds()) << console.text();
+            EXPECT_TRUE(store.setText("countryId", "\"fr\"").holds());
+        }
+        // Room again: the retry on the background queue writes what is held, meets the damage, and the
+        // new store waits for room to be moved in.
+        env.advance(3);
+        env.drainQueues();
+        ASSERT_EQ(store.openingReport().opening, KeyValueStore::Opening::readOnly) << console.text();
+        ASSERT_EQ(store.readOnlyCause(), StoreError::Kind::diskFull);
+
+        const auto early = store.setText("isShowGuide", "false");
+        EXPECT_TRUE(early.ok() || early.holds()) << console.text();
+        ops.full = false;
+        env.advance(3);
+        env.drainQueues();
+        EXPECT_TRUE(store.setText("logoApp", "\"AppIcon_3\"")) << console.text();
+        EXPECT_EQ(store.opening(), KeyValueStore::Opening::setAside) << console.text();
+        EXPECT_TRUE(store.setText("readOption", "{}")) << console.text();
+    }
+    KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.text("countryId"), "\"fr\"");
+    EXPECT_EQ(reopened.text("isShowGuide"), "false");
+    EXPECT_EQ(reopened.text("logoApp"), "\"AppIcon_3\"");
+    EXPECT_EQ(reopened.text("readOption"), "{}");
+    EXPECT_EQ(reopened.records().size(), 4u);
+    EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged) << "the damaged file was not set aside";
+}
+
+// Where links are refused, a replacement made at the start waits for room, with a change held beside
+// it. Room comes back and the app ends within a few seconds, before the next try: the end's last try
+// (after the stop that ends the long reads) moves the replacement in and writes the change, and says
+// nothing of a full disk.
+TEST(StoreReplacement, AChangeHeldBesideAReplacementWaitingForRoomIsWrittenAtTheEndOnceThereIsRoom) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    const auto books = damagedStoreWithCommitsInTheLog(env.home);
+    const std::string damaged = test::fileBytes(file);
+    FullWhileCopying ops;
+    auto stop = std::make_shared<OpeningStop>();
+    {
+        UserDefaultService settings(env.home, stop, &ops);
+        const auto report = settings.keyValueStore().openingReport();
+        ASSERT_EQ(report.opening, KeyValueStore::Opening::readOnly);
+        ASSERT_EQ(report.readOnlyCause, StoreError::Kind::diskFull);
+        EXPECT_EQ(test::failedWrites(settings, [&] { settings.setCountryId("de"); }).size(), 1u);
+
+        ops.full = false;
+        env.advance(1);
+        stop->stop();
+        settings.flushLibraryWrites();
+        EXPECT_EQ(settings.writeHeldAtEnd(), std::nullopt);
+        settings.keyValueStore().closeAtQuit();
+    }
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.countryId(), "de");
+    EXPECT_EQ(reopened.library(), books);
+    EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged) << "the damaged file was not set aside";
+}
+
+// The app ends while a write's mend of damage runs: the mend stops, and the end's line says so and
+// counts only the change that was made, not every setting the store holds.
+TEST(StoreReplacement, TheEndsLineAfterAStoppedMendCountsOnlyWhatWasChanged) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1)}));
+        ASSERT_TRUE(settings.setIsFirstLaunch(false));
+        ASSERT_TRUE(settings.setLogoApp("AppIcon_2"));
+    }
+    ASSERT_TRUE(test::damageSettingsIndex(file));
+    auto stop = std::make_shared<OpeningStop>();
+    UserDefaultService settings(env.home, stop);
+    ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
+    // The end's stop, then the write queued before it meets the damage.
+    stop->stop();
+    settings.setCountryId("de");
+    settings.flushLibraryWrites();
+    const auto said = settings.writeHeldAtEnd().value_or("");
+    EXPECT_EQ(said, "the app ended while it mended the damaged library: changes to 1 setting were not saved in " +
+                        file.string() + ".");
+    settings.keyValueStore().closeAtQuit();
 }

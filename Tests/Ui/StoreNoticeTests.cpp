@@ -611,7 +611,8 @@ TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWa
         ASSERT_TRUE(app.env.runUntil([&] { return asking() != nullptr; })) << app.console.text();
         EXPECT_TRUE(window->isVisible());
         const std::string said = asking()->subtitleLabel()->text().toStdString();
-        EXPECT_NE(said.find("The disk is full, so changes to 1 book and 1 setting could not be saved"), std::string::npos) << said;
+        // The book, the country, and the close's own background entry.
+        EXPECT_NE(said.find("The disk is full, so changes to 1 book and 2 settings could not be saved"), std::string::npos) << said;
         EXPECT_NE(said.find("Free some space and try again"), std::string::npos) << said;
         EXPECT_EQ(asking()->cancelButton()->accessibleName(), "Try Again");
         EXPECT_EQ(asking()->acceptButton()->accessibleName(), "Close Anyway");
@@ -649,6 +650,41 @@ TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWa
         EXPECT_EQ(stored.countryId(), "fr");
         EXPECT_EQ(stored.library().front().title, "Renamed");
     }
+}
+
+// The window closed while the store is written as usual, and what the close itself writes (the app
+// going to the background) meets a full disk: the close waits for that write and asks, and what the
+// popup counts is what the end then says was not saved.
+TEST(StoreNotice, AWriteQueuedAtTheWindowsCloseThatMeetsAFullDiskMakesTheCloseAsk) {
+    App app;
+    writeUsersStore(app.env.home);
+    test::FullDisk::install();
+    auto* home = dynamic_cast<HomeViewController*>(app.start());
+    ASSERT_NE(home, nullptr) << app.console.text();
+    ASSERT_TRUE(app.env.settle());
+    auto& settings = UserDefaultService::shared();
+    ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened) << app.console.text();
+    ASSERT_FALSE(settings.isEnterBackground());
+    std::optional<test::FullDisk> full(std::in_place);
+
+    Window* window = app.delegate->window.get();
+    auto asking = [&]() -> NotificationPopup* {
+        for (auto* popup : window->findChildren<NotificationPopup*>())
+            if (popup->isVisible() && popup->titleLabel()->text() == "Changes not saved") return popup;
+        return nullptr;
+    };
+    EXPECT_FALSE(window->windowHandle()->close());
+    ASSERT_TRUE(app.env.runUntil([&] { return asking() != nullptr; })) << app.console.text();
+    EXPECT_TRUE(window->isVisible());
+    const std::string said = asking()->subtitleLabel()->text().toStdString();
+    EXPECT_NE(said.find("The disk is full, so changes to 1 setting could not be saved"), std::string::npos) << said;
+
+    QTest::mouseClick(asking()->acceptButton(), Qt::LeftButton);
+    app.env.advance(0.5);
+    EXPECT_FALSE(window->isVisible());
+    const fs::path file = app.env.home / "settings.sqlite";
+    EXPECT_EQ(settings.writeHeldAtEnd().value_or(""),
+              "the disk is full: changes to 1 setting were not saved in " + file.string() + ".");
 }
 
 TEST(StoreNotice, BooksThatNoLongerDecodeAreCountedOnTheFirstScreenAndKeptInBackupRows) {

@@ -73,13 +73,16 @@ bool scanPastIndexes(sqlite3* db, const std::string& table, const std::string& c
     return code == SQLITE_DONE;
 }
 
-// Enough free space on the store's disk for `bytes` more. Asked of the file system, without reading
+// Enough free space on the store's disk for `bytes` more, and free inodes for its log and index. Asked of the file system, without reading
 // the store: a store waiting for room opens the file again only once there is some.
 bool diskHasRoom(const fs::path& file, std::size_t bytes) {
     struct statvfs disk {};
     if (::statvfs(file.parent_path().c_str(), &disk) != 0) return true;  // unknown: the write will tell
     // The blocks kept for the superuser are the superuser's to write.
     const auto blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    // Room for the store's log and its index too, which a disk with no free inode cannot make.
+    const auto files = ::geteuid() == 0 ? disk.f_ffree : disk.f_favail;
+    if (disk.f_files > 0 && files < 2) return false;
     return static_cast<unsigned long long>(blocks) * disk.f_frsize >= bytes;
 }
 }  // namespace
@@ -87,42 +90,107 @@ bool diskHasRoom(const fs::path& file, std::size_t bytes) {
 // The session's table: for each phase and event, the next phase and its one action. An event that has
 // no row for the phase changes nothing (damage met while mending is the mend's own, for one).
 // clang-format off
-const KeyValueStore::Row KeyValueStore::table[] = {
-    {Phase::opening,        Event::opened,           Phase::writable,       Action::none},
-    {Phase::opening,        Event::openedReadOnly,   Phase::readOnly,       Action::none},
-    {Phase::opening,        Event::openedOnFullDisk, Phase::waitingForRoom, Action::waitForRoom},
-    {Phase::opening,        Event::openedKept,       Phase::kept,           Action::none},
-    {Phase::opening,        Event::lost,             Phase::closed,         Action::none},
-    {Phase::opening,        Event::damage,           Phase::mending,        Action::mend},
-    {Phase::mending,        Event::mended,           Phase::writable,       Action::trustIndexes},
-    {Phase::mending,        Event::mendedOnFullDisk, Phase::waitingForRoom, Action::waitForRoom},
-    {Phase::mending,        Event::mendKept,         Phase::kept,           Action::none},
-    {Phase::mending,        Event::mendStopped,      Phase::closed,         Action::none},
-    {Phase::writable,       Event::diskFull,         Phase::holding,        Action::tellHolding},
-    {Phase::writable,       Event::damage,           Phase::mending,        Action::mend},
-    {Phase::writable,       Event::indexesChecked,   Phase::writable,       Action::trustIndexes},
-    {Phase::writable,       Event::ended,            Phase::closed,         Action::close},
-    {Phase::probing,        Event::wrote,            Phase::writable,       Action::none},
-    {Phase::probing,        Event::diskFull,         Phase::holding,        Action::waitForRoom},
-    {Phase::probing,        Event::damage,           Phase::mending,        Action::mend},
-    {Phase::probing,        Event::indexesChecked,   Phase::probing,        Action::trustIndexes},
-    {Phase::probing,        Event::ended,            Phase::closed,         Action::close},
-    {Phase::holding,        Event::room,             Phase::writable,       Action::caughtUp},
-    {Phase::holding,        Event::roomNothingHeld,  Phase::writable,       Action::caughtUp},
-    {Phase::holding,        Event::damage,           Phase::mending,        Action::mend},
-    {Phase::holding,        Event::ended,            Phase::closed,         Action::close},
-    {Phase::waitingForRoom, Event::room,             Phase::writable,       Action::caughtUp},
-    {Phase::waitingForRoom, Event::roomNothingHeld,  Phase::probing,        Action::caughtUp},
-    {Phase::waitingForRoom, Event::diskFull,         Phase::holding,        Action::none},
-    {Phase::waitingForRoom, Event::lost,             Phase::closed,         Action::none},
-    {Phase::waitingForRoom, Event::damage,           Phase::mending,        Action::mend},
-    {Phase::waitingForRoom, Event::ended,            Phase::closed,         Action::close},
-    {Phase::readOnly,       Event::damage,           Phase::mending,        Action::mend},
-    {Phase::readOnly,       Event::ended,            Phase::closed,         Action::close},
-    {Phase::kept,           Event::ended,            Phase::closed,         Action::close},
-    {Phase::closed,         Event::ended,            Phase::closed,         Action::close},
+constexpr KeyValueStore::Row KeyValueStore::table[] = {
+    {Phase::opening,        Event::opened,              Phase::writable,       Action::none},
+    {Phase::opening,        Event::openedReadOnly,      Phase::readOnly,       Action::none},
+    {Phase::opening,        Event::openedOnFullDisk,    Phase::waitingForRoom, Action::waitForRoom},
+    {Phase::opening,        Event::openedKept,          Phase::kept,           Action::keep},
+    {Phase::opening,        Event::lost,                Phase::closed,         Action::none},
+    {Phase::opening,        Event::damage,              Phase::mending,        Action::mend},
+    {Phase::mending,        Event::mended,              Phase::writable,       Action::mended},
+    {Phase::mending,        Event::mendedOnFullDisk,    Phase::waitingForRoom, Action::mendedOnFullDisk},
+    {Phase::mending,        Event::mendKept,            Phase::kept,           Action::keep},
+    {Phase::mending,        Event::mendStopped,         Phase::closed,         Action::mendStopped},
+    {Phase::writable,       Event::diskFull,            Phase::holding,        Action::tellHolding},
+    {Phase::writable,       Event::damage,              Phase::mending,        Action::mendFoundLater},
+    {Phase::writable,       Event::indexesChecked,      Phase::writable,       Action::trustIndexes},
+    {Phase::writable,       Event::lost,                Phase::closed,         Action::close},
+    {Phase::writable,       Event::ended,               Phase::closed,         Action::close},
+    {Phase::probing,        Event::wrote,               Phase::writable,       Action::none},
+    {Phase::probing,        Event::diskFull,            Phase::holding,        Action::waitForRoom},
+    {Phase::probing,        Event::damage,              Phase::mending,        Action::mendFoundLater},
+    {Phase::probing,        Event::indexesChecked,      Phase::probing,        Action::trustIndexes},
+    {Phase::probing,        Event::ended,               Phase::closed,         Action::close},
+    {Phase::holding,        Event::tried,               Phase::holding,        Action::noteTry},
+    {Phase::holding,        Event::room,                Phase::writable,       Action::caughtUp},
+    {Phase::holding,        Event::roomNothingHeld,     Phase::writable,       Action::caughtUp},
+    {Phase::holding,        Event::retryQueued,         Phase::holding,        Action::queueRetry},
+    {Phase::holding,        Event::damage,              Phase::mending,        Action::mendFoundLater},
+    {Phase::holding,        Event::ended,               Phase::closed,         Action::close},
+    {Phase::waitingForRoom, Event::tried,               Phase::waitingForRoom, Action::noteTry},
+    {Phase::waitingForRoom, Event::roomOnDisk,          Phase::reopening,      Action::letGo},
+    {Phase::waitingForRoom, Event::retryQueued,         Phase::waitingForRoom, Action::queueRetry},
+    {Phase::waitingForRoom, Event::damage,              Phase::mending,        Action::mendFoundLater},
+    {Phase::waitingForRoom, Event::ended,               Phase::closed,         Action::close},
+    {Phase::reopening,      Event::reopened,            Phase::holding,        Action::none},
+    {Phase::reopening,      Event::reopenedNothingHeld, Phase::probing,        Action::caughtUp},
+    {Phase::reopening,      Event::reopenedReadOnly,    Phase::waitingForRoom, Action::none},
+    {Phase::reopening,      Event::lost,                Phase::closed,         Action::none},
+    {Phase::readOnly,       Event::damage,              Phase::mending,        Action::mendFoundLater},
+    {Phase::readOnly,       Event::ended,               Phase::closed,         Action::close},
+    {Phase::kept,           Event::ended,               Phase::closed,         Action::close},
+    {Phase::closed,         Event::ended,               Phase::closed,         Action::close},
+    {Phase::any,            Event::retried,             Phase::any,            Action::retried},
+    {Phase::any,            Event::noticeShown,         Phase::any,            Action::noticeShown},
 };
 // clang-format on
+
+constexpr KeyValueStore::Connection KeyValueStore::connectionIn(Phase phase) {
+    switch (phase) {
+    case Phase::writable:
+    case Phase::probing:
+    case Phase::holding:
+        return Connection::writes;
+    case Phase::waitingForRoom:
+    case Phase::readOnly:
+        return Connection::reads;
+    case Phase::opening:
+    case Phase::reopening:
+    case Phase::mending:
+    case Phase::kept:
+    case Phase::closed:
+    case Phase::any:
+        break;
+    }
+    return Connection::none;
+}
+
+constexpr std::optional<KeyValueStore::Connection> KeyValueStore::brings(Event event) {
+    switch (event) {
+    case Event::opened:
+    case Event::mended:
+    case Event::reopened:
+    case Event::reopenedNothingHeld:
+        return Connection::writes;
+    case Event::openedReadOnly:
+    case Event::openedOnFullDisk:
+    case Event::mendedOnFullDisk:
+    case Event::reopenedReadOnly:
+        return Connection::reads;
+    default:
+        return std::nullopt;
+    }
+}
+
+constexpr bool KeyValueStore::letsConnectionGo(Action action) {
+    return action == Action::mend || action == Action::mendFoundLater || action == Action::letGo || action == Action::close;
+}
+
+constexpr bool KeyValueStore::tableKeepsConnections() {
+    for (const Row& row : table) {
+        if (row.from == Phase::any || row.to == Phase::any) {
+            if (row.from != row.to || brings(row.event) || letsConnectionGo(row.action)) return false;
+            continue;
+        }
+        const Connection after = brings(row.event)          ? *brings(row.event)
+                                 : letsConnectionGo(row.action) ? Connection::none
+                                                                : connectionIn(row.from);
+        if (connectionIn(row.to) != after) return false;
+        // A connection is brought only where there was none.
+        if (brings(row.event) && connectionIn(row.from) != Connection::none) return false;
+    }
+    return true;
+}
 
 KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy)
     : KeyValueStore(std::move(file), std::move(legacy), StoreFileOps::standard(), nullptr) {}
@@ -138,43 +206,73 @@ KeyValueStore::KeyValueStore(fs::path file, LegacyList legacy, StoreFileOps& ops
     keepReport();
 }
 
-void KeyValueStore::on(Event event) {
-    const auto row = std::find_if(std::begin(table), std::end(table),
-                                  [&](const Row& r) { return r.from == session_.phase && r.event == event; });
-    if (row == std::end(table)) return;
-    session_.phase = row->to;
+void KeyValueStore::on(Event event, Found found) {
+    static_assert(tableKeepsConnections(), "a row leads where the phase's connection is not the one there is");
+    const auto row = std::find_if(std::begin(table), std::end(table), [&](const Row& r) {
+        return (r.from == session_.phase || r.from == Phase::any) && r.event == event;
+    });
+    if (row == std::end(table)) {
+        if (found.db) sqlite3_close_v2(found.db);
+        return;
+    }
+    auto& s = session_;
+    const Phase from = s.phase;
+    if (row->to != Phase::any) s.phase = row->to;
+    // What the event brings is the session's from now on.
+    if (found.db) db_ = found.db;
+    if (found.last) s.last = std::move(*found.last);
+    if (found.cause) s.cause = *found.cause;
     switch (row->action) {
     case Action::none:
         break;
-    case Action::mend: {
+    case Action::mendFoundLater:
+        s.last.foundLater = true;
+        [[fallthrough]];
+    case Action::mend:
         // The connection reads what the file still gives into the new store (the statements kept on it go).
-        ++session_.mends;
-        sqlite3* source = std::exchange(db_, nullptr);
+        ++s.mends;
+        mending_ = std::exchange(db_, nullptr);
         close();
-        replace(source);
-        if (row->from == Phase::opening) break;
-        session_.last.foundLater = true;
-        keepReport();
-        if (damageHandler_) damageHandler_(reportOfSession());
-        // A new store waiting for room to move in is told once it is in.
-        if (session_.phase != Phase::waitingForRoom) session_.last.told = true;
         break;
-    }
+    case Action::mended:
+        s.indexesChecked = true;
+        s.last.told = s.last.foundLater;
+        tellMend();
+        break;
+    case Action::mendedOnFullDisk:
+        s.cause = StoreError::Kind::diskFull;
+        s.lastTry = appClock().now();
+        // Told now, and again once it has moved in (caughtUp).
+        tellMend();
+        break;
+    case Action::keep:
+        if (from == Phase::mending) tellMend();
+        if (s.last.foundLater) s.last.told = true;
+        break;
+    case Action::mendStopped:
+        s.mendStopped = true;
+        break;
     case Action::tellHolding:
-        session_.cause = StoreError::Kind::diskFull;
-        session_.lastTry = appClock().now();
+        s.cause = StoreError::Kind::diskFull;
+        s.lastTry = appClock().now();
         keepReport();
         if (holdingHandler_) holdingHandler_(reportOfSession());
         break;
     case Action::waitForRoom:
-        session_.cause = StoreError::Kind::diskFull;
-        session_.lastTry = appClock().now();
+        s.cause = StoreError::Kind::diskFull;
+        s.lastTry = appClock().now();
+        break;
+    case Action::noteTry:
+        s.lastTry = appClock().now();
+        break;
+    case Action::letGo:
+        close();
         break;
     case Action::trustIndexes:
-        session_.indexesChecked = true;
+        s.indexesChecked = true;
         break;
     case Action::caughtUp: {
-        auto& last = session_.last;
+        auto& last = s.last;
         if (last.happened && last.untold && !last.told) {
             // The disk filled before the notice could tell the replacement: it is told now, as the
             // opening notice would have.
@@ -186,6 +284,17 @@ void KeyValueStore::on(Event event) {
         if (last.untold && last.noticeShown && StoreFile::clearUntold(db_)) last.untold = false;
         break;
     }
+    case Action::queueRetry:
+        s.retryQueued = true;
+        break;
+    case Action::retried:
+        s.retryQueued = false;
+        break;
+    case Action::noticeShown:
+        s.last.told = s.last.noticeShown = true;
+        // Kept while the store cannot be written: cleared once it can.
+        if (s.last.untold && writablePhase() && StoreFile::clearUntold(db_)) s.last.untold = false;
+        break;
     case Action::close:
         close();
         life_.dropPrivateCopy();
@@ -193,8 +302,16 @@ void KeyValueStore::on(Event event) {
     }
 }
 
+void KeyValueStore::on(Event event) { on(event, Found{}); }
+
+void KeyValueStore::tellMend() {
+    if (!session_.last.foundLater) return;
+    keepReport();
+    if (damageHandler_) damageHandler_(reportOfSession());
+}
+
 bool KeyValueStore::writablePhase() const {
-    return db_ && (session_.phase == Phase::writable || session_.phase == Phase::probing);
+    return session_.phase == Phase::writable || session_.phase == Phase::probing;
 }
 
 bool KeyValueStore::holdingForRoom() const {
@@ -208,12 +325,15 @@ KeyValueStore::OpeningReport KeyValueStore::reportOfSession() const {
     report.carried = s.last.carried;
     report.setAsideFile = s.last.setAside;
     report.damageFoundLater = s.last.foundLater;
+    report.mendStopped = s.mendStopped;
     switch (s.phase) {
     case Phase::closed:
+    case Phase::any:
         report.opening = Opening::failed;
         break;
     case Phase::holding:
     case Phase::waitingForRoom:
+    case Phase::reopening:
     case Phase::readOnly:
         report.opening = Opening::readOnly;
         break;
@@ -248,15 +368,15 @@ void KeyValueStore::loadValues() {
     values_ = std::move(values);
 }
 
-StoreFile::Changes KeyValueStore::takeHeld() {
-    // What reads see, with the changes held on top: the new store starts where readers stood.
-    StoreFile::Changes changes{std::move(held_.records), std::move(held_.order), held_.replaceAll, {}};
+StoreFile::Changes KeyValueStore::heldOverValues() const {
+    // What reads see, with the changes held on top: the new store starts where readers stood. The
+    // changes stay held until it takes them.
+    StoreFile::Changes changes{held_.records, held_.order, held_.replaceAll, {}};
     {
         std::lock_guard lock(valuesMutex_);
         for (const auto& [key, text] : values_) changes.entries.insert_or_assign(key, *text);
     }
-    for (auto& [key, text] : held_.entries) changes.entries.insert_or_assign(key, std::move(text));
-    held_ = {};
+    for (const auto& [key, text] : held_.entries) changes.entries.insert_or_assign(key, text);
     return changes;
 }
 
@@ -268,12 +388,12 @@ void KeyValueStore::keepReport() {
 
 void KeyValueStore::open() {
     auto outcome = life_.open();
-    auto& last = session_.last;
+    Replacement last = session_.last;
     last.setAside = outcome.setAside;
     using State = StoreFile::State;
     if (outcome.state == State::damaged) {
-        db_ = outcome.db;
-        return on(Event::damage);
+        on(Event::damage, {outcome.db, last, {}});
+        return mend();
     }
     if (outcome.state == State::kept) {
         // An empty store could not take in the library set aside earlier: that library is what shows.
@@ -281,15 +401,9 @@ void KeyValueStore::open() {
         return holdKept(std::move(outcome), {read.records, read.entries, read.recordsLost, read.partly, false});
     }
     if (outcome.state != State::open && outcome.state != State::readOnly) return on(Event::lost);
-    db_ = outcome.db;
-    if (outcome.state == State::readOnly) {
-        session_.cause = outcome.cause;
-        return on(outcome.cause == StoreError::Kind::diskFull ? Event::openedOnFullDisk : Event::openedReadOnly);
-    }
-    if (hasTable(legacyTable) && !migrate(legacy_)) {
-        close();
-        return on(Event::lost);
-    }
+    if (outcome.state == State::readOnly)
+        return on(outcome.cause == StoreError::Kind::diskFull ? Event::openedOnFullDisk : Event::openedReadOnly,
+                  {outcome.db, last, outcome.cause});
     if (outcome.carried) {
         // An empty store took in what a damaged file set aside earlier still gave.
         const auto& read = outcome.read;
@@ -301,7 +415,7 @@ void KeyValueStore::open() {
     } else if (outcome.finishedAtStart) {
         // Replaced by an earlier version that recorded nothing to tell: told from what the store holds.
         auto count = [&](const char* sql) {
-            Statement stmt(db_, sql);
+            Statement stmt(outcome.db, sql);
             return stmt && sqlite3_step(stmt.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0)) : 0;
         };
         last.happened = true;
@@ -310,52 +424,45 @@ void KeyValueStore::open() {
     }
     restrictFiles();
     filesRestricted_ = true;
-    on(Event::opened);
+    on(Event::opened, {outcome.db, last, {}});
+    if (hasTable(legacyTable) && !migrate(legacy_) && session_.phase == Phase::writable) on(Event::lost);
 }
 
 void KeyValueStore::noticeShown() {
     std::lock_guard lock(mutex_);
-    auto& last = session_.last;
-    last.told = last.noticeShown = true;
-    // Kept while the store cannot be written: cleared once it can.
-    if (last.untold && writablePhase() && StoreFile::clearUntold(db_)) last.untold = false;
+    on(Event::noticeShown);
+}
+
+void KeyValueStore::mend() {
+    if (session_.phase != Phase::mending || !mending_) return;
+    replace(std::exchange(mending_, nullptr));
 }
 
 void KeyValueStore::replace(sqlite3* source) {
     // What the damaged file gives goes into the new store as it is read, the changes held on top of it.
-    StoreFile::Changes changes = takeHeld();
+    const StoreFile::Changes changes = heldOverValues();
     auto outcome = life_.replace(source, changes);
     const auto& read = outcome.read;
     const Carried carried{read.records, read.entries, read.recordsLost, read.partly, false};
     if (outcome.state == StoreFile::State::open || outcome.state == StoreFile::State::readOnly) {
         // Open, or made and waiting to be moved in (read as it stands until then): the changes are in it.
-        db_ = outcome.db;
         held_ = {};
-        auto& last = session_.last;
+        Replacement last = session_.last;
         last.happened = true;
         last.carried = carried;
         last.untold = true;
         last.told = last.noticeShown = false;
         if (!outcome.setAside.empty()) last.setAside = outcome.setAside;
-        if (outcome.state == StoreFile::State::readOnly) {
-            session_.cause = outcome.cause;
-            return on(Event::mendedOnFullDisk);
-        }
+        if (outcome.state == StoreFile::State::readOnly) return on(Event::mendedOnFullDisk, {outcome.db, last, outcome.cause});
         report("carried " + std::to_string(carried.records) + " records and " + std::to_string(carried.entries) +
                " settings out of the damaged store; " + std::to_string(carried.recordsLost) + " records could not be read");
         restrictFiles();
         filesRestricted_ = true;
         // Its indexes were built with its rows.
-        return on(Event::mended);
+        return on(Event::mended, {outcome.db, last, {}});
     }
-    if (outcome.state != StoreFile::State::kept) {
-        // Stopped: the changes stay held.
-        held_.records = std::move(changes.records);
-        held_.order = std::move(changes.order);
-        held_.replaceAll = changes.replaceAll;
-        held_.entries = std::move(changes.entries);
-        return on(Event::mendStopped);
-    }
+    // Stopped: what was held before stays held, and nothing more.
+    if (outcome.state != StoreFile::State::kept) return on(Event::mendStopped);
     holdKept(std::move(outcome), carried);
 }
 
@@ -372,11 +479,11 @@ void KeyValueStore::holdKept(StoreFile::Outcome outcome, Carried carried) {
     }
     held.entries = std::move(entries);
     held_ = std::move(held);
-    session_.last.carried = carried;
-    session_.last.setAside = outcome.setAside;
-    session_.cause = outcome.cause;
+    Replacement last = session_.last;
+    last.carried = carried;
+    last.setAside = outcome.setAside;
     report(file_.string() + " is damaged and no new store could be made; what could be read of it is held for this session");
-    on(session_.phase == Phase::opening ? Event::openedKept : Event::mendKept);
+    on(session_.phase == Phase::opening ? Event::openedKept : Event::mendKept, {nullptr, last, outcome.cause});
 }
 
 void KeyValueStore::setDamageHandler(std::function<void(const OpeningReport&)> handler) {
@@ -403,6 +510,7 @@ void KeyValueStore::damageFound(const std::string& what) const {
     if (session_.phase == Phase::mending || !db_) return;
     report(file_.string() + " is damaged: " + what);
     self.on(Event::damage);
+    self.mend();
     self.keepReport();
 }
 
@@ -723,9 +831,8 @@ void KeyValueStore::hold(const RecordChange& change) {
 
 void KeyValueStore::retryWriting(bool due) {
     if (!holdingForRoom()) return;
-    const double now = appClock().now();
-    if (!due && now - session_.lastTry < writeRetrySeconds) return;
-    session_.lastTry = now;
+    if (!due && appClock().now() - session_.lastTry < writeRetrySeconds) return;
+    on(Event::tried);
     if (session_.phase == Phase::waitingForRoom) {
         // Whether the disk has room again is the file system's to say: the file is opened again (which
         // a private copy read in its place would cost a copy) only once it has some.
@@ -733,36 +840,39 @@ void KeyValueStore::retryWriting(bool due) {
         for (const auto& [id, text] : held_.records) bytes += id.size() + (text ? text->size() : 0);
         for (const auto& [key, text] : held_.entries) bytes += key.size() + text.size();
         if (!diskHasRoom(file_, bytes)) return;
-        // The read-only connection may hold the file alone: it goes first, and comes back while a
-        // connection for writing cannot be made.
-        close();
+        // The read-only connection may hold the file alone: it goes first, and one that reads comes back
+        // while a connection for writing cannot be made. The person's or the end's own try is not
+        // ended by a stop of the long reads.
+        on(Event::roomOnDisk);
         fs::path setAside;
-        db_ = life_.openForWriting(&setAside);
-        if (!db_) {
-            db_ = life_.openReadOnly();
-            if (!db_) on(Event::lost);
-            return;
+        if (sqlite3* db = life_.openForWriting(&setAside, due)) {
+            // A new store that waited for room has moved in: the damaged file was set aside as it did.
+            std::optional<Replacement> last;
+            if (!setAside.empty()) {
+                last = session_.last;
+                last->setAside = setAside;
+            }
+            on(held_.empty() ? Event::reopenedNothingHeld : Event::reopened, {db, last, {}});
+        } else if (sqlite3* read = life_.openReadOnly()) {
+            return on(Event::reopenedReadOnly, {read, {}, {}});
+        } else {
+            return on(Event::lost);
         }
-        // A new store that waited for room has moved in: the damaged file was set aside as it did.
-        if (!setAside.empty()) session_.last.setAside = setAside;
+        // Nothing held: the write asked for shows whether there is room.
+        if (session_.phase != Phase::holding) return;
     }
-    // The held changes go first; the write asked for shows whether there is room when none are held.
+    // The held changes go first. Still no room: they stay held. Damage met on the way was handled (the
+    // store then says so).
+    if (!writeHeld() || session_.phase != Phase::holding) return;
     const bool noneHeld = held_.empty();
-    if (!writeHeld()) {
-        // Still no room; the connection can write from here on. Damage met on the way was handled
-        // (the store then says so).
-        if (holdingForRoom()) on(Event::diskFull);
-        return;
-    }
-    if (!holdingForRoom()) return;
     held_ = {};
     if (!noneHeld) report(file_.string() + " can be written again; the changes held were written");
     on(noneHeld ? Event::roomNothingHeld : Event::room);
 }
 
 void KeyValueStore::keepTrying() {
-    if (session_.retryQueued || held_.empty() || !holdingForRoom() || !db_) return;
-    session_.retryQueued = true;
+    if (session_.retryQueued || held_.empty() || !holdingForRoom()) return;
+    on(Event::retryQueued);
     const double wait = std::max(0.0, session_.lastTry + writeRetrySeconds - appClock().now());
     sharedSchedulers().background->scheduleAfter(wait, [guard = std::weak_ptr(retryGuard_)] {
         auto held = guard.lock();
@@ -774,7 +884,7 @@ void KeyValueStore::keepTrying() {
 
 void KeyValueStore::retryHeld() {
     std::lock_guard lock(mutex_);
-    session_.retryQueued = false;
+    on(Event::retried);
     retryWriting(true);
     keepReport();
     keepTrying();

@@ -94,6 +94,8 @@ public:
         // where it was, what could be read of it is held for the session (Opening::readOnly), and the
         // next start with room replaces it.
         bool damagedKept = false;
+        // The app ended while it mended the damaged file (Opening::failed): the changes held then are lost.
+        bool mendStopped = false;
     };
 
     // Opens (creating when missing) the database file through its file life (StoreFile): a replacement
@@ -207,44 +209,68 @@ private:
     };
 
     // Where the session stands. It changes only through the table in KeyValueStore.cpp (one row per
-    // phase and event: the next phase and its one action); docs/ARCHITECTURE.md draws it.
+    // phase and event: the next phase and its one action); docs/ARCHITECTURE.md draws it. Each phase
+    // says what the connection can do: an event that brings a connection says what it brings, and the
+    // table is checked, as it is compiled, to lead only where the phase's connection is the one there is.
     enum class Phase {
-        opening,         // the file is being opened
+        opening,         // the file is being opened (no connection yet)
         writable,        // read and written
         probing,         // writable again after a full disk with nothing held: the next write shows whether there is room
         holding,         // a write met a full disk: every change is held in order and written once there is room
         waitingForRoom,  // the connection only reads, for a full disk: changes held; opened for writing once there is room
+        reopening,       // the disk has room again: the connection that only read is gone, one that writes is being made
         readOnly,        // the file cannot be written (no permission): changes are held for the session
-        mending,         // damage found: what can be read is being carried into a new store
+        mending,         // damage found: the connection is the mend's, which carries what it reads into a new store
         kept,            // damaged, and no new store could be made: what could be read holds for the session
         closed,          // no store: none could be opened, the mend was stopped, or the app has ended
+        any,             // in a row: whatever the phase is, which the row leaves as it is
     };
+    // What the connection of a phase can do.
+    enum class Connection { none, reads, writes };
     enum class Event {
-        opened,            // the file opened for writing
-        openedReadOnly,    // the file can only be read
-        openedOnFullDisk,  // the file can only be read, the disk being full
-        openedKept,        // the file is damaged and no new store could be made
-        lost,              // no connection could be made (at the open, or when opening again)
-        damage,            // SQLite found the file damaged
-        mended,            // a new store took the damaged file's place
-        mendedOnFullDisk,  // a new store was made, but only reads until there is room to move it in
-        mendKept,          // no new store could be made
-        mendStopped,       // the mend was stopped (the app is ending)
-        wrote,             // a write went through
-        diskFull,          // a write met a full disk
-        room,              // the held changes were written
-        roomNothingHeld,   // a connection for writing came back with nothing held
-        indexesChecked,    // the whole check passed the indexes (or rebuilt them)
-        ended,             // the app's end
+        opened,               // the file opened for writing (brings a connection that writes)
+        openedReadOnly,       // the file can only be read (brings a connection that reads)
+        openedOnFullDisk,     // the file can only be read, the disk being full (brings a connection that reads)
+        openedKept,           // the file is damaged and no new store could be made
+        lost,                 // no connection could be made (at the open, or when opening again)
+        damage,               // SQLite found the file damaged
+        mended,               // a new store took the damaged file's place (brings a connection that writes)
+        mendedOnFullDisk,     // a new store was made, but only reads until there is room to move it in (brings one that reads)
+        mendKept,             // no new store could be made
+        mendStopped,          // the mend was stopped (the app is ending)
+        wrote,                // a write went through
+        diskFull,             // a write met a full disk
+        tried,                // a store holding for a full disk tries to write again
+        roomOnDisk,           // the file system says the disk has room for what is held
+        reopened,             // a connection for writing was made, changes being held (brings one that writes)
+        reopenedNothingHeld,  // the same with nothing held (brings one that writes)
+        reopenedReadOnly,     // no connection for writing could be made yet: the file read again (brings one that reads)
+        room,                 // the held changes were written
+        roomNothingHeld,      // a connection for writing came back with nothing held
+        indexesChecked,       // the whole check passed the indexes (or rebuilt them)
+        retryQueued,          // a retry was put on the background queue
+        retried,              // the retry on the background queue runs
+        noticeShown,          // the opening notice was shown
+        ended,                // the app's end
     };
     enum class Action {
         none,
-        mend,          // carry what can be read into a new store (and tell, when found after the open)
-        tellHolding,   // tell that changes are held until there is room; time the retries from now
-        waitForRoom,   // time the retries from now
-        trustIndexes,  // writes go through the indexes without looking past them
-        caughtUp,      // a replacement not told yet (the disk filled first) is told now
-        close,         // close the file (a private copy read in its place goes too)
+        mend,            // the connection goes to the mend (counted)
+        mendFoundLater,  // the same, for damage found after the open: the person is told once the mend ends
+        mended,          // the new store's record taken; its indexes are trusted (built with its rows); told when found later
+        mendedOnFullDisk,  // the new store's record taken; retries timed from now; told when found later (told again once in)
+        keep,            // what could be read holds for the session; told when found later
+        mendStopped,     // the end stopped the mend: the changes held before it are what is lost
+        tellHolding,     // tell that changes are held until there is room (once); time the retries from now
+        waitForRoom,     // time the retries from now
+        noteTry,         // the last try is now
+        letGo,           // the connection that only reads is closed (it may hold the file alone)
+        trustIndexes,    // writes go through the indexes without looking past them
+        caughtUp,        // a replacement not told yet (the disk filled first) is told now
+        queueRetry,      // a retry waits on the background queue, one at a time
+        retried,         // no retry waits any more
+        noticeShown,     // the replacement's notice was shown: its record in the store is cleared while it can be written
+        close,           // close the file (a private copy read in its place goes too)
     };
     struct Row {
         Phase from;
@@ -253,7 +279,7 @@ private:
         Action action;
     };
     static const Row table[];
-    // What the last replacement did, for the notice.
+    // What a replacement did, for the notice.
     struct Replacement {
         bool happened = false;  // the file was replaced, this session or by one before that left it untold
         std::filesystem::path setAside;
@@ -271,13 +297,30 @@ private:
         double lastTry = 0;        // when a store holding for a full disk last tried to write
         bool retryQueued = false;  // a retry waits on the background queue
         unsigned mends = 0;        // damage handled this session
+        bool mendStopped = false;  // the end came while damage was being mended
+    };
+    // What an event brings: the connection it made, what a replacement did, why changes are held.
+    struct Found {
+        sqlite3* db = nullptr;
+        std::optional<Replacement> last;
+        std::optional<StoreError::Kind> cause;
     };
 
     // Moves the session along the table's row for (phase, event) and runs its action; an event with no
-    // row for the phase changes nothing.
+    // row for the phase changes nothing (and what it brings is let go). The only place the session and
+    // the connection change.
+    void on(Event event, Found found);
     void on(Event event);
+    static constexpr Connection connectionIn(Phase phase);
+    // What an event brings, when it brings a connection.
+    static constexpr std::optional<Connection> brings(Event event);
+    static constexpr bool letsConnectionGo(Action action);
+    // Every row leads where the phase's connection is the one the session has then.
+    static constexpr bool tableKeepsConnections();
     bool writablePhase() const;
     bool holdingForRoom() const;
+    // Tells the person what a mend of damage found after the open came to.
+    void tellMend();
     // The report the notice tells, made from the session.
     OpeningReport reportOfSession() const;
 
@@ -285,8 +328,8 @@ private:
     void open();
     // Reads every setting into memory (the values reads answer from), with the store held.
     void loadValues();
-    // What reads see, with the changes held on top, laid over what a damaged file gives; held no more.
-    StoreFile::Changes takeHeld();
+    // What reads see, with the changes held on top, laid over what a damaged file gives.
+    StoreFile::Changes heldOverValues() const;
     // Keeps the report openingReport() answers from, taken with the store held.
     void keepReport();
     // Each id (key) stored in more than one row becomes one row: the newest text, at the first's place.
@@ -303,6 +346,8 @@ private:
     bool indexAgrees(const char* table, const char* key, const char* text, const std::vector<std::string_view>& keys);
     // Rebuilds every index from its table, rows sharing an id or key made one first (the newest text).
     bool rebuildIndexes();
+    // Runs the mend the session is in (Phase::mending) on the connection handed to it.
+    void mend();
     // Carries what the damaged file `source` reads gives, with the changes held, into a new store that
     // takes its place; when none can be made, holds them all for the session instead.
     void replace(sqlite3* source);
@@ -361,6 +406,8 @@ private:
     std::shared_ptr<OpeningStop> stop_;
     StoreFile life_;
     sqlite3* db_ = nullptr;
+    // The damaged file's connection, handed to the mend (Phase::mending).
+    sqlite3* mending_ = nullptr;
     sqlite3_stmt* putRecord_ = nullptr;
     sqlite3_stmt* putEntry_ = nullptr;
     bool filesRestricted_ = false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,10 +229,24 @@ StoreFile::StoreFile(fs::path file, StoreFileOps& ops, std::shared_ptr<OpeningSt
 
 StoreFile::~StoreFile() { dropPrivateCopy(); }
 
+bool StoreFile::outOfInodes(const fs::path& folder) {
+    struct statvfs disk {};
+    // A file system that keeps no count of its files (f_files 0) is never out of them.
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0 || disk.f_files == 0) return false;
+    // The files kept for the superuser are the superuser's to make.
+    return (::geteuid() == 0 ? disk.f_ffree : disk.f_favail) == 0;
+}
+
 StoreError::Kind StoreFile::kindOf(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
     if (code == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
         return StoreError::Kind::diskFull;
+    // A log or index file that cannot be made on a disk with no free inode: SQLite tries it again to
+    // read, and keeps that try's error, so the file system is asked.
+    if (code == SQLITE_CANTOPEN) {
+        const char* name = sqlite3_db_filename(db, "main");
+        if (name && *name && outOfInodes(fs::path(name).parent_path())) return StoreError::Kind::diskFull;
+    }
     if (code == SQLITE_READONLY || system == EROFS || system == EACCES || system == EPERM)
         return StoreError::Kind::readOnly;
     return StoreError::Kind::io;
@@ -748,12 +763,18 @@ StoreFile::Edge StoreFile::buildReady(Run& r) {
     return Edge::done;
 }
 
-sqlite3* StoreFile::openForWriting(fs::path* setAside) {
+sqlite3* StoreFile::openForWriting(fs::path* setAside, bool pastStop) {
     if (unfinished_) {
-        // The replacement the start could not move in goes first.
+        // The replacement the start could not move in goes first, under a stop of its own when it is
+        // to go past one that came.
+        // (kept as long as the file: the connection made under it keeps its busy handler).
+        if (pastStop && stopped() && !lastTry_) lastTry_ = std::make_shared<OpeningStop>();
+        auto stop = pastStop && stopped() ? lastTry_ : stop_;
+        std::swap(stop_, stop);
         Run r;
         std::tie(r.tag, r.refill) = *unfinished_;
         auto out = run(State::settingAside, r);
+        std::swap(stop_, stop);
         if (out.state == State::open) {
             if (setAside) *setAside = out.setAside;
             return out.db;

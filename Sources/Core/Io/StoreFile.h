@@ -127,12 +127,16 @@ public:
     // What kind of failure the connection's last error is. A file that may not grow further (a size
     // limit) counts as a full disk, as it does for the person using the app.
     static StoreError::Kind kindOf(sqlite3* db);
+    // True when the file system of `folder` has no free inode left: it takes no new file, as a full
+    // disk takes no more bytes.
+    static bool outOfInodes(const std::filesystem::path& folder);
 
     // A connection for writing over the file that was opened read-only on a full disk (a replacement
     // left unfinished is finished first); null while it cannot be made. The read-only connection must
     // be closed first (it may hold the file alone). Where a replacement left unfinished is finished,
-    // `setAside` (when given) is where the damaged file went.
-    sqlite3* openForWriting(std::filesystem::path* setAside = nullptr);
+    // `setAside` (when given) is where the damaged file went. `pastStop`: a stop that came already (the
+    // app ending) does not end it, as it ends the long reads: it is the last try at keeping what is held.
+    sqlite3* openForWriting(std::filesystem::path* setAside = nullptr, bool pastStop = false);
     // The file read as it stands (after openForWriting failed); null when it cannot be.
     sqlite3* openReadOnly();
     // Removes the private copy read in place of the file, if any (its connection closed first).
@@ -215,6 +219,8 @@ private:
     std::filesystem::path file_;
     StoreFileOps& ops_;
     std::shared_ptr<OpeningStop> stop_;
+    // The stop the last try at moving a replacement in runs under, once the app's stop has come.
+    std::shared_ptr<OpeningStop> lastTry_;
     State state_ = State::checking;
     // A replacement the start could not move in (read as it stands): its tag, and whether it refills.
     std::optional<std::pair<std::string, bool>> unfinished_;

@@ -121,9 +121,10 @@ UserDefaultService& UserDefaultService::resetSharedForTesting() {
     return *sharedSlot();
 }
 
-UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder, std::shared_ptr<OpeningStop> stop)
-    : store_(dataFolder / settingsFileName, {rawValue(Key::library), splitStoredLibrary}, StoreFileOps::standard(),
-             std::move(stop)) {
+UserDefaultService::UserDefaultService(const std::filesystem::path& dataFolder, std::shared_ptr<OpeningStop> stop,
+                                       StoreFileOps* ops)
+    : store_(dataFolder / settingsFileName, {rawValue(Key::library), splitStoredLibrary},
+             ops ? *ops : StoreFileOps::standard(), std::move(stop)) {
     readOptionDefault_.brightness = screenBrightness();
     // Called with the store held: the notice is made from the report it is given.
     store_.setDamageHandler([this](const KeyValueStore::OpeningReport& report) {
@@ -298,30 +299,34 @@ void UserDefaultService::flushLibraryWrites() const {
     writesDone_.wait(lock, [this] { return pendingWrites_ == 0; });
 }
 
-bool UserDefaultService::holdsForRoom() const {
-    const auto report = store_.openingReport();
+UserDefaultService::HeldUntil UserDefaultService::heldUntil(const KeyValueStore::OpeningReport& report) {
+    using Opening = KeyValueStore::Opening;
+    // A store being written holds nothing.
+    if (report.opening == Opening::opened || report.opening == Opening::setAside) return HeldUntil::nothingHeld;
     // A damaged file kept where it is waits for the next start, room or not.
-    return report.opening == KeyValueStore::Opening::readOnly && report.readOnlyCause == StoreError::Kind::diskFull &&
-           !report.damagedKept;
+    if (report.opening == Opening::readOnly && report.readOnlyCause == StoreError::Kind::diskFull && !report.damagedKept)
+        return HeldUntil::room;
+    return HeldUntil::session;
 }
 
 void UserDefaultService::writeHeldNow(std::function<void(std::optional<KeyValueStore::HeldCount> left)> done) {
     enqueueLibraryWrite([this, done = std::move(done)] {
-        if (store_.writeHeldNow()) return done(std::nullopt);
+        // Decided from the store as the writes queued before left it.
+        if (heldUntil(store_.openingReport()) != HeldUntil::room || store_.writeHeldNow()) return done(std::nullopt);
         done(store_.heldCount());
     });
 }
 
 std::optional<std::string> UserDefaultService::writeHeldAtEnd() {
     flushLibraryWrites();
-    // Why the store holds them, taken before the try: a store that cannot reopen at the end is left with none.
-    const auto report = store_.openingReport();
     // A store being written holds nothing: the end does not wait for its lock.
-    const bool writable = report.opening == KeyValueStore::Opening::opened || report.opening == KeyValueStore::Opening::setAside;
-    if (writable || store_.writeHeldNow()) return std::nullopt;
+    if (heldUntil(store_.openingReport()) == HeldUntil::nothingHeld || store_.writeHeldNow()) return std::nullopt;
+    // Why they are still held, as the try left the store.
+    const auto report = store_.openingReport();
     const std::string lost = " were not saved in " + store_.file().string() + ".";
     if (report.damagedKept) return "the library is damaged and no new one could be made: the changes made since the start" + lost;
     const std::string held = heldChanges(store_.heldCount());
+    if (report.mendStopped) return "the app ended while it mended the damaged library: " + held + lost;
     switch (report.opening) {
     case KeyValueStore::Opening::readOnly:
         if (report.readOnlyCause == StoreError::Kind::diskFull) return "the disk is full: " + held + lost;

@@ -27,6 +27,8 @@
 
 namespace vireloom {
 
+class StoreFileOps;
+
 // The app's settings: every value is stored as its JSON text under its key's name. A read decodes the
 // text the store holds in memory anew, never waiting for the file (absent or undecodable text gives the
 // default and is left as it is). A write holds the new text at once, so every read after it sees it,
@@ -73,8 +75,10 @@ public:
 
     // A store over `dataFolder`/settings.sqlite; reads the screen brightness for the reading default now.
     // A file that still holds the library under the one `library` key is moved to rows here, once.
-    // `stop`, when given, ends the store's opening early (see OpeningStop).
-    explicit UserDefaultService(const std::filesystem::path& dataFolder, std::shared_ptr<OpeningStop> stop = nullptr);
+    // `stop`, when given, ends the store's opening early (see OpeningStop); `ops`, when given, makes
+    // every file-changing call of the store's file life (tests put their own in between).
+    explicit UserDefaultService(const std::filesystem::path& dataFolder, std::shared_ptr<OpeningStop> stop = nullptr,
+                                StoreFileOps* ops = nullptr);
     // Waits for the library writes still queued.
     ~UserDefaultService();
     UserDefaultService(const UserDefaultService&) = delete;
@@ -129,11 +133,13 @@ public:
     // Kept by a long read of the store queued off the caller's thread (the library's load and the whole
     // check behind it) from when it is queued until it ends: the service's end waits until none is kept.
     std::shared_ptr<void> holdForLongRead();
-    // Whether the store holds its changes for a full disk, which room would let it write (the window's
-    // close waits for them). Answered from the store's report, without waiting for the store.
-    bool holdsForRoom() const;
-    // Queues one more write of the changes held, at once, after the writes queued before it; `done`
-    // gets what is still held then (none when all of it was written), on the writer's thread.
+    // What the store's changes wait for, read from its report: none are held (it is written), room (a
+    // full disk), or the session's end (it cannot be written, or a damaged file is kept).
+    enum class HeldUntil { nothingHeld, room, session };
+    static HeldUntil heldUntil(const KeyValueStore::OpeningReport& report);
+    // Queues one more write of the changes held for a full disk, at once, after the writes queued before
+    // it; `done` gets what is still held for room then (none when all of it was written, or when the
+    // store, as those writes left it, holds nothing for room), on the writer's thread.
     void writeHeldNow(std::function<void(std::optional<KeyValueStore::HeldCount> left)> done);
     // At the app's end, after every queued write: writes the changes held once more, at once. What still
     // could not be saved, and why, in plain words; none when all is saved.

@@ -107,6 +107,8 @@ void AppDelegate::launchWithStore() {
     // The library loads off the main thread while the launch picture shows, so that Home opens on it.
     ModelManagerImpl::shared();
     storeNotice_ = std::make_unique<StoreNotice>(*window);
+    // The window's close is the app going to the background: written before the close decides.
+    storeNotice_->beforeClosing = [this] { applicationDidEnterBackground(); };
 }
 
 void AppDelegate::handleBecomeActive() {
@@ -121,7 +123,11 @@ void AppDelegate::handleBecomeActive() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    StoreOpening::shared().whenOpen([] { UserDefaultService::shared().setIsEnterBackground(true); });
+    // Once is enough: a close writes it, and the window then hides.
+    StoreOpening::shared().whenOpen([] {
+        auto& userDefault = UserDefaultService::shared();
+        if (!userDefault.isEnterBackground()) userDefault.setIsEnterBackground(true);
+    });
 }
 
 void AppDelegate::showAppOpenAdOnReturn() {

@@ -15,6 +15,7 @@
 #include "Network/ChatTransport.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
+#include "Services/StoreOpening.h"
 #include "Services/UserDefaultService.h"
 
 namespace vireloom {
@@ -24,7 +25,7 @@ namespace {
 const std::string kChangeNotSaved = "Your change was not saved.";
 }  // namespace
 
-StoreNotice::StoreNotice(Window& window) : window_(window) {
+StoreNotice::StoreNotice(Window& window) : window_(&window) {
     QCoreApplication::instance()->installEventFilter(this);
     QPointer<StoreNotice> self(this);
     UserDefaultService::shared()
@@ -64,7 +65,7 @@ bool StoreNotice::eventFilter(QObject* watched, QEvent* event) {
         if (watched == QCoreApplication::instance()) quitting_ = true;
         break;
     case QEvent::Close:
-        if (watched == &window_ && holdClose()) {
+        if (watched == window_ && holdClose()) {
             event->ignore();
             return true;
         }
@@ -79,8 +80,11 @@ bool StoreNotice::holdClose() {
     if (quitting_ || closeLetGo_) return false;
     // Closed again while the changes are written or the popup asks: the close still waits.
     if (closeHeld_) return true;
-    if (!UserDefaultService::shared().holdsForRoom()) return false;
+    // A store still opening has nothing held; the app's end stops it.
+    if (!StoreOpening::shared().isOpen()) return false;
     closeHeld_ = true;
+    // What the close itself writes is queued first: the try behind it sees whether it found room.
+    if (beforeClosing) beforeClosing();
     tryHeldBeforeClosing();
     return true;
 }
@@ -95,13 +99,14 @@ void StoreNotice::tryHeldBeforeClosing() {
 }
 
 void StoreNotice::closedWithHeld(std::optional<KeyValueStore::HeldCount> left) {
+    if (!window_) return;
     if (left) askBeforeClosing(*left);
     else closeNow();
 }
 
 void StoreNotice::askBeforeClosing(const KeyValueStore::HeldCount& held) {
-    ViewController* top = window_.topMostViewController();
-    QWidget* over = top ? top->view() : &window_;
+    ViewController* top = window_->topMostViewController();
+    QWidget* over = top ? top->view() : window_.data();
     if (!closePopup_) {
         closePopup_ = new NotificationPopup;
         QPointer<StoreNotice> self(this);
@@ -132,14 +137,14 @@ void StoreNotice::askBeforeClosing(const KeyValueStore::HeldCount& held) {
 void StoreNotice::closeNow() {
     closeLetGo_ = true;
     if (closePopup_) closePopup_->hide();
-    window_.close();
+    if (window_) window_->close();
 }
 
 void StoreNotice::tell(const StoreError& error) {
     // A change held by a store that cannot be written: the opening notice, or the one told as the store
     // began to hold, said so.
-    if (!armed_ || error.held) return;
-    auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
+    if (!armed_ || error.held || !window_) return;
+    auto* screen = dynamic_cast<BaseViewController*>(window_->topMostViewController());
     if (!screen) return;
     armed_ = false;
     showOnScreen(*screen, error.description());
@@ -148,7 +153,8 @@ void StoreNotice::tell(const StoreError& error) {
 void StoreNotice::tellNotice(const StoreNoticeText& notice) {
     // Found before the first screen, it is the opening notice's news; it is told once either way (a
     // popup already showing it is left as it is).
-    auto* screen = dynamic_cast<BaseViewController*>(window_.topMostViewController());
+    if (!window_) return;
+    auto* screen = dynamic_cast<BaseViewController*>(window_->topMostViewController());
     if (!screen || notice.detail.empty()) return;
     if (auto* popup = screen->errorPopup();
         !popup->isHidden() && popup->errorModel() && popup->errorModel()->message == notice.detail)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,9 @@ struct StoreError;
 // or a button are the same news. A change held by a store that cannot be written is not told again:
 // the opening notice, or the full disk's, said what becomes of it.
 //
-// A close of the window while the store holds changes for a full disk waits: they are written once
-// more first, and when that fails a popup over the screen on top says what would be lost; Try Again
+// A close of the window waits for the writes queued before it, its own (beforeClosing) included, and
+// for one more try at the changes held for a full disk; when some are still held, a popup over the
+// screen on top says what would be lost; Try Again
 // (also a tap beside the card, or Escape) writes them again and closes once they are in, Close Anyway
 // closes without them. A quit of the whole app (a signal, as at logout) closes the window without
 // asking: the app's end tries them once more and says on the console what was not saved.
@@ -33,6 +35,9 @@ public:
     // Listens to the shared settings store's failed writes over `window`'s screens.
     explicit StoreNotice(Window& window);
     ~StoreNotice() override;
+
+    // What the app writes as its window closes, queued before the close decides whether changes wait.
+    std::function<void()> beforeClosing;
 
     // The opening notice on `screen`, when there is one.
     static void showOpeningNotice(BaseViewController& screen);
@@ -61,7 +66,7 @@ private:
     void askBeforeClosing(const KeyValueStore::HeldCount& held);
     void closeNow();
 
-    Window& window_;
+    QPointer<Window> window_;
     bool armed_ = false;  // a press has come since the last notice
     bool quitting_ = false;     // the whole app is being quit: its window closes without asking
     bool closeHeld_ = false;    // a close waits for the changes held (being written, or the person asked)
