@@ -384,7 +384,7 @@ TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRu
         std::string sentence = words;
         sentence[0] = 'T';
         EXPECT_EQ(second.window.rfind(sentence, 0), 0u) << second.window;
-        EXPECT_NE(second.said.find(second.window.substr(1)), std::string::npos) << second.window;
+        EXPECT_NE(second.said.find("vireloom: t" + second.window.substr(1) + "\n"), std::string::npos) << second.window;
         EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the start changed these";
     }
 }
