@@ -10,6 +10,7 @@
 #include "Desktop/ApplicationState.h"
 #include "Desktop/ScreenBrightness.h"
 #include "Desktop/SingleInstance.h"
+#include "Desktop/StartRefusal.h"
 #include "Desktop/UnixSignalQuit.h"
 #include "Framework/QtMainScheduler.h"
 #include "Framework/Window.h"
@@ -59,39 +60,46 @@ int main(int argc, char** argv) {
     // This start owns the folder's bus name, yet the folder is held: its app has let the name go as it
     // ends, or runs in another session (on another bus, or none), out of this start's reach. The app says
     // which in its lock file. An ending one is waited for: it ends within a second (the limit leaves a busy
-    // machine room).
+    // machine room). Where the holder's word cannot be read or trusted (a lock file it may only read, a
+    // start that took the folder a moment ago and has not said anything yet, an app in another pid
+    // namespace, as a sandbox runs it), the start cannot tell, and says so at once.
+    const QString folder = QString::fromStdString(dataFolder.path.string());
     if (folderLock.takenByAnother() && started == vireloom::SingleInstance::Start::first) {
-        if (folderLock.holder() == vireloom::DataFolderLock::Holder::running) {
-            std::fprintf(stderr,
-                         "vireloom: the app is already running on the data folder %s in another session, which this "
-                         "start cannot reach. Switch to that session, or close the app there before starting it "
-                         "again.\n",
+        switch (folderLock.holder()) {
+        case vireloom::DataFolderLock::Holder::running:
+            return vireloom::StartRefusal::refuse(
+                "the app is already running on the data folder " + folder +
+                    " in another session, which this start cannot reach. Switch to that session, or close the app "
+                    "there before starting it again.",
+                3);
+        case vireloom::DataFolderLock::Holder::unknown:
+            return vireloom::StartRefusal::refuse(
+                "the app may already be running on the data folder " + folder +
+                    " in another session: this start cannot read what the app holding the folder says of itself. "
+                    "Switch to that session, or close the app there before starting it again.",
+                3);
+        case vireloom::DataFolderLock::Holder::ending:
+            std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
                          dataFolder.path.c_str());
-            return 3;
+            folderLock.waitForHolder(std::chrono::seconds(30));
+            break;
         }
-        std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
-                     dataFolder.path.c_str());
-        folderLock.waitForHolder(std::chrono::seconds(30));
     }
-    if (folderLock.takenByAnother()) {
-        std::fprintf(stderr,
-                     "vireloom: the app is already running on the data folder %s. Switch to that window, or close "
-                     "it before starting the app again.\n",
-                     dataFolder.path.c_str());
-        return 3;
-    }
+    if (folderLock.takenByAnother())
+        return vireloom::StartRefusal::refuse("the app is already running on the data folder " + folder +
+                                                  ". Switch to that window, or close it before starting the app again.",
+                                              3);
     // A folder that cannot be written and holds no lock file needs none: no app of this user can write
     // there, and the store opens read-only.
     if (folderLock.readOnlyFolder()) {
         std::fprintf(stderr, "vireloom: the data folder %s cannot be written: the app opens it read-only.\n",
                      dataFolder.path.c_str());
     } else if (!folderLock.held()) {
-        std::fprintf(stderr,
-                     "vireloom: the app cannot lock the data folder %s: %s. It does not start without the lock, since "
-                     "another app could be writing there; remove or mend that, or set VIRELOOM_HOME to another "
-                     "folder.\n",
-                     dataFolder.path.c_str(), folderLock.problem().c_str());
-        return 4;
+        return vireloom::StartRefusal::refuse(
+            "the app cannot lock the data folder " + folder + ": " + QString::fromStdString(folderLock.problem()) +
+                ". It does not start without the lock, since another app could be writing there; remove or mend "
+                "that, or set VIRELOOM_HOME to another folder.",
+            4);
     }
 
     // Ending, the app says so before it lets its bus name go (after the main loop), so a start that then

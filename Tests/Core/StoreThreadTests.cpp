@@ -238,6 +238,77 @@ TEST(StoreThreads, TheShelfAndTheWritesBeforeTheFullCheckFollowTheRowsNotAMislea
     }
 }
 
+// Rows an earlier write through a misleading index left named after another book than the one they hold:
+// each book shows once, with its newest text, wherever its rows are; a row that is only a copy of another
+// book adds nothing; a book whose own row holds another book is still there. A page turn keeps the newest
+// text, the rows are each under their book's own id from then on, and the next start finds the same.
+TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAndAPageTurnKeepsIt) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> sql;  // what the earlier writes left in the rows
+        std::vector<BookModel> books;  // one per book, as shown
+    };
+    const std::vector<Case> cases = {
+        {"row b1 holds book 2's older text, row b2 its newest",
+         {"UPDATE books SET json = (SELECT replace(json, 'Book 2', 'Older title') FROM books WHERE id = 'b2') WHERE id = 'b1'"},
+         {book(0), book(2)}},
+        {"rows b1 and b2 hold each other's book",
+         {"UPDATE books SET id = 'swap' WHERE id = 'b1'", "UPDATE books SET id = 'b1' WHERE id = 'b2'",
+          "UPDATE books SET id = 'b2' WHERE id = 'swap'"},
+         {book(0), book(2), book(1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestEnvironment env;
+        const fs::path file = env.home / "settings.sqlite";
+        {
+            UserDefaultService settings(env.home);
+            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            for (const char* sql : c.sql) exec(db, sql);
+            sqlite3_close(db);
+        }
+        ASSERT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
+
+        auto& settings = UserDefaultService::resetSharedForTesting();
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env));
+        auto& store = ModelManagerImpl::shared();
+        auto shown = [&] {
+            const auto shelf = store.libraryPublisher.value();
+            std::vector<BookModel> books;
+            for (std::size_t i = 0; i < shelf.size(); ++i) books.push_back(*shelf.at(i));
+            std::sort(books.begin(), books.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+            return books;
+        };
+        auto expected = c.books;
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        EXPECT_EQ(shown(), expected);
+
+        // Each shown book's page turned: its own text is kept, and no other book is changed.
+        for (auto& b : expected) {
+            store.recordReadingPosition(b.id, 1, 50.0f);
+            b.lastReadChapter = 1;
+            b.lastReadPercent = 50.0f;
+        }
+        settings.flushLibraryWrites();
+        EXPECT_EQ(shown(), expected);
+        auto stored = settings.library();
+        std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        EXPECT_EQ(stored, expected);
+        for (const auto& b : expected)
+            EXPECT_EQ(decodeJsonText<BookModel>(firstColumn(file, ("SELECT json FROM books WHERE id = '" + b.id + "'").c_str())), b);
+        EXPECT_EQ(firstColumn(file, "SELECT count(*) FROM books"), std::to_string(expected.size()));
+
+        // The next start's load gives the same.
+        auto next = UserDefaultService(env.home).loadLibrary().books;
+        std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        EXPECT_EQ(next, expected);
+    }
+}
+
 // A stop (the app closing) ends the library's load and the full check, reading on or not, and changes
 // nothing of the file; a change made after it is still stored.
 TEST(StoreThreads, AStopEndsTheLoadAndTheFullCheckWithoutChangingTheFile) {

@@ -4,6 +4,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "Desktop/SingleInstance.h"
+#include "Desktop/StartRefusal.h"
 #include "Io/DataFolderLock.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/TestEnvironment.h"
@@ -113,10 +116,45 @@ struct LaterStart {
     bool ended = false;
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
-    double seconds = 0;
+    double seconds = 0;  // until it ended or showed its refusal's window
     std::string said;
+    std::string window;  // the words of the refusal's window, when it showed one
     std::vector<std::string> touched;
 };
+
+const QByteArray kRefusalWindow = "===> Start refused in a window: ";
+
+// Waits for `later` to end; a refusal's window is closed as a logout would close it (SIGTERM), once it has
+// shown, and its words are kept in `result`.
+void awaitRefusal(App& later, LaterStart& result, const QElapsedTimer& clock) {
+    const auto shown = [](const QByteArray& out) {
+        const auto at = out.indexOf(kRefusalWindow);
+        return at >= 0 && out.indexOf('\n', at) >= 0;
+    };
+    if (test::readUntil(later.process, later.out, shown)) {
+        result.seconds = static_cast<double>(clock.elapsed()) / 1000;
+        const auto line = later.out.mid(later.out.indexOf(kRefusalWindow) + kRefusalWindow.size());
+        result.window = line.left(line.indexOf('\n')).toStdString();
+        ::kill(static_cast<pid_t>(later.process.processId()), SIGTERM);
+    }
+    result.ended = later.process.waitForFinished(kProcessDeadlineMs);
+    if (result.window.empty()) result.seconds = static_cast<double>(clock.elapsed()) / 1000;
+    result.exitStatus = later.process.exitStatus();
+    result.exitCode = later.process.exitCode();
+    result.said = later.log();
+}
+
+// Every file under `home` written, made or removed between `before` and `after`.
+std::vector<std::string> touchedBetween(const Files& before, const Files& after) {
+    std::vector<std::string> touched;
+    for (const auto& [path, file] : after) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != file) touched.push_back(path);
+    }
+    for (const auto& [path, file] : before)
+        if (!after.contains(path)) touched.push_back(path + " (removed)");
+    return touched;
+}
 LaterStart startWhileHeldStill(App& first, const std::filesystem::path& home, QString busAddress = {}) {
     LaterStart result;
     const auto firstPid = static_cast<pid_t>(first.process.processId());
@@ -130,19 +168,10 @@ LaterStart startWhileHeldStill(App& first, const std::filesystem::path& home, QS
     QElapsedTimer clock;
     clock.start();
     App later(home, busAddress, {"vireloom://home"});
-    result.ended = later.process.waitForFinished(kProcessDeadlineMs);
-    result.seconds = static_cast<double>(clock.elapsed()) / 1000;
+    awaitRefusal(later, result, clock);
     const auto after = filesOf(home);
     ::kill(firstPid, SIGCONT);
-    result.exitStatus = later.process.exitStatus();
-    result.exitCode = later.process.exitCode();
-    result.said = later.log();
-    for (const auto& [path, file] : after) {
-        const auto was = before.find(path);
-        if (was == before.end() || was->second != file) result.touched.push_back(path);
-    }
-    for (const auto& [path, file] : before)
-        if (!after.contains(path)) result.touched.push_back(path + " (removed)");
+    result.touched = touchedBetween(before, after);
     return result;
 }
 
@@ -290,11 +319,74 @@ TEST(SingleInstance, AStartOnAnotherSessionBusWhileTheAppRunsSaysSoAtOnceAndEnds
               std::string::npos)
         << second.said;
     EXPECT_EQ(second.said.find("is ending"), std::string::npos) << second.said;
+    EXPECT_EQ(second.window.rfind("The app is already running on the data folder " + home.string() + " in another session", 0), 0u)
+        << second.window;
     EXPECT_EQ(second.said.find(kRootAppeared.toStdString()), std::string::npos) << second.said;
     EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the second start changed these";
     EXPECT_EQ(first.process.state(), QProcess::Running);
     first.out += first.process.readAllStandardOutput();
     EXPECT_FALSE(first.out.contains("from another start"));
+}
+
+// A start that owns the folder's name on its bus but cannot read or trust what the folder's holder says of
+// itself (a lock file the holder could not write, as one it may only read; a holder that took the folder a
+// moment ago and has not written yet, as the winner of two starts made at once from two sessions; a word
+// naming a process that is not the holder here, as an app in another pid namespace leaves) cannot tell
+// whether that app runs or ends. It says at once that the app may already run on the folder in another
+// session, on the console and in a window with the same words, and ends with the refusal's status once
+// the window is closed, touching nothing.
+TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRunElsewhereAndShowsItInAWindow) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    auto home = test::makeTempFolder("vireloom-app");
+    const auto lockFile = home / DataFolderLock::fileName;
+    // The holder: a lock of this test's own, whose word in the file each case sets.
+    DataFolderLock holder(home);
+    ASSERT_TRUE(holder.held());
+    struct Case {
+        const char* name;
+        std::string word;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"a lock file the holder may only read, so it said nothing", "", true},
+        {"a holder that has not said anything yet", "", false},
+        {"half a word", std::to_string(::getpid()) + " 12", false},
+        {"a word naming a process that is not the holder", "2000000000 4242 running\n", false},
+    };
+    const std::string words = "the app may already be running on the data folder " + home.string() + " in another session";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::ofstream(lockFile, std::ios::binary | std::ios::trunc) << c.word;
+        if (c.readOnly)
+            std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+        const auto before = filesOf(home);
+        LaterStart second;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            App later(home, bus.address(), {"vireloom://home"});
+            awaitRefusal(later, second, clock);
+        }
+        second.touched = touchedBetween(before, filesOf(home));
+        ASSERT_TRUE(second.ended) << second.said;
+        EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode, 3) << second.said;
+        // At once: a start that waits for an ending app takes up to 30 s.
+        EXPECT_LT(second.seconds, 20.0) << second.said;
+        EXPECT_NE(second.said.find("vireloom: " + words), std::string::npos) << second.said;
+        EXPECT_EQ(second.said.find("is ending"), std::string::npos) << second.said;
+        EXPECT_EQ(second.said.find(kRootAppeared.toStdString()), std::string::npos) << second.said;
+        // The window says the same, as a sentence.
+        std::string sentence = words;
+        sentence[0] = 'T';
+        EXPECT_EQ(second.window.rfind(sentence, 0), 0u) << second.window;
+        EXPECT_NE(second.said.find("vireloom: t" + second.window.substr(1) + "\n"), std::string::npos) << second.window;
+        EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the start changed these";
+    }
 }
 
 // A start that cannot take the data folder's lock at all cannot tell whether another app writes there:
@@ -443,4 +535,23 @@ TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWi
 
     probe = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus("ending-app-probe");
+}
+
+// The refusal's window shows its words whole as a sentence, within a laptop's screen, and its OK closes it.
+TEST(SingleInstance, TheRefusalsWindowShowsItsWordsWholeAndClosesWithItsOk) {
+    const QString words = "the app may already be running on the data folder /home/someone/.local/share/Vireloom in "
+                          "another session: this start cannot read what the app holding the folder says of itself.";
+    auto window = StartRefusal::window(words);
+    bool finished = false;
+    QObject::connect(window.get(), &QMessageBox::finished, [&] { finished = true; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->text(), "T" + words.mid(1));
+    EXPECT_LE(window->width(), 1366);
+    EXPECT_LE(window->height(), 768);
+    QAbstractButton* ok = window->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, kProcessDeadlineMs));
+    EXPECT_FALSE(window->isVisible());
 }

@@ -35,9 +35,10 @@ public:
     bool waitForHolder(std::chrono::milliseconds limit);
 
     // What the holder of the folder says of itself in the lock file: running from the moment it took the
-    // lock, ending once it marked itself so. Unknown when it said nothing (it cannot write the file) or
-    // the word is of a process that no longer runs: one killed or ended let the lock go with it, and the
-    // new holder has not written yet.
+    // lock, ending once it marked itself so. Unknown when it said nothing (it cannot write the file, or took
+    // the lock a moment ago and has not written yet) or the word is of no process this one sees running as
+    // it says: one killed or ended let the lock go with it, and one in another pid namespace (a sandbox)
+    // names a number that is not its own here.
     enum class Holder { running, ending, unknown };
     Holder holder() const;
     // This process, which holds the folder, is ending: says so in the lock file for a later start.

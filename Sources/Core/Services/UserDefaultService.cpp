@@ -203,16 +203,38 @@ StoreResult UserDefaultService::setLogoApp(const std::string& value) { return wr
 
 std::vector<BookModel> UserDefaultService::library() const {
     flushLibraryWrites();
-    std::vector<BookModel> books;
-    // One book per stored id, as the store keeps rows sharing one: a book given again takes its place.
+    return readStoredBooks().books;
+}
+
+UserDefaultService::StoredBooks UserDefaultService::readStoredBooks() const {
+    StoredBooks read;
+    // One book per book id, the one its text names, whatever row holds it: rows that share it become one,
+    // the newest text at the first one's place. A row may hold another book's text (a write that went
+    // through an index leading to the wrong row once put it there): it is a copy of that book, and the
+    // book it is named after is wherever its own text is.
     NewestAtFirst places;
-    store_.forEachRecord([&](std::string_view id, std::string_view text) {
+    std::set<std::string> misplaced;  // books of rows named after another book, and the books named
+    store_.forEachRecord([&](std::string_view row, std::string_view text) {
         auto book = decodeJsonText<BookModel>(text);
-        if (!book) return;
-        if (auto at = places.earlier(id, books.size())) books[*at] = std::move(*book);
-        else books.push_back(std::move(*book));
+        if (!book) {
+            read.setAside.remove.emplace_back(row);
+            read.setAside.entries.emplace_back(backupKey(std::string(row)), text);
+            return;
+        }
+        if (book->id != row) {
+            read.underOwnIds.remove.emplace_back(row);
+            misplaced.insert(book->id);
+            misplaced.emplace(row);
+        }
+        if (auto at = places.earlier(book->id, read.books.size())) read.books[*at] = std::move(*book);
+        else read.books.push_back(std::move(*book));
     });
-    return books;
+    // Moved under their own ids: the misplaced rows go, and each book they touch is written whole under its
+    // id (also one named by such a row, whose own rows the removal takes with it).
+    for (const auto& book : read.books)
+        if (misplaced.contains(book.id))
+            if (auto text = encodeJsonText(book)) read.underOwnIds.put.emplace_back(book.id, std::move(*text));
+    return read;
 }
 
 StoreResult UserDefaultService::setLibrary(const std::vector<BookModel>& value) {
@@ -229,30 +251,29 @@ StoreResult UserDefaultService::setLibrary(const std::vector<BookModel>& value) 
 
 UserDefaultService::LoadedLibrary UserDefaultService::loadLibrary() {
     LoadedLibrary loaded;
-    KeyValueStore::RecordChange setAside;
-    // One book per stored id, as the store keeps rows sharing one (added through an index pointing at
-    // the wrong rows): a book given again (its newest text) takes the first one's place.
-    NewestAtFirst places;
-    store_.forEachRecord([&](std::string_view id, std::string_view text) {
-        if (auto book = decodeJsonText<BookModel>(text)) {
-            if (auto at = places.earlier(id, loaded.books.size())) loaded.books[*at] = std::move(*book);
-            else loaded.books.push_back(std::move(*book));
-        } else {
-            setAside.remove.emplace_back(id);
-            setAside.entries.emplace_back(backupKey(std::string(id)), text);
-        }
-    });
+    auto read = readStoredBooks();
+    loaded.books = std::move(read.books);
     // A reading stopped (the app is closing) moves nothing: what it did not reach may hold those ids too.
     if (store_.stopped()) loaded.stopped = true;
-    if (setAside.remove.empty() || loaded.stopped) return loaded;
-    if (!store_.changeRecords(setAside)) {
-        // Not moved (a read-only store, a full disk): they stay as stored, and the notice says only that.
-        loaded.unmoved = setAside.remove.size();
-        return loaded;
+    if (loaded.stopped) return loaded;
+    const auto& setAside = read.setAside;
+    if (!setAside.remove.empty()) {
+        if (!store_.changeRecords(setAside)) {
+            // Not moved (a read-only store, a full disk): they stay as stored, and the notice says only that.
+            loaded.unmoved = setAside.remove.size();
+        } else {
+            loaded.setAside = setAside.remove.size();
+            for (const auto& [key, unused] : setAside.entries)
+                Console::log("Stored book could not be decoded; its text is kept under " + key);
+        }
     }
-    loaded.setAside = setAside.remove.size();
-    for (const auto& [key, unused] : setAside.entries)
-        Console::log("Stored book could not be decoded; its text is kept under " + key);
+    // After the move aside, whose removal by id may take a misplaced row with it: the books are written
+    // from what was read.
+    if (!read.underOwnIds.remove.empty()) {
+        for (const auto& row : read.underOwnIds.remove)
+            Console::log("Stored row " + row + " holds another book's text; each book is kept under its own id");
+        store_.changeRecords(read.underOwnIds);
+    }
     return loaded;
 }
 

@@ -101,7 +101,7 @@ public:
     std::string logoApp() const;
     StoreResult setLogoApp(const std::string& value);
     // The stored books in stored order, decoded anew, after the queued writes (books that do not
-    // decode are left out).
+    // decode are left out; one per book id, as the library's load gives them).
     std::vector<BookModel> library() const;
     // Replaces every stored book in one transaction (after the queued writes).
     StoreResult setLibrary(const std::vector<BookModel>& value);
@@ -112,8 +112,10 @@ public:
         std::size_t unmoved = 0;   // stored books that did not decode and could not be moved (kept as stored)
         bool stopped = false;      // the store's stop came first (the app is closing): not all was read
     };
-    // Reads every stored book for the state store, once at its start (one per id: the newest text of rows
-    // sharing one, at the first's place), and ends early on the store's stop. A book that does not decode is
+    // Reads every stored book for the state store, once at its start (one per book id, the one in its text:
+    // the newest text of rows holding that book, at the first's place), and ends early on the store's stop.
+    // Rows named after another book than the one they hold are then moved under their books' own ids, in
+    // one transaction (or held with the changes when the store cannot be written). A book that does not decode is
     // moved aside, in one transaction, under "library_backup_<seconds>_<id>" with its text as stored,
     // and the others load. When that move cannot be written, the books stay as stored (`unmoved`).
     LoadedLibrary loadLibrary();
@@ -204,6 +206,14 @@ private:
     T get(Key key, const T& defaultValue) const;
 
     void enqueueLibraryWrite(std::function<void()> write);
+
+    // One reading of the stored books: one per book, and the changes that would make the rows agree.
+    struct StoredBooks {
+        std::vector<BookModel> books;
+        KeyValueStore::RecordChange setAside;    // rows that do not decode, to move to backup rows
+        KeyValueStore::RecordChange underOwnIds;  // rows named after another book than their own, moved
+    };
+    StoredBooks readStoredBooks() const;
 
     KeyValueStore store_;
     ReadOptionModel readOptionDefault_;
