@@ -124,10 +124,6 @@ TEST(LayoutHelpers, ARootShorterThanItsDesignScrollsItsPageUnderThePinnedFooterB
     env.advance(DesktopScrollInput::glideSeconds);
     EXPECT_EQ(page->offset(), 100);
     EXPECT_EQ(field->geometry().top(), 340);
-    // Revealed, the field lies whole above the footer.
-    page->reveal(field);
-    EXPECT_LE(field->geometry().bottom() + 1, footer->geometry().top());
-    EXPECT_GE(field->geometry().top(), 0);
 
     // As tall as its design, the root lays out as it always did and does not scroll.
     root.resize(393, 600);

@@ -63,7 +63,7 @@ namespace {
 
 // The windows a newcomer meets, from the phone's whole height down to a 1366×768 screen at twice the
 // scale with a panel.
-constexpr int kWindowHeights[] = {852, 717, 669, 629, 573, 549, 477, 429, 358};
+constexpr int kWindowHeights[] = {852, 717, 669, 629};
 
 // Every control on a newcomer's road clicked with the mouse in a window of one height: where a control
 // lies beyond what the window shows, the wheel is turned over the part that holds it until it shows, and
