@@ -7,10 +7,13 @@
 #include "Framework/ActivityIndicator.h"
 #include "Framework/AlertController.h"
 #include "Framework/Anchors.h"
+#include "Framework/DesktopScrollInput.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Toast.h"
 #include "Framework/Window.h"
 #include "Platform/ScreenMetrics.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/RecordingScreen.h"
 
 using namespace vireloom;
@@ -82,6 +85,52 @@ TEST(LayoutHelpers, AnAnimatedConstantReachesItsEndAtTheGivenVirtualTime) {
         EXPECT_EQ(card->y(), 752) << "without a vertical position the view stays";
     }
     AnimatedValue::setFramesEnabled(false);
+}
+
+TEST(LayoutHelpers, ARootShorterThanItsDesignScrollsItsPageUnderThePinnedFooterByWheelAndDrag) {
+    test::TestEnvironment env;
+    QWidget root;
+    root.resize(393, 400);
+    root.show();
+    auto* title = new QWidget(&root);
+    auto* field = new QWidget(&root);
+    auto* footer = new QWidget(&root);
+    Anchors(title).top(topOf(&root), 20);
+    Anchors(title).horizontalEdges(&root);
+    Anchors(title).height(40);
+    // The field leans on the footer, which lies where the design puts it on the page.
+    Anchors(field).bottom(topOf(footer), -10);
+    Anchors(field).horizontalEdges(&root, 16);
+    Anchors(field).height(50);
+    Anchors(footer).bottom(bottomOf(&root));
+    Anchors(footer).horizontalEdges(&root);
+    Anchors(footer).height(100);
+    ScrollingRoot::pin(footer);
+    auto* page = ScrollingRoot::install(&root, [] { return 600.0; });
+
+    // The page's top shows; the footer keeps the window's bottom, over the field.
+    EXPECT_EQ(page->maxOffset(), 200);
+    EXPECT_EQ(title->geometry(), QRect(0, 20, 393, 40));
+    EXPECT_EQ(footer->geometry(), QRect(0, 300, 393, 100));
+    EXPECT_EQ(field->geometry().top(), 440);
+    // Four notches down the wheel (60 each) reach the page's end: everything lies as the design puts it, 200 up.
+    for (int notch = 0; notch < 4; ++notch) test::wheelAt(&root, QPoint(200, 100), QPoint(0, -120));
+    EXPECT_EQ(page->offset(), 200);
+    EXPECT_EQ(title->geometry().top(), -180);
+    EXPECT_EQ(field->geometry(), QRect(16, 240, 361, 50));
+    EXPECT_EQ(footer->geometry(), QRect(0, 300, 393, 100));
+    // A slow drag down, begun on the footer, brings the page back by its length.
+    test::dragAt(&root, QPoint(200, 320), QPoint(200, 420), 10, 40);
+    env.advance(DesktopScrollInput::glideSeconds);
+    EXPECT_EQ(page->offset(), 100);
+    EXPECT_EQ(field->geometry().top(), 340);
+
+    // As tall as its design, the root lays out as it always did and does not scroll.
+    root.resize(393, 600);
+    EXPECT_EQ(page->maxOffset(), 0);
+    EXPECT_EQ(title->geometry().top(), 20);
+    EXPECT_EQ(field->geometry().top(), 440);
+    EXPECT_EQ(footer->geometry().top(), 500);
 }
 
 TEST(Widgets, IndicatorSpinsOnTheMainSchedulerToastLeavesOnTimeAlertActsAfterClosing) {

@@ -334,7 +334,8 @@ TEST(OptionPopups, CardsHangAtTheTappedButtonAndGrowFromTheirCorner) {
         {"tone", {393, 852}, {250, 292}, 329, 455, -1},
         {"length", {393, 852}, {220, 170}, 350, 455, -1},
         {"language", {393, 852}, {220, 300}, 329, -1, 410},
-        {"tone", {375, 667}, {250, 230}, 330, 455, -1},
+        // Below its button it would run past the window's bottom: it rises to 8 above it.
+        {"tone", {375, 667}, {250, 230}, 330, 667 - 8 - 230, -1},
         {"length", {375, 667}, {220, 170}, 350, 455, -1},
         {"language", {375, 667}, {210, 286}, 330, -1, 410},
     };

@@ -47,7 +47,9 @@ void SetupSoundViewController::setupViews() {
 }
 
 namespace {
-constexpr int kHeader = 56, kTime = 64, kStart = 60, kStartBottom = 7, kStartClearance = 16;
+constexpr int kHeader = 56, kTime = 64, kStart = 60, kStartBottom = 7;
+// The room the long layout leaves above Start, and the least any layout leaves.
+constexpr int kStartClearance = 16, kLeastStartClearance = 8;
 // The clock and the gaps around it: a long screen's larger ones, else the compact ones.
 struct ClockRow {
     int above, clock, below;
@@ -62,7 +64,7 @@ int SetupSoundViewController::contentBottom(bool tallLayout) const {
 
 double SetupSoundViewController::shortestWindowHeight() const {
     // The compact layout with Start clear of the white noise card.
-    return selectNoiseView_ ? contentBottom(false) + kStartClearance + kStart + kStartBottom : 0;
+    return selectNoiseView_ ? contentBottom(false) + kLeastStartClearance + kStart + kStartBottom : 0;
 }
 
 void SetupSoundViewController::placeViews() {

@@ -81,7 +81,7 @@ void OptionPopup::buildViews() {
     // pass, and no taller than the window leaves room for (its rows scroll).
     const QSizeF card = cardSize();
     const double wanted = style_.anchor == OptionPopupStyle::Anchor::below ? sourceRect_.top() + 55
-                                                                            : sourceRect_.top() - scaled(10) - card.height();
+                                                                            : sourceRect_.top() + scaled(10) - card.height();
     const double top = std::clamp(wanted, kWindowMargin, std::max(kWindowMargin, screen.height - kWindowMargin - card.height()));
     Anchors(opaticyButton_).edges(root);
     Anchors(containerView_).size(card.width(), card.height());
