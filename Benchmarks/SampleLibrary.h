@@ -13,11 +13,11 @@ inline std::string chapterText() {
     return text;
 }
 
-// A library of `books` summarised books of 12 chapters of about 4 KB each, the newest opened last.
-inline std::vector<BookModel> makeLibrary(int books) {
+// A library of `books` summarised books of 12 chapters of `text` each (about 4 KB when not given), the
+// newest opened last.
+inline std::vector<BookModel> makeLibrary(int books, const std::string& text = chapterText()) {
     std::vector<BookModel> library;
     library.reserve(books);
-    const std::string text = chapterText();
     for (int b = 0; b < books; ++b) {
         BookModel book;
         book.id = std::to_string(1700000000 + b);

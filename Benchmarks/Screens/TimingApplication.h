@@ -33,6 +33,7 @@ public:
     std::string longestWhat;  // the receiver's class and the event's type of the longest one
     double busyMs = 0;  // all outermost deliveries together
     int paints = 0;  // paint events delivered, at any depth
+    int overFrame = 0;  // outermost deliveries that took over a frame (16 ms) of CPU time
     // When the outermost delivery in which the first paint event came had ended: the first frame drawn.
     std::optional<Clock::time_point> firstFrameDone;
     double firstFrameCpuMs = 0;  // the main thread's CPU time at that moment
@@ -69,6 +70,7 @@ public:
     }
     void resetLongest() {
         longestMs = longestCpuMs = 0;
+        overFrame = 0;
         longestWhat.clear();
     }
 
@@ -80,7 +82,9 @@ private:
             longestMs = spent;
             longestWhat = what();
         }
-        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpu);
+        const double spentCpu = threadCpuMs() - cpu;
+        if (spentCpu > 16) ++overFrame;
+        longestCpuMs = std::max(longestCpuMs, spentCpu);
     }
 
     int depth_ = 0;

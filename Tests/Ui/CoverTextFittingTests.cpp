@@ -245,3 +245,35 @@ TEST_F(CoverTextFitting, AVeryLongTitleIsLaidOutAFewTimes) {
     EXPECT_EQ(cover.titleLabel()->font().pixelSize(), 7) << "too long for four lines even at half size";
     EXPECT_TRUE(cover.titleLabel()->text().endsWith(QChar(0x2026)));
 }
+
+// A cover's texts are fitted to the room the cover is given: a cell handed a book before its first
+// size (as a new cell of a shelf or strip is) prints exactly what a cell sized first does, and lays
+// its texts out only for that room. A title fitted again in the same box, on another cover, takes the
+// size and lines found before without laying it out again.
+TEST_F(CoverTextFitting, ACoverFitsItsTextsOnceForTheRoomItIsGiven) {
+    const QStringList titles{"Book 1700000001", "Superintelligence", "Thinking, Fast and Slow",
+                             "Zen and the Art of Motorcycle Maintenance: An Inquiry into Values",
+                             "Antidisestablishmentarianism", "I"};
+    for (const QSize size : {QSize(64, 88), QSize(89, 122)}) {
+        for (const QString& title : titles) {
+            SCOPED_TRACE(title.toStdString() + " on " + std::to_string(size.width()) + " px");
+            const BookSearchModel book{title.toStdString(), "", kAuthor.toStdString(), {}};
+            BookHomeCell sizedFirst;
+            sizedFirst.resize(size);
+            sizedFirst.configureSuggestedBook(book, "book_sample_3");
+
+            // The same title and author again, on a new cell given its size after the book.
+            BookHomeCell bookFirst;
+            const int before = coverTextLayoutsForTesting();
+            bookFirst.configureSuggestedBook(book, "book_sample_3");
+            bookFirst.resize(size);
+            bookFirst.show();
+            EXPECT_EQ(coverTextLayoutsForTesting() - before, 0) << "fitted before its size or fitted again";
+            for (auto [a, b] : {std::pair{sizedFirst.titleLabel(), bookFirst.titleLabel()},
+                                std::pair{sizedFirst.authorLabel(), bookFirst.authorLabel()}}) {
+                EXPECT_EQ(a->font(), b->font());
+                EXPECT_EQ(a->geometry(), b->geometry());
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -26,6 +27,34 @@ const QRegularExpression& spaces() {
 
 int textLayouts = 0;
 
+// What a fit was asked: the same text fitted again in the same box, as the covers of one book on
+// several screens or a cell laid out again are, takes the size found the first time.
+struct FitQuestion {
+    QString font;  // QFont::key() of the base font, its size included
+    QString text;
+    int width = 0;
+    int lines = 0;
+    int height = 0;
+    bool shrinks = false;
+    bool operator==(const FitQuestion&) const = default;
+};
+
+size_t qHash(const FitQuestion& q, size_t seed = 0) {
+    return qHashMulti(seed, q.font, q.text, q.width, q.lines, q.height, q.shrinks);
+}
+
+// The sizes and lines found so far; forgotten all at once when there are many (the covers on show are
+// a few dozen). Main thread only, as the labels are.
+constexpr qsizetype kRemembered = 4096;
+QHash<FitQuestion, int>& foundSizes() {
+    static QHash<FitQuestion, int> found;
+    return found;
+}
+QHash<FitQuestion, QStringList>& foundLines() {
+    static QHash<FitQuestion, QStringList> found;
+    return found;
+}
+
 // Where the lines of `text` start when it is wrapped between words at `width`; at most `most` lines
 // are laid out. A word wider than the line keeps a line of its own and runs past its end.
 std::vector<int> lineStarts(const QFont& font, const QString& text, int width, int most) {
@@ -49,11 +78,10 @@ std::vector<int> lineStarts(const QFont& font, const QString& text, int width, i
 
 // Measured as the lines are laid out and drawn, in fractions of a pixel: a word that rounds down to the
 // width would still be shortened when drawn.
-qreal widestWord(const QFont& font, const QString& text) {
+qreal widestWord(const QFont& font, const QStringList& words) {
     const QFontMetricsF metrics(font);
     qreal widest = 0;
-    for (const QString& word : text.split(spaces(), Qt::SkipEmptyParts))
-        widest = std::max(widest, metrics.horizontalAdvance(word));
+    for (const QString& word : words) widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
 }
 
@@ -86,6 +114,12 @@ int largestFittingSize(int size, const std::function<bool(int)>& fits) {
 QFont fittedFont(const QFont& base, const QString& text, int width, int lines, bool shrinks, int height) {
     QFont font = base;
     if (base.pixelSize() <= 0) return font;
+    const FitQuestion question{base.key(), text, width, lines, height, shrinks};
+    QHash<FitQuestion, int>& found = foundSizes();
+    if (const auto it = found.constFind(question); it != found.constEnd()) {
+        font.setPixelSize(*it);
+        return font;
+    }
     // At a size: whether the text takes its room (its longest word fits the width, the lines shown the
     // height and, when it shrinks, the whole text the lines), which then holds at every smaller size;
     // and whether a shortened text keeps at least the first word of its last line before the ellipsis,
@@ -95,11 +129,12 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
         bool lastWord = true;
     };
     std::map<int, Fit> known;
+    const QStringList words = text.split(spaces(), Qt::SkipEmptyParts);
     const auto fitAt = [&](int px) {
         if (const auto it = known.find(px); it != known.end()) return it->second;
         font.setPixelSize(px);
         Fit fit;
-        if (widestWord(font, text) <= width) {
+        if (widestWord(font, words) <= width) {
             const std::vector<int> starts = lineStarts(font, text, width, lines + 1);
             const int taken = static_cast<int>(starts.size());
             fit.room = !(shrinks && taken > lines) && !(height >= 0 && linesHeight(font, std::min(taken, lines)) > height);
@@ -115,6 +150,8 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
     const int half = std::max(1, base.pixelSize() / 2);
     int px = largestFittingSize(base.pixelSize(), [&](int size) { return fitAt(size).room; });
     while (px > half && !fitAt(px).lastWord) --px;
+    if (found.size() >= kRemembered) found.clear();
+    found.insert(question, px);
     font.setPixelSize(px);
     return font;
 }
@@ -122,6 +159,9 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
 QStringList fittedLines(const QFont& font, const QString& text, int width, int lines) {
     QStringList shown;
     if (width <= 0) return shown;
+    const FitQuestion question{font.key(), text, width, lines, -1, false};
+    QHash<FitQuestion, QStringList>& found = foundLines();
+    if (const auto it = found.constFind(question); it != found.constEnd()) return *it;
     const std::vector<int> starts = lineStarts(font, text, width, lines);
     const QFontMetricsF metrics(font);
     for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -131,6 +171,8 @@ QStringList fittedLines(const QFont& font, const QString& text, int width, int l
         const QString line = text.mid(starts[i], end - starts[i]).simplified();
         shown << (last ? lastLine(metrics, line, width) : metrics.elidedText(line, Qt::ElideRight, width));
     }
+    if (found.size() >= kRemembered) found.clear();
+    found.insert(question, shown);
     return shown;
 }
 

@@ -42,7 +42,8 @@ void BookHomeCell::configure(const QString& title, const QString& author, const 
     bgSeletedView_->setImageNamed(imageName);
     const QColor text = coverTextColor(imageName, Qt::white);
     for (QLabel* label : {titleLabel_, authorLabel_}) setTextColor(label, text);
-    resizeEvent(nullptr);
+    // A new cell gets its size after its book: its texts are fitted to that size, once, when it comes.
+    if (testAttribute(Qt::WA_Resized)) resizeEvent(nullptr);
 }
 
 void BookHomeCell::resizeEvent(QResizeEvent*) {
