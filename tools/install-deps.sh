@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
-  qt6-base-dev qt6-svg-dev libsdl2-mixer-dev libmpg123-dev
+  qt6-base-dev qt6-svg-dev libxcb1-dev libsdl2-mixer-dev libmpg123-dev
   googletest libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   dbus-daemon dbus fonts-sil-charis fonts-liberation2
   clang libclang-rt-dev

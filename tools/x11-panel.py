@@ -4,7 +4,8 @@ its strip (_NET_WM_STRUT_PARTIAL), so the window manager keeps other windows out
 
 Usage: x11-panel.py HEIGHT [top|bottom] (on $DISPLAY, under a window manager that honours struts). Waits for
 the window manager, puts the panel up (none for a HEIGHT of 0), waits until the manager's work area leaves the
-strip out, then prints "ready X Y WIDTH HEIGHT" (the work area) and keeps the panel up until its standard input
+strip out (for a HEIGHT of 0: until it is as high as the screen, every panel gone), then prints "ready X Y WIDTH
+HEIGHT" (the work area) and keeps the panel up until its standard input
 closes. Talks to libX11 directly, so it needs no package."""
 import ctypes
 import select
@@ -111,7 +112,16 @@ def work_area():
     return area[:4] if len(area) >= 4 else None
 
 
-wait_for(lambda: work_area() is not None and work_area()[3] == screen_height - height)
+def leaves_strip_out():
+    area = work_area()
+    if area is None:
+        return False
+    if height == 0:
+        return area[3] == screen_height  # no panel anywhere: the whole screen's height
+    return area[1] >= height if top else area[1] + area[3] <= screen_height - height
+
+
+wait_for(leaves_strip_out)
 print("ready", *work_area(), flush=True)
 
 # Up until the caller closes standard input (or ends this process).

@@ -122,6 +122,27 @@ TEST(Launch, ShowsTheLaunchPictureUntilTheConfigArrivesThenRoutesOnce1_5SecondsL
     EXPECT_EQ(f.count("Start preloading app open ad."), 1);
 }
 
+// Home slides in over the launch picture as the app draws it, a frame at a time: from the push to its
+// first frame the window still shows the launch picture, never Home laid over it whole.
+TEST(Launch, HomeSlidesInOverTheLaunchPictureWithNoFrameOfItWholeBefore) {
+    Launch f("onboarding_v1", false);
+    AnimatedValue::setFramesEnabled(true);  // as in the app (each test's fresh world switches them off)
+    f.launch();
+    f.waitForConfig();
+    Window& window = *f.delegate->window;
+    const QRect belowTheStatusBar = window.rect().adjusted(0, Window::statusBarHeight, 0, 0);
+    f.env.advance(1.4);
+    ASSERT_EQ(f.nav().viewControllers().size(), 1u);
+    const QImage launchPicture = window.grab(belowTheStatusBar).toImage();
+    // Steps shorter than a frame: the window is looked at after the push, before the slide's first frame.
+    for (int step = 0; step < 100 && !topIs<HomeViewController>(f.nav()); ++step) f.env.advance(0.005);
+    ASSERT_TRUE(topIs<HomeViewController>(f.nav()));
+    EXPECT_TRUE(window.grab(belowTheStatusBar).toImage() == launchPicture) << "Home shows whole before it slides in";
+    f.env.advance(1);
+    EXPECT_EQ(f.count("===> HomeViewController did appear"), 1);
+    EXPECT_FALSE(window.grab(belowTheStatusBar).toImage() == launchPicture) << "Home never came";
+}
+
 TEST(Launch, AReturningUserReachesHomeOnTheKeptConfigurationWhileTheServerHoldsItsReply) {
     struct Case {
         bool kept;

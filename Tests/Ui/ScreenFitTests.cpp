@@ -273,18 +273,8 @@ struct DesktopApp {
     DesktopApp(const test::VirtualDesktop& on, std::string screen) : desktop(on), name(std::move(screen)) {
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         EXPECT_TRUE(backend.start());
-        const QString base = QString::fromStdString(backend.baseURL());
-        auto env = desktop.appEnvironment(QProcessEnvironment::systemEnvironment());
-        env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
-        env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        env.insert("SDL_AUDIODRIVER", "dummy");
-        env.insert("VIRELOOM_API_BASE_URL", base);
-        env.insert("VIRELOOM_SPEECH_BASE_URL", base);
-        env.insert("VIRELOOM_REMOTE_CONFIG_URL", base + "/remote-config");
-        env.remove("VIRELOOM_REMOTE_CONFIG_FILE");
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(desktop.appEnvironment(QProcessEnvironment::systemEnvironment(), home, runtime,
+                                                             bus.address(), QString::fromStdString(backend.baseURL())));
         process.start(VIRELOOM_APP_PATH, {});
         if (process.waitForStarted(kProcessDeadlineMs) && printed("===> OnboardingV1ViewController did appear"))
             window = desktop.windowOf(process.processId());
@@ -347,16 +337,7 @@ struct DesktopApp {
     // How far the window's patch around `target`'s place is from the look laid out here: the mean
     // difference of a colour channel, 0 to 255.
     int differenceFrom(const RoadPoints::Target& target) const {
-        const QImage patch = desktop.grab(window).copy(target.patch).convertToFormat(QImage::Format_RGB32);
-        const QImage look = target.look.convertToFormat(QImage::Format_RGB32);
-        if (patch.size() != look.size() || look.isNull()) return 255;
-        long long total = 0;
-        for (int y = 0; y < look.height(); ++y)
-            for (int x = 0; x < look.width(); ++x) {
-                const QRgb a = patch.pixel(x, y), b = look.pixel(x, y);
-                total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-            }
-        return static_cast<int>(total / (3LL * look.width() * look.height()));
+        return test::pictureDifference(target.look, desktop.grab(window).copy(target.patch));
     }
     static constexpr int kSameLook = 6;
     // Clicks onboarding's Continue with the mouse, where a window of the app's size shows it, on each page.

@@ -70,7 +70,7 @@ bool AppDelegate::launchApplication() {
 
     window = std::make_unique<Window>();
     // Before any screen is laid out: they read the screen metrics it sets.
-    if (fitsWindowToScreen) new ScreenFit(window.get());
+    ScreenFit* fit = fitsWindowToScreen ? new ScreenFit(window.get()) : nullptr;
     window->resize(Window::screenBounds().size());
     window->setWindowTitle(QString::fromStdString(AppValues::appDisplayName()));
 
@@ -86,7 +86,12 @@ bool AppDelegate::launchApplication() {
     nav->setTransitionAnimationsEnabled(true);
 
     window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    if (fit) {
+        window->makeKey();
+        fit->show();
+    } else {
+        window->makeKeyAndVisible();
+    }
 
     services_.setIdleTimerDisabled(true);
     return true;

@@ -126,7 +126,6 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
         return;
     }
     QPointer<QWidget> fromView = from->view(), toView = to->view();
-    transition_.setValue(0);
     transition_.onChange([fromView, toView, forward, r](double p) {
         const int w = r.width();
         if (forward) {
@@ -137,6 +136,9 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
             if (toView) toView->move(static_cast<int>(-w * 0.3 * (1 - p)), 0);
         }
     });
+    // Both views take their first places before the window paints again: the incoming one would
+    // otherwise show whole, where it was laid out, for a frame before it slides in.
+    transition_.setValue(0);
     transition_.animateTo(1, TransitionDurations::push, AnimationCurve::easeInOut, [end](bool) { end(); });
 }
 

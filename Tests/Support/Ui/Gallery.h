@@ -14,6 +14,9 @@ QString saveGalleryShot(QWidget* widget, const QString& name, const QColor& back
 QImage renderShot(QWidget* widget, const QColor& background);
 // Saves a rendered shot to <VIRELOOM_SCREENSHOTS>/<name>.png; empty when the folder is not set.
 QString saveShot(const QImage& shot, const QString& name);
+// How far two pictures are apart: the mean difference of a colour channel, 0 to 255 (255 where their
+// sizes differ or one is missing).
+int pictureDifference(const QImage& a, const QImage& b);
 
 // Keeps the screen size for one test and puts the previous one back afterwards.
 class ScreenWidth {

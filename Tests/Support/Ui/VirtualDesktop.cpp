@@ -56,11 +56,25 @@ VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
     putUpPanel(panelHeight);
 }
 
-bool VirtualDesktop::putUpPanel(int height) {
+bool VirtualDesktop::putUpPanel(int height) { return putUpPanel(height, "bottom"); }
+
+bool VirtualDesktop::putUpTopPanel(int height) { return putUpPanel(height, "top"); }
+
+bool VirtualDesktop::takeDownPanels() {
+    for (auto& panel : panels_) {
+        panel->closeWriteChannel();
+        end(panel);
+    }
+    panels_.clear();
+    // A panel of no height waits until the work area is the whole screen.
+    return putUpPanel(0);
+}
+
+bool VirtualDesktop::putUpPanel(int height, const char* edge) {
     // The panel waits for the window manager, and says where the work area is once it leaves the strip out.
     auto& panel = *panels_.emplace_back(std::make_unique<QProcess>());
     panel.setProcessEnvironment(environment_);
-    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height)});
+    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height), edge});
     QByteArray said;
     if (!readUntil(panel, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
         problem_ = "the panel did not come up: " + said.toStdString() + panel.readAllStandardError().toStdString() +
@@ -90,6 +104,22 @@ QProcessEnvironment VirtualDesktop::appEnvironment(QProcessEnvironment base) con
     base.insert("DISPLAY", display_);
     base.insert("QT_QPA_PLATFORM", "xcb");
     return base;
+}
+
+QProcessEnvironment VirtualDesktop::appEnvironment(QProcessEnvironment base, const std::filesystem::path& home,
+                                                   const std::filesystem::path& runtime, const QString& bus,
+                                                   const QString& backend) const {
+    auto env = appEnvironment(std::move(base));
+    env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
+    env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("VIRELOOM_API_BASE_URL", backend);
+    env.insert("VIRELOOM_SPEECH_BASE_URL", backend);
+    env.insert("VIRELOOM_REMOTE_CONFIG_URL", backend + "/remote-config");
+    env.remove("VIRELOOM_REMOTE_CONFIG_FILE");
+    return env;
 }
 
 QByteArray VirtualDesktop::run(const QString& program, const QStringList& arguments, bool* ok) const {

@@ -34,8 +34,17 @@ public:
     QRect workArea() const { return workArea_; }
     // Puts a panel up now, where there is none yet; whether it came up (else see problem()).
     bool putUpPanel(int height);
+    // Puts a panel up now along the top edge, beside what is there already; whether it came up.
+    bool putUpTopPanel(int height);
+    // Ends every panel and waits until the work area is the whole screen again; whether it is.
+    bool takeDownPanels();
     // `base` with the app put on this desktop (the xcb platform on this display).
     QProcessEnvironment appEnvironment(QProcessEnvironment base) const;
+    // The same, the app on a data folder `home` and a runtime folder of a test's own, the session bus at
+    // `bus` and the local backend at `backend` (its base URL), with launch's pause skipped and no sound.
+    QProcessEnvironment appEnvironment(QProcessEnvironment base, const std::filesystem::path& home,
+                                       const std::filesystem::path& runtime, const QString& bus,
+                                       const QString& backend) const;
 
     // A top-level window as the X server and the window manager place it.
     struct Placed {
@@ -56,6 +65,7 @@ public:
     QImage grab(unsigned long window = 0) const;
 
 private:
+    bool putUpPanel(int height, const char* edge);
     // Moves the pointer to `at` in `window` and presses and releases `button` there (X's 1 is the left
     // button, 5 the wheel's notch down).
     bool pressIn(unsigned long window, QPoint at, int button) const;
