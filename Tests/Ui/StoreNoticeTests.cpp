@@ -282,7 +282,7 @@ void startOverADamagedStoreInALongFolder(App& app, KeptFileNotice& notice) {
 
 // The kept file's path is what a person may need to copy or read out: it shows at the size of the text
 // around it, whole within the card though it is longer than a line, and a drag of the mouse over it and
-// the copy keys put it on the clipboard.
+// the copy keys put it on the clipboard. A selection the keys then change stays as they leave it.
 TEST(StoreNotice, TheDamageNoticeShowsTheKeptFileWholeAtTheBodySizeForAPersonToCopy) {
     App app;
     KeptFileNotice notice;
@@ -334,11 +334,23 @@ TEST(StoreNotice, TheDamageNoticeShowsTheKeptFileWholeAtTheBodySizeForAPersonToC
     EXPECT_EQ(text->textCursor().selectedText(), kept);
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), kept);
+
+    // Shortened by the keys, the selection stays as they left it while the pointer passes over the text.
+    QTest::keyClick(text, Qt::Key_Left, Qt::ShiftModifier);
+    const QString shortened = kept.chopped(1);
+    ASSERT_EQ(text->textCursor().selectedText(), shortened);
+    QWindow* window = app.delegate->window->windowHandle();
+    for (const QPoint& over : {pointAt(at + 1, 0), pointAt(at + kept.size() - 2, 0), pointAt(at + kept.size(), -1)})
+        QTest::mouseMove(window, text->viewport()->mapTo(app.delegate->window.get(), over));
+    EXPECT_EQ(text->textCursor().selectedText(), shortened);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), shortened);
 }
 
-// A drag from the kept file's path's first letter that ends past its last letter (on it, beyond it on
-// its line, on the next line or below the text) selects the path whole and no further: a path short of a
-// letter, or with the sentence's full stop, names no file. A double-click on the path selects it whole.
+// A drag from the kept file's path's first letter, or from the space before it, that ends past its last
+// letter (on it, beyond it on its line, on the next line or below the text) selects the path to its end
+// and no further: a path short of a letter, or with the sentence's full stop, names no file. A
+// double-click or a triple-click on the path selects it whole, and a second double-click keeps it so.
 // Tried with the path's end at each place of its last line, the full stop alone on the next among them.
 TEST(StoreNotice, ADragPastTheKeptFilesPathOrADoubleClickOnItSelectsThePathWhole) {
     App app;
@@ -401,26 +413,44 @@ TEST(StoreNotice, ADragPastTheKeptFilesPathOrADoubleClickOnItSelectsThePathWhole
             ends.push_back({"on the next line, under its last letter", {right, next.y() + next.height() / 2}});
             ends.push_back({"at the start of the next line", {1, next.y() + next.height() / 2}});
         }
-        const QPoint from = centreOf(at) - QPoint(2, 0);  // on the path's first letter, left of its middle
-        for (const End& e : ends) {
-            SCOPED_TRACE(e.where);
-            clickAway();
-            // A person's drag: pressed, moved in steps, let go where it ends.
-            const QPoint to = place(e.at);
-            QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
-            for (int step = 1; step <= 8; ++step) QTest::mouseMove(window->windowHandle(), from + (to - from) * step / 8);
-            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
-            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString());
-            QApplication::clipboard()->clear();
-            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
-            EXPECT_EQ(QApplication::clipboard()->text().toStdString(), kept.toStdString());
+        const QTextLine spaceLine = lines->lineForTextPosition(at - 1);
+        struct Start {
+            const char* where;
+            QPoint at;
+            QString selects;
+        };
+        const Start starts[] = {
+            {"from its first letter, left of its middle", centreOf(at) - QPoint(2, 0), kept},
+            {"from the space before it, near its left",
+             place({spaceLine.cursorToX(at - 1) + 1, spaceLine.y() + spaceLine.height() / 2}), " " + kept},
+        };
+        for (const Start& s : starts) {
+            for (const End& e : ends) {
+                SCOPED_TRACE(std::string(s.where) + ", " + e.where);
+                clickAway();
+                // A person's drag: pressed, moved in steps, let go where it ends.
+                const QPoint to = place(e.at);
+                QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, s.at);
+                for (int step = 1; step <= 8; ++step) QTest::mouseMove(window->windowHandle(), s.at + (to - s.at) * step / 8);
+                QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
+                EXPECT_EQ(text->textCursor().selectedText().toStdString(), s.selects.toStdString());
+                QApplication::clipboard()->clear();
+                QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+                EXPECT_EQ(QApplication::clipboard()->text().toStdString(), s.selects.toStdString());
+            }
         }
         for (const auto& [where, position] : {std::pair{"its first letter", at}, std::pair{"its middle", (at + end) / 2},
                                               std::pair{"its last letter", end - 1}}) {
-            SCOPED_TRACE(std::string("a double-click on ") + where);
+            SCOPED_TRACE(std::string("on ") + where);
             clickAway();
             doubleClick(centreOf(position));
-            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString());
+            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString()) << "a double-click";
+            doubleClick(centreOf(position));
+            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString()) << "a second double-click";
+            clickAway();
+            doubleClick(centreOf(position));
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreOf(position));
+            EXPECT_EQ(text->textCursor().selectedText().toStdString(), kept.toStdString()) << "a triple-click";
         }
     }
     EXPECT_TRUE(stopAlone) << "no path ended its line with the full stop on the next";

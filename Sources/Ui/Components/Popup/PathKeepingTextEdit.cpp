@@ -18,28 +18,59 @@ void PathKeepingTextEdit::setText(const QString& text, const QString& path) {
     pathStart_ = path.isEmpty() ? -1 : static_cast<int>(text.indexOf(path));
 }
 
+void PathKeepingTextEdit::mousePressEvent(QMouseEvent* event) {
+    const bool afterDoubleClick = doubleClicked_;
+    doubleClicked_ = false;
+    QTextEdit::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    dragging_ = true;
+    // The text's own triple-click (a press soon after a double-click, near it) selects the paragraph; on
+    // the path, the path is what the person means.
+    const QTextCursor cursor = textCursor();
+    const bool tripleClick = afterDoubleClick && cursor.hasSelection() &&
+                             cursor.selectionStart() == cursor.block().position() &&
+                             cursor.selectionEnd() == cursor.block().position() + cursor.block().length() - 1;
+    pathHeld_ = tripleClick && onPath(event->position());
+    if (pathHeld_) selectPath();
+}
+
 void PathKeepingTextEdit::mouseMoveEvent(QMouseEvent* event) {
     QTextEdit::mouseMoveEvent(event);
-    keepPathWhole();
+    // Only a drag moves the selection: one the keys changed stays as they left it under a passing pointer.
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+    // A hand that trembles after a double- or triple-click on the path keeps it, rather than the text's
+    // own word or paragraph.
+    if (pathHeld_ && onPath(event->position())) selectPath();
+    else keepPathWhole();
 }
 
 void PathKeepingTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     QTextEdit::mouseReleaseEvent(event);
-    keepPathWhole();
+    if (event->button() != Qt::LeftButton || !dragging_) return;
+    // The release of a press on the selected path that might have begun dragging it clears the selection.
+    if (pathHeld_ && onPath(event->position())) selectPath();
+    else keepPathWhole();
+    dragging_ = pathHeld_ = false;
 }
 
 void PathKeepingTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-    const int at = characterAt(event->position());
-    if (event->button() != Qt::LeftButton || pathStart_ < 0 || at < pathStart_ ||
-        at >= pathStart_ + static_cast<int>(path_.size())) {
-        QTextEdit::mouseDoubleClickEvent(event);
-        return;
-    }
+    QTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    dragging_ = doubleClicked_ = true;
+    pathHeld_ = onPath(event->position());
+    if (pathHeld_) selectPath();
+}
+
+void PathKeepingTextEdit::selectPath() {
     QTextCursor whole(document());
     whole.setPosition(pathStart_);
     whole.setPosition(pathStart_ + static_cast<int>(path_.size()), QTextCursor::KeepAnchor);
     setTextCursor(whole);
-    event->accept();
+}
+
+bool PathKeepingTextEdit::onPath(QPointF point) const {
+    const int at = characterAt(point);
+    return pathStart_ >= 0 && at >= pathStart_ && at < pathStart_ + static_cast<int>(path_.size());
 }
 
 void PathKeepingTextEdit::keepPathWhole() {
@@ -47,7 +78,7 @@ void PathKeepingTextEdit::keepPathWhole() {
     if (pathStart_ < 0 || !cursor.hasSelection()) return;
     const int end = pathStart_ + static_cast<int>(path_.size());
     const int from = cursor.selectionStart(), to = cursor.selectionEnd();
-    if (from < pathStart_ || from >= end - 1 || to == end) return;
+    if (from >= end - 1 || to == end) return;
     // Past the path: over the punctuation and spaces after it, up to the next word.
     const QString text = toPlainText();
     int after = end;
