@@ -13,6 +13,7 @@ namespace vireloom {
 
 class AudioChapterDetailView;
 class AudioPlayerView;
+class LineLimitedLabel;
 
 // The detail screen's listen mode: the cover, the chapter's place and title, and the player panel.
 // Changing the chapter hands the book to the playlist; the end of a chapter's audio moves the view
@@ -25,7 +26,7 @@ public:
     AudioChapterDetailView* audioChapterDetailView() const { return audioChapterDetailView_; }
     AudioPlayerView* audioPlayerView() const { return audioPlayerView_; }
     QLabel* countChapterLabel() const { return countChapterLabel_; }
-    QLabel* titleBookLabel() const { return titleBookLabel_; }
+    LineLimitedLabel* titleBookLabel() const { return titleBookLabel_; }
 
     // Set by the detail screen before it asks for a chapter.
     std::optional<BookModel> bookModel;
@@ -55,7 +56,7 @@ private:
     AudioChapterDetailView* audioChapterDetailView_;
     AudioPlayerView* audioPlayerView_;
     QLabel* countChapterLabel_;
-    QLabel* titleBookLabel_;
+    LineLimitedLabel* titleBookLabel_;
     DisposeBag disposeBag_;
 };
 
