@@ -60,6 +60,25 @@ BookModel book(const std::string& id, const std::string& done) {
         });
 }
 
+// Keeps a screen height for one case and puts the previous size back.
+struct ScreenHeight {
+    ScreenSize before = ScreenMetrics::size();
+    explicit ScreenHeight(double height) { ScreenMetrics::setSize({before.width, height}); }
+    ~ScreenHeight() { ScreenMetrics::setSize(before); }
+};
+
+// The lines shown of `whole`: all of it, or, when `shortened`, its first whole words ending in "…".
+void expectWholeOrShortenedAfterAWord(const QStringList& lines, const QString& whole, bool shortened) {
+    QString shown = lines.join(' ');
+    if (!shortened) {
+        EXPECT_EQ(shown, whole);
+        return;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    shown.chop(1);
+    EXPECT_TRUE(whole.startsWith(shown + ' ')) << "ends after a whole word: " << shown.toStdString();
+}
+
 struct Fixture {
     test::ScreenWidth width{393};
     test::TestEnvironment env;
@@ -249,12 +268,7 @@ TEST(ListenDetailView, TheCoverShowsALongWordWholeAndALongTitleInWholeWordsEndin
     for (const QString& title : {QString("Superintelligence"), twelveWords}) {
         SCOPED_TRACE(title.toStdString() + " on a screen " + std::to_string(int(height)) + " high");
         Fixture f;
-        const ScreenSize before = ScreenMetrics::size();
-        ScreenMetrics::setSize({before.width, height});
-        struct PutBack {
-            ScreenSize size;
-            ~PutBack() { ScreenMetrics::setSize(size); }
-        } putBack{before};
+        const ScreenHeight screen(height);
         BookModel b = book("long", "s");
         b.title = title.toStdString();
         auto view = f.listen(b);
@@ -276,16 +290,44 @@ TEST(ListenDetailView, TheCoverShowsALongWordWholeAndALongTitleInWholeWordsEndin
         const QRect cover(QPoint(), header->bookImage()->size());
         EXPECT_TRUE(cover.contains(label->geometry()));
         EXPECT_FALSE(label->geometry().intersects(header->authorBookLabel()->geometry()));
-        QString shown = lines.join(' ');
-        if (title == twelveWords) {
-            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-            shown.chop(1);
-            EXPECT_TRUE(title.startsWith(shown + ' ')) << "ends after a whole word: " << shown.toStdString();
-        } else {
-            EXPECT_EQ(shown, title);
-        }
+        expectWholeOrShortenedAfterAWord(lines, title, title == twelveWords);
         test::saveGalleryShot(&f.window, QString("ListenView-cover-%1-%2").arg(title == twelveWords ? "long-title" : "long-word")
                                              .arg(int(height)),
+                              colorCream());
+    }
+}
+
+// The chapter's name below the cover takes two lines at most: a longer one ends in "…" after its last
+// whole word, within the room between the chapter's place and the player, on long and short screens.
+TEST(ListenDetailView, ALongChapterNameEndsInAnEllipsisAfterAWholeWordOnItsSecondLine) {
+    const QString twoLines = "How Your Habits Shape Your Identity (and Vice Versa) Every Day";
+    const QString longer = "How to Stop Procrastinating by Using the Two Minute Rule and Other Small Steps That Add Up "
+                           "Over the Years of a Life";
+    for (const double height : {852.0, 669.0})
+    for (const QString& name : {twoLines, longer}) {
+        SCOPED_TRACE(name.toStdString() + " on a screen " + std::to_string(int(height)) + " high");
+        Fixture f;
+        const ScreenHeight screen(height);
+        BookModel b = book("named", "ss");
+        b.chapters[1].title = name.toStdString();
+        auto view = f.listen(b);
+        view->setGeometry(0, 60, 393, int(height) - 60 - 34);
+        view->changeChapter(1, false);
+        f.env.advance(0);
+        QLabel* label = view->titleBookLabel();
+        EXPECT_EQ(label->text(), name) << "the whole name is kept";
+        auto* fitted = qobject_cast<LineLimitedLabel*>(label);
+        ASSERT_NE(fitted, nullptr) << "the name is fitted to its lines as every title is";
+        const QStringList lines = fitted->visibleLines();
+        ASSERT_EQ(lines.size(), 2);
+        const QFontMetricsF metrics(label->font());
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+        EXPECT_LE(fitted->heightForWidth(label->width()), label->height()) << "the last line is cut at the bottom";
+        EXPECT_GT(label->y(), view->countChapterLabel()->geometry().bottom());
+        EXPECT_LT(label->geometry().bottom(), view->audioPlayerView()->y());
+        expectWholeOrShortenedAfterAWord(lines, name, name == longer);
+        test::saveGalleryShot(view.get(), QString("ListenView-chapter-name-%1-%2").arg(name == longer ? "long" : "two-lines")
+                                              .arg(int(height)),
                               colorCream());
     }
 }

@@ -16,6 +16,7 @@
 #include "Framework/FlowLayout.h"
 #include "Framework/NavigationController.h"
 #include "Framework/Window.h"
+#include "Services/JsonService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -280,4 +281,34 @@ TEST_F(OverviewFixture, AVeryLongAuthorEndsInAnEllipsisOnTheCoversAndIsWrappedWh
     EXPECT_EQ(cell->authorLabel()->text(), author);
     endsInEllipsis(cell->authorLabel());
     test::saveGalleryShot(&window, "Overview-cover-picker-long-author", colorCream());
+}
+
+// The example book's chapter names take two lines in a row: each row grows to show its name whole,
+// with the row's hairline below the name and the next row below that.
+TEST_F(OverviewFixture, WhatsInsideShowsEveryChapterNameWholeHoweverManyLinesItTakes) {
+    const std::optional<BookModel> example = JsonService::loadGuideExampleBook();
+    ASSERT_TRUE(example.has_value());
+    openPage(*example);
+    ChapterBookSum* inside = page->chapterBookSum();
+    const std::vector<ChapterSummarizeView*> rows = inside->rows();
+    ASSERT_EQ(rows.size(), example->chapters.size());
+    const auto placeOf = [&](QWidget* w) { return QRect(w->mapTo(inside, QPoint(0, 0)), w->size()); };
+    int twoLines = 0, previousBottom = -1;
+    for (ChapterSummarizeView* row : rows) {
+        QLabel* name = row->chapterLabel();
+        SCOPED_TRACE(name->text().toStdString());
+        const int lines = name->heightForWidth(name->width()) / name->fontMetrics().lineSpacing();
+        twoLines += lines >= 2;
+        EXPECT_GE(name->height(), name->heightForWidth(name->width())) << "the name's last line is cut";
+        const QRect shown = placeOf(name), button = placeOf(row->chapterButton());
+        EXPECT_TRUE(button.contains(shown));
+        EXPECT_GT(button.top(), previousBottom) << "rows overlap";
+        previousBottom = button.bottom();
+        bool hairlineBelow = false;
+        for (RoundedView* line : row->chapterButton()->findChildren<RoundedView*>())
+            if (line->height() == 1) hairlineBelow = placeOf(line).top() > shown.bottom();
+        EXPECT_TRUE(hairlineBelow);
+    }
+    EXPECT_GE(twoLines, 2) << "the example book's names show the fault";
+    test::saveGalleryShot(inside, "Overview-whats-inside-two-line-names", colorCream());
 }

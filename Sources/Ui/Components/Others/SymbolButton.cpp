@@ -31,7 +31,11 @@ void SymbolButton::layoutSymbol() {
                                   size.width(), size.height());
 }
 
-QSize SymbolButton::sizeHint() const { return symbolSize_.isValid() ? symbolSize_ : QSize(40, 40); }
+QSize SymbolButton::sizeHint() const {
+    // A button laid out around content of its own (a list row) is as large as that content.
+    if (layout()) return QAbstractButton::sizeHint();
+    return symbolSize_.isValid() ? symbolSize_ : QSize(40, 40);
+}
 
 void SymbolButton::paintEvent(QPaintEvent*) {
     QColor fill = background_;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "AppValues.h"
+#include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/SymbolButton.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
@@ -41,17 +42,14 @@ ListenDetailView::ListenDetailView(QWidget* parent)
       audioChapterDetailView_(new AudioChapterDetailView(this)),
       audioPlayerView_(new AudioPlayerView(this)),
       countChapterLabel_(new QLabel(this)),
-      titleBookLabel_(new QLabel(this)) {
+      titleBookLabel_(LineLimitedLabel::make(this, 2, colorNearBlack(), 16, FontStyle::Bold, Qt::AlignCenter)) {
     countChapterLabel_->setFont(appFont(15, FontStyle::Bold));
     countChapterLabel_->setAlignment(Qt::AlignCenter);
     setTextColor(countChapterLabel_, colorDimGray());
     countChapterLabel_->setText("Chapter 0 of 0");
-    titleBookLabel_->setFont(appFont(16, FontStyle::Bold));
-    titleBookLabel_->setAlignment(Qt::AlignCenter);
-    titleBookLabel_->setWordWrap(true);
-    setTextColor(titleBookLabel_, colorNearBlack());
+    // Two lines of the chapter's title at most; a longer one ends in "…" after its last whole word.
     titleBookLabel_->setText("Title");
-    for (QLabel* label : {countChapterLabel_, titleBookLabel_}) label->setTextFormat(Qt::PlainText);
+    countChapterLabel_->setTextFormat(Qt::PlainText);
     bind();
 }
 
@@ -67,6 +65,7 @@ void ListenDetailView::layoutViews() {
     audioPlayerView_->setGeometry(16, height() - panelH, std::max(0, w - 32), panelH);
     const int titleBottom = audioPlayerView_->y() - (longScreen ? 30 : 5);
     titleBookLabel_->setGeometry(16, titleBottom - 50, std::max(0, w - 32), 50);
+    titleBookLabel_->fit(titleBookLabel_->width(), titleBookLabel_->height());
     const int countH = countChapterLabel_->sizeHint().height();
     countChapterLabel_->setGeometry(16, titleBookLabel_->y() - 5 - countH, std::max(0, w - 32), countH);
     const int headerBottom = countChapterLabel_->y() - (longScreen ? 15 : 5);
@@ -119,6 +118,7 @@ void ListenDetailView::changeChapter(int index, bool autoPlay) {
     ChapterPlaylist::shared().chooseChapter(bookModel->id, chapterArr, index, autoPlay);
 
     titleBookLabel_->setText(index == 0 ? QString("Intro") : QString::fromStdString(chapter.title));
+    titleBookLabel_->fit(titleBookLabel_->width(), titleBookLabel_->height());
     const bool hasAudio = chapter.chapterAudio.has_value();
     audioPlayerView_->genAudioView()->setVisible(!hasAudio);
     audioPlayerView_->audioControlView()->setVisible(hasAudio);

@@ -13,6 +13,7 @@ namespace vireloom {
 
 class AudioChapterDetailView;
 class AudioPlayerView;
+class LineLimitedLabel;
 
 // The detail screen's listen mode: the cover, the chapter's place and title, and the player panel.
 // Changing the chapter hands the book to the playlist; the end of a chapter's audio moves the view
@@ -25,7 +26,7 @@ public:
     AudioChapterDetailView* audioChapterDetailView() const { return audioChapterDetailView_; }
     AudioPlayerView* audioPlayerView() const { return audioPlayerView_; }
     QLabel* countChapterLabel() const { return countChapterLabel_; }
-    QLabel* titleBookLabel() const { return titleBookLabel_; }
+    LineLimitedLabel* titleBookLabel() const { return titleBookLabel_; }
     // The least height that shows the player, the chapter's count and title and a cover still worth
     // looking at, in the compact layout.
     int leastHeight() const;
@@ -58,7 +59,7 @@ private:
     AudioChapterDetailView* audioChapterDetailView_;
     AudioPlayerView* audioPlayerView_;
     QLabel* countChapterLabel_;
-    QLabel* titleBookLabel_;
+    LineLimitedLabel* titleBookLabel_;
     DisposeBag disposeBag_;
 };
 

@@ -1,14 +1,11 @@
 #include "BookShelfView.h"
 
-#include <QBoxLayout>
-#include <QLabel>
 #include <QPointer>
 
 #include "Components/Others/ImageView.h"
+#include "Components/Others/LibraryLoadingSign.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
-#include "Extensions/ViewExtensions.h"
-#include "Framework/ActivityIndicator.h"
 #include "Framework/CollectionView.h"
 #include "Framework/FlowLayout.h"
 #include "ViewModels/HomeViewModel.h"
@@ -28,7 +25,7 @@ std::shared_ptr<FlowLayout> makeShelfLayout() {
 
 BookShelfView::BookShelfView(QWidget* parent)
     : QWidget(parent), bookCollectionView_(nullptr), bookShelfImageView_(new ImageView(this)),
-      loadingSign_(nullptr), loadingIndicator_(nullptr) {
+      loadingSign_(nullptr) {
     // The picture lies under the planks.
     bookCollectionView_ = new CollectionView(makeShelfLayout(), this);
     setFixedSize(257, 513);
@@ -44,37 +41,11 @@ BookShelfView::BookShelfView(QWidget* parent)
 
     // In the first plank's two places after the add-book item (the planks lie 22, 20 into the shelf; a
     // plank's items stand 3 from its left and 4 above its foot).
-    loadingSign_ = new QWidget(this);
+    loadingSign_ = new LibraryLoadingSign(appFont(12, FontStyle::Bold), colorNearBlack(), this);
     loadingSign_->setGeometry(22 + 3 + 64 + 6, 20 + 111 - 4 - 88, 2 * 64 + 6, 88);
-    loadingIndicator_ = new ActivityIndicator(ActivityIndicator::Style::medium, loadingSign_);
-    loadingIndicator_->setColor(colorNearBlack());
-    loadingIndicator_->setFixedSize(24, 24);
-    auto* words = new QLabel("Loading your library\u2026", loadingSign_);
-    words->setTextFormat(Qt::PlainText);
-    words->setFont(appFont(12, FontStyle::Bold));
-    words->setWordWrap(true);
-    words->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    setTextColor(words, colorNearBlack());
-    auto* column = new QVBoxLayout(loadingSign_);
-    column->setContentsMargins(4, 0, 4, 0);
-    column->setSpacing(6);
-    column->addStretch();
-    column->addWidget(loadingIndicator_, 0, Qt::AlignHCenter);
-    column->addWidget(words);
-    column->addStretch();
-    loadingSign_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    loadingSign_->hide();
 }
 
-void BookShelfView::setLibraryLoading(bool on) {
-    loadingSign_->setVisible(on);
-    if (on) {
-        loadingSign_->raise();
-        loadingIndicator_->startAnimating();
-    } else {
-        loadingIndicator_->stopAnimating();
-    }
-}
+void BookShelfView::setLibraryLoading(bool on) { loadingSign_->setLoading(on); }
 
 void BookShelfView::setShelfBooks(const LibrarySnapshot& books) {
     books_ = books;

@@ -10,9 +10,9 @@
 
 namespace vireloom {
 
-class ActivityIndicator;
 class CollectionView;
 class ImageView;
+class LibraryLoadingSign;
 
 // The drawn wall shelf of the home room: the add-book item and the library, three to a plank,
 // most recently opened first. A fixed 257 × 513; more planks scroll inside it. While the library loads
@@ -40,8 +40,7 @@ public:
 private:
     CollectionView* bookCollectionView_;
     ImageView* bookShelfImageView_;
-    QWidget* loadingSign_;
-    ActivityIndicator* loadingIndicator_;
+    LibraryLoadingSign* loadingSign_;
     LibrarySnapshot books_;
 };
 

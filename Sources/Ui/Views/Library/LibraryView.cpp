@@ -5,6 +5,9 @@
 #include <QPointer>
 
 #include "Components/Others/EmptyView.h"
+#include "Components/Others/LibraryLoadingSign.h"
+#include "Extensions/AppFonts.h"
+#include "Extensions/Palette.h"
 #include "Framework/Anchors.h"
 #include "Framework/CollectionView.h"
 #include "Framework/FlowLayout.h"
@@ -26,6 +29,11 @@ EmptyView* LibraryView::emptyView() {
     return emptyView_;
 }
 
+LibraryLoadingSign* LibraryView::loadingSign() {
+    if (!loadingSign_) loadingSign_ = new LibraryLoadingSign(appFont(16, FontStyle::Regular), colorDimGray(), this);
+    return loadingSign_;
+}
+
 void LibraryView::setupLibraryGrid() {
     const double screenWidth = ScreenMetrics::size().width;
     auto layout = std::make_shared<FlowLayout>();
@@ -40,6 +48,7 @@ void LibraryView::setupLibraryGrid() {
 
     Anchors(libraryCollectionView_).edges(this);
     Anchors(emptyView()).edges(this);
+    Anchors(loadingSign()).edges(this);
     showLibraryBooks();
 }
 
@@ -52,16 +61,31 @@ LibrarySnapshot LibraryView::currentBooks() const { return viewModel->modelManag
 
 void LibraryView::showLibraryBooks() {
     QPointer<LibraryView> self(this);
+    // A large library loads for seconds after the start: until its books are in, which reach the grid
+    // through the main queue as the sign's end does after them, the grid says so in place of the words
+    // of an empty library.
+    setLibraryLoading(!viewModel->modelManager.isLoaded());
+    viewModel->modelManager.whenLoaded([self] {
+        sharedSchedulers().main->schedule([self] {
+            if (self) self->setLibraryLoading(false);
+        });
+    });
     viewModel->modelManager.libraryPublisher.asObservable()
         .observeOn(sharedSchedulers().main)
         .subscribe([self](const LibrarySnapshot& books) {
             if (!self) return;
             self->libraryCollectionView_->reloadData();
-            self->emptyView()->setVisible(self->currentBooks().empty());
+            self->emptyView()->setVisible(!self->libraryLoading_ && self->currentBooks().empty());
             self->itemCount_ = std::min(static_cast<int>(books.size()), pageSize);
             self->libraryCollectionView_->reloadData();
         })
         .disposed(disposeBag_);
+}
+
+void LibraryView::setLibraryLoading(bool on) {
+    libraryLoading_ = on;
+    loadingSign()->setLoading(on);
+    emptyView()->setVisible(!on && currentBooks().empty());
 }
 
 void LibraryView::willDisplayCell(CollectionView&, CollectionViewCell*, int index) { loadMoreLibraryItems(index); }

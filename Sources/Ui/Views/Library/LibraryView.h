@@ -14,11 +14,12 @@ namespace vireloom {
 
 class CollectionView;
 class EmptyView;
+class LibraryLoadingSign;
 class LibraryViewModel;
 
 // Every stored book, most recently opened first, in a two-column grid: ten at first and ten more
 // each time the last one comes into view (a second later). Any change of the library starts again
-// from the first ten.
+// from the first ten. While the library loads it says so, then shows the books or the empty view.
 class LibraryView : public QWidget, public CollectionViewDataSource, public CollectionViewDelegate {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
 
     CollectionView* libraryCollectionView() const { return libraryCollectionView_; }
     EmptyView* emptyView();
+    LibraryLoadingSign* loadingSign();
     int itemCount() const { return itemCount_; }
     bool isLoading() const { return isLoading_; }
 
@@ -46,6 +48,8 @@ protected:
 private:
     void setupLibraryGrid();
     void showLibraryBooks();
+    // Shows or hides the sign that the library is loading; the empty view only once it has loaded.
+    void setLibraryLoading(bool on);
     void loadMoreLibraryItems(int row);
     void growLibraryItems();
     LibrarySnapshot currentBooks() const;
@@ -55,6 +59,8 @@ private:
 
     CollectionView* libraryCollectionView_ = nullptr;
     EmptyView* emptyView_ = nullptr;
+    LibraryLoadingSign* loadingSign_ = nullptr;
+    bool libraryLoading_ = false;
     std::shared_ptr<LibraryViewModel> viewModel;
     DisposeBag disposeBag_;
     int itemCount_ = 0;

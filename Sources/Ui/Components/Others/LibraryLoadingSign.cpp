@@ -1,0 +1,43 @@
+#include "LibraryLoadingSign.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+#include "Extensions/ViewExtensions.h"
+#include "Framework/ActivityIndicator.h"
+
+namespace vireloom {
+
+LibraryLoadingSign::LibraryLoadingSign(const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent),
+      indicator_(new ActivityIndicator(ActivityIndicator::Style::medium, this)),
+      words_(new QLabel("Loading your library\u2026", this)) {
+    indicator_->setColor(color);
+    indicator_->setFixedSize(24, 24);
+    words_->setTextFormat(Qt::PlainText);
+    words_->setFont(font);
+    words_->setWordWrap(true);
+    words_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setTextColor(words_, color);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 0, 4, 0);
+    column->setSpacing(6);
+    column->addStretch();
+    column->addWidget(indicator_, 0, Qt::AlignHCenter);
+    column->addWidget(words_);
+    column->addStretch();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void LibraryLoadingSign::setLoading(bool on) {
+    setVisible(on);
+    if (on) {
+        raise();
+        indicator_->startAnimating();
+    } else {
+        indicator_->stopAnimating();
+    }
+}
+
+}  // namespace vireloom

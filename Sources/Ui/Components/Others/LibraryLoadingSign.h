@@ -1,0 +1,29 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+class QLabel;
+
+namespace vireloom {
+
+class ActivityIndicator;
+
+// What a place that shows the library says while the library loads (seconds, for a large one): a
+// turning spinner above "Loading your library…", centred in the sign. Clicks pass through it.
+class LibraryLoadingSign : public QWidget {
+    Q_OBJECT
+public:
+    LibraryLoadingSign(const QFont& font, const QColor& color, QWidget* parent = nullptr);
+
+    QLabel* wordsLabel() const { return words_; }
+    ActivityIndicator* indicator() const { return indicator_; }
+    // Shows the sign above its siblings with the spinner turning, or hides it with the spinner still.
+    void setLoading(bool on);
+
+private:
+    ActivityIndicator* indicator_;
+    QLabel* words_;
+};
+
+}  // namespace vireloom
