@@ -802,6 +802,7 @@ TEST(StoreReplacement, AMendInsideARetryThatMustWaitForRoomLeavesLaterChangesSav
     test::FullDisk::install();
     FullWhileCopying ops;
     test::ConsoleCapture console;
+    fs::path setAside;
     {
         KeyValueStore store(file, {}, ops, nullptr);
         ASSERT_EQ(store.opening(), KeyValueStore::Opening::opened);
@@ -811,7 +812,8 @@ TEST(StoreReplacement, AMendInsideARetryThatMustWaitForRoomLeavesLaterChangesSav
             added.put = {{"b3", "{\"id\":\"b3\"}"}};
             const auto held = store.changeRecords(added);
             ASSERT_TRUE(held.holds()) << console.text();
-            EXPECT_TRUE(store.setText("countryId", "\"fr\"").holds());
+            // A setting the damaged index leads astray: its write meets the damage.
+            EXPECT_TRUE(store.setText("logoApp", "\"AppIcon_4\"").holds());
         }
         // Room again: the retry on the background queue writes what is held, meets the damage, and the
         // new store waits for room to be moved in.
@@ -825,17 +827,18 @@ TEST(StoreReplacement, AMendInsideARetryThatMustWaitForRoomLeavesLaterChangesSav
         ops.full = false;
         env.advance(3);
         env.drainQueues();
-        EXPECT_TRUE(store.setText("logoApp", "\"AppIcon_3\"")) << console.text();
+        EXPECT_TRUE(store.setText("countryId", "\"fr\"")) << console.text();
         EXPECT_EQ(store.opening(), KeyValueStore::Opening::setAside) << console.text();
         EXPECT_TRUE(store.setText("readOption", "{}")) << console.text();
+        setAside = store.setAsideFile();
     }
     KeyValueStore reopened(file);
     EXPECT_EQ(reopened.text("countryId"), "\"fr\"");
     EXPECT_EQ(reopened.text("isShowGuide"), "false");
-    EXPECT_EQ(reopened.text("logoApp"), "\"AppIcon_3\"");
+    EXPECT_EQ(reopened.text("logoApp"), "\"AppIcon_4\"");
     EXPECT_EQ(reopened.text("readOption"), "{}");
     EXPECT_EQ(reopened.records().size(), 4u);
-    EXPECT_TRUE(test::fileBytes(env.home / "settings.damaged-1700000000.sqlite") == damaged) << "the damaged file was not set aside";
+    EXPECT_TRUE(!setAside.empty() && test::fileBytes(setAside) == damaged) << "the damaged file was not set aside: " << setAside;
 }
 
 // Where links are refused, a replacement made at the start waits for room, with a change held beside
@@ -881,15 +884,17 @@ TEST(StoreReplacement, TheEndsLineAfterAStoppedMendCountsOnlyWhatWasChanged) {
         ASSERT_TRUE(settings.setLogoApp("AppIcon_2"));
     }
     ASSERT_TRUE(test::damageSettingsIndex(file));
+    test::ConsoleCapture console;
     auto stop = std::make_shared<OpeningStop>();
     UserDefaultService settings(env.home, stop);
     ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
-    // The end's stop, then the write queued before it meets the damage.
+    // The end's stop, then the write queued before it meets the damage (its look-up by key).
     stop->stop();
-    settings.setCountryId("de");
+    settings.setLogoApp("AppIcon_3");
     settings.flushLibraryWrites();
     const auto said = settings.writeHeldAtEnd().value_or("");
     EXPECT_EQ(said, "the app ended while it mended the damaged library: changes to 1 setting were not saved in " +
-                        file.string() + ".");
+                        file.string() + ".")
+        << console.text();
     settings.keyValueStore().closeAtQuit();
 }

@@ -798,11 +798,17 @@ sqlite3* StoreFile::openForWriting(fs::path* setAside, bool pastStop) {
 }
 
 sqlite3* StoreFile::openReadOnly() {
+    // The file read again after a try at writing it, which a stop that came meanwhile does not end:
+    // the store keeps what it read, and says why.
+    if (stopped() && !lastTry_) lastTry_ = std::make_shared<OpeningStop>();
+    auto stop = stopped() ? lastTry_ : stop_;
+    std::swap(stop_, stop);
     Run r;
     r.indexBefore = present(file_.string() + "-shm");
     r.out.cause = StoreError::Kind::diskFull;
     if (unfinished_) std::tie(r.tag, r.refill) = *unfinished_;
     auto out = run(unfinished_ ? State::readingReady : State::readingOnly, r);
+    std::swap(stop_, stop);
     if (out.state == State::readOnly) return out.db;
     if (out.db) sqlite3_close_v2(out.db);
     return nullptr;
