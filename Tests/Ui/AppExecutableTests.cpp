@@ -26,6 +26,7 @@
 
 using vireloom::test::kProcessDeadlineMs;
 using vireloom::test::readUntil;
+using vireloom::test::signalProcess;
 
 namespace {
 // Headless, over a fresh data folder, without launch's one-second pause.
@@ -39,7 +40,7 @@ QProcessEnvironment appEnvironment(const std::filesystem::path& home) {
 
 // SIGTERM ends the app cleanly, with exit code 0.
 void terminateCleanly(QProcess& app) {
-    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    signalProcess(app, SIGTERM);
     ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
@@ -80,7 +81,7 @@ TEST(AppExecutable, ClosedWhileTheStoreIsCheckedItEndsWithoutWaitingForTheLock) 
     QProcess app;
     ASSERT_NO_FATAL_FAILURE(startUntilFirstScreen(app, home));
     const auto closed = std::chrono::steady_clock::now();
-    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    signalProcess(app, SIGTERM);
     ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(2500));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -143,7 +144,7 @@ TEST(AppExecutable, ClosedAtAnyMomentOfAStartOverALargeLibraryItEndsAtOnceKeepin
                      std::to_string(loading.count()) + " ms after it");
         ASSERT_EQ(app.state(), QProcess::Running) << out.toStdString() << app.readAllStandardError().toStdString();
         const auto closed = steady_clock::now();
-        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+        signalProcess(app, SIGTERM);
         ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
         const auto took = duration_cast<milliseconds>(steady_clock::now() - closed);
         EXPECT_LT(took, kEndLimit) << "ended " << took.count() << " ms after the close";
@@ -282,7 +283,7 @@ TEST(AppExecutable, AFallbackDataFolderInTheTemporaryFolderIsUsedOnlyWhenItIsThe
             ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
             if (!app.waitForFinished(kProcessDeadlineMs)) {
                 ADD_FAILURE() << "the app did not end";
-                ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
+                signalProcess(app, SIGKILL);
                 app.waitForFinished(kProcessDeadlineMs);
                 continue;
             }
@@ -464,7 +465,7 @@ TEST(AppExecutable, FirstLaunchOverTheLocalBackendShowsTheOnboardingTheServedCon
     EXPECT_LT(out.indexOf("===> RootViewController did appear"), fetched);
 
     terminateCleanly(app);
-    ::kill(static_cast<pid_t>(backend.processId()), SIGTERM);
+    signalProcess(backend, SIGTERM);
     EXPECT_TRUE(backend.waitForFinished(kProcessDeadlineMs));
     std::filesystem::remove_all(home);
 }

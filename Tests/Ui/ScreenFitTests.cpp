@@ -281,7 +281,7 @@ struct DesktopApp {
     }
     ~DesktopApp() {
         if (process.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+            test::signalProcess(process, SIGTERM);
             process.waitForFinished(kProcessDeadlineMs);
         }
         QDBusConnection::disconnectFromBus(busName);

@@ -53,7 +53,7 @@ struct App {
     }
     ~App() {
         if (process.state() == QProcess::NotRunning) return;
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        test::signalProcess(process, SIGTERM);
         process.waitForFinished(kProcessDeadlineMs);
     }
     // Reads standard output until it holds `text`, the process ends or the deadline passes.
@@ -135,7 +135,7 @@ void awaitRefusal(App& later, LaterStart& result, const QElapsedTimer& clock) {
         result.seconds = static_cast<double>(clock.elapsed()) / 1000;
         const auto line = later.out.mid(later.out.indexOf(kRefusalWindow) + kRefusalWindow.size());
         result.window = line.left(line.indexOf('\n')).toStdString();
-        ::kill(static_cast<pid_t>(later.process.processId()), SIGTERM);
+        test::signalProcess(later.process, SIGTERM);
     }
     result.ended = later.process.waitForFinished(kProcessDeadlineMs);
     if (result.window.empty()) result.seconds = static_cast<double>(clock.elapsed()) / 1000;
@@ -288,7 +288,7 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
     EXPECT_EQ(first->process.state(), QProcess::Running);
 
     // A crash frees the folder: the next start runs.
-    ::kill(static_cast<pid_t>(first->process.processId()), SIGKILL);
+    test::signalProcess(first->process, SIGKILL);
     first->process.waitForFinished(kProcessDeadlineMs);
     first.reset();
     App third(home, "unix:path=" + QString::fromStdString((home / "no-bus").string()), {});
@@ -504,7 +504,7 @@ TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWi
         EXPECT_EQ(first->process.exitCode(), 0);
         EXPECT_TRUE(second.printed(kRootAppeared)) << second.log();
         EXPECT_TRUE(second.printed("===> Deep link at launch: vireloom://home (handled)")) << second.log();
-        ::kill(static_cast<pid_t>(second.process.processId()), SIGTERM);
+        test::signalProcess(second.process, SIGTERM);
         ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs));
         EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process.exitCode(), 0) << second.log();

@@ -77,7 +77,7 @@ struct StartedApp {
         }
         return false;
     }
-    void resume() { ::kill(static_cast<pid_t>(process.processId()), SIGCONT); }
+    void resume() { test::signalProcess(process, SIGCONT); }
 };
 
 // The size that fits `area` with the window manager's `frame` around it: the phone's width, as high as

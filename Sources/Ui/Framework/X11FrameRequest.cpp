@@ -40,9 +40,12 @@ bool supports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
 }  // namespace
 
 X11FrameRequest* X11FrameRequest::ask(QWidget* window, std::function<void(QMargins)> answered) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window || window->isVisible()) return nullptr;
-    xcb_connection_t* c = x11->connection();
+    // Only the xcb platform has a window manager to ask: the offscreen platform answers the same interface
+    // with a connection of its own or none.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window || window->isVisible()) return nullptr;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t frame = atom(c, "_NET_FRAME_EXTENTS");

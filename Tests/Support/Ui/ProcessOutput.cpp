@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <algorithm>
+#include <csignal>
 
 namespace vireloom::test {
 
@@ -16,6 +17,10 @@ bool readUntil(QProcess& process, QByteArray& out, const std::function<bool(cons
     }
     out += process.readAllStandardOutput();
     return done(out);
+}
+
+void signalProcess(const QProcess& process, int signal) {
+    if (const auto pid = static_cast<pid_t>(process.processId()); pid > 0) ::kill(pid, signal);
 }
 
 }  // namespace vireloom::test

@@ -16,4 +16,8 @@ inline constexpr int kProcessDeadlineMs = 120000;
 bool readUntil(QProcess& process, QByteArray& out, const std::function<bool(const QByteArray&)>& done,
                int ms = kProcessDeadlineMs);
 
+// Sends `signal` to `process` while it has a process of its own; one that has ended (or never started)
+// has a pid of 0, which kill() would take as the whole process group, the test runner's included.
+void signalProcess(const QProcess& process, int signal);
+
 }  // namespace vireloom::test
