@@ -111,7 +111,16 @@ def work_area():
     return area[:4] if len(area) >= 4 else None
 
 
-wait_for(lambda: work_area() is not None and work_area()[3] == screen_height - height)
+def leaves_the_strip_out():
+    area = work_area()
+    if area is None:
+        return False
+    if height == 0:
+        return True
+    return area[1] >= height if top else area[1] + area[3] <= screen_height - height
+
+
+wait_for(leaves_the_strip_out)
 print("ready", *work_area(), flush=True)
 
 # Up until the caller closes standard input (or ends this process).
