@@ -84,7 +84,7 @@ QPoint continueButtonIn(QSize size) {
 // and Music's Start and Stop.
 struct RoadPoints {
     // A control's place in the window, and what a patch of the window around that place looks like once
-    // the control shows there.
+    // the control shows there, in the window's device pixels (its own pixels times the desktop's scale).
     struct Target {
         QPoint at;
         QRect patch;  // the part of the window around `at` that `look` shows
@@ -95,6 +95,8 @@ struct RoadPoints {
     Target search, firstBook, startExplore, listen, generateAudio, play, read, nextPage, previousPage,
         displaySettings, firstFont, aboveTheSheet, chapters, firstChapter, closeReader, miniPlayerButton, miniPlayer,
         closeSearch, sounds, start, stop;
+    // Start's face beside its word.
+    QPoint startFace;
     // Where the wheel turns Home's page down, and by how many notches, before Home's sounds show.
     QPoint wheelOnHome;
     int notchesToTheSounds = 0;
@@ -102,10 +104,11 @@ struct RoadPoints {
 
 // The same road walked here, in the app's own screens laid out at the window's size, each control
 // clicked with the mouse where it shows: each point is where the control was, whole in the window and
-// uncovered, when the road reached it.
+// uncovered, when the road reached it. A desktop that scales the app by `scale` shows each of the
+// window's pixels as that many of its own: the points and looks are given as it shows them.
 class RoadLaidOutHere {
 public:
-    explicit RoadLaidOutHere(QSize size) : size_(laidOutAt(size)) {
+    RoadLaidOutHere(QSize size, double scale) : size_(laidOutAt(size)), scale_(scale) {
         AnimatedValue::setFramesEnabled(false);
         EXPECT_TRUE(backend_.start());
         backend_.setRequireToken(false);
@@ -193,16 +196,19 @@ private:
         ASSERT_EQ(home_->presentedViewController(), nullptr);
         // On the shortest windows the mini player lies over Home's sounds: a person turns the page down
         // with the wheel, a notch at a time, until they show.
-        points.wheelOnHome = QPoint(window_.width() / 2, window_.height() / 3);
+        const QPoint wheelOnHome(window_.width() / 2, window_.height() / 3);
+        points.wheelOnHome = onTheDesktop(wheelOnHome);
         while (!uncovered(home_->buttonRadioBtn()) && points.notchesToTheSounds < 10) {
-            test::wheelAt(&window_, points.wheelOnHome, QPoint(0, -120));
+            test::wheelAt(&window_, wheelOnHome, QPoint(0, -120));
             env_.advance(1);
             ++points.notchesToTheSounds;
         }
         points.sounds = take(home_->buttonRadioBtn());
         auto* music = dynamic_cast<SetupSoundViewController*>(home_->presentedViewController());
         ASSERT_NE(music, nullptr);
-        points.start = take(music->startStopBtn());
+        QWidget* start = music->startStopBtn();
+        points.startFace = onTheDesktop(start->mapTo(&window_, start->rect().center()) - QPoint(60, 0));
+        points.start = take(start);
         points.stop = take(music->startStopBtn());
     }
 
@@ -235,10 +241,18 @@ private:
         return window_.rect().contains(whole) && (hit == control || control->isAncestorOf(hit));
     }
     RoadPoints::Target target(QPoint at) {
-        const QPoint corner = at - QPoint(RoadPoints::kPatch / 2, RoadPoints::kPatch / 2);
+        QPoint corner = at - QPoint(RoadPoints::kPatch / 2, RoadPoints::kPatch / 2);
+        if (scale_ != 1) corner = QPoint(corner.x() / 2 * 2, corner.y() / 2 * 2);  // on whole pixels at 1.5
         const QRect patch = QRect(corner, QSize(RoadPoints::kPatch, RoadPoints::kPatch)) & window_.rect();
-        return {at, patch, window_.grab(patch).toImage()};
+        if (scale_ == 1) return {at, patch, window_.grab(patch).toImage()};
+        const QRect shown(onTheDesktop(patch.topLeft()), onTheDesktop(patch.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+        QImage look(shown.size(), QImage::Format_RGB32);
+        look.setDevicePixelRatio(scale_);
+        window_.render(&look, QPoint(), QRegion(patch));
+        look.setDevicePixelRatio(1);
+        return {onTheDesktop(at), shown, look};
     }
+    QPoint onTheDesktop(QPoint at) const { return (QPointF(at) * scale_).toPoint(); }
 
     // The screens' size, set once the world is fresh and before the window is made.
     static QSize laidOutAt(QSize size) {
@@ -248,6 +262,7 @@ private:
 
     test::TestEnvironment env_;
     QSize size_;
+    double scale_;
     DevBackend backend_;
     test::CountingInterstitials interstitials_;
     Window window_;
@@ -270,11 +285,14 @@ struct DesktopApp {
     std::string name;  // for the pictures
     inline static std::atomic<int> connections = 0;
 
-    DesktopApp(const test::VirtualDesktop& on, std::string screen) : desktop(on), name(std::move(screen)) {
+    DesktopApp(const test::VirtualDesktop& on, std::string screen, double scale = 1)
+        : desktop(on), name(std::move(screen)) {
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         EXPECT_TRUE(backend.start());
-        process.setProcessEnvironment(desktop.appEnvironment(QProcessEnvironment::systemEnvironment(), home, runtime,
-                                                             bus.address(), QString::fromStdString(backend.baseURL())));
+        auto env = desktop.appEnvironment(QProcessEnvironment::systemEnvironment(), home, runtime, bus.address(),
+                                          QString::fromStdString(backend.baseURL()));
+        if (scale != 1) env.insert("QT_SCALE_FACTOR", QString::number(scale));
+        process.setProcessEnvironment(env);
         process.start(VIRELOOM_APP_PATH, {});
         if (process.waitForStarted(kProcessDeadlineMs) && printed("===> OnboardingV1ViewController did appear"))
             window = desktop.windowOf(process.processId());
@@ -315,29 +333,43 @@ struct DesktopApp {
         }
         return placed;
     }
-    // Waits until the window shows around `target`'s place what the screens laid out here showed there
-    // (the control, once it has come up and any move has ended), takes the picture `shot` of the
-    // screen when one is named, then clicks there.
+    // Waits until the window shows around `target`'s place what the screens laid out here showed there,
+    // the same in two pictures in a row (the control, once it has come up and any move has ended), takes
+    // the picture `shot` of the screen when one is named, then clicks there.
     [[nodiscard]] bool click(const RoadPoints::Target& target, const char* what, const char* shot = nullptr) {
         int difference = 0;
+        QImage before;
         const bool shown = until([&] {
-            difference = differenceFrom(target);
-            return difference <= kSameLook;
+            const QImage patch = desktop.grab(window).copy(target.patch).convertToFormat(QImage::Format_RGB32);
+            difference = differenceFrom(patch, target.look);
+            const bool still = patch == before;
+            before = patch;
+            return difference <= kSameLook && still;
         });
         if (!shown) {
             shoot((std::string("not-shown-") + what).c_str());
             test::saveShot(target.look, QString("ScreenFit-%1-expected-%2").arg(QString::fromStdString(name), what));
         }
-        EXPECT_TRUE(shown) << what << " does not show where it was laid out: a difference of " << difference;
+        EXPECT_TRUE(shown) << what << " does not show still where it was laid out: a difference of " << difference;
         if (shown && shot) shoot(shot);
         const bool clicked = shown && desktop.clickIn(window, target.at);
         EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
         return clicked;
     }
-    // How far the window's patch around `target`'s place is from the look laid out here: the mean
-    // difference of a colour channel, 0 to 255.
-    int differenceFrom(const RoadPoints::Target& target) const {
-        return test::pictureDifference(target.look, desktop.grab(window).copy(target.patch));
+    // Waits until the whole window shows the same in two pictures in a row (a sheet has slid away).
+    bool stillAfterAMove() {
+        QImage before;
+        return until([&] {
+            const QImage now = desktop.grab(window);
+            const bool still = !now.isNull() && now == before;
+            before = now;
+            return still;
+        });
+    }
+    // How far a patch of the window is from the look laid out here: the mean difference of a colour
+    // channel, 0 to 255.
+    static int differenceFrom(const QImage& patch, const QImage& laidOut) {
+        return test::pictureDifference(patch, laidOut);
     }
     static constexpr int kSameLook = 6;
     // Clicks onboarding's Continue with the mouse, where a window of the app's size shows it, on each page.
@@ -428,9 +460,12 @@ struct DesktopApp {
         ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
+        // A person waits until the sheet has slid away, and so does a click on the chapter list.
+        ASSERT_TRUE(stillAfterAMove()) << "the display settings never settled";
         ASSERT_TRUE(click(points.chapters, "the chapter list"));
         ASSERT_TRUE(click(points.firstChapter, "the first chapter", "chapters"));
         EXPECT_TRUE(until([&] { return chapterRead() == "0"; })) << "the reader keeps " << chapterRead();
+        ASSERT_TRUE(stillAfterAMove()) << "the chapter list never settled";
 
         // The reader has gone once its screen ends, after it slid away.
         const QByteArray readerEnds = "========= Deinit <vireloom::DetailViewController";
@@ -449,7 +484,7 @@ struct DesktopApp {
         ASSERT_TRUE(click(points.sounds, "Home's sounds", "home-with-mini-player"));
         ASSERT_TRUE(printed("===> SetupSoundViewController did appear")) << log();
         // Start's face beside its word: dark while the sounds are off, rose while they play.
-        const QPoint face = points.start.at - QPoint(60, 0);
+        const QPoint face = points.startFace;
         const auto looks = [&](const char* colour) {
             return until([&] { return colourAt(face) == QColor(colour); });
         };
@@ -469,41 +504,56 @@ std::string describe(const QRect& r) {
 }
 
 struct Screen {
+    const char* name;
     QSize size;
     bool shorterThanThePhone;
+    int bottomPanel = 30;
+    int topPanel = 0;
+    double scale = 1;  // what the desktop scales the app by
 };
 
 class AppOnScreen : public ::testing::TestWithParam<Screen> {};
 
 }  // namespace
 
-// The app opened on a laptop's or a desktop's screen with a 30-pixel panel along the bottom and a window
+// The app opened on a laptop's or a desktop's screen with panels along its edges (30 pixels along the
+// bottom, or 30 along the top and 40 along the bottom), perhaps scaled by the desktop, and a window
 // manager that frames the window with a title bar: the whole window, frame and all, lies in the area the
-// panel leaves; where that area has the room the window is the phone's 393 × 852, on a shorter one as
+// panels leave; where that area has the room the window is the phone's 393 × 852, on a shorter one as
 // wide and as tall as fits. On the short screens a newcomer's road is clicked with the mouse on the X
 // server, each click where the app's screens lay that control out at the window's size, each followed by
 // what it does: onboarding into Home, the tour's search and book, Start Explore, the reader's listening
 // and its player, its page strip and bottom row, the mini player, and Music's Start and Stop.
-TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelAndANewcomersRoadIsClickedThere) {
+TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelsAndANewcomersRoadIsClickedThere) {
     const Screen& screen = GetParam();
-    test::VirtualDesktop desktop(screen.size, 30);
+    test::VirtualDesktop desktop(screen.size, screen.bottomPanel);
     ASSERT_EQ(desktop.problem(), "");
-    ASSERT_EQ(desktop.workArea(), QRect(0, 0, screen.size.width(), screen.size.height() - 30));
-    DesktopApp app(desktop, describe(screen.size));
+    if (screen.topPanel > 0) {
+        ASSERT_TRUE(desktop.putUpPanel(screen.topPanel, test::VirtualDesktop::Edge::top)) << desktop.problem();
+    }
+    ASSERT_EQ(desktop.workArea(), QRect(0, screen.topPanel, screen.size.width(),
+                                        screen.size.height() - screen.topPanel - screen.bottomPanel));
+    DesktopApp app(desktop, screen.name, screen.scale);
     if (app.bus.missing()) GTEST_SKIP() << "dbus-daemon is missing";
     ASSERT_NE(app.window, 0u) << app.log();
 
     const Placed placed = app.placedWithinTheWorkArea();
     EXPECT_GT(placed.frame.top(), 0) << "no title bar";
     EXPECT_TRUE(desktop.workArea().contains(placed.outer())) << "the window with its frame at " << describe(placed.outer());
-    const QSize room = desktop.workArea().size().shrunkBy(placed.frame);
-    EXPECT_EQ(describe(placed.client.size()), describe(screen.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852)));
+    // The app's own pixels: the desktop's, shrunk by its scale.
+    const auto own = [&](QSize shown) { return (QSizeF(shown) / screen.scale).toSize(); };
+    const QSize room = own(desktop.workArea().size().shrunkBy(placed.frame));
+    const QSize size = own(placed.client.size());
+    if (screen.scale == 1)
+        EXPECT_EQ(describe(size), describe(screen.shorterThanThePhone ? QSize(393, room.height()) : QSize(393, 852)));
+    else  // the scaled frame and area round to the app's pixels either way
+        EXPECT_LE(std::abs(size.height() - room.height()), 1) << describe(size) << " in " << describe(room);
     app.shoot("onboarding");
     if (!screen.shorterThanThePhone) return;
 
     RoadPoints points;
     {
-        const RoadLaidOutHere here(placed.client.size());
+        const RoadLaidOutHere here(size, screen.scale);
         ASSERT_FALSE(::testing::Test::HasFailure()) << "the road does not hold in the app's screens at this size";
         points = here.points;
     }
@@ -511,8 +561,15 @@ TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelAndANewcomersRoadIsClicked
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AppOnScreen,
-                         ::testing::Values(Screen{{1366, 768}, true}, Screen{{1280, 720}, true}, Screen{{1920, 1080}, false}),
-                         [](const auto& info) { return describe(info.param.size); });
+                         ::testing::Values(Screen{"1366x768", {1366, 768}, true}, Screen{"1280x720", {1280, 720}, true},
+                                           Screen{"1920x1080", {1920, 1080}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// Windows of about 629 and 477 of the app's pixels: run with --gtest_also_run_disabled_tests until every
+// screen of the road is usable at those heights.
+INSTANTIATE_TEST_SUITE_P(DISABLED_ShortScreens, AppOnScreen,
+                         ::testing::Values(Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
+                                           Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A panel that comes while the window is open leaves it less room: the window fits again, and what it
 // had laid out follows (Continue, at the bottom, is still clicked into Home).

@@ -131,7 +131,7 @@ TEST(WindowOnDesktop, FitsAndLiesWhollyInTheWorkAreaAsPanelsComeAndGo) {
         QRect area;
     };
     for (const Step& step : {Step{"opened beside a panel along the bottom", [] { return true; }, QRect(0, 0, 1366, 738)},
-                             Step{"a panel comes along the top", [&] { return desktop.putUpTopPanel(30); },
+                             Step{"a panel comes along the top", [&] { return desktop.putUpPanel(30, test::VirtualDesktop::Edge::top); },
                                   QRect(0, 30, 1366, 708)},
                              Step{"the panels end", [&] { return desktop.takeDownPanels(); }, QRect(0, 0, 1366, 768)}}) {
         SCOPED_TRACE(step.what);

@@ -56,10 +56,6 @@ VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
     putUpPanel(panelHeight);
 }
 
-bool VirtualDesktop::putUpPanel(int height) { return putUpPanel(height, "bottom"); }
-
-bool VirtualDesktop::putUpTopPanel(int height) { return putUpPanel(height, "top"); }
-
 bool VirtualDesktop::takeDownPanels() {
     for (auto& panel : panels_) {
         panel->closeWriteChannel();
@@ -70,11 +66,12 @@ bool VirtualDesktop::takeDownPanels() {
     return putUpPanel(0);
 }
 
-bool VirtualDesktop::putUpPanel(int height, const char* edge) {
+bool VirtualDesktop::putUpPanel(int height, Edge edge) {
     // The panel waits for the window manager, and says where the work area is once it leaves the strip out.
     auto& panel = *panels_.emplace_back(std::make_unique<QProcess>());
     panel.setProcessEnvironment(environment_);
-    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height), edge});
+    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height),
+                            edge == Edge::top ? "top" : "bottom"});
     QByteArray said;
     if (!readUntil(panel, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
         problem_ = "the panel did not come up: " + said.toStdString() + panel.readAllStandardError().toStdString() +
@@ -162,11 +159,23 @@ bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const { return pre
 bool VirtualDesktop::wheelDownIn(unsigned long window, QPoint at) const { return pressIn(window, at, 5); }
 
 bool VirtualDesktop::pressIn(unsigned long window, QPoint at, int button) const {
+    // xdotool's wait for the pointer to arrive never ends early where it is there already: a pointer on
+    // the point is only pressed.
+    const QPoint onScreen = placement(window).client.topLeft() + at;
     bool ok = false;
-    run("xdotool", {"mousemove", "--sync", "--window", QString::number(window), QString::number(at.x()),
-                    QString::number(at.y()), "click", QString::number(button)},
-        &ok);
+    if (pointer() == onScreen)
+        run("xdotool", {"click", QString::number(button)}, &ok);
+    else
+        run("xdotool", {"mousemove", "--sync", "--window", QString::number(window), QString::number(at.x()),
+                        QString::number(at.y()), "click", QString::number(button)},
+            &ok);
     return ok;
+}
+
+QPoint VirtualDesktop::pointer() const {
+    bool ok = false;
+    const QByteArray report = run("xdotool", {"getmouselocation", "--shell"}, &ok);
+    return ok ? QPoint(valueAfter(report, "X="), valueAfter(report, "Y=")) : QPoint(-1, -1);
 }
 
 QImage VirtualDesktop::grab(unsigned long window) const {

@@ -30,12 +30,11 @@ public:
     // Empty once the desktop is up, else what went wrong.
     const std::string& problem() const { return problem_; }
     QString display() const { return display_; }
-    // The screen less the panel, as the window manager publishes it.
+    // The screen less the panels, as the window manager publishes it.
     QRect workArea() const { return workArea_; }
-    // Puts a panel up now, where there is none yet; whether it came up (else see problem()).
-    bool putUpPanel(int height);
-    // Puts a panel up now along the top edge, beside what is there already; whether it came up.
-    bool putUpTopPanel(int height);
+    enum class Edge { top, bottom };
+    // Puts a panel up now along `edge`, beside what is there already; whether it came up (else see problem()).
+    bool putUpPanel(int height, Edge edge = Edge::bottom);
     // Ends every panel and waits until the work area is the whole screen again; whether it is.
     bool takeDownPanels();
     // `base` with the app put on this desktop (the xcb platform on this display).
@@ -65,10 +64,11 @@ public:
     QImage grab(unsigned long window = 0) const;
 
 private:
-    bool putUpPanel(int height, const char* edge);
     // Moves the pointer to `at` in `window` and presses and releases `button` there (X's 1 is the left
     // button, 5 the wheel's notch down).
     bool pressIn(unsigned long window, QPoint at, int button) const;
+    // Where the pointer is on the screen ((-1, -1) where it cannot be read).
+    QPoint pointer() const;
     // Runs an X tool on this display to its end; its standard output.
     QByteArray run(const QString& program, const QStringList& arguments, bool* ok = nullptr) const;
 
