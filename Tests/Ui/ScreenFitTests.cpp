@@ -100,6 +100,9 @@ struct RoadPoints {
     // Where the wheel turns Home's page down, and by how many notches, before Home's sounds show.
     QPoint wheelOnHome;
     int notchesToTheSounds = 0;
+    // Where the wheel turns the display settings down, and by how many notches, before the first font shows.
+    QPoint wheelOnTheSheet;
+    int notchesToTheFont = 0;
 };
 
 // The same road walked here, in the app's own screens laid out at the window's size, each control
@@ -171,6 +174,14 @@ private:
         points.displaySettings = take(row->modeTextBtn());
         auto* display = dynamic_cast<SizeTextModal*>(reader->presentedViewController());
         ASSERT_NE(display, nullptr);
+        // On a short window the sheet's fonts lie below its fold: a person turns it down with the wheel.
+        const QPoint wheelOnTheSheet(window_.width() / 2, window_.height() - 60);
+        points.wheelOnTheSheet = onTheDesktop(wheelOnTheSheet);
+        while (!uncovered(display->fontButtons().front()) && points.notchesToTheFont < 10) {
+            test::wheelAt(&window_, wheelOnTheSheet, QPoint(0, -120));
+            env_.advance(1);
+            ++points.notchesToTheFont;
+        }
         points.firstFont = take(display->fontButtons().front());
         points.aboveTheSheet = target(QPoint(window_.width() / 2, 8));
         test::clickAt(&window_, points.aboveTheSheet.at);
@@ -342,7 +353,8 @@ struct DesktopApp {
         const bool shown = until([&] {
             const QImage patch = desktop.grab(window).copy(target.patch).convertToFormat(QImage::Format_RGB32);
             difference = differenceFrom(patch, target.look);
-            const bool still = patch == before;
+            // The same twice in a row, but for a pixel or two (the mini player's progress moves on).
+            const bool still = !before.isNull() && differenceFrom(patch, before) == 0;
             before = patch;
             return difference <= kSameLook && still;
         });
@@ -457,6 +469,11 @@ struct DesktopApp {
         }
         ASSERT_TRUE(click(points.displaySettings, "the display settings", "reader"));
         ASSERT_EQ(readerFont(), "1");
+        if (points.notchesToTheFont > 0) {
+            ASSERT_TRUE(stillAfterAMove()) << "the display settings never come to rest";
+        }
+        for (int notch = 0; notch < points.notchesToTheFont; ++notch)
+            ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnTheSheet)) << "the wheel on the display settings";
         ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
