@@ -2,10 +2,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace vireloom {
 
