@@ -63,7 +63,7 @@ namespace {
 
 // The windows a newcomer meets, from the phone's whole height down to a 1366×768 screen at twice the
 // scale with a panel.
-constexpr int kWindowHeights[] = {852, 717, 669, 629};
+constexpr int kWindowHeights[] = {852, 717, 669, 629, 573, 549, 477, 429, 358};
 
 // Every control on a newcomer's road clicked with the mouse in a window of one height: where a control
 // lies beyond what the window shows, the wheel is turned over the part that holds it until it shows, and
@@ -98,9 +98,11 @@ protected:
                     break;
                 }
             }
-            // A notch down moves a list on towards its later rows, down or to the right.
+            // A notch down moves a list on towards its later rows, down or to the right; a control under
+            // the middle of the part that holds it lies under a row pinned over the window's nearer edge.
             const QPoint middle = inWindow(control).center();
-            const bool later = middle.y() > at.y() || middle.x() > window_->width();
+            const int from = middle.y() == at.y() ? window_->height() / 2 : at.y();
+            const bool later = middle.y() > from || middle.x() > window_->width();
             test::wheelAt(window_.get(), at, QPoint(0, later ? -120 : 120));
             env_.advance(0.05);
         }
@@ -215,6 +217,7 @@ TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMu
     ASSERT_NO_FATAL_FAILURE(click(row->toggleModeView()->readIconBtn()));
     EXPECT_TRUE(reader->isReadMode);
     PageControlView* strip = reader->readDetailView()->pageControlView();
+    shoot("reader");
     ASSERT_NO_FATAL_FAILURE(click(strip->nextButton()));
     ASSERT_NO_FATAL_FAILURE(click(strip->nextButton()));
     EXPECT_EQ(reader->currentIndex, 2);
