@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +66,22 @@ void misdirectIndex(const fs::path& file, const std::string& table, int count, c
 // By default ids no book has, so a look-up of a stored id finds nothing.
 void misdirectBooksIndex(const fs::path& file, int count, const std::string& idAt = "'elsewhere-' || id") {
     misdirectIndex(file, "books", count, idAt);
+}
+
+// A returning user's library stored in `folder`, with `more` written before the store closes.
+void storeLibrary(const fs::path& folder, const std::vector<BookModel>& books,
+                  const std::function<void(UserDefaultService&)>& more = {}) {
+    UserDefaultService settings(folder);
+    ASSERT_TRUE(settings.setLibrary(books));
+    if (more) more(settings);
+}
+
+// Runs each of `sql` on the closed store `file` behind its back, as an earlier version's writes left it.
+void runOnClosedStore(const fs::path& file, const std::vector<const char*>& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const char* each : sql) exec(db, each);
+    sqlite3_close(db);
 }
 
 }  // namespace
@@ -142,12 +159,10 @@ TEST(StoreThreads, AnIndexTheQuickCheckPassesIsFoundOnceTheLibraryIsInAndRebuilt
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
         const fs::path file = env.home / "settings.sqlite";
-        {
-            UserDefaultService settings(env.home);
-            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+        storeLibrary(env.home, {book(0), book(1), book(2)}, [](UserDefaultService& settings) {
             settings.setCountryId("fr");
             settings.setIsFirstLaunch(false);
-        }
+        });
         c.damage(file);
         ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
         ASSERT_NE(firstColumn(file, "PRAGMA integrity_check"), "ok");
@@ -202,17 +217,9 @@ TEST(StoreThreads, TheShelfAndTheWritesBeforeTheFullCheckFollowTheRowsNotAMislea
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
         const fs::path file = env.home / "settings.sqlite";
-        {
-            UserDefaultService settings(env.home);
-            ASSERT_TRUE(settings.setLibrary({book(0), book(1, "Book 1, newest"), book(2)}));
-        }
-        {
-            // Book 1's first row holds an older text: the one a wrong pick would show.
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-            exec(db, "UPDATE books SET json = replace(json, 'Book 1, newest', 'Book 1, older') WHERE id = 'b1'");
-            sqlite3_close(db);
-        }
+        storeLibrary(env.home, {book(0), book(1, "Book 1, newest"), book(2)});
+        // Book 1's first row holds an older text: the one a wrong pick would show.
+        runOnClosedStore(file, {"UPDATE books SET json = replace(json, 'Book 1, newest', 'Book 1, older') WHERE id = 'b1'"});
         c.damage(file);
         ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
 
@@ -261,16 +268,8 @@ TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAnd
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
         const fs::path file = env.home / "settings.sqlite";
-        {
-            UserDefaultService settings(env.home);
-            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-        }
-        {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-            for (const char* sql : c.sql) exec(db, sql);
-            sqlite3_close(db);
-        }
+        storeLibrary(env.home, {book(0), book(1), book(2)});
+        runOnClosedStore(file, c.sql);
         ASSERT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
 
         auto& settings = UserDefaultService::resetSharedForTesting();
@@ -314,10 +313,7 @@ TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAnd
 TEST(StoreThreads, AStopEndsTheLoadAndTheFullCheckWithoutChangingTheFile) {
     test::TestEnvironment env;
     const fs::path file = env.home / "settings.sqlite";
-    {
-        UserDefaultService settings(env.home);
-        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-    }
+    storeLibrary(env.home, {book(0), book(1), book(2)});
     misdirectBooksIndex(file, 3);
     for (const bool midway : {false, true}) {
         SCOPED_TRACE(midway ? "stopped while the check reads" : "stopped before");
@@ -357,10 +353,7 @@ TEST(StoreThreads, AStopEndsTheLoadAndTheFullCheckWithoutChangingTheFile) {
 TEST(StoreThreads, WhileTheLibraryLoadsAndIsCheckedAChangeReachesTheDiskAndAReplyIsRead) {
     test::TestEnvironment env;
     const fs::path file = env.home / "settings.sqlite";
-    {
-        UserDefaultService settings(env.home);
-        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-    }
+    storeLibrary(env.home, {book(0), book(1), book(2)});
     auto& settings = UserDefaultService::resetSharedForTesting();
     test::HeldQueue reading(sharedSchedulers().storeReader);
     auto& store = ModelManagerImpl::resetSharedForTesting();
