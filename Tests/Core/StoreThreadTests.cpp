@@ -247,22 +247,26 @@ TEST(StoreThreads, TheShelfAndTheWritesBeforeTheFullCheckFollowTheRowsNotAMislea
 
 // Rows an earlier write through a misleading index left named after another book than the one they hold:
 // each book shows once, with its newest text, wherever its rows are; a row that is only a copy of another
-// book adds nothing; a book whose own row holds another book is still there. A page turn keeps the newest
-// text, the rows are each under their book's own id from then on, and the next start finds the same.
+// book adds nothing; a book whose own row holds another book is still there. A page turn of one book keeps
+// its newest text and changes no other book, the rows are each under their book's own id from then on,
+// and the next start finds the same.
 TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAndAPageTurnKeepsIt) {
     struct Case {
         const char* name;
         std::vector<const char*> sql;  // what the earlier writes left in the rows
         std::vector<BookModel> books;  // one per book, as shown
+        const char* turned;            // the book whose page is turned
     };
     const std::vector<Case> cases = {
         {"row b1 holds book 2's older text, row b2 its newest",
          {"UPDATE books SET json = (SELECT replace(json, 'Book 2', 'Older title') FROM books WHERE id = 'b2') WHERE id = 'b1'"},
-         {book(0), book(2)}},
+         {book(0), book(2)},
+         "b2"},
         {"rows b1 and b2 hold each other's book",
          {"UPDATE books SET id = 'swap' WHERE id = 'b1'", "UPDATE books SET id = 'b1' WHERE id = 'b2'",
           "UPDATE books SET id = 'b2' WHERE id = 'swap'"},
-         {book(0), book(2), book(1)}},
+         {book(0), book(2), book(1)},
+         "b1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +290,9 @@ TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAnd
         std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
         EXPECT_EQ(shown(), expected);
 
-        // Each shown book's page turned: its own text is kept, and no other book is changed.
+        // One book's page turned: its own text is kept, and no other book is changed.
         for (auto& b : expected) {
+            if (b.id != c.turned) continue;
             store.recordReadingPosition(b.id, 1, 50.0f);
             b.lastReadChapter = 1;
             b.lastReadPercent = 50.0f;
