@@ -923,8 +923,8 @@ struct Written {
 
 // Runs `session` on a copy of `fixture` once to count its points, then again with the power cut before
 // each of them in turn (and, before each write, torn), and hands each image the cut left to `check`.
-// The number of cuts made.
-int cutAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLinks,
+// How many cuts were made: "<points> points, <torn> of them writes also torn".
+std::string cutAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLinks,
                     const std::function<void(test::PowerCut&, const fs::path& folder, Written&)>& session,
                     const std::function<void(const fs::path& image, const Written&)>& check) {
     const fs::path folder = work / "folder", image = work / "image";
@@ -941,7 +941,7 @@ int cutAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLi
         calls = counting.calls();
     }
     EXPECT_GE(calls.size(), 10u) << "a session changes its files";
-    int cuts = 0;
+    int cuts = 0, torn = 0;
     for (const auto kind : {test::PowerCut::Kind::dropped, test::PowerCut::Kind::torn}) {
         for (std::size_t at = 1; at <= calls.size(); ++at) {
             if (kind == test::PowerCut::Kind::torn && !calls[at - 1].starts_with("write ")) continue;
@@ -956,10 +956,10 @@ int cutAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLi
                 EXPECT_EQ(power.calls().at(at - 1), calls[at - 1]) << "the session ran another way";
             }
             check(image, written);
-            ++cuts;
+            ++(kind == test::PowerCut::Kind::torn ? torn : cuts);
         }
     }
-    return cuts;
+    return std::to_string(cuts) + " points, " + std::to_string(torn) + " of them writes also torn";
 }
 
 std::string bookText(int i, int version) {
@@ -968,62 +968,68 @@ std::string bookText(int i, int version) {
 
 }  // namespace
 
-// The power is cut before each point of a session that makes a store and writes books and settings to
-// it one transaction at a time, then closes it: with what was not synced dropped, and at each write
-// with half of that write kept as well. The next start opens the store with every book and setting at
-// its last acknowledged text or a later one, and nothing else.
+// The power is cut before each point of a session that opens a store (a new one, or one holding three
+// books) and writes books and settings to it one transaction at a time, then closes it: with what was not
+// synced dropped, and at each write with half of that write kept as well. The next start opens the store
+// with every book and setting at its last acknowledged text or a later one, and nothing else.
 TEST(StorePowerCut, APowerCutAtAnyPointOfASessionOfWritesLosesNoAcknowledgedWrite) {
-    test::TestEnvironment env;
-    const fs::path fixture = env.home / "fixture";
-    fs::create_directories(fixture);
-    {
-        KeyValueStore store(fixture / "settings.sqlite");
-        KeyValueStore::RecordChange first;
-        for (int i = 0; i < 3; ++i) first.put.emplace_back("b" + std::to_string(i), bookText(i, 0));
-        ASSERT_TRUE(store.changeRecords(first));
-        ASSERT_TRUE(store.setText("countryId", "\"fr\""));
+    for (const int before : {0, 3}) {
+        SCOPED_TRACE(before == 0 ? "a new store" : "a store holding three books");
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        fs::create_directories(fixture);
+        if (before > 0) {
+            KeyValueStore store(fixture / "settings.sqlite");
+            KeyValueStore::RecordChange first;
+            for (int i = 0; i < before; ++i) first.put.emplace_back("b" + std::to_string(i), bookText(i, 0));
+            ASSERT_TRUE(store.changeRecords(first));
+            ASSERT_TRUE(store.setText("countryId", "\"fr\""));
+        }
+        auto session = [&](test::PowerCut& power, const fs::path& folder, Written& written) {
+            for (int i = 0; i < before; ++i) {
+                written.texts["b" + std::to_string(i)] = {bookText(i, 0)};
+                written.acknowledged["b" + std::to_string(i)] = 1;
+            }
+            if (before > 0) {
+                written.texts["countryId"] = {"\"fr\""};
+                written.acknowledged["countryId"] = 1;
+            }
+            KeyValueStore store(folder / "settings.sqlite", {}, power.ops(), nullptr);
+            for (int v = 1; v <= 8; ++v) {
+                const int i = v % 5;
+                const std::string id = "b" + std::to_string(i), text = bookText(i, v);
+                written.write(id, text, power, [&] {
+                    KeyValueStore::RecordChange change;
+                    change.put = {{id, text}};
+                    return bool(store.changeRecords(change));
+                });
+                if (v % 3 == 0) {
+                    const std::string country = "\"c" + std::to_string(v) + "\"";
+                    written.write("countryId", country, power, [&] { return bool(store.setText("countryId", country)); });
+                }
+            }
+        };
+        const auto cuts = cutAtEveryPoint(fixture, env.home, false, session, [](const fs::path& image, const Written& written) {
+            KeyValueStore store(image / "settings.sqlite");
+            ASSERT_EQ(store.opening(), KeyValueStore::Opening::opened);
+            EXPECT_EQ(test::firstColumn(image / "settings.sqlite", "PRAGMA integrity_check"), "ok");
+            std::map<std::string, std::string> records;
+            for (const auto& [id, text] : store.records()) EXPECT_TRUE(records.emplace(id, text).second) << id << " twice";
+            for (const auto& [id, texts] : written.texts) {
+                if (id == "countryId") {
+                    EXPECT_TRUE(written.holds(id, store.text(id))) << id << ": " << store.text(id).value_or("(none)");
+                    continue;
+                }
+                const auto found = records.find(id);
+                const auto text = found == records.end() ? std::nullopt : std::optional(found->second);
+                EXPECT_TRUE(written.holds(id, text)) << id << ": " << text.value_or("(none)");
+                records.erase(id);
+            }
+            EXPECT_TRUE(records.empty()) << records.size() << " records no session wrote";
+        });
+        std::cout << "[ sweep    ] power cut at " << cuts << ", in a session of writes to "
+                  << (before == 0 ? "a new store" : "a store holding three books") << "\n";
     }
-    auto session = [](test::PowerCut& power, const fs::path& folder, Written& written) {
-        for (int i = 0; i < 3; ++i) {
-            written.texts["b" + std::to_string(i)] = {bookText(i, 0)};
-            written.acknowledged["b" + std::to_string(i)] = 1;
-        }
-        written.texts["countryId"] = {"\"fr\""};
-        written.acknowledged["countryId"] = 1;
-        KeyValueStore store(folder / "settings.sqlite", {}, power.ops(), nullptr);
-        for (int v = 1; v <= 8; ++v) {
-            const int i = v % 5;
-            const std::string id = "b" + std::to_string(i), text = bookText(i, v);
-            written.write(id, text, power, [&] {
-                KeyValueStore::RecordChange change;
-                change.put = {{id, text}};
-                return bool(store.changeRecords(change));
-            });
-            if (v % 3 == 0) {
-                const std::string country = "\"c" + std::to_string(v) + "\"";
-                written.write("countryId", country, power, [&] { return bool(store.setText("countryId", country)); });
-            }
-        }
-    };
-    const int cuts = cutAtEveryPoint(fixture, env.home, false, session, [](const fs::path& image, const Written& written) {
-        KeyValueStore store(image / "settings.sqlite");
-        ASSERT_EQ(store.opening(), KeyValueStore::Opening::opened);
-        EXPECT_EQ(test::firstColumn(image / "settings.sqlite", "PRAGMA integrity_check"), "ok");
-        std::map<std::string, std::string> records;
-        for (const auto& [id, text] : store.records()) EXPECT_TRUE(records.emplace(id, text).second) << id << " twice";
-        for (const auto& [id, texts] : written.texts) {
-            if (id == "countryId") {
-                EXPECT_TRUE(written.holds(id, store.text(id))) << id << ": " << store.text(id).value_or("(none)");
-                continue;
-            }
-            const auto found = records.find(id);
-            const auto text = found == records.end() ? std::nullopt : std::optional(found->second);
-            EXPECT_TRUE(written.holds(id, text)) << id << ": " << text.value_or("(none)");
-            records.erase(id);
-        }
-        EXPECT_TRUE(records.empty()) << records.size() << " records no session wrote";
-    });
-    std::cout << "[ sweep    ] " << cuts << " power cuts in a session of writes\n";
 }
 
 // The power is cut before each point of a replacement of a damaged library, and of the writes after
@@ -1048,7 +1054,7 @@ TEST(StorePowerCut, APowerCutAtAnyPointOfAReplacementLosesNoBook) {
                 return bool(store.changeRecords(change));
             });
         };
-        const int cuts = cutAtEveryPoint(fixture, env.home, refuseLinks, session, [&](const fs::path& image, const Written& written) {
+        const auto cuts = cutAtEveryPoint(fixture, env.home, refuseLinks, session, [&](const fs::path& image, const Written& written) {
             {
                 UserDefaultService settings(image);
                 EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
@@ -1073,6 +1079,6 @@ TEST(StorePowerCut, APowerCutAtAnyPointOfAReplacementLosesNoBook) {
             EXPECT_TRUE(test::fileBytes(image / aside[0]) == damaged) << "the set-aside file was changed";
             EXPECT_TRUE(test::fileBytes(image / (aside[0] + "-wal")) == log) << "the set-aside log was changed";
         });
-        std::cout << "[ sweep    ] " << (refuseLinks ? "links refused: " : "with links: ") << cuts << " power cuts in a replacement\n";
+        std::cout << "[ sweep    ] " << (refuseLinks ? "links refused: " : "with links: ") << "power cut at " << cuts << ", in a replacement\n";
     }
 }
