@@ -20,6 +20,7 @@
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/ListView.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/ScreenMetrics.h"
@@ -290,6 +291,15 @@ TEST_P(ShortWindowRoad, EverySummaryOptionTakesItsLastChoiceAndStartExploreCreat
     opener->present(modal, true);
     env_.advance(1);
     shoot("summary-options");
+    // Where the last row lies beyond what the sheet shows at first, a scroll bar tells that more lies below;
+    // the phone's whole height shows the sheet whole, with no bar.
+    const QWidget* bar = ScrollingRoot::of(modal->view())->scrollBar();
+    if (!shows(modal->languageSelectButton())) {
+        EXPECT_TRUE(bar->isVisible()) << "nothing tells that the sheet scrolls";
+    }
+    if (GetParam() == kWindowHeights[0]) {
+        EXPECT_FALSE(bar->isVisible());
+    }
     const auto& remote = RemoteConfigManagerImpl::shared();
 
     // Format: the last pill.
