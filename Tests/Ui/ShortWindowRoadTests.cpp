@@ -25,7 +25,6 @@
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/ScreenMetrics.h"
 #include "Services/AudioPlayerService.h"
-#include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -34,6 +33,7 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/NewcomerStart.h"
 #include "Support/Ui/ScreenTestSupport.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
@@ -160,15 +160,7 @@ protected:
 }  // namespace
 
 TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMusic) {
-    ASSERT_TRUE(backend_.start());
-    backend_.setRequireToken(false);
-    ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
-    UserDefaultService::resetSharedForTesting().setIsShowGuide(true);
-    ASSERT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
-    const std::vector<BookSearchModel> proposed{{"Walden", "", "Henry David Thoreau", {"Economy", "Reading"}},
-                                                {"Meditations", "", "Marcus Aurelius", {"Book One"}}};
-    UserDefaultService::shared().setSuggestionBook(proposed);
-    ModelManagerImpl::shared().suggestionBookPublisher.accept(proposed);
+    ASSERT_TRUE(test::startAsNewcomer(backend_, env_));
     auto onboarding = std::make_shared<OnboardingV1ViewController>();
     auto nav = std::make_shared<NavigationController>(onboarding);
     showWindow(nav);
