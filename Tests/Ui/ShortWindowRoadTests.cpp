@@ -196,9 +196,11 @@ TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMu
     ASSERT_NE(reader, nullptr) << "Start Explore did not open the example book";
     env_.advance(2.5);
     ASSERT_NE(reader->guideToggle(), nullptr);
+    EXPECT_TRUE(shows(reader->guideToggle()->listenIconBtn())) << "the tour points at a switch the window does not show";
     ASSERT_NO_FATAL_FAILURE(click(reader->guideToggle()->listenIconBtn()));
     EXPECT_FALSE(reader->isReadMode);
     ASSERT_NE(reader->guideAudioButton(), nullptr);
+    EXPECT_TRUE(shows(reader->guideAudioButton())) << "the tour points at a button the window does not show";
     ASSERT_NO_FATAL_FAILURE(click(reader->guideAudioButton(), 4));
     shoot("listen");
     auto* play = reader->listenDetailView()->audioPlayerView()->audioControlView()->playPauseButton();
