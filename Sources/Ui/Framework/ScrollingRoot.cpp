@@ -19,7 +19,8 @@ namespace vireloom {
 namespace {
 constexpr const char* kObjectName = "scrollingRoot";
 constexpr const char* kPinned = "scrollingRootPinned";
-constexpr int kBarWidth = 4, kBarInset = 3, kLeastThumb = 24;
+// The bar keeps clear of the right edge, and of the round corners of a sheet at its ends.
+constexpr int kBarWidth = 4, kBarInset = 3, kBarEndInset = 16, kLeastThumb = 24;
 
 // The page's scroll bar: a rounded thumb along a faint track, painted over the page.
 class PageBar : public QWidget {
@@ -169,14 +170,14 @@ void ScrollingRoot::relayout() {
 void ScrollingRoot::placeBar() {
     if (!bar_ || !root_) return;
     const double most = maxOffset();
-    const int top = visibleTop() + kBarInset, bottom = visibleBottom() - kBarInset;
+    const int top = visibleTop() + kBarEndInset, bottom = visibleBottom() - kBarEndInset;
     const int track = bottom - top;
     if (most <= 0 || track < kLeastThumb) {
         bar_->hide();
         return;
     }
     bar_->setGeometry(root_->width() - kBarInset - kBarWidth, top, kBarWidth, track);
-    const double shown = track + 2 * kBarInset;
+    const double shown = track + 2 * kBarEndInset;
     const int thumb = std::max(kLeastThumb, static_cast<int>(std::lround(track * shown / (shown + most))));
     static_cast<PageBar*>(bar_.data())->setThumb(static_cast<int>(std::lround((track - thumb) * offset() / most)),
                                                  thumb);
