@@ -1187,7 +1187,8 @@ std::map<std::string, std::string> titlesOnce(const std::vector<BookModel>& libr
 
 // What a session told was true: every change that did not land was held for a full disk, the store
 // that opened only reading says the disk is full, the store's turn to holding was told once as a full
-// disk, and the end counts what is still held, as lost to a full disk, only when room never came.
+// disk, and the end counts what is still held, as lost to a full disk, only when room never came (a
+// damaged file kept for the session loses its changes at the end, room or not, as its notice says).
 void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& file) {
     bool held = false;
     for (const auto& c : session.changes) {
@@ -1202,12 +1203,29 @@ void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& fi
         EXPECT_EQ(session.told.size(), held ? 1u : 0u);
         for (const auto& notice : session.told) EXPECT_EQ(notice.lead, "The disk is full.");
     }
+    const std::string lost = " were not saved in " + file.string() + ".";
+    if (session.opened.damagedKept) {
+        // Kept for the session, as its notice said: room or not, its changes end with it.
+        EXPECT_EQ(session.end.value_or("(none)"),
+                  held ? "the library is damaged and no new one could be made: the changes made since the start" + lost : "(none)");
+        return;
+    }
     if (roomComes || !held) {
         EXPECT_EQ(session.end, std::nullopt);
         return;
     }
-    EXPECT_EQ(session.end.value_or("(none)"), "the disk is full: " + UserDefaultService::heldChanges(session.held()) +
-                                                  " were not saved in " + file.string() + ".");
+    EXPECT_EQ(session.end.value_or("(none)"), "the disk is full: " + UserDefaultService::heldChanges(session.held()) + lost);
+}
+
+// Runs `body` with room coming back and not, each with links made and refused, named for the trace.
+void eachFullDiskVariant(const std::function<void(bool roomComes, bool refuseLinks, const std::string& variant)>& body) {
+    for (const bool roomComes : {true, false}) {
+        for (const bool refuseLinks : {false, true}) {
+            const std::string variant = std::string(roomComes ? "room comes back" : "no room again") + (refuseLinks ? ", links refused" : ", with links");
+            SCOPED_TRACE(variant);
+            body(roomComes, refuseLinks, variant);
+        }
+    }
 }
 
 }  // namespace
@@ -1219,44 +1237,90 @@ void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& fi
 // comes back, the end counts exactly the changes lost, and the next start shows every change stored
 // before the disk filled.
 TEST(StoreFullDisk, AFullDiskAtAnyPointOfASessionOfWritesLosesNothingItStoredOrHeld) {
-    for (const bool roomComes : {true, false}) {
-        for (const bool refuseLinks : {false, true}) {
-            const std::string variant = std::string(roomComes ? "room comes back" : "no room again") + (refuseLinks ? ", links refused" : ", with links");
-            SCOPED_TRACE(variant);
-            test::TestEnvironment env;
-            const fs::path fixture = env.home / "fixture";
-            {
-                UserDefaultService settings(fixture);
-                ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-                ASSERT_TRUE(settings.setCountryId("fr"));
-            }
-            const std::map<std::string, std::string> before = {{"b0", "Book 0"}, {"b1", "Book 1"}, {"b2", "Book 2"}, {"countryId", "fr"}};
-            FullDiskSession session;
-            auto run = [&](test::PowerCut& disk, const fs::path& folder) {
-                session = {};
-                fullDiskSession(env, disk, folder, roomComes, session, [](UserDefaultService& settings, FullDiskSession& s) {
-                    for (int v = 1; v <= 6; ++v) {
-                        const int i = v % 4;
-                        const std::string title = titleOf(i, v);
-                        s.change(settings, "b" + std::to_string(i), title, [&] { settings.saveBook(std::make_shared<BookModel>(book(i, title))); });
-                        if (v % 2 == 0) {
-                            const std::string country = "c" + std::to_string(v);
-                            s.change(settings, "countryId", country, [&] { settings.setCountryId(country); });
-                        }
+    eachFullDiskVariant([](bool roomComes, bool refuseLinks, const std::string& variant) {
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        {
+            UserDefaultService settings(fixture);
+            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+            ASSERT_TRUE(settings.setCountryId("fr"));
+        }
+        const std::map<std::string, std::string> before = {{"b0", "Book 0"}, {"b1", "Book 1"}, {"b2", "Book 2"}, {"countryId", "fr"}};
+        FullDiskSession session;
+        auto run = [&](test::PowerCut& disk, const fs::path& folder) {
+            session = {};
+            fullDiskSession(env, disk, folder, roomComes, session, [](UserDefaultService& settings, FullDiskSession& s) {
+                for (int v = 1; v <= 6; ++v) {
+                    const int i = v % 4;
+                    const std::string title = titleOf(i, v);
+                    s.change(settings, "b" + std::to_string(i), title, [&] { settings.saveBook(std::make_shared<BookModel>(book(i, title))); });
+                    if (v % 2 == 0) {
+                        const std::string country = "c" + std::to_string(v);
+                        s.change(settings, "countryId", country, [&] { settings.setCountryId(country); });
                     }
+                }
+            });
+        };
+        const int points = fillAtEveryPoint(fixture, env.home, refuseLinks, run, [&](const fs::path& folder, const std::string& filledAt) {
+            toldTrue(session, roomComes, folder / "settings.sqlite");
+            UserDefaultService next(folder);
+            EXPECT_NE(next.keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+            auto shown = titlesOnce(next.library());
+            shown["countryId"] = next.countryId();
+            EXPECT_TRUE(shown == session.shown(before, roomComes) || shown == session.shown(before, roomComes, filledAt))
+                << ::testing::PrintToString(shown);
+        });
+        EXPECT_GE(points, 10);
+        std::cout << "[ sweep    ] full disk at " << points << " points, in a session of writes (" << variant << ")\n";
+    });
+}
+
+// The disk fills at each file-changing call in turn of the replacement of a damaged library made at the
+// start, and of the changes made after it, with and without hard links; then room comes back, the retry
+// runs and the session ends as the app does. The next start shows every book once at its newest text
+// to a returning user, with the changes stored or held, and one set-aside store: the damaged file and
+// its log byte for byte. Where room never comes back, the end counts exactly the changes lost. A disk
+// that fills while the new store is built keeps the damaged file for the session, as its notice says:
+// that session's changes end with it, and the next start mends the file.
+TEST(StoreFullDisk, AFullDiskAtAnyPointOfAReplacementLosesNothingItStoredOrHeld) {
+    eachFullDiskVariant([](bool roomComes, bool refuseLinks, const std::string& variant) {
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        std::map<std::string, std::string> before = {{"countryId", "fr"}};
+        for (const auto& b : damagedStoreWithCommitsInTheLog(fixture)) before[b.id] = b.title;
+        const std::string damaged = test::fileBytes(fixture / "settings.sqlite");
+        const std::string log = test::fileBytes(fixture / "settings.sqlite-wal");
+        FullDiskSession session;
+        int kept = 0;
+        auto run = [&](test::PowerCut& disk, const fs::path& folder) {
+            session = {};
+            fullDiskSession(env, disk, folder, roomComes, session, [](UserDefaultService& settings, FullDiskSession& s) {
+                s.change(settings, "countryId", "de", [&] { settings.setCountryId("de"); });
+                s.change(settings, "b99", "Book 99", [&] { settings.saveBook(std::make_shared<BookModel>(book(99))); });
+                s.change(settings, "b3", "Book 3, retitled", [&] {
+                    settings.saveBook(std::make_shared<BookModel>(book(3, "Book 3, retitled")));
                 });
-            };
-            const int points = fillAtEveryPoint(fixture, env.home, refuseLinks, run, [&](const fs::path& folder, const std::string& filledAt) {
-                toldTrue(session, roomComes, folder / "settings.sqlite");
+            });
+        };
+        const int points = fillAtEveryPoint(fixture, env.home, refuseLinks, run, [&](const fs::path& folder, const std::string& filledAt) {
+            toldTrue(session, roomComes, folder / "settings.sqlite");
+            kept += session.opened.damagedKept ? 1 : 0;
+            {
+                // Moved in by the session, or by this start.
                 UserDefaultService next(folder);
-                EXPECT_NE(next.keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+                const auto opening = next.keyValueStore().opening();
+                EXPECT_TRUE(opening == KeyValueStore::Opening::opened || opening == KeyValueStore::Opening::setAside);
+                EXPECT_FALSE(next.isFirstOpen()) << "a returning user would see onboarding";
                 auto shown = titlesOnce(next.library());
                 shown["countryId"] = next.countryId();
-                EXPECT_TRUE(shown == session.shown(before, roomComes) || shown == session.shown(before, roomComes, filledAt))
+                const bool heldKept = roomComes && !session.opened.damagedKept;
+                EXPECT_TRUE(shown == session.shown(before, heldKept) || shown == session.shown(before, heldKept, filledAt))
                     << ::testing::PrintToString(shown);
-            });
-            EXPECT_GE(points, 10);
-            std::cout << "[ sweep    ] full disk at " << points << " points, in a session of writes (" << variant << ")\n";
-        }
-    }
+            }
+            oneSetAside(folder, damaged, log);
+        });
+        EXPECT_GE(points, 10);
+        std::cout << "[ sweep    ] full disk at " << points << " points, in a replacement (" << variant << "), at " << kept
+                  << " of them the damaged file kept for the session\n";
+    });
 }
