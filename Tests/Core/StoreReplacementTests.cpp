@@ -1101,6 +1101,7 @@ struct FullDiskSession {
     std::vector<StoreNoticeText> told;  // the notices that changes are held
     KeyValueStore::OpeningReport opened;
     std::optional<std::string> end;  // what the end's last try said was not saved
+    UserDefaultService::HeldUntil afterRetry = UserDefaultService::HeldUntil::nothingHeld;  // what waited before the end
 
     // Makes one change through `run` and waits for its write: what the writer published is its outcome.
     void change(UserDefaultService& settings, const std::string& key, const std::string& text, const std::function<void()>& run) {
@@ -1147,6 +1148,7 @@ void fullDiskSession(test::TestEnvironment& env, test::PowerCut& disk, const fs:
         env.advance(3);
         env.drainQueues();
     }
+    session.afterRetry = UserDefaultService::heldUntil(settings.keyValueStore().openingReport());
     stop->stop();
     settings.flushLibraryWrites();
     session.end = settings.writeHeldAtEnd();
@@ -1211,6 +1213,8 @@ void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& fi
         return;
     }
     if (roomComes || !held) {
+        // The retry wrote what was held, before the end.
+        EXPECT_EQ(session.afterRetry, UserDefaultService::HeldUntil::nothingHeld);
         EXPECT_EQ(session.end, std::nullopt);
         return;
     }
