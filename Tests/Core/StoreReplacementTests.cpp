@@ -1156,8 +1156,8 @@ void fullDiskSession(test::TestEnvironment& env, test::PowerCut& disk, const fs:
 }
 
 // Runs `session` on a copy of `fixture` with the disk full from its first file-changing call on, then
-// from its second, and so on until a run meets no full disk, and hands each folder it left to `check`
-// with the call the disk filled at. Returns the number of points the disk filled at.
+// from its second, and so on until a run meets no failing call, and hands each folder it left to
+// `check` with the call the disk filled at. Returns the number of points the disk filled at.
 int fillAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLinks,
                      const std::function<void(test::PowerCut&, const fs::path& folder)>& session,
                      const std::function<void(const fs::path& folder, const std::string& filledAt)>& check) {
@@ -1171,7 +1171,7 @@ int fillAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseL
         {
             test::PowerCut disk(folder, at, test::PowerCut::Kind::full, work / "image", refuseLinks);
             session(disk, folder);
-            if (!disk.cut()) return at - 1;
+            if (disk.failures() == 0) return at - 1;
             calls = disk.calls();
         }
         check(folder, calls[at - 1]);
