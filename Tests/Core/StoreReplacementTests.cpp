@@ -1100,6 +1100,7 @@ struct FullDiskSession {
     std::vector<Change> changes;
     std::vector<StoreNoticeText> told;  // the notices that changes are held
     KeyValueStore::OpeningReport opened;
+    std::optional<StoreNoticeText> notice;  // the opening's
     std::optional<std::string> end;  // what the end's last try said was not saved
     UserDefaultService::HeldUntil afterRetry = UserDefaultService::HeldUntil::nothingHeld;  // what waited before the end
 
@@ -1140,6 +1141,7 @@ void fullDiskSession(test::TestEnvironment& env, test::PowerCut& disk, const fs:
     auto stop = std::make_shared<OpeningStop>();
     UserDefaultService settings(folder, stop, &disk.ops());
     session.opened = settings.keyValueStore().openingReport();
+    session.notice = settings.openingNotice(0);
     DisposeBag bag;
     settings.changesHeldPublisher.subscribe([&](const StoreNoticeText& notice) { session.told.push_back(notice); }).disposed(bag);
     writes(settings, session);
@@ -1200,6 +1202,8 @@ void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& fi
     }
     if (session.opened.opening == KeyValueStore::Opening::readOnly) {
         EXPECT_EQ(session.opened.readOnlyCause, StoreError::Kind::diskFull);
+        const auto notice = session.notice.value_or(StoreNoticeText{}).text();
+        EXPECT_TRUE(notice.starts_with("The disk is full.") || notice.find("because the disk is full") != std::string::npos) << notice;
     } else {
         EXPECT_NE(session.opened.opening, KeyValueStore::Opening::failed);
         EXPECT_EQ(session.told.size(), held ? 1u : 0u);
@@ -1222,7 +1226,7 @@ void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& fi
 }
 
 // Runs `body` with room coming back and not, each with links made and refused, named for the trace.
-void eachFullDiskVariant(const std::function<void(bool roomComes, bool refuseLinks, const std::string& variant)>& body) {
+void eachFullDiskVariant(const std::function<void(bool roomComes, bool refuseLinks, std::string variant)>& body) {
     for (const bool roomComes : {true, false}) {
         for (const bool refuseLinks : {false, true}) {
             const std::string variant = std::string(roomComes ? "room comes back" : "no room again") + (refuseLinks ? ", links refused" : ", with links");
@@ -1235,21 +1239,27 @@ void eachFullDiskVariant(const std::function<void(bool roomComes, bool refuseLin
 }  // namespace
 
 // The disk fills at each file-changing call in turn (it and every one after it fail as on a full disk)
-// of a session that writes books and settings to a store holding three books, with and without hard
-// links; then room comes back, the retry runs and the session ends as the app does. The next start
+// of a session that writes books and settings to a new store or to one holding three books, with and
+// without hard links; then room comes back, the retry runs and the session ends as the app does. The next start
 // shows every change the session stored or held at its newest text, each book once. Where room never
 // comes back, the end counts exactly the changes lost, and the next start shows every change stored
 // before the disk filled.
 TEST(StoreFullDisk, AFullDiskAtAnyPointOfASessionOfWritesLosesNothingItStoredOrHeld) {
-    eachFullDiskVariant([](bool roomComes, bool refuseLinks, const std::string& variant) {
+    for (const bool made : {false, true}) eachFullDiskVariant([made](bool roomComes, bool refuseLinks, std::string variant) {
+        variant = (made ? "a store holding three books, " : "a new store, ") + variant;
+        SCOPED_TRACE(variant);
         test::TestEnvironment env;
         const fs::path fixture = env.home / "fixture";
-        {
+        fs::create_directories(fixture);
+        std::map<std::string, std::string> before;
+        if (made) {
             UserDefaultService settings(fixture);
             ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
             ASSERT_TRUE(settings.setCountryId("fr"));
+            before = {{"b0", "Book 0"}, {"b1", "Book 1"}, {"b2", "Book 2"}, {"countryId", "fr"}};
+        } else {
+            before["countryId"] = UserDefaultService(env.home / "other").countryId();
         }
-        const std::map<std::string, std::string> before = {{"b0", "Book 0"}, {"b1", "Book 1"}, {"b2", "Book 2"}, {"countryId", "fr"}};
         FullDiskSession session;
         auto run = [&](test::PowerCut& disk, const fs::path& folder) {
             session = {};
@@ -1287,7 +1297,7 @@ TEST(StoreFullDisk, AFullDiskAtAnyPointOfASessionOfWritesLosesNothingItStoredOrH
 // that fills while the new store is built keeps the damaged file for the session, as its notice says:
 // that session's changes end with it, and the next start mends the file.
 TEST(StoreFullDisk, AFullDiskAtAnyPointOfAReplacementLosesNothingItStoredOrHeld) {
-    eachFullDiskVariant([](bool roomComes, bool refuseLinks, const std::string& variant) {
+    eachFullDiskVariant([](bool roomComes, bool refuseLinks, std::string variant) {
         test::TestEnvironment env;
         const fs::path fixture = env.home / "fixture";
         std::map<std::string, std::string> before = {{"countryId", "fr"}};
