@@ -962,6 +962,16 @@ std::string cutAtEveryPoint(const fs::path& fixture, const fs::path& work, bool 
     return std::to_string(cuts) + " points, " + std::to_string(torn) + " of them writes also torn";
 }
 
+// `folder` holds one set-aside store: the damaged file and its log, byte for byte.
+void oneSetAside(const fs::path& folder, const std::string& damaged, const std::string& log) {
+    std::vector<std::string> aside;
+    for (const auto& name : names(folder))
+        if (name.starts_with("settings.damaged-") && name.ends_with(".sqlite")) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(names(folder));
+    EXPECT_TRUE(test::fileBytes(folder / aside[0]) == damaged) << "the set-aside file was changed";
+    EXPECT_TRUE(test::fileBytes(folder / (aside[0] + "-wal")) == log) << "the set-aside log was changed";
+}
+
 std::string bookText(int i, int version) {
     return encodeJsonText(book(i, "Book " + std::to_string(i) + ", version " + std::to_string(version))).value_or("");
 }
@@ -1072,13 +1082,259 @@ TEST(StorePowerCut, APowerCutAtAnyPointOfAReplacementLosesNoBook) {
                 }
                 EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
             }
-            std::vector<std::string> aside;
-            for (const auto& name : names(image))
-                if (name.starts_with("settings.damaged-") && name.ends_with(".sqlite")) aside.push_back(name);
-            ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(names(image));
-            EXPECT_TRUE(test::fileBytes(image / aside[0]) == damaged) << "the set-aside file was changed";
-            EXPECT_TRUE(test::fileBytes(image / (aside[0] + "-wal")) == log) << "the set-aside log was changed";
+            oneSetAside(image, damaged, log);
         });
         std::cout << "[ sweep    ] " << (refuseLinks ? "links refused: " : "with links: ") << "power cut at " << cuts << ", in a replacement\n";
     }
+}
+
+namespace {
+
+// A session through the settings service, as the app makes one: every change made, in order, what came
+// of each, and what the session told.
+struct FullDiskSession {
+    struct Change {
+        std::string key, text;
+        std::optional<StoreError> error;  // none: stored
+    };
+    std::vector<Change> changes;
+    std::vector<StoreNoticeText> told;  // the notices that changes are held
+    KeyValueStore::OpeningReport opened;
+    std::optional<StoreNoticeText> notice;  // the opening's
+    std::optional<std::string> end;  // what the end's last try said was not saved
+    UserDefaultService::HeldUntil afterRetry = UserDefaultService::HeldUntil::nothingHeld;  // what waited before the end
+
+    // Makes one change through `run` and waits for its write: what the writer published is its outcome.
+    void change(UserDefaultService& settings, const std::string& key, const std::string& text, const std::function<void()>& run) {
+        const auto failed = test::failedWrites(settings, run);
+        EXPECT_LE(failed.size(), 1u);
+        changes.push_back({key, text, failed.empty() ? std::nullopt : std::optional(failed[0])});
+    }
+    // What the next start shows: `before` with every change stored (`heldToo`: or held) laid over it.
+    // The disk may keep a commit whose log it could not sync: with `filledAt` such a sync, the change
+    // whose write met it may show too, though the session held it.
+    std::map<std::string, std::string> shown(std::map<std::string, std::string> before, bool heldToo,
+                                             const std::string& filledAt = {}) const {
+        const bool indeterminate = filledAt.starts_with("sync ") && filledAt.ends_with("-wal");
+        bool first = true;
+        for (const auto& c : changes) {
+            const bool mayHaveLanded = indeterminate && c.error && std::exchange(first, false);
+            if (!c.error || (heldToo && c.error->held) || mayHaveLanded) before[c.key] = c.text;
+        }
+        return before;
+    }
+    // What is still held: the books and settings changed by a held write.
+    KeyValueStore::HeldCount held() const {
+        std::set<std::string> books, settings;
+        for (const auto& c : changes)
+            if (c.error) (c.key.starts_with("b") ? books : settings).insert(c.key);
+        return {books.size(), settings.size()};
+    }
+};
+
+std::string titleOf(int i, int version) { return "Book " + std::to_string(i) + ", version " + std::to_string(version); }
+
+// Opens the settings service over `folder` through `disk`, makes the changes of `writes`, gives the disk
+// room again unless `roomComes` is false, lets the held changes' retry run, and ends as the app does.
+void fullDiskSession(test::TestEnvironment& env, test::PowerCut& disk, const fs::path& folder, bool roomComes, FullDiskSession& session,
+                     const std::function<void(UserDefaultService&, FullDiskSession&)>& writes) {
+    auto stop = std::make_shared<OpeningStop>();
+    UserDefaultService settings(folder, stop, &disk.ops());
+    session.opened = settings.keyValueStore().openingReport();
+    session.notice = settings.openingNotice(0);
+    DisposeBag bag;
+    settings.changesHeldPublisher.subscribe([&](const StoreNoticeText& notice) { session.told.push_back(notice); }).disposed(bag);
+    writes(settings, session);
+    if (roomComes) disk.room();
+    for (int i = 0; i < 2; ++i) {
+        env.advance(3);
+        env.drainQueues();
+    }
+    session.afterRetry = UserDefaultService::heldUntil(settings.keyValueStore().openingReport());
+    stop->stop();
+    settings.flushLibraryWrites();
+    session.end = settings.writeHeldAtEnd();
+    settings.keyValueStore().closeAtQuit();
+}
+
+// Runs `session` on a copy of `fixture` with the disk full from its first file-changing call on, then
+// from its second, and so on until a run meets no failing call, and hands each folder it left to
+// `check` with the call the disk filled at. Returns the number of points the disk filled at.
+int fillAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLinks,
+                     const std::function<void(test::PowerCut&, const fs::path& folder)>& session,
+                     const std::function<void(const fs::path& folder, const std::string& filledAt)>& check) {
+    const fs::path folder = work / "folder";
+    const auto faults = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+    for (int at = 1;; ++at) {
+        const int before = faults();
+        fs::remove_all(folder);
+        fs::copy(fixture, folder);
+        std::vector<std::string> calls;
+        {
+            test::PowerCut disk(folder, at, test::PowerCut::Kind::full, work / "image", refuseLinks);
+            session(disk, folder);
+            if (disk.failures() == 0) return at - 1;
+            calls = disk.calls();
+        }
+        check(folder, calls[at - 1]);
+        if (faults() > before)
+            ADD_FAILURE() << "with the disk full from point " << at << ", " << calls[at - 1] << ", of " << ::testing::PrintToString(calls);
+    }
+}
+
+// The books of the next start by id, each once; the titles.
+std::map<std::string, std::string> titlesOnce(const std::vector<BookModel>& library) {
+    std::map<std::string, std::string> titles;
+    for (const auto& b : library) EXPECT_TRUE(titles.emplace(b.id, b.title).second) << b.id << " shown twice";
+    return titles;
+}
+
+// What a session told was true: every change that did not land was held for a full disk, the store
+// that opened only reading says the disk is full, the store's turn to holding was told once as a full
+// disk, and the end counts what is still held, as lost to a full disk, only when room never came (a
+// damaged file kept for the session loses its changes at the end, room or not, as its notice says).
+void toldTrue(const FullDiskSession& session, bool roomComes, const fs::path& file) {
+    bool held = false;
+    for (const auto& c : session.changes) {
+        if (!c.error) continue;
+        held = true;
+        EXPECT_TRUE(c.error->held && c.error->kind == StoreError::Kind::diskFull) << c.key << ": " << c.error->detail;
+    }
+    if (session.opened.opening == KeyValueStore::Opening::readOnly) {
+        EXPECT_EQ(session.opened.readOnlyCause, StoreError::Kind::diskFull);
+        const auto notice = session.notice.value_or(StoreNoticeText{}).text();
+        EXPECT_TRUE(notice.starts_with("The disk is full.") || notice.find("because the disk is full") != std::string::npos) << notice;
+    } else {
+        EXPECT_NE(session.opened.opening, KeyValueStore::Opening::failed);
+        EXPECT_EQ(session.told.size(), held ? 1u : 0u);
+        for (const auto& notice : session.told) EXPECT_EQ(notice.lead, "The disk is full.");
+    }
+    const std::string lost = " were not saved in " + file.string() + ".";
+    if (session.opened.damagedKept) {
+        // Kept for the session, as its notice said: room or not, its changes end with it.
+        EXPECT_EQ(session.end.value_or("(none)"),
+                  held ? "the library is damaged and no new one could be made: the changes made since the start" + lost : "(none)");
+        return;
+    }
+    if (roomComes || !held) {
+        // The retry wrote what was held, before the end.
+        EXPECT_EQ(session.afterRetry, UserDefaultService::HeldUntil::nothingHeld);
+        EXPECT_EQ(session.end, std::nullopt);
+        return;
+    }
+    EXPECT_EQ(session.end.value_or("(none)"), "the disk is full: " + UserDefaultService::heldChanges(session.held()) + lost);
+}
+
+// Runs `body` with room coming back and not, each with links made and refused, named for the trace.
+void eachFullDiskVariant(const std::function<void(bool roomComes, bool refuseLinks, std::string variant)>& body) {
+    for (const bool roomComes : {true, false}) {
+        for (const bool refuseLinks : {false, true}) {
+            const std::string variant = std::string(roomComes ? "room comes back" : "no room again") + (refuseLinks ? ", links refused" : ", with links");
+            SCOPED_TRACE(variant);
+            body(roomComes, refuseLinks, variant);
+        }
+    }
+}
+
+}  // namespace
+
+// The disk fills at each file-changing call in turn (it and every one after it fail as on a full disk)
+// of a session that writes books and settings to a new store or to one holding three books, with and
+// without hard links; then room comes back, the retry runs and the session ends as the app does. The next start
+// shows every change the session stored or held at its newest text, each book once. Where room never
+// comes back, the end counts exactly the changes lost, and the next start shows every change stored
+// before the disk filled.
+TEST(StoreFullDisk, AFullDiskAtAnyPointOfASessionOfWritesLosesNothingItStoredOrHeld) {
+    for (const bool made : {false, true}) eachFullDiskVariant([made](bool roomComes, bool refuseLinks, std::string variant) {
+        variant = (made ? "a store holding three books, " : "a new store, ") + variant;
+        SCOPED_TRACE(variant);
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        fs::create_directories(fixture);
+        std::map<std::string, std::string> before;
+        if (made) {
+            UserDefaultService settings(fixture);
+            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+            ASSERT_TRUE(settings.setCountryId("fr"));
+            before = {{"b0", "Book 0"}, {"b1", "Book 1"}, {"b2", "Book 2"}, {"countryId", "fr"}};
+        } else {
+            before["countryId"] = UserDefaultService(env.home / "other").countryId();
+        }
+        FullDiskSession session;
+        auto run = [&](test::PowerCut& disk, const fs::path& folder) {
+            session = {};
+            fullDiskSession(env, disk, folder, roomComes, session, [](UserDefaultService& settings, FullDiskSession& s) {
+                for (int v = 1; v <= 6; ++v) {
+                    const int i = v % 4;
+                    const std::string title = titleOf(i, v);
+                    s.change(settings, "b" + std::to_string(i), title, [&] { settings.saveBook(std::make_shared<BookModel>(book(i, title))); });
+                    if (v % 2 == 0) {
+                        const std::string country = "c" + std::to_string(v);
+                        s.change(settings, "countryId", country, [&] { settings.setCountryId(country); });
+                    }
+                }
+            });
+        };
+        const int points = fillAtEveryPoint(fixture, env.home, refuseLinks, run, [&](const fs::path& folder, const std::string& filledAt) {
+            toldTrue(session, roomComes, folder / "settings.sqlite");
+            UserDefaultService next(folder);
+            EXPECT_NE(next.keyValueStore().opening(), KeyValueStore::Opening::readOnly);
+            auto shown = titlesOnce(next.library());
+            shown["countryId"] = next.countryId();
+            EXPECT_TRUE(shown == session.shown(before, roomComes) || shown == session.shown(before, roomComes, filledAt))
+                << ::testing::PrintToString(shown);
+        });
+        EXPECT_GE(points, 10);
+        std::cout << "[ sweep    ] full disk at " << points << " points, in a session of writes (" << variant << ")\n";
+    });
+}
+
+// The disk fills at each file-changing call in turn of the replacement of a damaged library made at the
+// start, and of the changes made after it, with and without hard links; then room comes back, the retry
+// runs and the session ends as the app does. The next start shows every book once at its newest text
+// to a returning user, with the changes stored or held, and one set-aside store: the damaged file and
+// its log byte for byte. Where room never comes back, the end counts exactly the changes lost. A disk
+// that fills while the new store is built keeps the damaged file for the session, as its notice says:
+// that session's changes end with it, and the next start mends the file.
+TEST(StoreFullDisk, AFullDiskAtAnyPointOfAReplacementLosesNothingItStoredOrHeld) {
+    eachFullDiskVariant([](bool roomComes, bool refuseLinks, std::string variant) {
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        std::map<std::string, std::string> before = {{"countryId", "fr"}};
+        for (const auto& b : damagedStoreWithCommitsInTheLog(fixture)) before[b.id] = b.title;
+        const std::string damaged = test::fileBytes(fixture / "settings.sqlite");
+        const std::string log = test::fileBytes(fixture / "settings.sqlite-wal");
+        FullDiskSession session;
+        int kept = 0;
+        auto run = [&](test::PowerCut& disk, const fs::path& folder) {
+            session = {};
+            fullDiskSession(env, disk, folder, roomComes, session, [](UserDefaultService& settings, FullDiskSession& s) {
+                s.change(settings, "countryId", "de", [&] { settings.setCountryId("de"); });
+                s.change(settings, "b99", "Book 99", [&] { settings.saveBook(std::make_shared<BookModel>(book(99))); });
+                s.change(settings, "b3", "Book 3, retitled", [&] {
+                    settings.saveBook(std::make_shared<BookModel>(book(3, "Book 3, retitled")));
+                });
+            });
+        };
+        const int points = fillAtEveryPoint(fixture, env.home, refuseLinks, run, [&](const fs::path& folder, const std::string& filledAt) {
+            toldTrue(session, roomComes, folder / "settings.sqlite");
+            kept += session.opened.damagedKept ? 1 : 0;
+            {
+                // Moved in by the session, or by this start.
+                UserDefaultService next(folder);
+                const auto opening = next.keyValueStore().opening();
+                EXPECT_TRUE(opening == KeyValueStore::Opening::opened || opening == KeyValueStore::Opening::setAside);
+                EXPECT_FALSE(next.isFirstOpen()) << "a returning user would see onboarding";
+                auto shown = titlesOnce(next.library());
+                shown["countryId"] = next.countryId();
+                const bool heldKept = roomComes && !session.opened.damagedKept;
+                EXPECT_TRUE(shown == session.shown(before, heldKept) || shown == session.shown(before, heldKept, filledAt))
+                    << ::testing::PrintToString(shown);
+            }
+            oneSetAside(folder, damaged, log);
+        });
+        EXPECT_GE(points, 10);
+        std::cout << "[ sweep    ] full disk at " << points << " points, in a replacement (" << variant << "), at " << kept
+                  << " of them the damaged file kept for the session\n";
+    });
 }

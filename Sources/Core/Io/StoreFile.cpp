@@ -363,6 +363,17 @@ StoreFile::Check StoreFile::check(sqlite3* db) const {
     return Check::unreadable;
 }
 
+sqlite3* StoreFile::emptyInMemory() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    unmade_ = true;
+    return db;
+}
+
 bool StoreFile::prepareForWriting(sqlite3* db) const {
     return sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -520,9 +531,17 @@ StoreFile::Edge StoreFile::checkLive(Run& r) {
         r.out.cause = StoreError::Kind::readOnly;
         return Edge::unwritable;
     }
+    // A new file the full disk keeps from being made: an empty store is read until there is room.
+    auto unmade = [&](StoreError::Kind kind) {
+        if (existed || kind != StoreError::Kind::diskFull || !(r.db = emptyInMemory())) return Edge::failed;
+        report(file_.string() + " cannot be made (the disk is full); an empty store is read until it can be");
+        r.out.cause = kind;
+        r.liveEnd = State::readOnly;
+        return Edge::done;
+    };
     if (!existed && !ops_.create(file_)) {
         report("cannot create " + file_.string() + ": " + std::strerror(errno));
-        return Edge::failed;
+        return unmade(kindOfErrno());
     }
     sqlite3* db = connect(file_.string(), SQLITE_OPEN_READWRITE);
     if (!db) return Edge::failed;
@@ -544,7 +563,8 @@ StoreFile::Edge StoreFile::checkLive(Run& r) {
     release(db);
     removeMadeIndex(r);
     if (checked == Check::stopped || stopped()) return Edge::stopped;
-    if (!existed || held) return Edge::failed;
+    if (!existed && !held) return unmade(kind);
+    if (held) return Edge::failed;
     // A file that cannot be written where it is (a folder that takes no new file, a disk full before
     // the start) can still be read.
     r.out.cause = kind;
@@ -787,12 +807,15 @@ sqlite3* StoreFile::openForWriting(fs::path* setAside, bool pastStop) {
         return nullptr;
     }
     // The file passed its check when it was opened and nothing else writes it: a connection for writing
-    // needs no second check.
+    // needs no second check. One the full disk kept from being made is made now (what was made of it is
+    // an empty store, or rolled back from its journal).
+    if (unmade_ && !present(file_) && !ops_.create(file_)) return nullptr;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, storeBusyTimeoutMs);
         if (prepareForWriting(db)) {
             state_ = State::open;
+            unmade_ = false;
             dropPrivateCopy();
             return db;
         }
@@ -804,6 +827,7 @@ sqlite3* StoreFile::openForWriting(fs::path* setAside, bool pastStop) {
 sqlite3* StoreFile::openReadOnly() {
     // The file read again after a try at writing it, which a stop that came meanwhile does not end:
     // the store keeps what it read, and says why.
+    if (unmade_) return emptyInMemory();
     if (stopped() && !lastTry_) lastTry_ = std::make_shared<OpeningStop>();
     auto stop = stopped() ? lastTry_ : stop_;
     std::swap(stop_, stop);

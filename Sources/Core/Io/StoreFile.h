@@ -132,12 +132,14 @@ public:
     static bool outOfInodes(const std::filesystem::path& folder);
 
     // A connection for writing over the file that was opened read-only on a full disk (a replacement
-    // left unfinished is finished first); null while it cannot be made. The read-only connection must
+    // left unfinished is finished first, a new file the disk kept from being made is made); null while
+    // it cannot be made. The read-only connection must
     // be closed first (it may hold the file alone). Where a replacement left unfinished is finished,
     // `setAside` (when given) is where the damaged file went. `pastStop`: a stop that came already (the
     // app ending) does not end it, as it ends the long reads: it is the last try at keeping what is held.
     sqlite3* openForWriting(std::filesystem::path* setAside = nullptr, bool pastStop = false);
-    // The file read as it stands (after openForWriting failed); null when it cannot be.
+    // The file read as it stands (after openForWriting failed), or the empty store in memory while the
+    // file is not made; null when it cannot be.
     sqlite3* openReadOnly();
     // Removes the private copy read in place of the file, if any (its connection closed first).
     void dropPrivateCopy();
@@ -224,6 +226,10 @@ private:
     State state_ = State::checking;
     // A replacement the start could not move in (read as it stands): its tag, and whether it refills.
     std::optional<std::pair<std::string, bool>> unfinished_;
+    // A new file the full disk kept from being made: an empty store in memory is read in its place
+    // until it can be.
+    bool unmade_ = false;
+    sqlite3* emptyInMemory();
     std::filesystem::path copyFolder_;  // the private copy read, removed with this
     int copyLock_ = -1;                 // held on copyFolder_ while this process runs
 };

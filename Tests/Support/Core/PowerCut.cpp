@@ -24,6 +24,8 @@ struct PowerCut::Model {
     int cutAt = 0;
     Kind kind = Kind::dropped;
     bool refuseLinks = false;
+    bool roomAgain = false;
+    int failures = 0;
 
     std::map<std::string, long long> names;   // the folder as it is now
     std::map<std::string, long long> synced;  // the folder as its last sync left it
@@ -48,10 +50,17 @@ struct PowerCut::Model {
         sqlite3_int64 at;
         std::string data;
     };
-    // Counts a point; at the cut's, makes the image (with `torn` kept, for a torn cut).
-    void point(const std::string& call, const std::optional<Write>& torn = std::nullopt) {
+    bool reached() const { return cutAt > 0 && static_cast<int>(calls.size()) >= cutAt; }
+    // Counts a point; at the cut's, makes the image (with `torn` kept, for a torn cut). True when the
+    // call is to fail as on a full disk.
+    bool point(const std::string& call, const std::optional<Write>& torn = std::nullopt) {
         calls.push_back(call);
-        if (static_cast<int>(calls.size()) != cutAt) return;
+        if (kind == Kind::full) {
+            const bool fails = reached() && !roomAgain;
+            failures += fails ? 1 : 0;
+            return fails;
+        }
+        if (static_cast<int>(calls.size()) != cutAt) return false;
         std::error_code ec;
         fs::remove_all(image, ec);
         fs::create_directories(image);
@@ -65,8 +74,10 @@ struct PowerCut::Model {
             }
             std::ofstream(image / name, std::ios::binary | std::ios::trunc) << kept;
         }
+        return false;
     }
-    bool done() const { return cutAt > 0 && static_cast<int>(calls.size()) >= cutAt; }
+    // The power is cut: nothing more is watched.
+    bool done() const { return kind != Kind::full && reached(); }
 };
 
 namespace {
@@ -101,22 +112,23 @@ std::string nameOf(sqlite3_file* f) {
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
     {
         std::lock_guard lock(mutex);
-        if (auto* m = watching(); m && idOf(f))
-            m->point("write " + nameOf(f), PowerCut::Model::Write{idOf(f), at, std::string(static_cast<const char*>(p), n)});
+        if (auto* m = watching(); m && idOf(f) &&
+            m->point("write " + nameOf(f), PowerCut::Model::Write{idOf(f), at, std::string(static_cast<const char*>(p), n)}))
+            return SQLITE_FULL;
     }
     return realFile(f)->pMethods->xWrite(realFile(f), p, n, at);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     {
         std::lock_guard lock(mutex);
-        if (auto* m = watching(); m && idOf(f)) m->point("truncate " + nameOf(f));
+        if (auto* m = watching(); m && idOf(f) && m->point("truncate " + nameOf(f))) return SQLITE_FULL;
     }
     return realFile(f)->pMethods->xTruncate(realFile(f), size);
 }
 int xSync(sqlite3_file* f, int flags) {
     std::lock_guard lock(mutex);
     auto* m = watching();
-    if (m && idOf(f)) m->point("sync " + nameOf(f));
+    if (m && idOf(f) && m->point("sync " + nameOf(f))) return SQLITE_FULL;
     const int rc = realFile(f)->pMethods->xSync(realFile(f), flags);
     if (rc == SQLITE_OK && watching() && idOf(f)) {
         m->bytes[idOf(f)] = wholeOf(f);
@@ -144,7 +156,7 @@ int removed(sqlite3_vfs* real, const char* name, int syncFolder) {
     std::lock_guard lock(mutex);
     const auto named = live ? live->nameOf(name) : std::nullopt;
     auto* m = watching(named);
-    if (m) m->point("remove " + *named);
+    if (m && m->kind != PowerCut::Kind::full) m->point("remove " + *named);
     const int rc = real->xDelete(real, name, syncFolder);
     if (rc == SQLITE_OK && watching(named)) {
         m->names.erase(*named);
@@ -206,7 +218,10 @@ private:
     bool call(const std::string& what, const fs::path& path, const Do& run, const Keep& keep) {
         std::lock_guard lock(mutex);
         const auto named = live == &m_ ? m_.nameOf(path) : std::nullopt;
-        if (watching(named)) m_.point(what + " " + *named);
+        if (watching(named) && m_.point(what + " " + *named)) {
+            errno = ENOSPC;
+            return false;
+        }
         const bool done = run();
         const int error = errno;
         if (done && watching(named)) keep(*named);
@@ -251,7 +266,17 @@ int PowerCut::points() const {
 
 bool PowerCut::cut() const {
     std::lock_guard lock(mutex);
-    return model_->done();
+    return model_->reached();
+}
+
+void PowerCut::room() {
+    std::lock_guard lock(mutex);
+    model_->roomAgain = true;
+}
+
+int PowerCut::failures() const {
+    std::lock_guard lock(mutex);
+    return model_->failures;
 }
 
 std::vector<std::string> PowerCut::calls() const {

@@ -17,9 +17,12 @@ namespace vireloom::test {
 // the run goes on unwatched. A file never synced is empty there; a name changed since the folder's last
 // sync has its change undone. A torn cut at a write also keeps the first half of that write.
 // The files in `folder` at the start count as on the disk. One cut at a time, on any thread.
+// A full disk in place of a cut: from the `cutAt`-th point on, each point fails as on a disk with no
+// room left (SQLite's calls with SQLITE_FULL, ops() with ENOSPC) until room(); no image is made, and
+// SQLite's removals are no points.
 class PowerCut {
 public:
-    enum class Kind { dropped, torn };
+    enum class Kind { dropped, torn, full };
     PowerCut(std::filesystem::path folder, int cutAt, Kind kind, std::filesystem::path image, bool refuseLinks = false);
     ~PowerCut();
     PowerCut(const PowerCut&) = delete;
@@ -30,8 +33,12 @@ public:
     StoreFileOps& ops();
     // Points met so far, the cut's included.
     int points() const;
-    // True once the power was cut (the image made).
+    // True once the power was cut (the image made), or the disk filled.
     bool cut() const;
+    // Gives the full disk room again: no later point fails.
+    void room();
+    // The points failed as on a full disk so far.
+    int failures() const;
     // The points met so far, in order, each the call and its file's name ("write settings.sqlite-wal").
     std::vector<std::string> calls() const;
 
