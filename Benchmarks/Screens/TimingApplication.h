@@ -31,7 +31,9 @@ public:
     double longestMs = 0;
     double longestCpuMs = 0;
     std::string longestWhat;  // the receiver's class and the event's type of the longest one
+    Clock::time_point longestStart, longestEnd;  // when the longest one (by the wall clock) began and ended
     double busyMs = 0;  // all outermost deliveries together
+    double busyCpuMs = 0;  // the same in the main thread's CPU time
     int paints = 0;  // paint events delivered, at any depth
     int overFrame = 0;  // outermost deliveries that took over a frame (16 ms) of CPU time
     // When the outermost delivery in which the first paint event came had ended: the first frame drawn.
@@ -81,8 +83,11 @@ private:
         if (spent > longestMs) {
             longestMs = spent;
             longestWhat = what();
+            longestStart = start;
+            longestEnd = Clock::now();
         }
         const double spentCpu = threadCpuMs() - cpu;
+        busyCpuMs += spentCpu;
         if (spentCpu > 16) ++overFrame;
         longestCpuMs = std::max(longestCpuMs, spentCpu);
     }

@@ -191,6 +191,10 @@ int child(int& argc, char** argv, const std::string& folder) {
     runUntil([] { return false; }, 1.0);
     std::printf("longest_pass cpu %.2f wall %.2f over_frame %d %s\n", app.longestCpuMs, app.longestMs, app.overFrame,
                 app.longestWhat.c_str());
+    // When the longest pass ran, in seconds of the monotonic clock (a profile taken with
+    // `perf record -k CLOCK_MONOTONIC` shows that pass alone with `perf report --time START,END`).
+    const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+    std::printf("longest_pass_time %.6f,%.6f\n", seconds(app.longestStart), seconds(app.longestEnd));
     std::fflush(stdout);
     std::_Exit(0);  // the app's shared instances are left to the process's end, as the app's are
 }
