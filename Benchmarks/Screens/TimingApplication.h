@@ -22,6 +22,13 @@ inline double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Runs the main loop until `done` holds or `seconds` have passed; whether it holds.
+inline bool runUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
 // Measures how long the main thread spends on each event it delivers (outermost deliveries only):
 // by the wall clock, and in the main thread's own CPU time, which a busy machine's other work
 // does not stretch.
