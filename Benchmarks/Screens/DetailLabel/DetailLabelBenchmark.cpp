@@ -233,10 +233,21 @@ void printTable() {
         std::printf("\nthe popup's first show, pairs of fresh processes: main-thread CPU ms in events (busy) and in the"
                     " longest one, and the ratio to the %d-letter word's of the same pair\n", kShortWord);
         std::printf("%8s | %8s %8s | %8s %8s\n", "letters", "busy", "longest", "x_busy", "x_longest");
+        const auto medianOf = [](const std::vector<Show>& runs, double Show::*field) {
+            std::vector<double> values;
+            for (const Show& run : runs) values.push_back(run.*field);
+            return median(values);
+        };
         for (const auto& [letters, runs] : shows) {
             for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i)
                 std::printf("%8d | %8.2f %8.2f | %8.2f %8.2f\n", letters, runs[i].busyMs, runs[i].longestMs,
                             runs[i].busyMs / floor[i].busyMs, runs[i].longestMs / floor[i].longestMs);
+        }
+        std::printf("medians\n");
+        for (const auto& [letters, runs] : shows) {
+            const double busy = medianOf(runs, &Show::busyMs), longest = medianOf(runs, &Show::longestMs);
+            std::printf("%8d | %8.2f %8.2f | %8.2f %8.2f\n", letters, busy, longest, busy / medianOf(floor, &Show::busyMs),
+                        longest / medianOf(floor, &Show::longestMs));
         }
     }
     std::printf("\nms (median of the iterations) and the ratio to the plain QLabel\n");
