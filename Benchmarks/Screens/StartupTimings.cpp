@@ -32,11 +32,11 @@
 #include "Framework/QtMainScheduler.h"
 #include "Models/JsonCoding.h"
 #include "Models/ResponseBookSearchModel.h"
-#include "Platform/Console.h"
 #include "Platform/LaunchPause.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "HomeSettled.h"
 #include "TimingApplication.h"
 #include "ViewModels/SearchRequestFlow.h"
 #include "ViewModels/SearchViewModel.h"
@@ -51,12 +51,6 @@ std::vector<BookSearchModel> makeSuggestions(int n) {
     books.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) books.push_back({"S" + std::to_string(i + 1), "", "A" + std::to_string(i % 97), {}});
     return books;
-}
-
-bool runUntil(const std::function<bool()>& done, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
 }
 
 int prepareStart(int books, int suggestions, const std::string& folder) {
@@ -100,22 +94,13 @@ int startupTimings(int argc, char** argv) {
     int qtArgc = 1;
     TimingApplication app(qtArgc, argv);
     installQtSchedulers();
-    bool homeAppeared = false;
-    Console::addListener([&](const std::string& line) {
-        if (line == "===> HomeViewController did appear") homeAppeared = true;
-    });
+    const HomeSettled settled(static_cast<std::size_t>(books), static_cast<std::size_t>(suggestions));
     AppDelegate delegate;
     // The launch itself runs on the main thread before the event loop: it counts as one event.
     app.measure("didFinishLaunching", [&] { delegate.didFinishLaunching(); });
     auto& store = ModelManagerImpl::shared();
-    const auto settled = [&] {
-        if (!homeAppeared) return false;
-        if (books > 0 && store.libraryPublisher.value().size() != static_cast<std::size_t>(books)) return false;
-        const std::size_t shown = store.suggestionBookPublisher.value().size();
-        return suggestions > 0 ? shown == static_cast<std::size_t>(suggestions) : shown > 0;
-    };
-    if (!runUntil(settled, 120)) {
-        std::fprintf(stderr, "Home did not settle (home %d, books %zu, suggestions %zu)\n", homeAppeared,
+    if (!runUntil(std::cref(settled), 120)) {
+        std::fprintf(stderr, "Home did not settle (home %d, books %zu, suggestions %zu)\n", settled.appeared(),
                      store.libraryPublisher.value().size(), store.suggestionBookPublisher.value().size());
         return 1;
     }

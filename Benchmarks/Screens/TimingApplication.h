@@ -22,6 +22,13 @@ inline double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Runs the main loop until `done` holds or `seconds` have passed; whether it holds.
+inline bool runUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
 // Measures how long the main thread spends on each event it delivers (outermost deliveries only):
 // by the wall clock, and in the main thread's own CPU time, which a busy machine's other work
 // does not stretch.
@@ -31,7 +38,9 @@ public:
     double longestMs = 0;
     double longestCpuMs = 0;
     std::string longestWhat;  // the receiver's class and the event's type of the longest one
+    Clock::time_point longestStart, longestEnd;  // when the longest one (by the wall clock) began and ended
     double busyMs = 0;  // all outermost deliveries together
+    double busyCpuMs = 0;  // the same in the main thread's CPU time
     int paints = 0;  // paint events delivered, at any depth
     int overFrame = 0;  // outermost deliveries that took over a frame (16 ms) of CPU time
     // When the outermost delivery in which the first paint event came had ended: the first frame drawn.
@@ -81,8 +90,11 @@ private:
         if (spent > longestMs) {
             longestMs = spent;
             longestWhat = what();
+            longestStart = start;
+            longestEnd = Clock::now();
         }
         const double spentCpu = threadCpuMs() - cpu;
+        busyCpuMs += spentCpu;
         if (spentCpu > 16) ++overFrame;
         longestCpuMs = std::max(longestCpuMs, spentCpu);
     }

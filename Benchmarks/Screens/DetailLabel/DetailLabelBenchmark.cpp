@@ -5,6 +5,12 @@
 // Layout/<label>/N  a word of N letters set and its height asked at the popup's detail width: a first
 //                   layout (two words take turns, so no iteration finds the last one's lines)
 // Paint/<label>/N   the label, sized to its word, drawn whole into an image
+// FirstShow/N       the popup's first show in a fresh process (fonts and caches cold, as at a person's first
+//                   error): made, placed and sprung in over a screen in the app's window, then its details
+//                   opened on the word, until every animation has ended and the window has painted; the
+//                   main thread's CPU time in events (busy) and in its longest event (longest). Each
+//                   iteration is a pair of processes, the floor first: the same show with a word of 20
+//                   letters.
 // The word runs through the alphabet again and again, as a token or base64 does (and as the search
 // screen's test of a long error detail has it).
 // <label> is WordKeeping (the popup's own detail label, its font and width) or QLabel: a plain QLabel
@@ -14,23 +20,41 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "../BenchmarkRun.h"
+#include "../TimingApplication.h"
+#include "Bases/BaseViewController.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Components/Popup/WordKeepingLabel.h"
+#include "Extensions/AppFonts.h"
+#include "Framework/AnimatedValue.h"
+#include "Framework/NavigationController.h"
+#include "Framework/QtMainScheduler.h"
+#include "Framework/Window.h"
+#include "Network/ChatTransport.h"
+#include "Rx/SharedSchedulers.h"
 
 using namespace vireloom;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::TimingApplication;
+
+TimingApplication* app = nullptr;
 
 struct Setting {
     int width = 0;
@@ -105,13 +129,127 @@ void LayoutQLabel(benchmark::State& state) { timeLayout<QLabel>(state, "QLabel")
 void PaintWordKeeping(benchmark::State& state) { timePaint<WordKeepingLabel>(state, "WordKeeping"); }
 void PaintQLabel(benchmark::State& state) { timePaint<QLabel>(state, "QLabel"); }
 
+// A screen with a title and a line of text in the app's faces, as the screens an error comes on have
+// (the font database is open and those faces loaded), that shows the error popup as every screen does
+// (BaseViewController::showErrorPopup).
+class PopupScreen : public BaseViewController {
+protected:
+    void setupViews() override {
+        BaseViewController::setupViews();
+        auto* title = new QLabel("Explore", view());
+        title->setFont(appFont(20, FontStyle::Bold));
+        title->setGeometry(16, 60, 300, 30);
+        auto* line = new QLabel("Books you may want to read", view());
+        line->setFont(appFont(18, FontStyle::Regular));
+        line->setGeometry(16, 100, 300, 30);
+    }
+};
+
+// Runs the main loop for `seconds`, every event and paint in it.
+void runFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One first show in this fresh process, as `vireloom_detail_label_benchmark first-show LETTERS` runs it:
+// the app's window with a screen, settled; then, as a failed request's handler runs, the popup made and
+// sprung in; then, as a click on "See Details" does, its details opened on the word. Prints the main
+// thread's CPU time in events from the failure on, and in the longest of them.
+int firstShowChild(int letters) {
+    Window window;
+    auto screen = std::make_shared<PopupScreen>();
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    runFor(0.5);
+    app->resetLongest();
+    const double busyBefore = app->busyCpuMs;
+    sharedSchedulers().main->schedule([screen, letters] {
+        lastApiError = ErrorModel{"500", word(letters, 'a').toStdString()};
+        screen->bindErrorPopupActions();
+        screen->showErrorPopup();
+    });
+    runFor(0.8);
+    sharedSchedulers().main->schedule([screen] { screen->errorPopup()->showErrorDetails(); });
+    runFor(0.6);
+    if (screen->errorPopup()->errorFrame()->height() <= 0) return 1;
+    std::printf("first_show busy %.3f longest %.3f\n", app->busyCpuMs - busyBefore, app->longestCpuMs);
+    // When the longest event ran, in seconds of the monotonic clock, for a profile of it alone.
+    const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+    std::printf("first_show_longest_time %.6f,%.6f %s\n", seconds(app->longestStart), seconds(app->longestEnd),
+                app->longestWhat.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);  // the app's shared instances are left to the process's end, as the app's are
+}
+
+std::string self;
+
+struct Show {
+    double busyMs = 0;
+    double longestMs = 0;
+    bool ok = false;
+};
+
+Show runFirstShow(int letters) {
+    Show show;
+    const std::string command = "'" + self + "' first-show " + std::to_string(letters) + " 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return show;
+    char line[512];
+    while (std::fgets(line, sizeof line, out))
+        if (std::sscanf(line, "first_show busy %lf longest %lf", &show.busyMs, &show.longestMs) == 2) show.ok = true;
+    if (::pclose(out) != 0) show.ok = false;
+    return show;
+}
+
+constexpr int kShortWord = 20;
+std::map<int, std::vector<Show>> shows;  // by letters, in the order run
+
+// Each iteration one pair of fresh processes, the short word's first: the word's first show and its floor.
+void FirstShow(benchmark::State& state) {
+    const int letters = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const Show floor = runFirstShow(kShortWord), show = runFirstShow(letters);
+        if (!floor.ok || !show.ok) {
+            state.SkipWithError("the popup's details did not open");
+            break;
+        }
+        shows[kShortWord].push_back(floor);
+        shows[letters].push_back(show);
+        state.SetIterationTime(show.busyMs / 1e3);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(4096)->Unit(benchmark::kMillisecond); }
 BENCHMARK(LayoutQLabel)->Apply(sizes)->UseManualTime();
 BENCHMARK(LayoutWordKeeping)->Apply(sizes)->UseManualTime();
 BENCHMARK(PaintQLabel)->Apply(sizes)->UseManualTime();
 BENCHMARK(PaintWordKeeping)->Apply(sizes)->UseManualTime();
+BENCHMARK(FirstShow)->Arg(4096)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printTable() {
+    if (shows.count(kShortWord)) {
+        const std::vector<Show>& floor = shows.at(kShortWord);
+        std::printf("\nthe popup's first show, pairs of fresh processes: main-thread CPU ms in events (busy) and in the"
+                    " longest one, and the ratio to the %d-letter word's of the same pair\n", kShortWord);
+        std::printf("%8s | %8s %8s | %8s %8s\n", "letters", "busy", "longest", "x_busy", "x_longest");
+        const auto medianOf = [](const std::vector<Show>& runs, double Show::*field) {
+            std::vector<double> values;
+            for (const Show& run : runs) values.push_back(run.*field);
+            return median(values);
+        };
+        for (const auto& [letters, runs] : shows) {
+            for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i)
+                std::printf("%8d | %8.2f %8.2f | %8.2f %8.2f\n", letters, runs[i].busyMs, runs[i].longestMs,
+                            runs[i].busyMs / floor[i].busyMs, runs[i].longestMs / floor[i].longestMs);
+        }
+        std::printf("medians\n");
+        for (const auto& [letters, runs] : shows) {
+            const double busy = medianOf(runs, &Show::busyMs), longest = medianOf(runs, &Show::longestMs);
+            std::printf("%8d | %8.2f %8.2f | %8.2f %8.2f\n", letters, busy, longest, busy / medianOf(floor, &Show::busyMs),
+                        longest / medianOf(floor, &Show::longestMs));
+        }
+    }
     std::printf("\nms (median of the iterations) and the ratio to the plain QLabel\n");
     std::printf("%-8s %8s | %10s %10s %7s\n", "measure", "letters", "QLabel", "WordKeep", "ratio");
     for (const char* measure : {"Layout", "Paint"}) {
@@ -142,18 +280,30 @@ Setting popupSetting() {
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("VIRELOOM_NO_DESKTOP_OPEN", "1", 1);
+    // The screen's settings live in a folder of this run's own, which the first shows share.
+    const bool child = argc >= 3 && std::string(argv[1]) == "first-show";
+    const auto home = std::filesystem::temp_directory_path() / ("vireloom-detail-bench-" + std::to_string(::getpid()));
+    if (!child) {
+        std::filesystem::create_directories(home);
+        ::setenv("VIRELOOM_HOME", home.c_str(), 1);
+    }
     int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    TimingApplication application(qtArgc, argv);
+    app = &application;
+    installQtSchedulers();
+    if (child) return firstShowChild(std::atoi(argv[2]));
+    self = std::filesystem::canonical("/proc/self/exe").string();
     setting = popupSetting();
     std::printf("detail width %d px, font %s %d px\n", setting.width, qPrintable(setting.font.family()),
                 setting.font.pixelSize());
-    if (setting.width <= 0) return 1;
+    if (setting.width <= 0) {
+        std::filesystem::remove_all(home);
+        return 1;
+    }
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printTable();
-    std::fflush(stdout);
-    return 0;
+    const bool ran = bench::runBenchmarks(argc, argv, printTable);
+    std::filesystem::remove_all(home);
+    return ran ? 0 : 1;
 }

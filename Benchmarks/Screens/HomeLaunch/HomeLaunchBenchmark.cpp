@@ -23,25 +23,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "../../SampleLibrary.h"
+#include "../BenchmarkRun.h"
+#include "../HomeSettled.h"
 #include "../TimingApplication.h"
 #include "AppDelegate/AppDelegate.h"
 #include "Framework/QtMainScheduler.h"
 #include "Models/BookSearchModel.h"
-#include "Platform/Console.h"
 #include "Platform/LaunchPause.h"
-#include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 
 using namespace vireloom;
 using bench::Clock;
 using bench::msBetween;
+using bench::runUntil;
 using bench::TimingApplication;
 
 namespace {
@@ -166,31 +166,22 @@ int child(int& argc, char** argv, const std::string& folder) {
     LaunchPause::setEnabled(false);
     TimingApplication app(argc, argv);
     installQtSchedulers();
-    bool homeAppeared = false;
-    Console::addListener([&](const std::string& line) {
-        if (line == "===> HomeViewController did appear") homeAppeared = true;
-    });
+    const bench::HomeSettled settled(static_cast<std::size_t>(books), kSuggestions);
     AppDelegate delegate;
     delegate.didFinishLaunching();
     // From here the window shows: every pass after the launch call counts.
     app.resetLongest();
-    auto& store = ModelManagerImpl::shared();
-    const auto settled = [&] {
-        return homeAppeared && store.libraryPublisher.value().size() == static_cast<std::size_t>(books) &&
-               store.suggestionBookPublisher.value().size() == static_cast<std::size_t>(kSuggestions);
-    };
-    const auto runUntil = [](const std::function<bool()>& done, double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return done();
-    };
-    if (!runUntil(settled, 120)) {
+    if (!runUntil(std::cref(settled), 120)) {
         std::fprintf(stderr, "Home did not settle\n");
         return 1;
     }
     runUntil([] { return false; }, 1.0);
     std::printf("longest_pass cpu %.2f wall %.2f over_frame %d %s\n", app.longestCpuMs, app.longestMs, app.overFrame,
                 app.longestWhat.c_str());
+    // When the longest pass ran, in seconds of the monotonic clock (a profile taken with
+    // `perf record -k CLOCK_MONOTONIC` shows that pass alone with `perf report --time START,END`).
+    const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+    std::printf("longest_pass_time %.6f,%.6f\n", seconds(app.longestStart), seconds(app.longestEnd));
     std::fflush(stdout);
     std::_Exit(0);  // the app's shared instances are left to the process's end, as the app's are
 }
@@ -211,12 +202,7 @@ int main(int argc, char** argv) {
     work = kept ? std::filesystem::path(kept)
                 : std::filesystem::temp_directory_path() / ("vireloom-home-launch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printTable();
-    std::fflush(stdout);
+    if (!bench::runBenchmarks(argc, argv, printTable)) return 1;
     if (!kept) std::filesystem::remove_all(work);
     return 0;
 }

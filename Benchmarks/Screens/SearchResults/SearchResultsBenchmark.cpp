@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchmarkRun.h"
 #include "../TimingApplication.h"
 #include "DevBackend.h"
 #include "Framework/CollectionView.h"
@@ -465,12 +466,8 @@ int main(int argc, char** argv) {
     UserDefaultService::shared().setIsShowGuide(false);
     OpenSearchScreen::settle();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printTable();
-    std::fflush(stdout);
+    const bool ran = bench::runBenchmarks(argc, argv, printTable);
     std::filesystem::remove_all(home);
+    if (!ran) return 1;
     std::_Exit(0);  // the open screen and the app's shared instances are left to the process's end
 }

@@ -32,6 +32,12 @@ bool allChaptersDone(const BookModel& book) {
     return std::all_of(book.chapters.begin(), book.chapters.end(), [](const ChapterModel& c) { return c.isDoneSummarise; });
 }
 
+// The shelf's order: the book opened last first; books opened at the same time keep their stored order.
+LibrarySnapshot byOpening(std::vector<LibrarySnapshot::BookPtr> books) {
+    std::stable_sort(books.begin(), books.end(), [](const auto& a, const auto& b) { return a->openTime > b->openTime; });
+    return LibrarySnapshot(books);
+}
+
 std::vector<ChapterModel>::iterator findChapter(BookModel& book, const std::string& chapterId) {
     return std::find_if(book.chapters.begin(), book.chapters.end(),
                         [&](const ChapterModel& c) { return c.id == chapterId; });
@@ -67,6 +73,7 @@ struct ModelManagerImpl::Load : Pending {
     std::unordered_map<std::string, std::size_t> positions;
     std::size_t setAside = 0;
     std::size_t unmoved = 0;
+    LibrarySnapshot shelf;  // the books in the shelf's order, sorted on the queue
 };
 
 ModelManagerImpl& ModelManagerImpl::shared() { return *sharedSlot(); }
@@ -93,6 +100,8 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             books.push_back(std::make_shared<const BookModel>(std::move(book)));
         }
         auto positions = positionsById(books);
+        // Sorted here, so that a large library's first publication does not sort on the main thread.
+        auto shelf = byOpening(books);
         {
             // Held only to hand the result over: the main thread may ask meanwhile whether it is in.
             std::lock_guard lock(load->mutex);
@@ -100,6 +109,7 @@ ModelManagerImpl::ModelManagerImpl(UserDefaultService& userDefault, RemoteConfig
             load->positions = std::move(positions);
             load->setAside = library.setAside;
             load->unmoved = library.unmoved;
+            load->shelf = std::move(shelf);
         }
         load->finish();
         // Stopped: the app is closing, and nothing is to be shown or checked.
@@ -145,6 +155,9 @@ void ModelManagerImpl::ensureLoaded() {
         std::lock_guard lock(load_->mutex);
         books_ = std::move(load_->books);
         positions_ = std::move(load_->positions);
+        shelfAtLoad_ = std::move(load_->shelf);
+        booksAtLoad_.reserve(books_.size());
+        for (const BookPtr& book : books_) booksAtLoad_.push_back(book.get());
         setAside_ = load_->setAside;
         unmoved_ = load_->unmoved;
     }
@@ -196,10 +209,13 @@ std::vector<NoiseModel> ModelManagerImpl::builtInNoises() {
 
 void ModelManagerImpl::reloadLibrary() {
     ensureLoaded();
-    std::vector<BookPtr> sorted = books_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const BookPtr& a, const BookPtr& b) { return a->openTime > b->openTime; });
-    published_ = LibrarySnapshot(sorted);
+    // The order sorted as the library loaded serves while the books are still those loaded, each one.
+    const bool asLoaded = shelfAtLoad_ && std::equal(books_.begin(), books_.end(), booksAtLoad_.begin(),
+                                                     booksAtLoad_.end(),
+                                                     [](const BookPtr& a, const BookModel* b) { return a.get() == b; });
+    published_ = asLoaded ? std::move(*shelfAtLoad_) : byOpening(books_);
+    shelfAtLoad_.reset();
+    booksAtLoad_ = {};
     collectRecent();
     publish();
 }

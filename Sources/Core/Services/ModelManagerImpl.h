@@ -131,6 +131,10 @@ private:
     std::vector<std::function<void()>> afterLoad_;
     std::size_t setAside_ = 0;
     std::size_t unmoved_ = 0;
+    // Until the first publication: the loaded books in the shelf's order, sorted as they loaded, and the
+    // books loaded (to tell that they are still the books held).
+    std::optional<LibrarySnapshot> shelfAtLoad_;
+    std::vector<const BookModel*> booksAtLoad_;
     // Stored order, as the rows are; an index by id to the first book with each id.
     std::vector<BookPtr> books_;
     std::unordered_map<std::string, std::size_t> positions_;

@@ -94,10 +94,13 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
     }
     QWidget* container = view();
     const QRect r = container->rect();
+    animated = animated && animationsEnabled_ && from && to;
     if (to) {
         QWidget* v = to->view();
         if (v->parentWidget() != container) v->setParent(container);
-        v->setGeometry(r);
+        // A screen that slides in shows first at its first place, beside the window: what it keeps for
+        // the part of it on show (a list's cells) is made as that part comes into sight.
+        v->setGeometry(animated && forward ? r.translated(r.width(), 0) : r);
         v->show();
         v->raise();
     }
@@ -120,7 +123,6 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
         if (live && from) from->endAppearanceTransition(fromToken);
         if (live && to) to->endAppearanceTransition(toToken);
     };
-    animated = animated && animationsEnabled_ && from && to;
     if (!animated) {
         end();
         return;

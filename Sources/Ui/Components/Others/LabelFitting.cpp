@@ -98,12 +98,14 @@ QString wholeText(const QLabel* label) {
 }
 }  // namespace
 
-int largestFittingSize(int size, const std::function<bool(int)>& fits) {
+int largestFittingSize(int size, const std::function<bool(int)>& fits, int guess) {
     const int half = std::max(1, size / 2);
     if (half >= size || fits(size)) return size;
-    if (!fits(half)) return half;
     int fitting = half;
     int tooLarge = size;
+    // A guess that fits narrows the range from below, and one that does not from above.
+    if (guess > half && guess < size) (fits(guess) ? fitting : tooLarge) = guess;
+    if (fitting == half && !fits(half)) return half;
     while (tooLarge - fitting > 1) {
         const int middle = (fitting + tooLarge) / 2;
         (fits(middle) ? fitting : tooLarge) = middle;
@@ -147,8 +149,12 @@ QFont fittedFont(const QFont& base, const QString& text, int width, int lines, b
     };
     // The largest size with room, found by halving; from there down, the first one at which the text
     // also keeps its last line's first word (half size when none does).
+    // Text widths grow about in step with the size: the size at which the longest word would just fit,
+    // reckoned from its width at the base size, is tried first, and mostly leaves one size to try.
     const int half = std::max(1, base.pixelSize() / 2);
-    int px = largestFittingSize(base.pixelSize(), [&](int size) { return fitAt(size).room; });
+    const qreal widest = widestWord(base, words);
+    const int guess = widest > 0 ? static_cast<int>(base.pixelSize() * width / widest) : 0;
+    int px = largestFittingSize(base.pixelSize(), [&](int size) { return fitAt(size).room; }, guess);
     while (px > half && !fitAt(px).lastWord) --px;
     if (found.size() >= kRemembered) found.clear();
     found.insert(question, px);

@@ -18,8 +18,9 @@ namespace vireloom {
 
 // The largest pixel size from `size` down to half of it (at least 1) at which `fits` holds; half when
 // none does. `fits` is taken to hold at every size below one where it holds, and is asked about `size`
-// first, then half, then about sizes halving the range left between them.
-int largestFittingSize(int size, const std::function<bool(int px)>& fits);
+// first, then about `guess` (when it lies between half and `size`), then half, then about sizes halving
+// the range left between them.
+int largestFittingSize(int size, const std::function<bool(int px)>& fits, int guess = 0);
 
 // `base` at the largest pixel size, from its own down to half of it, at which the longest word of
 // `text` fits `width`, the lines shown (at most `lines`) are together at most `height` high (no limit

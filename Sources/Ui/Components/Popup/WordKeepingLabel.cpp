@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "Components/Others/LabelFitting.h"
 
@@ -140,6 +141,10 @@ const WordKeepingLabel::Layout& WordKeepingLabel::layoutFor(int width) const {
     return layouts_.back();
 }
 
+WordKeepingLabel::Layout& WordKeepingLabel::layoutFor(int width) {
+    return const_cast<Layout&>(std::as_const(*this).layoutFor(width));
+}
+
 std::vector<WordKeepingLabel::Line> WordKeepingLabel::linesFor(int width) const { return layoutFor(width).lines; }
 
 int WordKeepingLabel::heightForWidth(int width) const {
@@ -187,7 +192,7 @@ QStringList WordKeepingLabel::shownLines() const {
 void WordKeepingLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const Layout& layout = layoutFor(width());
+    Layout& layout = layoutFor(width());
     // A line its parents cut off (a long text in a details area of bounded height) is left out whole
     // rather than shown sliced through its letters, and the last line shown then ends in "…".
     const std::size_t count = wholeLinesInSight(layout);
@@ -196,9 +201,12 @@ void WordKeepingLabel::paintEvent(QPaintEvent* event) {
         if (layout.tops[i + 1] <= exposed.top() || layout.tops[i] > exposed.bottom()) continue;
         painter.setFont(layout.lines[i].font);
         if (i + 1 == count && count < layout.lines.size()) {
-            QStaticText ended(endedLine(layout, i));
-            ended.setTextFormat(Qt::PlainText);
-            painter.drawStaticText(QPoint(0, layout.tops[i]), ended);
+            if (!layout.ended || layout.endedAt != i) {
+                layout.ended.emplace(endedLine(layout, i));
+                layout.ended->setTextFormat(Qt::PlainText);
+                layout.endedAt = i;
+            }
+            painter.drawStaticText(QPoint(0, layout.tops[i]), *layout.ended);
         } else {
             painter.drawStaticText(QPoint(0, layout.tops[i]), layout.drawn[i]);
         }

@@ -4,6 +4,7 @@
 #include <QStaticText>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace vireloom {
@@ -43,9 +44,14 @@ private:
         std::vector<Line> lines;
         std::vector<int> tops;  // each line's top; one more entry for the bottom of the last
         std::vector<QStaticText> drawn;  // each line as drawn: shaped at its first paint, then kept
+        // The last line shown ended in "…" where lines below it are left out, and which line it is: kept
+        // while the part in sight keeps its lines (as a details area opening frame by frame does).
+        std::size_t endedAt = 0;
+        std::optional<QStaticText> ended;
     };
     // The layout for `width` of the current text and font, made on first use.
     const Layout& layoutFor(int width) const;
+    Layout& layoutFor(int width);
     // The part of the label its parents leave in sight.
     QRect inSight() const;
     // How many lines, from the first, are wholly in sight.
