@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -344,20 +345,12 @@ struct DesktopApp {
         }
         return placed;
     }
-    // Waits until the window shows around `target`'s place what the screens laid out here showed there,
-    // the same in two pictures in a row (the control, once it has come up and any move has ended), takes
-    // the picture `shot` of the screen when one is named, then clicks there.
+    // Waits until the window's picture stands still, as a person waits for a sheet or a page to end
+    // its move before clicking, and shows around `target`'s place what the screens laid out here showed
+    // there; takes the picture `shot` of the screen when one is named, then clicks there.
     [[nodiscard]] bool click(const RoadPoints::Target& target, const char* what, const char* shot = nullptr) {
         int difference = 0;
-        QImage before;
-        const bool shown = until([&] {
-            const QImage patch = desktop.grab(window).copy(target.patch).convertToFormat(QImage::Format_RGB32);
-            difference = differenceFrom(patch, target.look);
-            // The same twice in a row, but for a pixel or two (the mini player's progress moves on).
-            const bool still = !before.isNull() && differenceFrom(patch, before) == 0;
-            before = patch;
-            return difference <= kSameLook && still;
-        });
+        const bool shown = stillShowing(&target, &difference);
         if (!shown) {
             shoot((std::string("not-shown-") + what).c_str());
             test::saveShot(target.look, QString("ScreenFit-%1-expected-%2").arg(QString::fromStdString(name), what));
@@ -368,16 +361,32 @@ struct DesktopApp {
         EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
         return clicked;
     }
-    // Waits until the whole window shows the same in two pictures in a row (a sheet has slid away).
+    // Waits until the window's picture stands still (a sheet has slid away).
     bool stillAfterAMove() {
-        QImage before;
+        return stillShowing(nullptr, nullptr);
+    }
+    // Whether the window's picture came to stand still for a moment longer than any of the app's moves
+    // takes (its sheets and pages move for half a second at most) and, with a `target`, shows its look
+    // around its place (how far it is, as the wait ends, in `difference`). A moment without a change of
+    // a shade, such as a mini player's progress makes, counts as still.
+    bool stillShowing(const RoadPoints::Target* target, int* difference) {
+        QImage still;
+        QElapsedTimer since;
         return until([&] {
             const QImage now = desktop.grab(window);
-            const bool still = !now.isNull() && now == before;
-            before = now;
-            return still;
+            if (now.isNull()) return false;
+            if (still.isNull() || differenceFrom(now, still) != 0) {
+                still = now;
+                since.start();
+            }
+            if (target) {
+                *difference = differenceFrom(now.copy(target->patch), target->look);
+                if (*difference > kSameLook) return false;
+            }
+            return since.elapsed() >= kStillForMs;
         });
     }
+    static constexpr int kStillForMs = 600;
     // How far a patch of the window is from the look laid out here: the mean difference of a colour
     // channel, 0 to 255.
     static int differenceFrom(const QImage& patch, const QImage& laidOut) {
@@ -477,12 +486,9 @@ struct DesktopApp {
         ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
-        // A person waits until the sheet has slid away, and so does a click on the chapter list.
-        ASSERT_TRUE(stillAfterAMove()) << "the display settings never settled";
         ASSERT_TRUE(click(points.chapters, "the chapter list"));
         ASSERT_TRUE(click(points.firstChapter, "the first chapter", "chapters"));
         EXPECT_TRUE(until([&] { return chapterRead() == "0"; })) << "the reader keeps " << chapterRead();
-        ASSERT_TRUE(stillAfterAMove()) << "the chapter list never settled";
 
         // The reader has gone once its screen ends, after it slid away.
         const QByteArray readerEnds = "========= Deinit <vireloom::DetailViewController";
@@ -496,6 +502,9 @@ struct DesktopApp {
         ASSERT_TRUE(click(points.closeSearch, "Search's close"));
         ASSERT_TRUE(printed("===> HomeViewController did appear", 2)) << log();
 
+        if (points.notchesToTheSounds > 0) {
+            ASSERT_TRUE(stillAfterAMove()) << "Home never comes to rest";
+        }
         for (int notch = 0; notch < points.notchesToTheSounds; ++notch)
             ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnHome)) << "the wheel on Home";
         ASSERT_TRUE(click(points.sounds, "Home's sounds", "home-with-mini-player"));
@@ -579,13 +588,13 @@ TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelsAndANewcomersRoadIsClicke
 
 INSTANTIATE_TEST_SUITE_P(Screens, AppOnScreen,
                          ::testing::Values(Screen{"1366x768", {1366, 768}, true}, Screen{"1280x720", {1280, 720}, true},
+                                           Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
                                            Screen{"1920x1080", {1920, 1080}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-// Windows of about 629 and 477 of the app's pixels: run with --gtest_also_run_disabled_tests until every
-// screen of the road is usable at those heights.
+// A window of about 477 of the app's pixels: run with --gtest_also_run_disabled_tests until every screen
+// of the road is usable at that height.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ShortScreens, AppOnScreen,
-                         ::testing::Values(Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
-                                           Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
+                         ::testing::Values(Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A panel that comes while the window is open leaves it less room: the window fits again, and what it
