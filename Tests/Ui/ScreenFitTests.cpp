@@ -365,10 +365,10 @@ struct DesktopApp {
     bool stillAfterAMove() {
         return stillShowing(nullptr, nullptr);
     }
-    // Whether the window's picture came to stand still for a moment longer than any of the app's moves
-    // takes (its sheets and pages move for half a second at most) and, with a `target`, shows its look
-    // around its place (how far it is, as the wait ends, in `difference`). A moment without a change of
-    // a shade, such as a mini player's progress makes, counts as still.
+    // Whether the window's picture came to stand still for a moment, many times the gap between two
+    // pictures of a sheet or a page on the move, and, with a `target`, shows its look around its place
+    // (how far it is, as the wait ends, in `difference`). A moment without a change of a shade, such as
+    // a mini player's progress makes, counts as still.
     bool stillShowing(const RoadPoints::Target* target, int* difference) {
         QImage still;
         QElapsedTimer since;
@@ -386,7 +386,7 @@ struct DesktopApp {
             return since.elapsed() >= kStillForMs;
         });
     }
-    static constexpr int kStillForMs = 600;
+    static constexpr int kStillForMs = 300;
     // How far a patch of the window is from the look laid out here: the mean difference of a colour
     // channel, 0 to 255.
     static int differenceFrom(const QImage& patch, const QImage& laidOut) {

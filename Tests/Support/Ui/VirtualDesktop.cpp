@@ -11,6 +11,13 @@
 namespace vireloom::test {
 
 namespace {
+// The Python interpreter itself: a version manager's stand-in on the PATH takes most of a second to hand
+// each start on, so the stand-in is asked once for the interpreter it starts (empty until then).
+QString& python() {
+    static QString interpreter;
+    return interpreter;
+}
+
 void end(std::unique_ptr<QProcess>& process) {
     if (!process || process->state() == QProcess::NotRunning) return;
     process->terminate();
@@ -29,6 +36,9 @@ VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
         }
     }
     config_ = makeTempFolder("vireloom-desktop");
+    // Asked while the server starts.
+    QProcess ask;
+    if (python().isEmpty()) ask.start("python3", {"-c", "import sys; print(sys.executable)"});
     server_ = std::make_unique<QProcess>();
     // The server picks a free display and writes its number once it takes connections.
     server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(screen.width()).arg(screen.height()),
@@ -39,6 +49,11 @@ VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
         return;
     }
     display_ = ":" + QString::fromUtf8(number).trimmed();
+    if (python().isEmpty()) {
+        const bool told = ask.waitForFinished(kProcessDeadlineMs) && ask.exitCode() == 0;
+        const QString path = QString::fromUtf8(ask.readAllStandardOutput()).trimmed();
+        python() = told && !path.isEmpty() ? path : QString("python3");
+    }
     connection_ = xcb_connect(display_.toUtf8().constData(), nullptr);
     if (xcb_connection_has_error(connection_)) {
         problem_ = "no connection to the X server on " + display_.toStdString();
@@ -76,7 +91,7 @@ bool VirtualDesktop::putUpPanel(int height, Edge edge) {
     // The panel waits for the window manager, and says where the work area is once it leaves the strip out.
     auto& panel = *panels_.emplace_back(std::make_unique<QProcess>());
     panel.setProcessEnvironment(environment_);
-    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height),
+    panel.start(python(), {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height),
                             edge == Edge::top ? "top" : "bottom"});
     QByteArray said;
     if (!readUntil(panel, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
