@@ -65,25 +65,21 @@ int main(int argc, char** argv) {
     // namespace, as a sandbox runs it), the start cannot tell, and says so at once.
     const QString folder = QString::fromStdString(dataFolder.path.string());
     if (folderLock.takenByAnother() && started == vireloom::SingleInstance::Start::first) {
-        switch (folderLock.holder()) {
-        case vireloom::DataFolderLock::Holder::running:
+        const auto holder = folderLock.holder();
+        if (holder != vireloom::DataFolderLock::Holder::ending) {
+            // Running there, or it cannot tell: either way the app there is out of this start's reach.
+            const QString there = "the data folder " + folder + " in another session";
             return vireloom::StartRefusal::refuse(
-                "the app is already running on the data folder " + folder +
-                    " in another session, which this start cannot reach. Switch to that session, or close the app "
-                    "there before starting it again.",
+                (holder == vireloom::DataFolderLock::Holder::running
+                     ? "the app is already running on " + there + ", which this start cannot reach."
+                     : "the app may already be running on " + there +
+                           ": this start cannot read what the app holding the folder says of itself.") +
+                    " Switch to that session, or close the app there before starting it again.",
                 3);
-        case vireloom::DataFolderLock::Holder::unknown:
-            return vireloom::StartRefusal::refuse(
-                "the app may already be running on the data folder " + folder +
-                    " in another session: this start cannot read what the app holding the folder says of itself. "
-                    "Switch to that session, or close the app there before starting it again.",
-                3);
-        case vireloom::DataFolderLock::Holder::ending:
-            std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
-                         dataFolder.path.c_str());
-            folderLock.waitForHolder(std::chrono::seconds(30));
-            break;
         }
+        std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
+                     dataFolder.path.c_str());
+        folderLock.waitForHolder(std::chrono::seconds(30));
     }
     if (folderLock.takenByAnother())
         return vireloom::StartRefusal::refuse("the app is already running on the data folder " + folder +

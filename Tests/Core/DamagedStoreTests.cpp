@@ -458,18 +458,49 @@ TEST(DamagedStore, AStoreSetAsideThatThenMeetsAFullDiskTellsTheReplacementOnceTh
     EXPECT_EQ(reopened.countryId(), "fr");
 }
 
+namespace {
+
+// A small disk of its own (a tmpfs with `options`) at `at` while alive; none where it cannot be mounted
+// (that needs root).
+struct SmallDisk {
+    SmallDisk(fs::path where, const char* options) : at(std::move(where)) {
+        fs::create_directories(at);
+        mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    fs::path at;
+    bool mounted = false;
+};
+
+// Room again under `settings`, which held changes on a full disk: its next write goes through with what
+// it held, and the next start over `home` reads them all (`country` as the last held, and `books`).
+void expectSavedOnceThereIsRoom(test::TestEnvironment& env, std::optional<UserDefaultService>& settings, const fs::path& home,
+                                const std::string& country, const std::vector<BookModel>& books) {
+    env.advance(3);
+    env.drainQueues();
+    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setIsShowGuide(false); }).empty());
+    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
+    settings.reset();
+    UserDefaultService reopened(home);
+    EXPECT_EQ(reopened.countryId(), country);
+    EXPECT_FALSE(reopened.isShowGuide());
+    EXPECT_EQ(reopened.library(), books);
+}
+
+}  // namespace
+
 // A store read-only because its disk is full, holding changes: while the disk stays full, its tries at
 // writing again ask the file system and read nothing of the file (they used to open it again and check it
 // whole every few seconds, under the store's lock); once there is room, the next one writes what it holds.
 TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFull) {
     test::TestEnvironment env;
-    const fs::path disk = env.home / "disk";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const SmallDisk small(env.home / "disk", "size=4m");
+    if (!small.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    const fs::path& disk = small.at;
     const fs::path home = disk / "home";
     UserDefaultService(home).setLibrary(storedBooks(0, 200));
     {
@@ -495,14 +526,7 @@ TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFul
     EXPECT_LT(reads - openingReads, openingReads / 10) << "the tries at writing read the file";
 
     fs::remove(disk / "filler");
-    env.advance(3);
-    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setIsShowGuide(false); }).empty());
-    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
-    settings.reset();
-    UserDefaultService reopened(home);
-    EXPECT_EQ(reopened.countryId(), "c4");
-    EXPECT_FALSE(reopened.isShowGuide());
-    EXPECT_EQ(reopened.library(), storedBooks(0, 200));
+    expectSavedOnceThereIsRoom(env, settings, home, "c4", storedBooks(0, 200));
 }
 
 // A disk with no free inode left (its blocks free) takes no new file: the store's log cannot be made.
@@ -510,14 +534,9 @@ TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFul
 // inodes are freed, as it does once blocks are.
 TEST(DamagedStore, ADiskOutOfInodesIsToldAsFullAndWrittenOnceInodesAreFreed) {
     test::TestEnvironment env;
-    const fs::path disk = env.home / "disk";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m,nr_inodes=64") != 0)
-        GTEST_SKIP() << "no small disk can be mounted here (needs root)";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const SmallDisk small(env.home / "disk", "size=8m,nr_inodes=64");
+    if (!small.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    const fs::path& disk = small.at;
     const fs::path home = disk / "home";
     UserDefaultService(home).setLibrary(storedBooks(0, 3));
     ASSERT_FALSE(fs::exists(home / "settings.sqlite-wal"));
@@ -542,13 +561,5 @@ TEST(DamagedStore, ADiskOutOfInodesIsToldAsFullAndWrittenOnceInodesAreFreed) {
     EXPECT_TRUE(held.front().held && held.front().kind == StoreError::Kind::diskFull);
 
     for (const auto& filler : fillers) fs::remove(filler);
-    env.advance(3);
-    env.drainQueues();
-    EXPECT_TRUE(test::failedWrites(*settings, [&] { settings->setIsShowGuide(false); }).empty());
-    EXPECT_EQ(settings->keyValueStore().opening(), KeyValueStore::Opening::opened);
-    settings.reset();
-    UserDefaultService reopened(home);
-    EXPECT_EQ(reopened.countryId(), "fr");
-    EXPECT_FALSE(reopened.isShowGuide());
-    EXPECT_EQ(reopened.library(), storedBooks(0, 3));
+    expectSavedOnceThereIsRoom(env, settings, home, "fr", storedBooks(0, 3));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -152,4 +154,5 @@ TEST(KeyValueStore, AProcessKilledWhileWritingLeavesEveryKeyAtItsLastCommit) {
         matches = matches || all;
     }
     EXPECT_TRUE(matches) << "last reported commit " << reported;
+    std::cout << "[ sweep    ] 1 kill after " << reported << " acknowledged commits\n";
 }

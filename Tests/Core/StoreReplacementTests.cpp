@@ -21,6 +21,7 @@
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/FullDisk.h"
+#include "Support/Core/PowerCut.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -897,4 +898,187 @@ TEST(StoreReplacement, TheEndsLineAfterAStoppedMendCountsOnlyWhatWasChanged) {
                         file.string() + ".")
         << console.text();
     settings.keyValueStore().closeAtQuit();
+}
+
+namespace {
+
+// Every text a session wrote under each book id or setting key, in order, and how many of them were
+// acknowledged (their write returned) before the power was cut.
+struct Written {
+    std::map<std::string, std::vector<std::string>> texts;
+    std::map<std::string, std::size_t> acknowledged;
+    void write(const std::string& key, const std::string& text, const test::PowerCut& power, const std::function<bool()>& run) {
+        texts[key].push_back(text);
+        if (run() && !power.cut()) acknowledged[key] = texts[key].size();
+    }
+    // True when `text` (none: nothing stored) is the last acknowledged text under `key` or one written
+    // after it; with nothing acknowledged, nothing or any text written.
+    bool holds(const std::string& key, const std::optional<std::string>& text) const {
+        const auto& all = texts.at(key);
+        const std::size_t from = acknowledged.contains(key) ? acknowledged.at(key) - 1 : 0;
+        if (!text) return from == 0 && !acknowledged.contains(key);
+        return std::find(all.begin() + static_cast<long>(from), all.end(), *text) != all.end();
+    }
+};
+
+// Runs `session` on a copy of `fixture` once to count its points, then again with the power cut before
+// each of them in turn (and, before each write, torn), and hands each image the cut left to `check`.
+// How many cuts were made: "<points> points, <torn> of them writes also torn".
+std::string cutAtEveryPoint(const fs::path& fixture, const fs::path& work, bool refuseLinks,
+                    const std::function<void(test::PowerCut&, const fs::path& folder, Written&)>& session,
+                    const std::function<void(const fs::path& image, const Written&)>& check) {
+    const fs::path folder = work / "folder", image = work / "image";
+    auto fresh = [&] {
+        fs::remove_all(folder);
+        fs::copy(fixture, folder);
+    };
+    std::vector<std::string> calls;
+    {
+        fresh();
+        test::PowerCut counting(folder, 0, test::PowerCut::Kind::dropped, image, refuseLinks);
+        Written written;
+        session(counting, folder, written);
+        calls = counting.calls();
+    }
+    EXPECT_GE(calls.size(), 10u) << "a session changes its files";
+    int cuts = 0, torn = 0;
+    for (const auto kind : {test::PowerCut::Kind::dropped, test::PowerCut::Kind::torn}) {
+        for (std::size_t at = 1; at <= calls.size(); ++at) {
+            if (kind == test::PowerCut::Kind::torn && !calls[at - 1].starts_with("write ")) continue;
+            SCOPED_TRACE(std::string(kind == test::PowerCut::Kind::torn ? "torn" : "cut") + " at point " + std::to_string(at) +
+                         " of " + std::to_string(calls.size()) + ": before " + calls[at - 1]);
+            fresh();
+            Written written;
+            {
+                test::PowerCut power(folder, static_cast<int>(at), kind, image, refuseLinks);
+                session(power, folder, written);
+                EXPECT_TRUE(power.cut());
+                EXPECT_EQ(power.calls().at(at - 1), calls[at - 1]) << "the session ran another way";
+            }
+            check(image, written);
+            ++(kind == test::PowerCut::Kind::torn ? torn : cuts);
+        }
+    }
+    return std::to_string(cuts) + " points, " + std::to_string(torn) + " of them writes also torn";
+}
+
+std::string bookText(int i, int version) {
+    return encodeJsonText(book(i, "Book " + std::to_string(i) + ", version " + std::to_string(version))).value_or("");
+}
+
+}  // namespace
+
+// The power is cut before each point of a session that opens a store (a new one, or one holding three
+// books) and writes books and settings to it one transaction at a time, then closes it: with what was not
+// synced dropped, and at each write with half of that write kept as well. The next start opens the store
+// with every book and setting at its last acknowledged text or a later one, and nothing else.
+TEST(StorePowerCut, APowerCutAtAnyPointOfASessionOfWritesLosesNoAcknowledgedWrite) {
+    for (const int before : {0, 3}) {
+        SCOPED_TRACE(before == 0 ? "a new store" : "a store holding three books");
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        fs::create_directories(fixture);
+        if (before > 0) {
+            KeyValueStore store(fixture / "settings.sqlite");
+            KeyValueStore::RecordChange first;
+            for (int i = 0; i < before; ++i) first.put.emplace_back("b" + std::to_string(i), bookText(i, 0));
+            ASSERT_TRUE(store.changeRecords(first));
+            ASSERT_TRUE(store.setText("countryId", "\"fr\""));
+        }
+        auto session = [&](test::PowerCut& power, const fs::path& folder, Written& written) {
+            for (int i = 0; i < before; ++i) {
+                written.texts["b" + std::to_string(i)] = {bookText(i, 0)};
+                written.acknowledged["b" + std::to_string(i)] = 1;
+            }
+            if (before > 0) {
+                written.texts["countryId"] = {"\"fr\""};
+                written.acknowledged["countryId"] = 1;
+            }
+            KeyValueStore store(folder / "settings.sqlite", {}, power.ops(), nullptr);
+            for (int v = 1; v <= 8; ++v) {
+                const int i = v % 5;
+                const std::string id = "b" + std::to_string(i), text = bookText(i, v);
+                written.write(id, text, power, [&] {
+                    KeyValueStore::RecordChange change;
+                    change.put = {{id, text}};
+                    return bool(store.changeRecords(change));
+                });
+                if (v % 3 == 0) {
+                    const std::string country = "\"c" + std::to_string(v) + "\"";
+                    written.write("countryId", country, power, [&] { return bool(store.setText("countryId", country)); });
+                }
+            }
+        };
+        const auto cuts = cutAtEveryPoint(fixture, env.home, false, session, [](const fs::path& image, const Written& written) {
+            KeyValueStore store(image / "settings.sqlite");
+            ASSERT_EQ(store.opening(), KeyValueStore::Opening::opened);
+            EXPECT_EQ(test::firstColumn(image / "settings.sqlite", "PRAGMA integrity_check"), "ok");
+            std::map<std::string, std::string> records;
+            for (const auto& [id, text] : store.records()) EXPECT_TRUE(records.emplace(id, text).second) << id << " twice";
+            for (const auto& [id, texts] : written.texts) {
+                if (id == "countryId") {
+                    EXPECT_TRUE(written.holds(id, store.text(id))) << id << ": " << store.text(id).value_or("(none)");
+                    continue;
+                }
+                const auto found = records.find(id);
+                const auto text = found == records.end() ? std::nullopt : std::optional(found->second);
+                EXPECT_TRUE(written.holds(id, text)) << id << ": " << text.value_or("(none)");
+                records.erase(id);
+            }
+            EXPECT_TRUE(records.empty()) << records.size() << " records no session wrote";
+        });
+        std::cout << "[ sweep    ] power cut at " << cuts << ", in a session of writes to "
+                  << (before == 0 ? "a new store" : "a store holding three books") << "\n";
+    }
+}
+
+// The power is cut before each point of a replacement of a damaged library, and of the writes after
+// it, with and without hard links. The next start shows every book at its last version to a returning
+// user, with the change made after the replacement once it was acknowledged, and one set-aside store:
+// the damaged file and its log byte for byte.
+TEST(StorePowerCut, APowerCutAtAnyPointOfAReplacementLosesNoBook) {
+    for (const bool refuseLinks : {false, true}) {
+        SCOPED_TRACE(refuseLinks ? "links refused" : "with links");
+        test::TestEnvironment env;
+        const fs::path fixture = env.home / "fixture";
+        const auto books = damagedStoreWithCommitsInTheLog(fixture);
+        const std::string damaged = test::fileBytes(fixture / "settings.sqlite");
+        const std::string log = test::fileBytes(fixture / "settings.sqlite-wal");
+        const std::string added = encodeJsonText(book(99)).value_or("");
+        auto session = [&](test::PowerCut& power, const fs::path& folder, Written& written) {
+            KeyValueStore store(folder / "settings.sqlite", {}, power.ops(), nullptr);
+            written.write("countryId", "\"de\"", power, [&] { return bool(store.setText("countryId", "\"de\"")); });
+            written.write("b99", added, power, [&] {
+                KeyValueStore::RecordChange change;
+                change.put = {{"b99", added}};
+                return bool(store.changeRecords(change));
+            });
+        };
+        const auto cuts = cutAtEveryPoint(fixture, env.home, refuseLinks, session, [&](const fs::path& image, const Written& written) {
+            {
+                UserDefaultService settings(image);
+                EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside);
+                auto library = settings.library();
+                if (library.size() == books.size() + 1 && library.back().id == "b99") {
+                    library.pop_back();
+                } else {
+                    EXPECT_FALSE(written.acknowledged.contains("b99")) << "the book added after the replacement was lost";
+                }
+                EXPECT_EQ(library, books);
+                EXPECT_TRUE(written.holds("countryId", "\"" + settings.countryId() + "\"") || settings.countryId() == "fr")
+                    << settings.countryId();
+                if (written.acknowledged.contains("countryId")) {
+                    EXPECT_EQ(settings.countryId(), "de");
+                }
+                EXPECT_FALSE(settings.isFirstOpen()) << "a returning user would see onboarding";
+            }
+            std::vector<std::string> aside;
+            for (const auto& name : names(image))
+                if (name.starts_with("settings.damaged-") && name.ends_with(".sqlite")) aside.push_back(name);
+            ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(names(image));
+            EXPECT_TRUE(test::fileBytes(image / aside[0]) == damaged) << "the set-aside file was changed";
+            EXPECT_TRUE(test::fileBytes(image / (aside[0] + "-wal")) == log) << "the set-aside log was changed";
+        });
+        std::cout << "[ sweep    ] " << (refuseLinks ? "links refused: " : "with links: ") << "power cut at " << cuts << ", in a replacement\n";
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +66,22 @@ void misdirectIndex(const fs::path& file, const std::string& table, int count, c
 // By default ids no book has, so a look-up of a stored id finds nothing.
 void misdirectBooksIndex(const fs::path& file, int count, const std::string& idAt = "'elsewhere-' || id") {
     misdirectIndex(file, "books", count, idAt);
+}
+
+// A returning user's library stored in `folder`, with `more` written before the store closes.
+void storeLibrary(const fs::path& folder, const std::vector<BookModel>& books,
+                  const std::function<void(UserDefaultService&)>& more = {}) {
+    UserDefaultService settings(folder);
+    ASSERT_TRUE(settings.setLibrary(books));
+    if (more) more(settings);
+}
+
+// Runs each of `sql` on the closed store `file` behind its back, as an earlier version's writes left it.
+void runOnClosedStore(const fs::path& file, const std::vector<const char*>& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const char* each : sql) exec(db, each);
+    sqlite3_close(db);
 }
 
 }  // namespace
@@ -142,12 +159,10 @@ TEST(StoreThreads, AnIndexTheQuickCheckPassesIsFoundOnceTheLibraryIsInAndRebuilt
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
         const fs::path file = env.home / "settings.sqlite";
-        {
-            UserDefaultService settings(env.home);
-            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+        storeLibrary(env.home, {book(0), book(1), book(2)}, [](UserDefaultService& settings) {
             settings.setCountryId("fr");
             settings.setIsFirstLaunch(false);
-        }
+        });
         c.damage(file);
         ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
         ASSERT_NE(firstColumn(file, "PRAGMA integrity_check"), "ok");
@@ -202,17 +217,9 @@ TEST(StoreThreads, TheShelfAndTheWritesBeforeTheFullCheckFollowTheRowsNotAMislea
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
         const fs::path file = env.home / "settings.sqlite";
-        {
-            UserDefaultService settings(env.home);
-            ASSERT_TRUE(settings.setLibrary({book(0), book(1, "Book 1, newest"), book(2)}));
-        }
-        {
-            // Book 1's first row holds an older text: the one a wrong pick would show.
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-            exec(db, "UPDATE books SET json = replace(json, 'Book 1, newest', 'Book 1, older') WHERE id = 'b1'");
-            sqlite3_close(db);
-        }
+        storeLibrary(env.home, {book(0), book(1, "Book 1, newest"), book(2)});
+        // Book 1's first row holds an older text: the one a wrong pick would show.
+        runOnClosedStore(file, {"UPDATE books SET json = replace(json, 'Book 1, newest', 'Book 1, older') WHERE id = 'b1'"});
         c.damage(file);
         ASSERT_EQ(firstColumn(file, "PRAGMA quick_check"), "ok");
 
@@ -240,37 +247,33 @@ TEST(StoreThreads, TheShelfAndTheWritesBeforeTheFullCheckFollowTheRowsNotAMislea
 
 // Rows an earlier write through a misleading index left named after another book than the one they hold:
 // each book shows once, with its newest text, wherever its rows are; a row that is only a copy of another
-// book adds nothing; a book whose own row holds another book is still there. A page turn keeps the newest
-// text, the rows are each under their book's own id from then on, and the next start finds the same.
+// book adds nothing; a book whose own row holds another book is still there. A page turn of one book keeps
+// its newest text and changes no other book, the rows are each under their book's own id from then on,
+// and the next start finds the same.
 TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAndAPageTurnKeepsIt) {
     struct Case {
         const char* name;
         std::vector<const char*> sql;  // what the earlier writes left in the rows
         std::vector<BookModel> books;  // one per book, as shown
+        const char* turned;            // the book whose page is turned
     };
     const std::vector<Case> cases = {
         {"row b1 holds book 2's older text, row b2 its newest",
          {"UPDATE books SET json = (SELECT replace(json, 'Book 2', 'Older title') FROM books WHERE id = 'b2') WHERE id = 'b1'"},
-         {book(0), book(2)}},
+         {book(0), book(2)},
+         "b2"},
         {"rows b1 and b2 hold each other's book",
          {"UPDATE books SET id = 'swap' WHERE id = 'b1'", "UPDATE books SET id = 'b1' WHERE id = 'b2'",
           "UPDATE books SET id = 'b2' WHERE id = 'swap'"},
-         {book(0), book(2), book(1)}},
+         {book(0), book(2), book(1)},
+         "b1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TestEnvironment env;
         const fs::path file = env.home / "settings.sqlite";
-        {
-            UserDefaultService settings(env.home);
-            ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-        }
-        {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-            for (const char* sql : c.sql) exec(db, sql);
-            sqlite3_close(db);
-        }
+        storeLibrary(env.home, {book(0), book(1), book(2)});
+        runOnClosedStore(file, c.sql);
         ASSERT_EQ(firstColumn(file, "PRAGMA integrity_check"), "ok");
 
         auto& settings = UserDefaultService::resetSharedForTesting();
@@ -287,8 +290,9 @@ TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAnd
         std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
         EXPECT_EQ(shown(), expected);
 
-        // Each shown book's page turned: its own text is kept, and no other book is changed.
+        // One book's page turned: its own text is kept, and no other book is changed.
         for (auto& b : expected) {
+            if (b.id != c.turned) continue;
             store.recordReadingPosition(b.id, 1, 50.0f);
             b.lastReadChapter = 1;
             b.lastReadPercent = 50.0f;
@@ -314,10 +318,7 @@ TEST(StoreThreads, RowsNamedAfterAnotherBookGiveEachBookOnceWithItsNewestTextAnd
 TEST(StoreThreads, AStopEndsTheLoadAndTheFullCheckWithoutChangingTheFile) {
     test::TestEnvironment env;
     const fs::path file = env.home / "settings.sqlite";
-    {
-        UserDefaultService settings(env.home);
-        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-    }
+    storeLibrary(env.home, {book(0), book(1), book(2)});
     misdirectBooksIndex(file, 3);
     for (const bool midway : {false, true}) {
         SCOPED_TRACE(midway ? "stopped while the check reads" : "stopped before");
@@ -357,10 +358,7 @@ TEST(StoreThreads, AStopEndsTheLoadAndTheFullCheckWithoutChangingTheFile) {
 TEST(StoreThreads, WhileTheLibraryLoadsAndIsCheckedAChangeReachesTheDiskAndAReplyIsRead) {
     test::TestEnvironment env;
     const fs::path file = env.home / "settings.sqlite";
-    {
-        UserDefaultService settings(env.home);
-        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
-    }
+    storeLibrary(env.home, {book(0), book(1), book(2)});
     auto& settings = UserDefaultService::resetSharedForTesting();
     test::HeldQueue reading(sharedSchedulers().storeReader);
     auto& store = ModelManagerImpl::resetSharedForTesting();

@@ -678,6 +678,26 @@ TEST_F(DetailFixture, AKeyIdeaBecomesACardWhosePictureIsItsSquareContent) {
     EXPECT_FALSE(card->isVisible());
 }
 
+TEST_F(DetailFixture, TheFirstKeyIdeaCardIsAsTallAsTheSameCardShownAgain) {
+    DetailViewController* detail = open();
+    SaveAndSharePopup* card = detail->saveAndSharePopup();
+    ASSERT_FALSE(card->isVisible());
+    const QString idea = "Every action you take is a vote for the type of person you wish to become, and small wins add up.";
+    std::vector<QImage> saved;
+    card->actionSave = [&](const QImage& image) { saved.push_back(image); };
+    for (int showing = 0; showing < 2; ++showing) {
+        card->configureShareCard("Atomic Habits", "James Clear", idea);
+        card->show();
+        env.advance(0.5);
+        card->saveButton()->click();
+        env.advance(0.5);
+        card->hide();
+    }
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].width(), saved[1].width());
+    EXPECT_EQ(saved[0].height(), saved[1].height()) << "the first card is laid out before its lines are measured";
+}
+
 TEST_F(DetailFixture, KeysAndTheWheelTurnOnePageAsTheChevronsDoAndEscapeClosesTheTopmostLayerFirst) {
     DetailViewController* detail = open(false, false, true, 1);
     ReadDetailView* reader = detail->readDetailView();

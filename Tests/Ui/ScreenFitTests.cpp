@@ -32,12 +32,12 @@
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/ScreenMetrics.h"
-#include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BundledRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/NewcomerStart.h"
 #include "Support/Ui/PrivateBus.h"
 #include "Support/Ui/ProcessOutput.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -114,17 +114,9 @@ class RoadLaidOutHere {
 public:
     RoadLaidOutHere(QSize size, double scale) : size_(laidOutAt(size)), scale_(scale) {
         AnimatedValue::setFramesEnabled(false);
-        EXPECT_TRUE(backend_.start());
-        backend_.setRequireToken(false);
-        ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
         StoreReview::resetForTesting();
         InterstitialAdService::setSharedForTesting(&interstitials_);
-        UserDefaultService::resetSharedForTesting().setIsShowGuide(true);
-        EXPECT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
-        const std::vector<BookSearchModel> proposed{{"Walden", "", "Henry David Thoreau", {"Economy", "Reading"}},
-                                                    {"Meditations", "", "Marcus Aurelius", {"Book One"}}};
-        UserDefaultService::shared().setSuggestionBook(proposed);
-        ModelManagerImpl::shared().suggestionBookPublisher.accept(proposed);
+        EXPECT_TRUE(test::startAsNewcomer(backend_, env_));
         auto onboarding = std::make_shared<OnboardingV1ViewController>();
         nav_ = std::make_shared<NavigationController>(onboarding);
         window_.setRootViewController(nav_);

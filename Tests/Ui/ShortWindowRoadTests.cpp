@@ -20,11 +20,11 @@
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/ListView.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/ScreenMetrics.h"
 #include "Services/AudioPlayerService.h"
-#include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -33,6 +33,7 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/NewcomerStart.h"
 #include "Support/Ui/ScreenTestSupport.h"
 #include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
@@ -63,7 +64,7 @@ namespace {
 
 // The windows a newcomer meets, from the phone's whole height down to a 1366×768 screen at twice the
 // scale with a panel.
-constexpr int kWindowHeights[] = {852, 717, 669, 629};
+constexpr int kWindowHeights[] = {852, 717, 669, 629, 573, 549, 477, 429, 358};
 
 // Every control on a newcomer's road clicked with the mouse in a window of one height: where a control
 // lies beyond what the window shows, the wheel is turned over the part that holds it until it shows, and
@@ -98,9 +99,11 @@ protected:
                     break;
                 }
             }
-            // A notch down moves a list on towards its later rows, down or to the right.
+            // A notch down moves a list on towards its later rows, down or to the right; a control under
+            // the middle of the part that holds it lies under a row pinned over the window's nearer edge.
             const QPoint middle = inWindow(control).center();
-            const bool later = middle.y() > at.y() || middle.x() > window_->width();
+            const int from = middle.y() == at.y() ? window_->height() / 2 : at.y();
+            const bool later = middle.y() > from || middle.x() > window_->width();
             test::wheelAt(window_.get(), at, QPoint(0, later ? -120 : 120));
             env_.advance(0.05);
         }
@@ -157,15 +160,7 @@ protected:
 }  // namespace
 
 TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMusic) {
-    ASSERT_TRUE(backend_.start());
-    backend_.setRequireToken(false);
-    ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
-    UserDefaultService::resetSharedForTesting().setIsShowGuide(true);
-    ASSERT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
-    const std::vector<BookSearchModel> proposed{{"Walden", "", "Henry David Thoreau", {"Economy", "Reading"}},
-                                                {"Meditations", "", "Marcus Aurelius", {"Book One"}}};
-    UserDefaultService::shared().setSuggestionBook(proposed);
-    ModelManagerImpl::shared().suggestionBookPublisher.accept(proposed);
+    ASSERT_TRUE(test::startAsNewcomer(backend_, env_));
     auto onboarding = std::make_shared<OnboardingV1ViewController>();
     auto nav = std::make_shared<NavigationController>(onboarding);
     showWindow(nav);
@@ -201,9 +196,11 @@ TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMu
     ASSERT_NE(reader, nullptr) << "Start Explore did not open the example book";
     env_.advance(2.5);
     ASSERT_NE(reader->guideToggle(), nullptr);
+    EXPECT_TRUE(shows(reader->guideToggle()->listenIconBtn())) << "the tour points at a switch the window does not show";
     ASSERT_NO_FATAL_FAILURE(click(reader->guideToggle()->listenIconBtn()));
     EXPECT_FALSE(reader->isReadMode);
     ASSERT_NE(reader->guideAudioButton(), nullptr);
+    EXPECT_TRUE(shows(reader->guideAudioButton())) << "the tour points at a button the window does not show";
     ASSERT_NO_FATAL_FAILURE(click(reader->guideAudioButton(), 4));
     shoot("listen");
     auto* play = reader->listenDetailView()->audioPlayerView()->audioControlView()->playPauseButton();
@@ -215,6 +212,7 @@ TEST_P(ShortWindowRoad, ANewcomerClicksEveryStepOfTheTourAndTheReaderSheetsAndMu
     ASSERT_NO_FATAL_FAILURE(click(row->toggleModeView()->readIconBtn()));
     EXPECT_TRUE(reader->isReadMode);
     PageControlView* strip = reader->readDetailView()->pageControlView();
+    shoot("reader");
     ASSERT_NO_FATAL_FAILURE(click(strip->nextButton()));
     ASSERT_NO_FATAL_FAILURE(click(strip->nextButton()));
     EXPECT_EQ(reader->currentIndex, 2);
@@ -287,6 +285,15 @@ TEST_P(ShortWindowRoad, EverySummaryOptionTakesItsLastChoiceAndStartExploreCreat
     opener->present(modal, true);
     env_.advance(1);
     shoot("summary-options");
+    // Where the last row lies beyond what the sheet shows at first, a scroll bar tells that more lies below;
+    // the phone's whole height shows the sheet whole, with no bar.
+    const QWidget* bar = ScrollingRoot::of(modal->view())->scrollBar();
+    if (!shows(modal->languageSelectButton())) {
+        EXPECT_TRUE(bar->isVisible()) << "nothing tells that the sheet scrolls";
+    }
+    if (GetParam() == kWindowHeights[0]) {
+        EXPECT_FALSE(bar->isVisible());
+    }
     const auto& remote = RemoteConfigManagerImpl::shared();
 
     // Format: the last pill.

@@ -137,7 +137,8 @@ void awaitRefusal(App& later, LaterStart& result, const QElapsedTimer& clock) {
         result.window = line.left(line.indexOf('\n')).toStdString();
         test::signalProcess(later.process, SIGTERM);
     }
-    result.ended = later.process.waitForFinished(kProcessDeadlineMs);
+    // One that ended already is not waited for (waitForFinished answers false for it).
+    result.ended = later.process.state() == QProcess::NotRunning || later.process.waitForFinished(kProcessDeadlineMs);
     if (result.window.empty()) result.seconds = static_cast<double>(clock.elapsed()) / 1000;
     result.exitStatus = later.process.exitStatus();
     result.exitCode = later.process.exitCode();
@@ -383,8 +384,10 @@ TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRu
         // The window says the same, as a sentence.
         std::string sentence = words;
         sentence[0] = 'T';
-        EXPECT_EQ(second.window.rfind(sentence, 0), 0u) << second.window;
-        EXPECT_NE(second.said.find("vireloom: t" + second.window.substr(1) + "\n"), std::string::npos) << second.window;
+        EXPECT_EQ(second.window.rfind(sentence, 0), 0u) << "the window said: " << second.window;
+        if (!second.window.empty()) {
+            EXPECT_NE(second.said.find("vireloom: t" + second.window.substr(1) + "\n"), std::string::npos) << second.window;
+        }
         EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the start changed these";
     }
 }

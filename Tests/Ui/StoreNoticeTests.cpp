@@ -602,6 +602,25 @@ TEST(StoreNotice, ADiskThatFillsWhileTheAppRunsIsToldOnceAndItsChangesAreSavedOn
     EXPECT_EQ(UserDefaultService(app.env.home).countryId(), "fr");
 }
 
+namespace {
+
+// Starts the app over the returning user's store on a disk the test may fill, and lets what Home asks for
+// at its start land and be stored: the changes held after it are the test's. False when Home did not show.
+bool startHomeOnADiskThatMayFill(App& app) {
+    writeUsersStore(app.env.home);
+    test::FullDisk::install();
+    return dynamic_cast<HomeViewController*>(app.start()) != nullptr && app.env.settle();
+}
+
+// The popup that asks before the window closes with changes not saved, while it shows.
+NotificationPopup* askingBeforeClosing(Window* window) {
+    for (auto* popup : window->findChildren<NotificationPopup*>())
+        if (popup->isVisible() && popup->titleLabel()->text() == "Changes not saved") return popup;
+    return nullptr;
+}
+
+}  // namespace
+
 // The window closed while the disk is full and changes are held: the close waits while they are tried
 // once more, then a popup says what would be lost and the window stays until the person chooses. Try
 // Again with the disk still full asks again; with room it writes them and closes. Close Anyway closes
@@ -614,12 +633,7 @@ TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWa
     for (const Case& c : {Case{"try again", false}, Case{"close anyway", true}}) {
         SCOPED_TRACE(c.name);
         App app;
-        writeUsersStore(app.env.home);
-        test::FullDisk::install();
-        auto* home = dynamic_cast<HomeViewController*>(app.start());
-        ASSERT_NE(home, nullptr) << app.console.text();
-        // What Home asks for at its start has landed and been stored: the changes held are this test's.
-        ASSERT_TRUE(app.env.settle());
+        ASSERT_TRUE(startHomeOnADiskThatMayFill(app)) << app.console.text();
         std::optional<test::FullDisk> full(std::in_place);
         auto& settings = UserDefaultService::shared();
         settings.setCountryId("fr");
@@ -631,11 +645,7 @@ TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWa
         ASSERT_TRUE(settings.keyValueStore().openingReport().opening == KeyValueStore::Opening::readOnly) << app.console.text();
 
         Window* window = app.delegate->window.get();
-        auto asking = [&]() -> NotificationPopup* {
-            for (auto* popup : window->findChildren<NotificationPopup*>())
-                if (popup->isVisible() && popup->titleLabel()->text() == "Changes not saved") return popup;
-            return nullptr;
-        };
+        auto asking = [&] { return askingBeforeClosing(window); };
         // Closed as the window system closes it (the title bar's close button).
         EXPECT_FALSE(window->windowHandle()->close());
         ASSERT_TRUE(app.env.runUntil([&] { return asking() != nullptr; })) << app.console.text();
@@ -687,22 +697,14 @@ TEST(StoreNotice, AWindowClosedWhileChangesCannotBeSavedSaysWhatWouldBeLostAndWa
 // popup counts is what the end then says was not saved.
 TEST(StoreNotice, AWriteQueuedAtTheWindowsCloseThatMeetsAFullDiskMakesTheCloseAsk) {
     App app;
-    writeUsersStore(app.env.home);
-    test::FullDisk::install();
-    auto* home = dynamic_cast<HomeViewController*>(app.start());
-    ASSERT_NE(home, nullptr) << app.console.text();
-    ASSERT_TRUE(app.env.settle());
+    ASSERT_TRUE(startHomeOnADiskThatMayFill(app)) << app.console.text();
     auto& settings = UserDefaultService::shared();
     ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened) << app.console.text();
     ASSERT_FALSE(settings.isEnterBackground());
     std::optional<test::FullDisk> full(std::in_place);
 
     Window* window = app.delegate->window.get();
-    auto asking = [&]() -> NotificationPopup* {
-        for (auto* popup : window->findChildren<NotificationPopup*>())
-            if (popup->isVisible() && popup->titleLabel()->text() == "Changes not saved") return popup;
-        return nullptr;
-    };
+    auto asking = [&] { return askingBeforeClosing(window); };
     EXPECT_FALSE(window->windowHandle()->close());
     ASSERT_TRUE(app.env.runUntil([&] { return asking() != nullptr; })) << app.console.text();
     EXPECT_TRUE(window->isVisible());

@@ -434,12 +434,16 @@ StoreFile::Edge StoreFile::setAside(Run& r) {
     // the file set aside under the tag has nothing to keep. A name another file already holds (one
     // not made by this app) is left as it is: the replacement takes a tag whose names are free, before
     // any name is given, so that a start that finds it ready sets the file aside under its tag.
+    // The log's index is the exception: SQLite makes it again from the log, and no sync reaches it, so
+    // after a power cut the live one and the synced copy set aside before it may differ. One already
+    // under the tag's name is the app's own when the file and log there are, and is kept as it is.
     const char* const suffixes[] = {"", "-wal", "-shm"};
+    auto isIndex = [](const char* suffix) { return std::string_view(suffix) == "-shm"; };
     auto taken = [&] {
         const fs::path aside = named(asideName, r.tag);
         return std::any_of(std::begin(suffixes), std::end(suffixes), [&](const char* suffix) {
             const fs::path live = file_.string() + suffix, name = aside.string() + suffix;
-            return present(live) && present(name) && !sameContent(live, name);
+            return !isIndex(suffix) && present(live) && present(name) && !sameContent(live, name);
         });
     };
     if (!r.refill && taken() && !retag(r)) {
@@ -450,7 +454,7 @@ StoreFile::Edge StoreFile::setAside(Run& r) {
     const fs::path aside = named(asideName, r.tag), through = named(buildingName, r.tag);
     for (const char* suffix : suffixes) {
         const fs::path live = file_.string() + suffix;
-        if (r.refill || !present(live)) continue;
+        if (r.refill || !present(live) || (isIndex(suffix) && present(aside.string() + suffix))) continue;
         const Kept kept = keep(live, aside.string() + suffix, through.string() + suffix);
         if (kept != Kept::kept) {
             r.out.cause = kept == Kept::taken ? StoreError::Kind::readOnly : kindOfErrno();

@@ -1,5 +1,8 @@
 #include "ScrollingRoot.h"
 
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -9,12 +12,52 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/LayoutHelpers.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 
 namespace {
 constexpr const char* kObjectName = "scrollingRoot";
 constexpr const char* kPinned = "scrollingRootPinned";
+// The bar keeps clear of the right edge, and of the round corners of a sheet at its ends.
+constexpr int kBarWidth = 4, kBarInset = 3, kBarEndInset = 16, kLeastThumb = 24;
+
+// The page's scroll bar: a rounded thumb along a faint track, painted over the page.
+class PageBar : public QWidget {
+public:
+    explicit PageBar(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName("pageScrollBar");
+    }
+    void setThumb(int top, int height) {
+        if (top == thumbTop_ && height == thumbHeight_) return;
+        thumbTop_ = top;
+        thumbHeight_ = height;
+        update();
+    }
+    int thumbTop() const { return thumbTop_; }
+    int thumbHeight() const { return thumbHeight_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const double r = width() / 2.0;
+        // In the root's own text colour, faint on the track and stronger on the thumb.
+        QColor track = palette().color(QPalette::WindowText);
+        track.setAlphaF(0.15);
+        p.setBrush(track);
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        QColor thumb = palette().color(QPalette::WindowText);
+        thumb.setAlphaF(0.45);
+        p.setBrush(thumb);
+        p.drawRoundedRect(QRectF(0, thumbTop_, width(), thumbHeight_), r, r);
+    }
+
+private:
+    int thumbTop_ = 0, thumbHeight_ = 0;
+};
 }  // namespace
 
 ScrollingRoot::ScrollingRoot(QWidget* root, std::function<double()> designHeight)
@@ -47,6 +90,24 @@ ScrollingRoot::ScrollingRoot(QWidget* root, std::function<double()> designHeight
     };
     t.enabled = [self] { return self && self->root_ && self->root_->isEnabled(); };
     new DesktopScrollInput(root, std::move(t));
+    bar_ = new PageBar(root);
+    bar_->hide();
+    root->installEventFilter(this);
+}
+
+bool ScrollingRoot::eventFilter(QObject* watched, QEvent* event) {
+    // The bar follows the rows once the root has laid them out for this change.
+    if (watched == root_ && !barQueued_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+        barQueued_ = true;
+        QPointer<ScrollingRoot> self(this);
+        sharedSchedulers().main->schedule([self] {
+            if (!self) return;
+            self->barQueued_ = false;
+            self->placeBar();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ScrollingRoot::~ScrollingRoot() = default;
@@ -102,7 +163,36 @@ void ScrollingRoot::relayout() {
     // What a pinned overlay anchors to on the page has moved.
     for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (isPinned(child) && child->isVisible()) layoutIfNeeded(child);
+    placeBar();
     emit scrolled();
+}
+
+void ScrollingRoot::placeBar() {
+    if (!bar_ || !root_) return;
+    const double most = maxOffset();
+    const int top = visibleTop() + kBarEndInset, bottom = visibleBottom() - kBarEndInset;
+    const int track = bottom - top;
+    if (most <= 0 || track < kLeastThumb) {
+        bar_->hide();
+        return;
+    }
+    bar_->setGeometry(root_->width() - kBarInset - kBarWidth, top, kBarWidth, track);
+    const double shown = track + 2 * kBarEndInset;
+    const int thumb = std::max(kLeastThumb, static_cast<int>(std::lround(track * shown / (shown + most))));
+    static_cast<PageBar*>(bar_.data())->setThumb(static_cast<int>(std::lround((track - thumb) * offset() / most)),
+                                                 thumb);
+    // Over the page and its pinned rows, under the overlays that cover the whole root.
+    QWidget* firstOverlay = nullptr;
+    for (QObject* child : root_->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w != bar_ && isPinned(w) && w->height() >= root_->height() / 2) {
+            firstOverlay = w;
+            break;
+        }
+    }
+    if (firstOverlay) bar_->stackUnder(firstOverlay);
+    else bar_->raise();
+    bar_->show();
 }
 
 int ScrollingRoot::visibleTop() const {

@@ -46,6 +46,9 @@ public:
     int visibleBottom() const;
 
     QWidget* root() const { return root_; }
+    // The thin bar on the root's right edge that shows, while the page is taller than the root, how
+    // much of it lies above and below; it takes no input.
+    QWidget* scrollBar() const { return bar_; }
 
 signals:
     // The page moved, or the root was laid out again.
@@ -55,14 +58,20 @@ private:
     ScrollingRoot(QWidget* root, std::function<double()> designHeight);
 public:
     ~ScrollingRoot() override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void relayout();
+    void placeBar();
 
     QPointer<QWidget> root_;
     std::function<double()> designHeight_;
     double offset_ = 0;
     std::unique_ptr<AnimatedValue> glide_;
     double glideFrom_ = 0, glideTo_ = 0;
+    QPointer<QWidget> bar_;
+    bool barQueued_ = false;
 };
 
 }  // namespace vireloom

@@ -320,6 +320,8 @@ void DetailViewController::applyReadingMode(const QString& mode) {
     if (!theme) return;
     background_ = theme->page;
     fillBackground(view(), background_);
+    // The bottom row covers, in the page's colour, what a short window's page scrolls under it.
+    fillBackground(adjustBottomView_, background_);
     static_cast<RoundedView*>(topView_)->setBackgroundColor(background_);
     static_cast<RoundedView*>(progressFrame_)->setBackgroundColor(background_);
     setTextColor(progressPercentLabel_, theme->caption);

@@ -150,7 +150,16 @@ void SaveAndSharePopup::configureShareCard(const QString& title, const QString& 
     fitLabelLines(nameBookLabel_, 30, FontStyle::Bold, 2, true, width);
     fitLabelLines(authorLabel_, 16, FontStyle::Regular, 2, false, width);
     fitLabelLines(keyIdeaLabel_, 18, FontStyle::Regular, 3, true, width);
-    if (QLayout* layout = frameView_->layout()) layout->activate();
+    // Each frame's height comes from the one inside it: the layouts take the new label heights inside-out,
+    // so the card's first showing is as tall as any later one.
+    for (QWidget* box : {static_cast<QWidget*>(mainView_), static_cast<QWidget*>(exportView_),
+                         static_cast<QWidget*>(frameView_)}) {
+        box->updateGeometry();
+        if (QLayout* layout = box->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
     frameView_->setFixedHeight(frameView_->layout()->sizeHint().height());
 }
 

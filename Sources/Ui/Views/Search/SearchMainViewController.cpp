@@ -22,6 +22,7 @@
 #include "Framework/ActivityIndicator.h"
 #include "Framework/CollectionView.h"
 #include "Framework/LayoutHelpers.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/TapStream.h"
 #include "ListOfBookSearchView.h"
 #include "NewSearchResultView.h"
@@ -112,11 +113,21 @@ bool SearchMainViewController::eventFilter(QObject* watched, QEvent* event) {
     return BaseViewController::eventFilter(watched, event);
 }
 
+namespace {
+// The tour's book card, the hand's room under it, and the margin kept around both.
+constexpr int kGuideCardHeight = 293, kGuideHandBelow = 30, kGuideMargin = 8;
+}  // namespace
+
+double SearchMainViewController::shortestWindowHeight() const { return guideRoom_; }
+
 void SearchMainViewController::layoutPage() {
     if (!scrollView_) return;
     QWidget* root = view();
     const int headerBottom = screenHeader()->geometry().bottom() + 1;
-    scrollView_->setGeometry(0, headerBottom, root->width(), std::max(0, root->height() - headerBottom));
+    // On a page taller than the window, the results fill the page down to its end.
+    const ScrollingRoot* page = ScrollingRoot::of(root);
+    const int pageBottom = page ? static_cast<int>(page->pageHeight() - page->offset()) : root->height();
+    scrollView_->setGeometry(0, headerBottom, root->width(), std::max(0, pageBottom - headerBottom));
     const int w = root->width();
     const auto s = [](double v) { return static_cast<int>(scaled(v)); };
     int y = s(20);
@@ -313,6 +324,14 @@ void SearchMainViewController::showSearchGuide(const BookSearchModel& book) {
     guideCardButton_ = button;
     guideHand_ = cover->addHand(colorCream());
     cover->showOnTop();
+    // The page takes the room the step needs, then follows the card.
+    guideRoom_ = screenHeader()->geometry().bottom() + 1 + kGuideCardHeight + kGuideHandBelow + 2 * kGuideMargin;
+    if (auto* page = ScrollingRoot::of(root)) {
+        layoutIfNeeded(root);
+        QObject::connect(page, &ScrollingRoot::scrolled, cover, [weak = weakSelf()] {
+            if (auto self = weak.lock()) self->layoutPage();
+        });
+    }
     placeGuideCard();
     auto weak = weakSelf();
     throttledTaps(tapStream(button)).subscribe([weak, book](const Unit&) {
@@ -326,7 +345,7 @@ void SearchMainViewController::placeGuideCard() {
     guideBgView_->setGeometry(root->rect());
     CollectionView* grid = resultSearchView_->aiSearchView()->resultCollectionView();
     // The step's book, with the hand under it, is first brought into the page's view.
-    constexpr int kCardHeight = 293, kHandBelow = 30, kMargin = 8;
+    constexpr int kCardHeight = kGuideCardHeight, kHandBelow = kGuideHandBelow, kMargin = kGuideMargin;
     const int cardTop = grid->mapTo(contentView_, QPoint(0, 0)).y();
     QScrollBar* bar = scrollView_->verticalScrollBar();
     const int shown = scrollView_->viewport()->height();
@@ -334,6 +353,11 @@ void SearchMainViewController::placeGuideCard() {
     if (cardTop + kCardHeight + kHandBelow + kMargin > value + shown) value = cardTop + kCardHeight + kHandBelow + kMargin - shown;
     value = std::min(value, cardTop - kMargin);
     bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+    // In a window too short for the header and the card, the screen's page brings the card up.
+    if (auto* page = ScrollingRoot::of(root); page && page->maxOffset() > 0) {
+        const QRect seen(grid->mapTo(root, QPoint(0, 0)), QSize(grid->width(), kCardHeight + kHandBelow));
+        page->reveal(seen, kMargin);
+    }
     const QPoint gridTop = guideBgView_->mapFrom(root, grid->mapTo(root, QPoint(0, 0)));
     const int w = static_cast<int>((scaled(393) - 42) / 2);
     const QRect card(16, gridTop.y(), w, kCardHeight);
@@ -349,6 +373,8 @@ void SearchMainViewController::placeGuideCard() {
 void SearchMainViewController::openOptionsForGuideBook(const BookSearchModel& book, const std::string& cover) {
     // Hidden but kept, so this screen never lays the overlay again.
     if (guideBgView_) guideBgView_->hide();
+    guideRoom_ = 0;
+    layoutIfNeeded(view());
     auto modal = std::make_shared<OptionsModal>();
     modal->cover = cover;
     modal->bookSearch = book;

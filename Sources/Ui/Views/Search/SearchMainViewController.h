@@ -81,8 +81,9 @@ public:
     void optionsModalDidCreateBook(const BookModel& book, bool isNew) override;
 
 protected:
-    // Fits any window height: its page scrolls.
-    double shortestWindowHeight() const override { return 0; }
+    // Fits any window height: its page scrolls. While the tour points at a book, the header, the book's
+    // card and the hand under it need the room of the whole window.
+    double shortestWindowHeight() const override;
     void setupViews() override;
     void setupRx() override;
     void viewDidAppear(bool animated) override;
@@ -113,6 +114,7 @@ private:
     ActivityIndicator* loadingView_ = nullptr;
     QPointer<QWidget> guideBgView_;
     QWidget* guideCard_ = nullptr;
+    int guideRoom_ = 0;  // the least window height while the tour points at a book
     QWidget* guideCardButton_ = nullptr;
     QWidget* guideHand_ = nullptr;
     bool stripVisible_ = true;
