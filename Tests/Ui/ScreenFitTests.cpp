@@ -95,15 +95,18 @@ struct RoadPoints {
     std::array<Target, 4> continueButtons;  // one for each page
     Target search, firstBook, startExplore, listen, generateAudio, play, read, nextPage, previousPage,
         displaySettings, firstFont, aboveTheSheet, chapters, firstChapter, closeReader, miniPlayerButton, miniPlayer,
-        closeSearch, sounds, start, stop;
+        closeReaderAgain, closeSearch, sounds, start, stop;
     // Start's face beside its word.
     QPoint startFace;
-    // Where the wheel turns Home's page down, and by how many notches, before Home's sounds show.
-    QPoint wheelOnHome;
-    int notchesToTheSounds = 0;
-    // Where the wheel turns the display settings down, and by how many notches, before the first font shows.
-    QPoint wheelOnTheSheet;
-    int notchesToTheFont = 0;
+    // Where the wheel turns a page, and by how many notches (down, or up where negative), before a
+    // control below or above the window's fold shows.
+    struct Wheel {
+        QPoint at;
+        int notches = 0;
+    };
+    // The display settings' first font, the reader's close after the chapter list and again once the
+    // mini player reopens the book, and Home's sounds.
+    Wheel toTheFont, toTheClose, toTheCloseAgain, toTheSounds;
 };
 
 // The same road walked here, in the app's own screens laid out at the window's size, each control
@@ -168,13 +171,7 @@ private:
         auto* display = dynamic_cast<SizeTextModal*>(reader->presentedViewController());
         ASSERT_NE(display, nullptr);
         // On a short window the sheet's fonts lie below its fold: a person turns it down with the wheel.
-        const QPoint wheelOnTheSheet(window_.width() / 2, window_.height() - 60);
-        points.wheelOnTheSheet = onTheDesktop(wheelOnTheSheet);
-        while (!uncovered(display->fontButtons().front()) && points.notchesToTheFont < 10) {
-            test::wheelAt(&window_, wheelOnTheSheet, QPoint(0, -120));
-            env_.advance(1);
-            ++points.notchesToTheFont;
-        }
+        points.toTheFont = wheelUntilShown(display->fontButtons().front(), {window_.width() / 2, window_.height() - 60}, 1);
         points.firstFont = take(display->fontButtons().front());
         points.aboveTheSheet = target(QPoint(window_.width() / 2, 8));
         test::clickAt(&window_, points.aboveTheSheet.at);
@@ -187,6 +184,9 @@ private:
         points.firstChapter = take(chapters->chapterTableView()->cellForItem(0));
         ASSERT_EQ(reader->currentIndex, 0);
 
+        // The shortest windows keep the page where the chapter list left it, the close above the fold: a
+        // person turns it back up over the page strip.
+        points.toTheClose = wheelUntilShown(reader->screenHeaderDetail()->closeButton(), aboveThe(strip), -1);
         points.closeReader = take(reader->screenHeaderDetail()->closeButton());
         ASSERT_EQ(ViewController::topMost(home_.get()), search);
         MiniPlayerView* card = MiniPlayerManager::shared().miniMusicPlayerView();
@@ -195,18 +195,14 @@ private:
         points.miniPlayer = take(card->button());
         auto* reopened = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
         ASSERT_NE(reopened, nullptr) << "the mini player did not open the book";
-        ASSERT_EQ(take(reopened->screenHeaderDetail()->closeButton()).at, points.closeReader.at);
+        points.toTheCloseAgain = wheelUntilShown(reopened->screenHeaderDetail()->closeButton(),
+                                                 aboveThe(reopened->readDetailView()->pageControlView()), -1);
+        points.closeReaderAgain = take(reopened->screenHeaderDetail()->closeButton());
         points.closeSearch = take(search->screenHeader()->closeButton());
         ASSERT_EQ(home_->presentedViewController(), nullptr);
         // On the shortest windows the mini player lies over Home's sounds: a person turns the page down
         // with the wheel, a notch at a time, until they show.
-        const QPoint wheelOnHome(window_.width() / 2, window_.height() / 3);
-        points.wheelOnHome = onTheDesktop(wheelOnHome);
-        while (!uncovered(home_->buttonRadioBtn()) && points.notchesToTheSounds < 10) {
-            test::wheelAt(&window_, wheelOnHome, QPoint(0, -120));
-            env_.advance(1);
-            ++points.notchesToTheSounds;
-        }
+        points.toTheSounds = wheelUntilShown(home_->buttonRadioBtn(), {window_.width() / 2, window_.height() / 3}, 1);
         points.sounds = take(home_->buttonRadioBtn());
         auto* music = dynamic_cast<SetupSoundViewController*>(home_->presentedViewController());
         ASSERT_NE(music, nullptr);
@@ -238,6 +234,19 @@ private:
         env_.advance(settle);
         return taken;
     }
+    // Turns the wheel at `at` a notch at a time, down for a `step` of 1 and up for -1, until `control`
+    // shows whole and uncovered (ten notches at most); where and how far it turned.
+    RoadPoints::Wheel wheelUntilShown(QWidget* control, QPoint at, int step) {
+        RoadPoints::Wheel wheel{onTheDesktop(at), 0};
+        while (!uncovered(control) && std::abs(wheel.notches) < 10) {
+            test::wheelAt(&window_, at, QPoint(0, -120 * step));
+            env_.advance(1);
+            wheel.notches += step;
+        }
+        return wheel;
+    }
+    // A point on the page just above `row`, clear of its buttons.
+    QPoint aboveThe(QWidget* row) const { return row->mapTo(&window_, QPoint(row->width() / 2, 0)) - QPoint(0, 12); }
     // Whether all of `control` lies in the window with nothing over its middle.
     bool uncovered(QWidget* control) {
         const QRect whole(control->mapTo(&window_, QPoint(0, 0)), control->size());
@@ -352,6 +361,18 @@ struct DesktopApp {
         const bool clicked = shown && desktop.clickIn(window, target.at);
         EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
         return clicked;
+    }
+    // Turns the wheel as `wheel` says once the window's picture stands still on `page`; whether it could.
+    [[nodiscard]] bool turn(const RoadPoints::Wheel& wheel, const char* page) {
+        if (wheel.notches == 0) return true;
+        const bool still = stillAfterAMove();
+        EXPECT_TRUE(still) << page << " never comes to rest";
+        for (int notch = 0; still && notch < std::abs(wheel.notches); ++notch) {
+            const bool turned = desktop.wheelIn(window, wheel.at, wheel.notches > 0);
+            EXPECT_TRUE(turned) << "xdotool did not turn the wheel on " << page;
+            if (!turned) return false;
+        }
+        return still;
     }
     // Waits until the window's picture stands still (a sheet has slid away).
     bool stillAfterAMove() {
@@ -470,11 +491,7 @@ struct DesktopApp {
         }
         ASSERT_TRUE(click(points.displaySettings, "the display settings", "reader"));
         ASSERT_EQ(readerFont(), "1");
-        if (points.notchesToTheFont > 0) {
-            ASSERT_TRUE(stillAfterAMove()) << "the display settings never come to rest";
-        }
-        for (int notch = 0; notch < points.notchesToTheFont; ++notch)
-            ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnTheSheet)) << "the wheel on the display settings";
+        ASSERT_TRUE(turn(points.toTheFont, "the display settings"));
         ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
@@ -484,21 +501,19 @@ struct DesktopApp {
 
         // The reader has gone once its screen ends, after it slid away.
         const QByteArray readerEnds = "========= Deinit <vireloom::DetailViewController";
+        ASSERT_TRUE(turn(points.toTheClose, "the reader"));
         ASSERT_TRUE(click(points.closeReader, "the reader's close"));
         ASSERT_TRUE(printed(readerEnds)) << log();
         ASSERT_NO_FATAL_FAILURE(clickToTogglePlaying(points.miniPlayerButton, "the mini player's button", "search-with-mini-player"));
         ASSERT_TRUE(click(points.miniPlayer, "the mini player"));
         ASSERT_TRUE(printed("===> DetailViewController did appear", 2)) << log();
-        ASSERT_TRUE(click(points.closeReader, "the reader's close"));
+        ASSERT_TRUE(turn(points.toTheCloseAgain, "the reopened reader"));
+        ASSERT_TRUE(click(points.closeReaderAgain, "the reopened reader's close"));
         ASSERT_TRUE(printed(readerEnds, 2)) << log();
         ASSERT_TRUE(click(points.closeSearch, "Search's close"));
         ASSERT_TRUE(printed("===> HomeViewController did appear", 2)) << log();
 
-        if (points.notchesToTheSounds > 0) {
-            ASSERT_TRUE(stillAfterAMove()) << "Home never comes to rest";
-        }
-        for (int notch = 0; notch < points.notchesToTheSounds; ++notch)
-            ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnHome)) << "the wheel on Home";
+        ASSERT_TRUE(turn(points.toTheSounds, "Home"));
         ASSERT_TRUE(click(points.sounds, "Home's sounds", "home-with-mini-player"));
         ASSERT_TRUE(printed("===> SetupSoundViewController did appear")) << log();
         // Start's face beside its word: dark while the sounds are off, rose while they play.

@@ -184,7 +184,7 @@ VirtualDesktop::Placed VirtualDesktop::placement(unsigned long window) const {
 
 bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const { return pressIn(window, at, 1); }
 
-bool VirtualDesktop::wheelDownIn(unsigned long window, QPoint at) const { return pressIn(window, at, 5); }
+bool VirtualDesktop::wheelIn(unsigned long window, QPoint at, bool down) const { return pressIn(window, at, down ? 5 : 4); }
 
 bool VirtualDesktop::pressIn(unsigned long window, QPoint at, int button) const {
     // xdotool's wait for the pointer to arrive never ends early where it is there already: a pointer on

@@ -61,15 +61,16 @@ public:
     Placed placement(unsigned long window) const;
     // Moves the pointer to `at` in `window`'s own coordinates and clicks the left button there.
     bool clickIn(unsigned long window, QPoint at) const;
-    // Moves the pointer to `at` in `window`'s own coordinates and turns the wheel one notch down there.
-    bool wheelDownIn(unsigned long window, QPoint at) const;
+    // Moves the pointer to `at` in `window`'s own coordinates and turns the wheel one notch there, down
+    // or up.
+    bool wheelIn(unsigned long window, QPoint at, bool down) const;
     // What `window` shows now, as the X server has it (the whole screen for 0); a null image where it
     // cannot be read.
     QImage grab(unsigned long window = 0) const;
 
 private:
     // Moves the pointer to `at` in `window` and presses and releases `button` there (X's 1 is the left
-    // button, 5 the wheel's notch down).
+    // button, 4 and 5 the wheel's notch up and down).
     bool pressIn(unsigned long window, QPoint at, int button) const;
     // Where the pointer is on the screen ((-1, -1) where it cannot be read).
     QPoint pointer() const;
