@@ -362,17 +362,26 @@ struct DesktopApp {
         EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
         return clicked;
     }
-    // Turns the wheel as `wheel` says once the window's picture stands still on `page`; whether it could.
-    [[nodiscard]] bool turn(const RoadPoints::Wheel& wheel, const char* page) {
+    // Turns the wheel where `wheel` says, the way it says, a notch at a time once the window's picture
+    // stands still on `page`: the notches counted in the screens laid out here, then on until `target`
+    // shows as laid out (as a person turns it until they see the control: a notch may carry the page a
+    // little shorter than there); whether it came within three times the notches counted there.
+    [[nodiscard]] bool turn(const RoadPoints::Wheel& wheel, const RoadPoints::Target& target, const char* page) {
         if (wheel.notches == 0) return true;
-        const bool still = stillAfterAMove();
-        EXPECT_TRUE(still) << page << " never comes to rest";
-        for (int notch = 0; still && notch < std::abs(wheel.notches); ++notch) {
+        for (int notch = 0; notch <= 3 * std::abs(wheel.notches); ++notch) {
+            const bool still = stillAfterAMove();
+            EXPECT_TRUE(still) << page << " never comes to rest";
+            if (!still) return false;
+            if (notch >= std::abs(wheel.notches) &&
+                differenceFrom(desktop.grab(window).copy(target.patch), target.look) <= kSameLook)
+                return true;
             const bool turned = desktop.wheelIn(window, wheel.at, wheel.notches > 0);
             EXPECT_TRUE(turned) << "xdotool did not turn the wheel on " << page;
             if (!turned) return false;
         }
-        return still;
+        shoot((std::string("not-shown-after-the-wheel-on-") + page).c_str());
+        ADD_FAILURE() << page << " never shows the control after " << 3 * std::abs(wheel.notches) << " notches";
+        return false;
     }
     // Waits until the window's picture stands still (a sheet has slid away).
     bool stillAfterAMove() {
@@ -491,7 +500,7 @@ struct DesktopApp {
         }
         ASSERT_TRUE(click(points.displaySettings, "the display settings", "reader"));
         ASSERT_EQ(readerFont(), "1");
-        ASSERT_TRUE(turn(points.toTheFont, "the display settings"));
+        ASSERT_TRUE(turn(points.toTheFont, points.firstFont, "the display settings"));
         ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
@@ -501,19 +510,19 @@ struct DesktopApp {
 
         // The reader has gone once its screen ends, after it slid away.
         const QByteArray readerEnds = "========= Deinit <vireloom::DetailViewController";
-        ASSERT_TRUE(turn(points.toTheClose, "the reader"));
+        ASSERT_TRUE(turn(points.toTheClose, points.closeReader, "the reader"));
         ASSERT_TRUE(click(points.closeReader, "the reader's close"));
         ASSERT_TRUE(printed(readerEnds)) << log();
         ASSERT_NO_FATAL_FAILURE(clickToTogglePlaying(points.miniPlayerButton, "the mini player's button", "search-with-mini-player"));
         ASSERT_TRUE(click(points.miniPlayer, "the mini player"));
         ASSERT_TRUE(printed("===> DetailViewController did appear", 2)) << log();
-        ASSERT_TRUE(turn(points.toTheCloseAgain, "the reopened reader"));
+        ASSERT_TRUE(turn(points.toTheCloseAgain, points.closeReaderAgain, "the reopened reader"));
         ASSERT_TRUE(click(points.closeReaderAgain, "the reopened reader's close"));
         ASSERT_TRUE(printed(readerEnds, 2)) << log();
         ASSERT_TRUE(click(points.closeSearch, "Search's close"));
         ASSERT_TRUE(printed("===> HomeViewController did appear", 2)) << log();
 
-        ASSERT_TRUE(turn(points.toTheSounds, "Home"));
+        ASSERT_TRUE(turn(points.toTheSounds, points.sounds, "Home"));
         ASSERT_TRUE(click(points.sounds, "Home's sounds", "home-with-mini-player"));
         ASSERT_TRUE(printed("===> SetupSoundViewController did appear")) << log();
         // Start's face beside its word: dark while the sounds are off, rose while they play.
@@ -598,8 +607,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppOnScreen,
                                            Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
                                            Screen{"1920x1080", {1920, 1080}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-// A window of about 477 of the app's pixels: run with --gtest_also_run_disabled_tests until every screen
-// of the road is usable at that height.
+// A window of about 477 of the app's pixels: run with --gtest_also_run_disabled_tests. The road holds
+// there up to Home's sounds, which the wheel on the desktop's Home carries elsewhere than the same notches
+// carry them in the screens laid out here.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ShortScreens, AppOnScreen,
                          ::testing::Values(Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
