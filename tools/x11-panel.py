@@ -50,7 +50,8 @@ class SizeHints(ctypes.Structure):
 
 XA_CARDINAL, XA_ATOM, XA_WINDOW = 6, 4, 33
 PROP_MODE_REPLACE = 0
-PROPERTY_CHANGE_MASK = 1 << 22
+PROPERTY_CHANGE_MASK, STRUCTURE_NOTIFY_MASK = 1 << 22, 1 << 17
+MAP_NOTIFY = 19
 
 height = int(sys.argv[1])
 edge = sys.argv[2] if len(sys.argv) > 2 else "bottom"
@@ -76,11 +77,25 @@ def cardinals(window, name):
     return values
 
 
-def wait_for(condition):
-    # Every change of a root property wakes the check: the manager's arrival and its work area.
+panel_mapped = False
+
+
+def wait_for(condition, until_mapped=None):
+    # Every change of a root property wakes the check: the manager's arrival and its work area. A manager
+    # that has only just arrived may drop the panel's map request while it starts: with `until_mapped`, the
+    # panel asks again whenever a fifth of a second passes with nothing new, until it shows.
+    global panel_mapped
     event = (ctypes.c_long * 24)()
+    connection = x11.XConnectionNumber(display)
     while not condition():
+        if until_mapped and not panel_mapped and not x11.XPending(display):
+            if not select.select([connection], [], [], 0.2)[0]:
+                x11.XMapWindow(display, until_mapped)
+                x11.XFlush(display)
+                continue
         x11.XNextEvent(display, event)
+        if event[0] & 0xFFFFFFFF == MAP_NOTIFY:
+            panel_mapped = True
 
 
 x11.XSelectInput(display, root, PROPERTY_CHANGE_MASK)
@@ -103,8 +118,11 @@ if height > 0:
     x11.XChangeProperty(display, panel, atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PROP_MODE_REPLACE, partial, 12)
     x11.XChangeProperty(display, panel, atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PROP_MODE_REPLACE,
                         (ctypes.c_long * 4)(*strut), 4)
+    x11.XSelectInput(display, panel, STRUCTURE_NOTIFY_MASK)
     x11.XMapWindow(display, panel)
     x11.XFlush(display)
+else:
+    panel = None
 
 
 def work_area():
@@ -121,7 +139,7 @@ def leaves_strip_out():
     return area[1] >= height if top else area[1] + area[3] <= screen_height - height
 
 
-wait_for(leaves_strip_out)
+wait_for(leaves_strip_out, panel)
 print("ready", *work_area(), flush=True)
 
 # Up until the caller closes standard input (or ends this process).

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -94,15 +95,18 @@ struct RoadPoints {
     std::array<Target, 4> continueButtons;  // one for each page
     Target search, firstBook, startExplore, listen, generateAudio, play, read, nextPage, previousPage,
         displaySettings, firstFont, aboveTheSheet, chapters, firstChapter, closeReader, miniPlayerButton, miniPlayer,
-        closeSearch, sounds, start, stop;
+        closeReaderAgain, closeSearch, sounds, start, stop;
     // Start's face beside its word.
     QPoint startFace;
-    // Where the wheel turns Home's page down, and by how many notches, before Home's sounds show.
-    QPoint wheelOnHome;
-    int notchesToTheSounds = 0;
-    // Where the wheel turns the display settings down, and by how many notches, before the first font shows.
-    QPoint wheelOnTheSheet;
-    int notchesToTheFont = 0;
+    // Where the wheel turns a page, and by how many notches (down, or up where negative), before a
+    // control below or above the window's fold shows.
+    struct Wheel {
+        QPoint at;
+        int notches = 0;
+    };
+    // The display settings' first font, the reader's close after the chapter list and again once the
+    // mini player reopens the book, and Home's sounds.
+    Wheel toTheFont, toTheClose, toTheCloseAgain, toTheSounds;
 };
 
 // The same road walked here, in the app's own screens laid out at the window's size, each control
@@ -167,13 +171,7 @@ private:
         auto* display = dynamic_cast<SizeTextModal*>(reader->presentedViewController());
         ASSERT_NE(display, nullptr);
         // On a short window the sheet's fonts lie below its fold: a person turns it down with the wheel.
-        const QPoint wheelOnTheSheet(window_.width() / 2, window_.height() - 60);
-        points.wheelOnTheSheet = onTheDesktop(wheelOnTheSheet);
-        while (!uncovered(display->fontButtons().front()) && points.notchesToTheFont < 10) {
-            test::wheelAt(&window_, wheelOnTheSheet, QPoint(0, -120));
-            env_.advance(1);
-            ++points.notchesToTheFont;
-        }
+        points.toTheFont = wheelUntilShown(display->fontButtons().front(), {window_.width() / 2, window_.height() - 60}, 1);
         points.firstFont = take(display->fontButtons().front());
         points.aboveTheSheet = target(QPoint(window_.width() / 2, 8));
         test::clickAt(&window_, points.aboveTheSheet.at);
@@ -186,6 +184,9 @@ private:
         points.firstChapter = take(chapters->chapterTableView()->cellForItem(0));
         ASSERT_EQ(reader->currentIndex, 0);
 
+        // The shortest windows keep the page where the chapter list left it, the close above the fold: a
+        // person turns it back up over the page strip.
+        points.toTheClose = wheelUntilShown(reader->screenHeaderDetail()->closeButton(), aboveThe(strip), -1);
         points.closeReader = take(reader->screenHeaderDetail()->closeButton());
         ASSERT_EQ(ViewController::topMost(home_.get()), search);
         MiniPlayerView* card = MiniPlayerManager::shared().miniMusicPlayerView();
@@ -194,18 +195,14 @@ private:
         points.miniPlayer = take(card->button());
         auto* reopened = dynamic_cast<DetailViewController*>(ViewController::topMost(search));
         ASSERT_NE(reopened, nullptr) << "the mini player did not open the book";
-        ASSERT_EQ(take(reopened->screenHeaderDetail()->closeButton()).at, points.closeReader.at);
+        points.toTheCloseAgain = wheelUntilShown(reopened->screenHeaderDetail()->closeButton(),
+                                                 aboveThe(reopened->readDetailView()->pageControlView()), -1);
+        points.closeReaderAgain = take(reopened->screenHeaderDetail()->closeButton());
         points.closeSearch = take(search->screenHeader()->closeButton());
         ASSERT_EQ(home_->presentedViewController(), nullptr);
         // On the shortest windows the mini player lies over Home's sounds: a person turns the page down
         // with the wheel, a notch at a time, until they show.
-        const QPoint wheelOnHome(window_.width() / 2, window_.height() / 3);
-        points.wheelOnHome = onTheDesktop(wheelOnHome);
-        while (!uncovered(home_->buttonRadioBtn()) && points.notchesToTheSounds < 10) {
-            test::wheelAt(&window_, wheelOnHome, QPoint(0, -120));
-            env_.advance(1);
-            ++points.notchesToTheSounds;
-        }
+        points.toTheSounds = wheelUntilShown(home_->buttonRadioBtn(), {window_.width() / 2, window_.height() / 3}, 1);
         points.sounds = take(home_->buttonRadioBtn());
         auto* music = dynamic_cast<SetupSoundViewController*>(home_->presentedViewController());
         ASSERT_NE(music, nullptr);
@@ -237,6 +234,19 @@ private:
         env_.advance(settle);
         return taken;
     }
+    // Turns the wheel at `at` a notch at a time, down for a `step` of 1 and up for -1, until `control`
+    // shows whole and uncovered (ten notches at most); where and how far it turned.
+    RoadPoints::Wheel wheelUntilShown(QWidget* control, QPoint at, int step) {
+        RoadPoints::Wheel wheel{onTheDesktop(at), 0};
+        while (!uncovered(control) && std::abs(wheel.notches) < 10) {
+            test::wheelAt(&window_, at, QPoint(0, -120 * step));
+            env_.advance(1);
+            wheel.notches += step;
+        }
+        return wheel;
+    }
+    // A point on the page just above `row`, clear of its buttons.
+    QPoint aboveThe(QWidget* row) const { return row->mapTo(&window_, QPoint(row->width() / 2, 0)) - QPoint(0, 12); }
     // Whether all of `control` lies in the window with nothing over its middle.
     bool uncovered(QWidget* control) {
         const QRect whole(control->mapTo(&window_, QPoint(0, 0)), control->size());
@@ -336,20 +346,12 @@ struct DesktopApp {
         }
         return placed;
     }
-    // Waits until the window shows around `target`'s place what the screens laid out here showed there,
-    // the same in two pictures in a row (the control, once it has come up and any move has ended), takes
-    // the picture `shot` of the screen when one is named, then clicks there.
+    // Waits until the window's picture stands still, as a person waits for a sheet or a page to end
+    // its move before clicking, and shows around `target`'s place what the screens laid out here showed
+    // there; takes the picture `shot` of the screen when one is named, then clicks there.
     [[nodiscard]] bool click(const RoadPoints::Target& target, const char* what, const char* shot = nullptr) {
         int difference = 0;
-        QImage before;
-        const bool shown = until([&] {
-            const QImage patch = desktop.grab(window).copy(target.patch).convertToFormat(QImage::Format_RGB32);
-            difference = differenceFrom(patch, target.look);
-            // The same twice in a row, but for a pixel or two (the mini player's progress moves on).
-            const bool still = !before.isNull() && differenceFrom(patch, before) == 0;
-            before = patch;
-            return difference <= kSameLook && still;
-        });
+        const bool shown = stillShowing(&target, &difference);
         if (!shown) {
             shoot((std::string("not-shown-") + what).c_str());
             test::saveShot(target.look, QString("ScreenFit-%1-expected-%2").arg(QString::fromStdString(name), what));
@@ -360,16 +362,53 @@ struct DesktopApp {
         EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
         return clicked;
     }
-    // Waits until the whole window shows the same in two pictures in a row (a sheet has slid away).
+    // Turns the wheel where `wheel` says, the way it says, a notch at a time once the window's picture
+    // stands still on `page`: the notches counted in the screens laid out here, then on until `target`
+    // shows as laid out (as a person turns it until they see the control: a notch may carry the page a
+    // little shorter than there); whether it came within three times the notches counted there.
+    [[nodiscard]] bool turn(const RoadPoints::Wheel& wheel, const RoadPoints::Target& target, const char* page) {
+        if (wheel.notches == 0) return true;
+        for (int notch = 0; notch <= 3 * std::abs(wheel.notches); ++notch) {
+            const bool still = stillAfterAMove();
+            EXPECT_TRUE(still) << page << " never comes to rest";
+            if (!still) return false;
+            if (notch >= std::abs(wheel.notches) &&
+                differenceFrom(desktop.grab(window).copy(target.patch), target.look) <= kSameLook)
+                return true;
+            const bool turned = desktop.wheelIn(window, wheel.at, wheel.notches > 0);
+            EXPECT_TRUE(turned) << "xdotool did not turn the wheel on " << page;
+            if (!turned) return false;
+        }
+        shoot((std::string("not-shown-after-the-wheel-on-") + page).c_str());
+        ADD_FAILURE() << page << " never shows the control after " << 3 * std::abs(wheel.notches) << " notches";
+        return false;
+    }
+    // Waits until the window's picture stands still (a sheet has slid away).
     bool stillAfterAMove() {
-        QImage before;
+        return stillShowing(nullptr, nullptr);
+    }
+    // Whether the window's picture came to stand still for a moment, many times the gap between two
+    // pictures of a sheet or a page on the move, and, with a `target`, shows its look around its place
+    // (how far it is, as the wait ends, in `difference`). A moment without a change of a shade, such as
+    // a mini player's progress makes, counts as still.
+    bool stillShowing(const RoadPoints::Target* target, int* difference) {
+        QImage still;
+        QElapsedTimer since;
         return until([&] {
             const QImage now = desktop.grab(window);
-            const bool still = !now.isNull() && now == before;
-            before = now;
-            return still;
+            if (now.isNull()) return false;
+            if (still.isNull() || differenceFrom(now, still) != 0) {
+                still = now;
+                since.start();
+            }
+            if (target) {
+                *difference = differenceFrom(now.copy(target->patch), target->look);
+                if (*difference > kSameLook) return false;
+            }
+            return since.elapsed() >= kStillForMs;
         });
     }
+    static constexpr int kStillForMs = 300;
     // How far a patch of the window is from the look laid out here: the mean difference of a colour
     // channel, 0 to 255.
     static int differenceFrom(const QImage& patch, const QImage& laidOut) {
@@ -461,35 +500,29 @@ struct DesktopApp {
         }
         ASSERT_TRUE(click(points.displaySettings, "the display settings", "reader"));
         ASSERT_EQ(readerFont(), "1");
-        if (points.notchesToTheFont > 0) {
-            ASSERT_TRUE(stillAfterAMove()) << "the display settings never come to rest";
-        }
-        for (int notch = 0; notch < points.notchesToTheFont; ++notch)
-            ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnTheSheet)) << "the wheel on the display settings";
+        ASSERT_TRUE(turn(points.toTheFont, points.firstFont, "the display settings"));
         ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
-        // A person waits until the sheet has slid away, and so does a click on the chapter list.
-        ASSERT_TRUE(stillAfterAMove()) << "the display settings never settled";
         ASSERT_TRUE(click(points.chapters, "the chapter list"));
         ASSERT_TRUE(click(points.firstChapter, "the first chapter", "chapters"));
         EXPECT_TRUE(until([&] { return chapterRead() == "0"; })) << "the reader keeps " << chapterRead();
-        ASSERT_TRUE(stillAfterAMove()) << "the chapter list never settled";
 
         // The reader has gone once its screen ends, after it slid away.
         const QByteArray readerEnds = "========= Deinit <vireloom::DetailViewController";
+        ASSERT_TRUE(turn(points.toTheClose, points.closeReader, "the reader"));
         ASSERT_TRUE(click(points.closeReader, "the reader's close"));
         ASSERT_TRUE(printed(readerEnds)) << log();
         ASSERT_NO_FATAL_FAILURE(clickToTogglePlaying(points.miniPlayerButton, "the mini player's button", "search-with-mini-player"));
         ASSERT_TRUE(click(points.miniPlayer, "the mini player"));
         ASSERT_TRUE(printed("===> DetailViewController did appear", 2)) << log();
-        ASSERT_TRUE(click(points.closeReader, "the reader's close"));
+        ASSERT_TRUE(turn(points.toTheCloseAgain, points.closeReaderAgain, "the reopened reader"));
+        ASSERT_TRUE(click(points.closeReaderAgain, "the reopened reader's close"));
         ASSERT_TRUE(printed(readerEnds, 2)) << log();
         ASSERT_TRUE(click(points.closeSearch, "Search's close"));
         ASSERT_TRUE(printed("===> HomeViewController did appear", 2)) << log();
 
-        for (int notch = 0; notch < points.notchesToTheSounds; ++notch)
-            ASSERT_TRUE(desktop.wheelDownIn(window, points.wheelOnHome)) << "the wheel on Home";
+        ASSERT_TRUE(turn(points.toTheSounds, points.sounds, "Home"));
         ASSERT_TRUE(click(points.sounds, "Home's sounds", "home-with-mini-player"));
         ASSERT_TRUE(printed("===> SetupSoundViewController did appear")) << log();
         // Start's face beside its word: dark while the sounds are off, rose while they play.
@@ -571,13 +604,14 @@ TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelsAndANewcomersRoadIsClicke
 
 INSTANTIATE_TEST_SUITE_P(Screens, AppOnScreen,
                          ::testing::Values(Screen{"1366x768", {1366, 768}, true}, Screen{"1280x720", {1280, 720}, true},
+                                           Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
                                            Screen{"1920x1080", {1920, 1080}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-// Windows of about 629 and 477 of the app's pixels: run with --gtest_also_run_disabled_tests until every
-// screen of the road is usable at those heights.
+// A window of about 477 of the app's pixels: run with --gtest_also_run_disabled_tests. The road holds
+// there up to Home's sounds, which the wheel on the desktop's Home carries elsewhere than the same notches
+// carry them in the screens laid out here.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ShortScreens, AppOnScreen,
-                         ::testing::Values(Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
-                                           Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
+                         ::testing::Values(Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A panel that comes while the window is open leaves it less room: the window fits again, and what it

@@ -1,7 +1,9 @@
 #include "VirtualDesktop.h"
 
-#include <QRegularExpression>
+#include <xcb/xcb.h>
+
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
@@ -9,10 +11,11 @@
 namespace vireloom::test {
 
 namespace {
-// The value after `label` in a tool's report ("Width: 393"), or -1.
-int valueAfter(const QByteArray& report, const QString& label) {
-    const auto match = QRegularExpression(QRegularExpression::escape(label) + R"(\s*(-?\d+))").match(QString::fromUtf8(report));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
+// The Python interpreter itself: a version manager's stand-in on the PATH takes most of a second to hand
+// each start on, so the stand-in is asked once for the interpreter it starts (empty until then).
+QString& python() {
+    static QString interpreter;
+    return interpreter;
 }
 
 void end(std::unique_ptr<QProcess>& process) {
@@ -26,13 +29,16 @@ void end(std::unique_ptr<QProcess>& process) {
 }  // namespace
 
 VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "python3"}) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "python3"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             problem_ = std::string(tool) + " is missing: tools/install-deps.sh installs it";
             return;
         }
     }
     config_ = makeTempFolder("vireloom-desktop");
+    // Asked while the server starts.
+    QProcess ask;
+    if (python().isEmpty()) ask.start("python3", {"-c", "import sys; print(sys.executable)"});
     server_ = std::make_unique<QProcess>();
     // The server picks a free display and writes its number once it takes connections.
     server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(screen.width()).arg(screen.height()),
@@ -43,6 +49,21 @@ VirtualDesktop::VirtualDesktop(QSize screen, int panelHeight) {
         return;
     }
     display_ = ":" + QString::fromUtf8(number).trimmed();
+    if (python().isEmpty()) {
+        const bool told = ask.waitForFinished(kProcessDeadlineMs) && ask.exitCode() == 0;
+        const QString path = QString::fromUtf8(ask.readAllStandardOutput()).trimmed();
+        python() = told && !path.isEmpty() ? path : QString("python3");
+    }
+    connection_ = xcb_connect(display_.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(connection_)) {
+        problem_ = "no connection to the X server on " + display_.toStdString();
+        return;
+    }
+    const char atom[] = "_NET_FRAME_EXTENTS";
+    if (auto* reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof atom - 1, atom), nullptr)) {
+        frameExtents_ = reply->atom;
+        std::free(reply);
+    }
 
     workArea_ = QRect(QPoint(0, 0), screen);
     // Neither takes anything from the person's own configuration.
@@ -70,7 +91,7 @@ bool VirtualDesktop::putUpPanel(int height, Edge edge) {
     // The panel waits for the window manager, and says where the work area is once it leaves the strip out.
     auto& panel = *panels_.emplace_back(std::make_unique<QProcess>());
     panel.setProcessEnvironment(environment_);
-    panel.start("python3", {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height),
+    panel.start(python(), {VIRELOOM_SOURCE_DIR "/tools/x11-panel.py", QString::number(height),
                             edge == Edge::top ? "top" : "bottom"});
     QByteArray said;
     if (!readUntil(panel, said, [](const QByteArray& o) { return o.contains("ready") && o.endsWith('\n'); })) {
@@ -93,6 +114,7 @@ VirtualDesktop::~VirtualDesktop() {
         end(panel);
     }
     end(manager_);
+    if (connection_) xcb_disconnect(connection_);
     end(server_);
     if (!config_.empty()) std::filesystem::remove_all(config_);
 }
@@ -140,23 +162,29 @@ unsigned long VirtualDesktop::windowOf(qint64 pid) const {
 }
 
 VirtualDesktop::Placed VirtualDesktop::placement(unsigned long window) const {
-    const QString id = QString::number(window);
-    const QByteArray info = run("xwininfo", {"-id", id});
     Placed placed;
-    placed.client = QRect(valueAfter(info, "Absolute upper-left X:"), valueAfter(info, "Absolute upper-left Y:"),
-                          valueAfter(info, "Width:"), valueAfter(info, "Height:"));
+    placed.client = QRect(-1, -1, -1, -1);
+    const auto id = static_cast<xcb_window_t>(window);
+    auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+    auto* corner = xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, id, root(), 0, 0), nullptr);
+    if (geometry && corner) placed.client = QRect(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(corner);
     // left, right, top, bottom
-    const QByteArray extents = run("xprop", {"-id", id, "-notype", "_NET_FRAME_EXTENTS"});
-    const auto values = QString::fromUtf8(extents).section('=', 1).split(',');
-    if (values.size() == 4)
-        placed.frame = QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
-                                values[3].trimmed().toInt());
+    auto* extents = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, id, frameExtents_, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (extents && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(extents));
+        placed.frame = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
+                                static_cast<int>(values[3]));
+    }
+    std::free(extents);
     return placed;
 }
 
 bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const { return pressIn(window, at, 1); }
 
-bool VirtualDesktop::wheelDownIn(unsigned long window, QPoint at) const { return pressIn(window, at, 5); }
+bool VirtualDesktop::wheelIn(unsigned long window, QPoint at, bool down) const { return pressIn(window, at, down ? 5 : 4); }
 
 bool VirtualDesktop::pressIn(unsigned long window, QPoint at, int button) const {
     // xdotool's wait for the pointer to arrive never ends early where it is there already: a pointer on
@@ -173,17 +201,29 @@ bool VirtualDesktop::pressIn(unsigned long window, QPoint at, int button) const 
 }
 
 QPoint VirtualDesktop::pointer() const {
-    bool ok = false;
-    const QByteArray report = run("xdotool", {"getmouselocation", "--shell"}, &ok);
-    return ok ? QPoint(valueAfter(report, "X="), valueAfter(report, "Y=")) : QPoint(-1, -1);
+    auto* reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root()), nullptr);
+    const QPoint at = reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
+    std::free(reply);
+    return at;
 }
 
+unsigned long VirtualDesktop::root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }
+
 QImage VirtualDesktop::grab(unsigned long window) const {
-    QStringList arguments{VIRELOOM_SOURCE_DIR "/tools/x11-grab.py"};
-    if (window != 0) arguments << QString::number(window);
-    bool ok = false;
-    const QByteArray picture = run("python3", arguments, &ok);
-    return ok ? QImage::fromData(picture, "PPM") : QImage();
+    const auto id = static_cast<xcb_window_t>(window != 0 ? window : root());
+    auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+    if (!geometry) return {};
+    const int width = geometry->width, height = geometry->height;
+    std::free(geometry);
+    auto* image = xcb_get_image_reply(
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, width, height, ~0u), nullptr);
+    QImage picture;
+    // A true-colour screen (Xvfb's depth 24) keeps each pixel in 32 bits, blue in the lowest byte, as
+    // QImage's RGB32 does.
+    if (image && xcb_get_image_data_length(image) == width * height * 4)
+        picture = QImage(xcb_get_image_data(image), width, height, width * 4, QImage::Format_RGB32).copy();
+    std::free(image);
+    return picture;
 }
 
 }  // namespace vireloom::test

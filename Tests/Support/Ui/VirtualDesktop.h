@@ -13,13 +13,17 @@
 #include <string>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace vireloom::test {
 
 // A desktop of a test's own for the app executable, as a laptop shows it: an X server of one screen of
 // `screen` (Xvfb, its display number picked by the server), a window manager that draws a title bar and
 // border around each window and honours panels' struts (openbox), and, unless `panelHeight` is 0, a panel
 // of that many pixels along the bottom edge that reserves its strip (tools/x11-panel.py). Needs the
-// packages xvfb, openbox, xdotool and x11-utils (tools/install-deps.sh). Everything ends with it.
+// packages xvfb, openbox and xdotool (tools/install-deps.sh). Where windows lie and what they show is read
+// over one X connection of its own, which stays open as long as the desktop; the mouse is xdotool's.
+// Everything ends with it.
 class VirtualDesktop {
 public:
     VirtualDesktop(QSize screen, int panelHeight);
@@ -57,18 +61,21 @@ public:
     Placed placement(unsigned long window) const;
     // Moves the pointer to `at` in `window`'s own coordinates and clicks the left button there.
     bool clickIn(unsigned long window, QPoint at) const;
-    // Moves the pointer to `at` in `window`'s own coordinates and turns the wheel one notch down there.
-    bool wheelDownIn(unsigned long window, QPoint at) const;
+    // Moves the pointer to `at` in `window`'s own coordinates and turns the wheel one notch there, down
+    // or up.
+    bool wheelIn(unsigned long window, QPoint at, bool down) const;
     // What `window` shows now, as the X server has it (the whole screen for 0); a null image where it
     // cannot be read.
     QImage grab(unsigned long window = 0) const;
 
 private:
     // Moves the pointer to `at` in `window` and presses and releases `button` there (X's 1 is the left
-    // button, 5 the wheel's notch down).
+    // button, 4 and 5 the wheel's notch up and down).
     bool pressIn(unsigned long window, QPoint at, int button) const;
     // Where the pointer is on the screen ((-1, -1) where it cannot be read).
     QPoint pointer() const;
+    // The root window of the screen.
+    unsigned long root() const;
     // Runs an X tool on this display to its end; its standard output.
     QByteArray run(const QString& program, const QStringList& arguments, bool* ok = nullptr) const;
 
@@ -80,6 +87,8 @@ private:
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> manager_;
     std::vector<std::unique_ptr<QProcess>> panels_;
+    xcb_connection_t* connection_ = nullptr;
+    unsigned int frameExtents_ = 0;  // the atom _NET_FRAME_EXTENTS
 };
 
 }  // namespace vireloom::test
