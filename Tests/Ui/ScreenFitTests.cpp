@@ -296,10 +296,11 @@ struct DesktopApp {
     QByteArray out;
     unsigned long window = 0;
     std::string name;  // for the pictures
+    double desktopScale;  // what the desktop scales the app by
     inline static std::atomic<int> connections = 0;
 
     DesktopApp(const test::VirtualDesktop& on, std::string screen, double scale = 1)
-        : desktop(on), name(std::move(screen)) {
+        : desktop(on), name(std::move(screen)), desktopScale(scale) {
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         EXPECT_TRUE(backend.start());
         auto env = desktop.appEnvironment(QProcessEnvironment::systemEnvironment(), home, runtime, bus.address(),
@@ -373,7 +374,7 @@ struct DesktopApp {
             EXPECT_TRUE(still) << page << " never comes to rest";
             if (!still) return false;
             if (notch >= std::abs(wheel.notches) &&
-                differenceFrom(desktop.grab(window).copy(target.patch), target.look) <= kSameLook)
+                lookFrom(desktop.grab(window).copy(target.patch), target.look) <= kSameLook)
                 return true;
             const bool turned = desktop.wheelIn(window, wheel.at, wheel.notches > 0);
             EXPECT_TRUE(turned) << "xdotool did not turn the wheel on " << page;
@@ -402,7 +403,7 @@ struct DesktopApp {
                 since.start();
             }
             if (target) {
-                *difference = differenceFrom(now.copy(target->patch), target->look);
+                *difference = lookFrom(now.copy(target->patch), target->look);
                 if (*difference > kSameLook) return false;
             }
             return since.elapsed() >= kStillForMs;
@@ -414,6 +415,21 @@ struct DesktopApp {
     static int differenceFrom(const QImage& patch, const QImage& laidOut) {
         return test::pictureDifference(patch, laidOut);
     }
+    // How far a patch of the window looks from the look laid out here. On a scaled desktop the app draws
+    // its pictures (Home's radio, whose needle moves as it plays) at the desktop's pixels, where the
+    // screens laid out here stretch theirs from their own pixels, soft and a part of a pixel aside: the
+    // two are compared as a person sees them, in blocks of a few pixels, where a control a notch of the
+    // wheel away still looks far apart.
+    int lookFrom(const QImage& patch, const QImage& laidOut) const {
+        if (desktopScale == 1 || patch.size() != laidOut.size()) return differenceFrom(patch, laidOut);
+        const QSize blocks = (patch.size() / kBlock).expandedTo(QSize(1, 1));
+        const auto inBlocks = [&](const QImage& image) {
+            return image.convertToFormat(QImage::Format_RGB32)
+                .scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        return differenceFrom(inBlocks(patch), inBlocks(laidOut));
+    }
+    static constexpr int kBlock = 8;
     static constexpr int kSameLook = 6;
     // Clicks onboarding's Continue with the mouse, where a window of the app's size shows it, on each page.
     void walkOnboarding(QSize size) {
@@ -605,13 +621,9 @@ TEST_P(AppOnScreen, TheWindowFitsTheAreaBesideThePanelsAndANewcomersRoadIsClicke
 INSTANTIATE_TEST_SUITE_P(Screens, AppOnScreen,
                          ::testing::Values(Screen{"1366x768", {1366, 768}, true}, Screen{"1280x720", {1280, 720}, true},
                                            Screen{"1280x720WithTwoPanels", {1280, 720}, true, 40, 30},
-                                           Screen{"1920x1080", {1920, 1080}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-// A window of about 477 of the app's pixels: run with --gtest_also_run_disabled_tests. The road holds
-// there up to Home's sounds, which the wheel on the desktop's Home carries elsewhere than the same notches
-// carry them in the screens laid out here.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ShortScreens, AppOnScreen,
-                         ::testing::Values(Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
+                                           Screen{"1920x1080", {1920, 1080}, false},
+                                           // a window of about 477 of the app's pixels
+                                           Screen{"1366x768At150Percent", {1366, 768}, true, 30, 0, 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A panel that comes while the window is open leaves it less room: the window fits again, and what it
