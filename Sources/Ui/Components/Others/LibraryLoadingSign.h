@@ -20,6 +20,9 @@ public:
     ActivityIndicator* indicator() const { return indicator_; }
     // Shows the sign above its siblings with the spinner turning, or hides it with the spinner still.
     void setLoading(bool on);
+    // Loads `font` and draws the sign's words in it once, off screen, so that a sign made later shows
+    // without the font's first load and its letters' first drawing in the pass that shows it.
+    static void prepareFont(const QFont& font);
 
 private:
     ActivityIndicator* indicator_;

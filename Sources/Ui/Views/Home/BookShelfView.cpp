@@ -14,6 +14,7 @@
 namespace vireloom {
 
 namespace {
+QFont loadingSignFont() { return appFont(12, FontStyle::Bold); }
 std::shared_ptr<FlowLayout> makeShelfLayout() {
     auto layout = std::make_shared<FlowLayout>();
     layout->setItemSize({213, 111});
@@ -41,9 +42,11 @@ BookShelfView::BookShelfView(QWidget* parent)
 
     // In the first plank's two places after the add-book item (the planks lie 22, 20 into the shelf; a
     // plank's items stand 3 from its left and 4 above its foot).
-    loadingSign_ = new LibraryLoadingSign(appFont(12, FontStyle::Bold), colorNearBlack(), this);
+    loadingSign_ = new LibraryLoadingSign(loadingSignFont(), colorNearBlack(), this);
     loadingSign_->setGeometry(22 + 3 + 64 + 6, 20 + 111 - 4 - 88, 2 * 64 + 6, 88);
 }
+
+void BookShelfView::prepareLoadingSign() { LibraryLoadingSign::prepareFont(loadingSignFont()); }
 
 void BookShelfView::setLibraryLoading(bool on) { loadingSign_->setLoading(on); }
 

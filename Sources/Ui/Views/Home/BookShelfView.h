@@ -28,6 +28,8 @@ public:
     void setShelfBooks(const LibrarySnapshot& books);
     // Shows or hides the sign that the library is loading.
     void setLibraryLoading(bool on);
+    // Readies the sign's font before a shelf is made (a first load of a font costs milliseconds).
+    static void prepareLoadingSign();
 
     std::function<void(const BookModel&)> tapItemAction;
     std::function<void()> tapAddBookAction;

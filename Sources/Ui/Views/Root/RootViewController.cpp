@@ -16,6 +16,7 @@
 #include "Managers/StoreNotice.h"
 #include "ViewModels/OnboardingViewModel.h"
 #include "ViewModels/RootViewModel.h"
+#include "Views/Home/BookShelfView.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
 #include "Views/Onboarding/OnboardingV2ViewController.h"
@@ -100,6 +101,9 @@ void RootViewController::routeAfterLaunch(bool value) {
     // The value when the configuration arrives counts, not the one when the delay has passed.
     const bool firstLaunch = UserDefaultService::shared().isFirstLaunch();
     std::weak_ptr<ViewController> weak = weak_from_this();
+    // While the launch picture shows, in a pass of its own: what Home's push would otherwise load.
+    if (!firstLaunch)
+        sharedSchedulers().main->schedule([] { BookShelfView::prepareLoadingSign(); }).disposed(disposeBag_);
     sharedSchedulers()
         .main->scheduleAfter(1.5,
                              [weak, firstLaunch] {
