@@ -6,13 +6,15 @@
 // EmptyStart          the floor: the start over an empty library (Home's room, its strip of stored
 //                     suggestions, an empty shelf) until Home shows, its suggestions are in and 1 s more
 // LibraryStart/N      the same over a library of N books; a small one is in before Home opens, a large
-//                     one loads for seconds and arrives on Home's shelf after it has shown
-// Each iteration is one fresh process (fonts, pictures and every cache cold, as at a real start) and its
+//                     one loads for seconds and arrives on Home's shelf after it has shown. Each iteration
+//                     is a pair of starts, the empty one first, so that both meet the machine as it is then.
+// Each start is one fresh process (fonts, pictures and every cache cold, as at a real start) and its
 // time is the main thread's longest pass in CPU time (what other work on a shared machine does not
 // stretch): longest_cpu_ms is the median over the iterations, longest_cpu_max_ms the largest, longest_ms
-// and longest_max_ms the same by the wall clock; passes_over_frame counts the passes over 16 ms.
-// At the end a table gives each start's longest pass beside the empty start's of the same run, and
-// their ratio (the goal: under 16 ms and at most 1.2 times the empty start).
+// and longest_max_ms the same by the wall clock; passes_over_frame counts the passes over 16 ms;
+// x_empty is the median of each pair's ratio to its empty start.
+// At the end a table gives each start's longest pass beside the empty starts of its pairs, and the
+// median of the pairs' ratios (the goal: under 16 ms and at most 1.2 times the empty start).
 //
 //   vireloom_home_launch_benchmark child FOLDER   one start over FOLDER; prints the longest pass
 #include <benchmark/benchmark.h>
@@ -110,18 +112,23 @@ double median(std::vector<double> v) {
 
 struct Figures {
     double cpu = 0, cpuMax = 0, wall = 0, wallMax = 0;
+    double emptyCpu = 0;  // the median of the paired empty starts
+    double ratio = 0;  // the median of the pairs' ratios
     std::string what;
 };
 std::map<int, Figures> figures;  // by books; 0 is the empty start
 
-void start(benchmark::State& state, int books) {
+// Runs the iterations, each one start over `books` books, after one over the empty library when `paired`.
+void start(benchmark::State& state, int books, bool paired) {
     const std::string folder = preparedFolder(books);
-    std::vector<double> cpu, wall;
+    const std::string emptyFolder = paired ? preparedFolder(0) : std::string();
+    std::vector<double> cpu, wall, emptyCpu, ratios;
     int over = 0;
     std::string what;
     for (auto _ : state) {
+        const Pass empty = paired ? runChild(emptyFolder) : Pass{};
         const Pass pass = runChild(folder);
-        if (!pass.ok) {
+        if (!pass.ok || (paired && !empty.ok)) {
             state.SkipWithError("the start did not settle");
             break;
         }
@@ -129,34 +136,39 @@ void start(benchmark::State& state, int books) {
         wall.push_back(pass.wallMs);
         over += pass.overFrame;
         what = pass.what;
+        if (paired) {
+            emptyCpu.push_back(empty.cpuMs);
+            ratios.push_back(pass.cpuMs / empty.cpuMs);
+        }
         state.SetIterationTime(pass.cpuMs / 1e3);
     }
     if (cpu.empty()) return;
     Figures f{median(cpu), *std::max_element(cpu.begin(), cpu.end()), median(wall),
-              *std::max_element(wall.begin(), wall.end()), what};
+              *std::max_element(wall.begin(), wall.end()), paired ? median(emptyCpu) : median(cpu),
+              paired ? median(ratios) : 1.0, what};
     figures[books] = f;
     state.counters["longest_cpu_ms"] = f.cpu;
     state.counters["longest_cpu_max_ms"] = f.cpuMax;
     state.counters["longest_ms"] = f.wall;
     state.counters["longest_max_ms"] = f.wallMax;
     state.counters["passes_over_frame"] = over / static_cast<double>(cpu.size());
+    if (paired) state.counters["x_empty"] = f.ratio;
 }
 
-void EmptyStart(benchmark::State& state) { start(state, 0); }
-void LibraryStart(benchmark::State& state) { start(state, static_cast<int>(state.range(0))); }
+void EmptyStart(benchmark::State& state) { start(state, 0, false); }
+void LibraryStart(benchmark::State& state) { start(state, static_cast<int>(state.range(0)), true); }
 
 BENCHMARK(EmptyStart)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryStart)->Arg(1000)->Arg(15000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryStart)->Arg(1000)->Arg(15000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printTable() {
-    if (!figures.count(0)) return;
-    const Figures& empty = figures.at(0);
-    std::printf("\nthe main thread's longest pass once the window shows, ms CPU (median; max) and wall (median; max)\n");
-    std::printf("%8s | %7s %7s | %7s %7s | %9s | %s\n", "books", "cpu", "cpu_max", "wall", "wall_max", "x_empty",
-                "longest pass");
+    std::printf("\nthe main thread's longest pass once the window shows, ms CPU (median; max) and wall (median; max),"
+                " beside the empty starts of the same pairs\n");
+    std::printf("%8s | %7s %7s | %7s %7s | %9s %9s | %s\n", "books", "cpu", "cpu_max", "wall", "wall_max", "empty_cpu",
+                "x_empty", "longest pass");
     for (const auto& [books, f] : figures)
-        std::printf("%8d | %7.1f %7.1f | %7.1f %7.1f | %9.2f | %s\n", books, f.cpu, f.cpuMax, f.wall, f.wallMax,
-                    empty.cpu > 0 ? f.cpu / empty.cpu : 0, f.what.c_str());
+        std::printf("%8d | %7.1f %7.1f | %7.1f %7.1f | %9.1f %9.2f | %s\n", books, f.cpu, f.cpuMax, f.wall, f.wallMax,
+                    f.emptyCpu, f.ratio, f.what.c_str());
 }
 
 int child(int& argc, char** argv, const std::string& folder) {
