@@ -13,8 +13,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include "Ads/InterstitialAdService.h"
 #include "Components/Others/ImageView.h"
@@ -35,6 +33,7 @@
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/FileOpenWatch.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTestSupport.h"
 #include "Views/Home/AddBookCell.h"
@@ -545,10 +544,8 @@ TEST(HomeScreen, CoverTitlesOnTheShelfShowTheirLinesWholeUpToThree) {
 
 TEST(HomeScreen, NoImageFileIsReadTwice) {
     // Its own copy of the resources: the opens counted are this test's, not those of tests beside it.
-    const fs::path resources = fs::canonical(test::usePrivateResources());
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, resources.c_str(), IN_OPEN), 0);
+    test::FileOpenWatch opens(fs::canonical(test::usePrivateResources()));
+    ASSERT_TRUE(opens.watching());
     {
         Fixture f;
         f.env.advance(4.5);  // three turns of the radio
@@ -559,20 +556,5 @@ TEST(HomeScreen, NoImageFileIsReadTwice) {
         if (auto* shown = f.home->presentedViewController()) shown->dismiss(false);
         f.env.advance(3);
     }
-    std::map<std::string, int> opened;
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
-        for (char* p = buffer; p < buffer + n;) {
-            auto* event = reinterpret_cast<inotify_event*>(p);
-            if (event->len > 0) ++opened[event->name];
-            p += sizeof(inotify_event) + event->len;
-        }
-    }
-    ::close(watch);
-    for (const auto& [name, count] : opened) {
-        const std::string ext = fs::path(name).extension().string();
-        if (ext == ".svg" || ext == ".png" || ext == ".jpg") {
-            EXPECT_LE(count, 1) << name;
-        }
-    }
+    for (const auto& [name, count] : opens.takePictures()) EXPECT_LE(count, 1) << name;
 }

@@ -13,6 +13,7 @@
 #include "Components/Others/ImageView.h"
 #include "Components/Others/MainButton.h"
 #include "Desktop/DesktopOpener.h"
+#include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/NavigationController.h"
@@ -24,12 +25,15 @@
 #include "Platform/RemoteConfigFileSource.h"
 #include "Platform/RemoteConfigHttpSource.h"
 #include "Services/DeeplinkCoordinator.h"
+#include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
 #include "Rx/SharedSchedulers.h"
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/HeldQueue.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/FileOpenWatch.h"
 #include "Support/Ui/Gallery.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
@@ -141,6 +145,33 @@ TEST(Launch, HomeSlidesInOverTheLaunchPictureWithNoFrameOfItWholeBefore) {
     f.env.advance(1);
     EXPECT_EQ(f.count("===> HomeViewController did appear"), 1);
     EXPECT_FALSE(window.grab(belowTheStatusBar).toImage() == launchPicture) << "Home never came";
+}
+
+// A returning user's launch reads the pictures of Home and its shelf while the launch picture shows:
+// Home's push, its slide and the books' coming onto the shelf read no picture file.
+TEST(Launch, AReturningUsersLaunchReadsHomesPicturesWhileTheLaunchPictureShows) {
+    // Its own copy of the resources, read afresh: the opens counted are this test's.
+    test::FileOpenWatch opens(std::filesystem::canonical(test::usePrivateResources()));
+    ASSERT_TRUE(opens.watching());
+    AppImage::forgetNamedForTesting();
+    Launch f("onboarding_v1", false);
+    UserDefaultService::shared().setIsShowGuide(false);  // the tour is over
+    ASSERT_TRUE(UserDefaultService::shared().setLibrary(test::numberedBooks(13, [](int i) {
+        return test::BookBuilder("b" + std::to_string(i)).title("Book " + std::to_string(i)).thumb(test::sampleCover(i));
+    })));
+    f.launch();
+    f.waitForConfig();
+    f.env.advance(1.4);
+    ASSERT_EQ(f.nav().viewControllers().size(), 1u);
+    const auto beforeThePush = opens.takePictures();
+    EXPECT_TRUE(beforeThePush.count("radio.svg")) << "Home's pictures are read while the launch picture shows";
+
+    f.env.advance(0.2);
+    ASSERT_TRUE(topIs<HomeViewController>(f.nav()));
+    ASSERT_TRUE(f.env.runUntil([] { return ModelManagerImpl::shared().libraryPublisher.value().size() == 13; }));
+    f.env.advance(3);  // the slide, the shelf's cells and two turns of the radio
+    ASSERT_EQ(f.count("===> HomeViewController did appear"), 1);
+    for (const auto& [name, count] : opens.takePictures()) ADD_FAILURE() << name << " read " << count << " times after the push";
 }
 
 TEST(Launch, AReturningUserReachesHomeOnTheKeptConfigurationWhileTheServerHoldsItsReply) {

@@ -8,10 +8,19 @@
 
 namespace vireloom {
 
-std::optional<AppImage> AppImage::named(const QString& name) {
-    // Each bundle image is read and parsed once; copies share the decoded picture. A name that found
-    // nothing is remembered too. Screens use images on the main thread only.
+namespace {
+// Each bundle image is read and parsed once; copies share the decoded picture. A name that found
+// nothing is remembered too. Screens use images on the main thread only.
+QHash<QString, std::optional<AppImage>>& namedCache() {
     static QHash<QString, std::optional<AppImage>> cache;
+    return cache;
+}
+}  // namespace
+
+void AppImage::forgetNamedForTesting() { namedCache().clear(); }
+
+std::optional<AppImage> AppImage::named(const QString& name) {
+    auto& cache = namedCache();
     if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
     std::optional<AppImage> found;
     const std::string plain = name.toStdString();

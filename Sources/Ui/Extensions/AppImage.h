@@ -18,6 +18,8 @@ public:
     // Looks `name` up in the bundle as name.svg, then name.png, name.jpg; none when the name is not
     // a plain name, no file is there, or it does not decode.
     static std::optional<AppImage> named(const QString& name);
+    // Forgets every image read by name, so that the next use of a name reads its file again.
+    static void forgetNamedForTesting();
     static std::optional<AppImage> fromFile(const QString& path);
     // A bitmap already drawn; its device pixel ratio gives its size in logical pixels.
     static AppImage fromImage(QImage image);

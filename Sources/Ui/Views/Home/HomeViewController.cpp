@@ -21,6 +21,7 @@
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "ViewModels/BookCoverTable.h"
 #include "ViewModels/HomeViewModel.h"
 #include "ViewModels/SearchViewModel.h"
 #include "Views/Audio/SetupSoundViewController.h"
@@ -51,6 +52,17 @@ ImageView* makePicture(QWidget* parent, const QString& name) {
 }  // namespace
 
 QWidget* HomeViewController::guideBgView() const { return guideBgView_; }
+
+QStringList HomeViewController::pictureNames() {
+    QStringList names{"app_name", "ic_info",   "ic_magnifying_glass", "ic_setting", "painting", "sofa",
+                      "plant",    "book_shelf", "frame_shelf",        "ic_add",     "button_shelf"};
+    names << radioFrameNames();
+    // The shelf's books and the suggestions wear the sample covers.
+    for (int i = 0; i < BookCoverTable::count; ++i) names << QString::fromStdString(BookCoverTable::entry(i));
+    return names;
+}
+
+QStringList HomeViewController::radioFrameNames() { return {"radio", "radio_2", "radio_3"}; }
 
 HomeViewController::HomeViewController()
     : searchViewModel(std::make_shared<SearchViewModel>()), userDefault(UserDefaultService::shared()),
@@ -97,7 +109,7 @@ void HomeViewController::setupViews() {
     nameIconButton(viewAllButton_, "View all books");
 
     // The three radio frames are required; a missing one is left out of the cycle.
-    for (const QString& name : {QString("radio"), QString("radio_2"), QString("radio_3")}) {
+    for (const QString& name : radioFrameNames()) {
         if (AppImage::named(name)) radioFrames_.push_back(name);
         else Console::log("Missing radio frame: " + name.toStdString());
     }
@@ -138,10 +150,18 @@ void HomeViewController::layoutRoom() {
     placeGuideButton();
 }
 
+QSize HomeViewController::radioPixels() const {
+    return (QSizeF(radioImageView_->size()) * radioImageView_->devicePixelRatioF()).toSize();
+}
+
+bool HomeViewController::radioFramesReady() const {
+    return radioPixels() == radioFramesPixels_ && radioFrameImages_.size() == radioFrames_.size();
+}
+
 bool HomeViewController::prepareRadioFrames() {
+    if (radioFramesReady()) return false;
     const qreal ratio = radioImageView_->devicePixelRatioF();
-    const QSize pixels = (QSizeF(radioImageView_->size()) * ratio).toSize();
-    if (pixels == radioFramesPixels_ && radioFrameImages_.size() == radioFrames_.size()) return false;
+    const QSize pixels = radioPixels();
     radioFrameImages_.clear();
     radioFramesPixels_ = pixels;
     std::vector<QImage> frames;
@@ -191,19 +211,28 @@ void HomeViewController::followRadioCover() {
     }
 }
 
-void HomeViewController::animateRadio(std::size_t frame) {
+void HomeViewController::animateRadio(std::size_t frame, bool drawFramesNow) {
     radioTimer_.dispose();
     radioPlaying_ = false;
     if (radioFrames_.empty()) return;
     radioFrame_ = frame % radioFrames_.size();
     // Under a screen the radio rests; it plays on when the screen is gone (see followRadioCover).
     if (radioCovered()) return;
+    QPointer<HomeViewController> self(this);
+    if (!radioFramesReady() && !drawFramesNow) {
+        // Frames to draw wait for a pass of their own: the appearance that starts the cycle has its own
+        // work. Meanwhile the radio shows the picture it has.
+        radioPlaying_ = true;
+        radioTimer_ = sharedSchedulers().main->schedule([self, frame] {
+            if (self) self->animateRadio(frame, true);
+        });
+        return;
+    }
     const bool drawnAnew = prepareRadioFrames();
     if (drawnAnew || !radioShowsFrames_) radioImageView_->setImage(radioFrameImages_[radioFrame_]);
     else radioImageView_->setImage(radioFrameImages_[radioFrame_], radioChangingRect_);
     radioShowsFrames_ = true;
     radioPlaying_ = true;
-    QPointer<HomeViewController> self(this);
     radioTimer_ = sharedSchedulers().main->scheduleAfter(kRadioCycleSeconds / static_cast<double>(radioFrames_.size()),
                                                          [self] {
                                                              if (self) self->animateRadio(self->radioFrame_ + 1);

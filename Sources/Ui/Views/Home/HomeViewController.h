@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     SymbolButton* viewAllButton() const { return viewAllButton_; }
     // The guided-tour overlay once built; stays set after the overlay is removed.
     QWidget* guideBgView() const;
+    // The pictures Home and its shelf show, by name: read ahead, they are ready when Home is pushed and
+    // when the books come onto the shelf.
+    static QStringList pictureNames();
     // The highlighted search button on the overlay.
     SymbolButton* guideSearchButton() const { return guideSearchButton_; }
     bool isCanShowInter() const { return isCanShowInter_; }
@@ -93,7 +97,9 @@ protected:
 private:
     void layoutRoom();
     void placeGuideButton();
-    void animateRadio(std::size_t frame);
+    // Shows `frame` and plays on from it; frames not yet drawn at the radio's size are drawn in a pass
+    // of their own unless `drawFramesNow`.
+    void animateRadio(std::size_t frame, bool drawFramesNow = false);
     // Whether a screen presented over Home hides the radio (a transparent popup leaves it seen).
     bool radioCovered() const;
     // Rests the radio while a screen covers Home; plays it on, from the frame it rests on, once
@@ -102,6 +108,9 @@ private:
     // The frames drawn once at the radio's size and the screen's pixel ratio, then only copied; true
     // when they were drawn anew.
     bool prepareRadioFrames();
+    bool radioFramesReady() const;
+    static QStringList radioFrameNames();
+    QSize radioPixels() const;
     void showMiniPlayer();
     void hideMiniPlayer();
     std::shared_ptr<ViewController> makeSoundScreen();

@@ -5,6 +5,7 @@
 #include "Ads/AppOpenAdService.h"
 #include "Ads/InterstitialAdService.h"
 #include "Components/Others/ImageView.h"
+#include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
 #include "Framework/Anchors.h"
 #include "Framework/NavigationController.h"
@@ -101,9 +102,13 @@ void RootViewController::routeAfterLaunch(bool value) {
     // The value when the configuration arrives counts, not the one when the delay has passed.
     const bool firstLaunch = UserDefaultService::shared().isFirstLaunch();
     std::weak_ptr<ViewController> weak = weak_from_this();
-    // While the launch picture shows, in a pass of its own: what Home's push would otherwise load.
-    if (!firstLaunch)
+    // While the launch picture shows, each in a pass of its own: what Home's push and the books' coming
+    // onto its shelf would otherwise load.
+    if (!firstLaunch) {
         sharedSchedulers().main->schedule([] { BookShelfView::prepareLoadingSign(); }).disposed(disposeBag_);
+        for (const QString& name : HomeViewController::pictureNames())
+            sharedSchedulers().main->schedule([name] { AppImage::named(name); }).disposed(disposeBag_);
+    }
     sharedSchedulers()
         .main->scheduleAfter(1.5,
                              [weak, firstLaunch] {
