@@ -266,6 +266,38 @@ TEST(HomeScreen, TheShelfShowsTheLibraryBehindTheAddBookItemAndReportsTaps) {
     EXPECT_EQ(cell.titleLabel()->text(), "Book number 9");
 }
 
+// A large library's books, arriving while the shelf shows, are put up a plank per pass of the main
+// loop, so no pass makes every plank's cells and covers: the planks in sight one at a time, those below
+// them (shown only by the shelf's scrolling) with the last. A probe queued behind each pass reads the
+// planks that pass left.
+TEST(HomeScreen, ALibraryArrivingWhileTheShelfShowsIsPutUpAPlankPerPass) {
+    Fixture f;
+    BookShelfView* shelf = f.home->bookShelfView();
+    ASSERT_TRUE(shelf->isVisible());
+    CollectionView* planks = shelf->bookCollectionView();
+    ASSERT_EQ(planks->numberOfItems(), 1);
+    std::vector<int> seen;
+    std::function<void()> probe = [&] {
+        seen.push_back(planks->numberOfItems());
+        if (planks->numberOfItems() < 14 && seen.size() < 20) sharedSchedulers().main->schedule(probe);
+    };
+    // The add-book item and 40 books: 14 planks, 5 in sight. (Published on the main thread, the books
+    // reach the shelf at once, in this pass.)
+    f.store().libraryPublisher.accept(books(40));
+    seen.push_back(planks->numberOfItems());
+    sharedSchedulers().main->schedule(probe);
+    f.env.advance(0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 14}));
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = dynamic_cast<BookHomeCell*>(plank(shelf, 4)->bookCollectionView()->cellForItem(i));
+        ASSERT_NE(cell, nullptr) << "the fifth plank's item " << i;
+        EXPECT_EQ(cell->titleLabel()->text(), QString("Book number %1").arg(12 + i));
+    }
+    // A book more while it shows comes in the same pass.
+    f.store().libraryPublisher.accept(books(43));
+    EXPECT_EQ(planks->numberOfItems(), 15);
+}
+
 // A large library loads for seconds after the start. Meanwhile the shelf shows the add-book item and,
 // where the books will stand, that the library is loading; then the books, and the sign is gone.
 TEST(HomeScreen, TheShelfSaysTheLibraryIsLoadingWhereItsBooksWillBeUntilTheyAreIn) {

@@ -1,6 +1,7 @@
 #include "BookShelfView.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "Components/Others/ImageView.h"
 #include "Components/Others/LibraryLoadingSign.h"
@@ -8,6 +9,7 @@
 #include "Extensions/Palette.h"
 #include "Framework/CollectionView.h"
 #include "Framework/FlowLayout.h"
+#include "Rx/SharedSchedulers.h"
 #include "ViewModels/HomeViewModel.h"
 #include "Views/Home/BookInShelfCell.h"
 
@@ -15,9 +17,10 @@ namespace vireloom {
 
 namespace {
 QFont loadingSignFont() { return appFont(12, FontStyle::Bold); }
+constexpr QSize kPlank{213, 111};
 std::shared_ptr<FlowLayout> makeShelfLayout() {
     auto layout = std::make_shared<FlowLayout>();
-    layout->setItemSize({213, 111});
+    layout->setItemSize(kPlank);
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
     return layout;
@@ -52,10 +55,36 @@ void BookShelfView::setLibraryLoading(bool on) { loadingSign_->setLoading(on); }
 
 void BookShelfView::setShelfBooks(const LibrarySnapshot& books) {
     books_ = books;
-    bookCollectionView_->reloadData();
+    ++plankTurn_;
+    const int planks = static_cast<int>(HomeViewModel::shelfRowCount(books_));
+    const int shown = bookCollectionView_->numberOfItems();
+    if (!isVisible() || planks <= shown + 1) {
+        shownPlanks_ = planks;
+        bookCollectionView_->reloadData();
+        return;
+    }
+    shownPlanks_ = std::max(shown, 1) - 1;
+    showNextPlank();
 }
 
-int BookShelfView::numberOfItems(CollectionView&) { return static_cast<int>(HomeViewModel::shelfRowCount(books_)); }
+void BookShelfView::showNextPlank() {
+    const int planks = static_cast<int>(HomeViewModel::shelfRowCount(books_));
+    // The planks in sight come one at a time; those below them, which only the shelf's scrolling shows,
+    // come with the last of those.
+    const int inSight = (bookCollectionView_->height() + kPlank.height() - 1) / kPlank.height();
+    ++shownPlanks_;
+    const bool last = shownPlanks_ >= std::min(planks, inSight);
+    if (last) shownPlanks_ = planks;
+    bookCollectionView_->reloadData();
+    if (last) return;
+    QPointer<BookShelfView> self(this);
+    const int turn = plankTurn_;
+    sharedSchedulers().main->schedule([self, turn] {
+        if (self && self->plankTurn_ == turn) self->showNextPlank();
+    });
+}
+
+int BookShelfView::numberOfItems(CollectionView&) { return shownPlanks_; }
 
 CollectionViewCell* BookShelfView::cellForItem(CollectionView& view, int index) {
     auto* plank = view.dequeueReusableCell<BookInShelfCell>("BookInShelfCell", index);

@@ -24,7 +24,9 @@ public:
 
     CollectionView* bookCollectionView() const { return bookCollectionView_; }
     ImageView* bookShelfImageView() const { return bookShelfImageView_; }
-    // Replaces the shelf's content with the placeholder followed by `books`.
+    // Replaces the shelf's content with the placeholder followed by `books`. Books that arrive while the
+    // shelf shows, more than a plank's worth (a large library's load ending), are put up a plank per
+    // pass of the main loop, so no pass makes every plank's cells and covers at once.
     void setShelfBooks(const LibrarySnapshot& books);
     // Shows or hides the sign that the library is loading.
     void setLibraryLoading(bool on);
@@ -43,7 +45,11 @@ private:
     CollectionView* bookCollectionView_;
     ImageView* bookShelfImageView_;
     LibraryLoadingSign* loadingSign_;
+    void showNextPlank();
+
     LibrarySnapshot books_;
+    int shownPlanks_ = 0;  // the planks put up of `books_`
+    int plankTurn_ = 0;    // counts the library's arrivals, so a newer one ends an older one's turns
 };
 
 }  // namespace vireloom
