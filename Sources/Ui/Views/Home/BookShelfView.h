@@ -42,11 +42,12 @@ public:
     QSize sizeHint() const override { return {257, 513}; }
 
 private:
+    // Puts up the next plank of `books_`, or the rest of them once the planks in sight are up.
+    void showNextPlank();
+
     CollectionView* bookCollectionView_;
     ImageView* bookShelfImageView_;
     LibraryLoadingSign* loadingSign_;
-    void showNextPlank();
-
     LibrarySnapshot books_;
     int shownPlanks_ = 0;  // the planks put up of `books_`
     int plankTurn_ = 0;    // counts the library's arrivals, so a newer one ends an older one's turns
