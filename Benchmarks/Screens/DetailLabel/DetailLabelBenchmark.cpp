@@ -8,9 +8,10 @@
 // FirstShow/N       the popup's first show in a fresh process (fonts and caches cold, as at a person's first
 //                   error): made, placed and sprung in over a screen in the app's window, then its details
 //                   opened on the word, until every animation has ended and the window has painted; the
-//                   main thread's CPU time in events (busy) and in its longest event (longest). Each
-//                   iteration is a pair of processes, the floor first: the same show with a word of 20
-//                   letters.
+//                   main thread's CPU time in events (busy), in its longest event (longest) and in the
+//                   longest event from the details' opening on (opening: the popup has sprung in, and the
+//                   word is laid out and drawn). Each iteration is a pair of processes, the floor first:
+//                   the same show with a word of 20 letters.
 // The word runs through the alphabet again and again, as a token or base64 does (and as the search
 // screen's test of a long error detail has it).
 // <label> is WordKeeping (the popup's own detail label, its font and width) or QLabel: a plain QLabel
@@ -170,10 +171,23 @@ int firstShowChild(int letters) {
         screen->showErrorPopup();
     });
     runFor(0.8);
+    // The spring-in's longest event is kept; the opening's is timed from here on.
+    const double springInLongest = app->longestCpuMs;
+    const auto springInStart = app->longestStart, springInEnd = app->longestEnd;
+    const std::string springInWhat = app->longestWhat;
+    app->resetLongest();
     sharedSchedulers().main->schedule([screen] { screen->errorPopup()->showErrorDetails(); });
     runFor(0.6);
     if (screen->errorPopup()->errorFrame()->height() <= 0) return 1;
-    std::printf("first_show busy %.3f longest %.3f\n", app->busyCpuMs - busyBefore, app->longestCpuMs);
+    const double opening = app->longestCpuMs;
+    if (springInLongest > opening) {
+        app->longestCpuMs = springInLongest;
+        app->longestStart = springInStart;
+        app->longestEnd = springInEnd;
+        app->longestWhat = springInWhat;
+    }
+    std::printf("first_show busy %.3f longest %.3f opening %.3f\n", app->busyCpuMs - busyBefore, app->longestCpuMs,
+                opening);
     // When the longest event ran, in seconds of the monotonic clock, for a profile of it alone.
     const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
     std::printf("first_show_longest_time %.6f,%.6f %s\n", seconds(app->longestStart), seconds(app->longestEnd),
@@ -187,6 +201,7 @@ std::string self;
 struct Show {
     double busyMs = 0;
     double longestMs = 0;
+    double openingMs = 0;
     bool ok = false;
 };
 
@@ -197,7 +212,9 @@ Show runFirstShow(int letters) {
     if (!out) return show;
     char line[512];
     while (std::fgets(line, sizeof line, out))
-        if (std::sscanf(line, "first_show busy %lf longest %lf", &show.busyMs, &show.longestMs) == 2) show.ok = true;
+        if (std::sscanf(line, "first_show busy %lf longest %lf opening %lf", &show.busyMs, &show.longestMs,
+                        &show.openingMs) == 3)
+            show.ok = true;
     if (::pclose(out) != 0) show.ok = false;
     return show;
 }
@@ -230,25 +247,29 @@ BENCHMARK(FirstShow)->Arg(4096)->Iterations(7)->UseManualTime()->Unit(benchmark:
 void printTable() {
     if (shows.count(kShortWord)) {
         const std::vector<Show>& floor = shows.at(kShortWord);
-        std::printf("\nthe popup's first show, pairs of fresh processes: main-thread CPU ms in events (busy) and in the"
-                    " longest one, and the ratio to the %d-letter word's of the same pair\n", kShortWord);
-        std::printf("%8s | %8s %8s | %8s %8s\n", "letters", "busy", "longest", "x_busy", "x_longest");
+        std::printf("\nthe popup's first show, pairs of fresh processes: main-thread CPU ms in events (busy), in the"
+                    " longest one and in the longest from the details' opening on, and the ratio to the %d-letter"
+                    " word's of the same pair\n", kShortWord);
+        std::printf("%8s | %8s %8s %8s | %8s %8s %9s\n", "letters", "busy", "longest", "opening", "x_busy", "x_longest",
+                    "x_opening");
         const auto medianOf = [](const std::vector<Show>& runs, double Show::*field) {
             std::vector<double> values;
             for (const Show& run : runs) values.push_back(run.*field);
             return median(values);
         };
-        for (const auto& [letters, runs] : shows) {
-            for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i)
-                std::printf("%8d | %8.2f %8.2f | %8.2f %8.2f\n", letters, runs[i].busyMs, runs[i].longestMs,
-                            runs[i].busyMs / floor[i].busyMs, runs[i].longestMs / floor[i].longestMs);
-        }
+        const auto row = [](int letters, const Show& show, const Show& base) {
+            std::printf("%8d | %8.2f %8.2f %8.2f | %8.2f %8.2f %9.2f\n", letters, show.busyMs, show.longestMs,
+                        show.openingMs, show.busyMs / base.busyMs, show.longestMs / base.longestMs,
+                        show.openingMs / base.openingMs);
+        };
+        for (const auto& [letters, runs] : shows)
+            for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i) row(letters, runs[i], floor[i]);
         std::printf("medians\n");
-        for (const auto& [letters, runs] : shows) {
-            const double busy = medianOf(runs, &Show::busyMs), longest = medianOf(runs, &Show::longestMs);
-            std::printf("%8d | %8.2f %8.2f | %8.2f %8.2f\n", letters, busy, longest, busy / medianOf(floor, &Show::busyMs),
-                        longest / medianOf(floor, &Show::longestMs));
-        }
+        const auto medians = [&](const std::vector<Show>& runs) {
+            return Show{medianOf(runs, &Show::busyMs), medianOf(runs, &Show::longestMs), medianOf(runs, &Show::openingMs),
+                        true};
+        };
+        for (const auto& [letters, runs] : shows) row(letters, medians(runs), medians(floor));
     }
     std::printf("\nms (median of the iterations) and the ratio to the plain QLabel\n");
     std::printf("%-8s %8s | %10s %10s %7s\n", "measure", "letters", "QLabel", "WordKeep", "ratio");
