@@ -55,7 +55,7 @@ void BookShelfView::setLibraryLoading(bool on) { loadingSign_->setLoading(on); }
 
 void BookShelfView::setShelfBooks(const LibrarySnapshot& books) {
     books_ = books;
-    ++plankTurn_;
+    nextPlank_.dispose();
     const int planks = static_cast<int>(HomeViewModel::shelfRowCount(books_));
     const int shown = bookCollectionView_->numberOfItems();
     if (!isVisible() || planks <= shown + 1) {
@@ -78,9 +78,8 @@ void BookShelfView::showNextPlank() {
     bookCollectionView_->reloadData();
     if (last) return;
     QPointer<BookShelfView> self(this);
-    const int turn = plankTurn_;
-    sharedSchedulers().main->schedule([self, turn] {
-        if (self && self->plankTurn_ == turn) self->showNextPlank();
+    nextPlank_ = sharedSchedulers().main->schedule([self] {
+        if (self) self->showNextPlank();
     });
 }
 

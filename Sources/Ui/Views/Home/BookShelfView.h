@@ -6,6 +6,7 @@
 #include "Framework/CollectionViewDataSource.h"
 #include "Framework/CollectionViewDelegate.h"
 #include "Models/BookModel.h"
+#include "Rx/Disposable.h"
 #include "Services/LibrarySnapshot.h"
 
 namespace vireloom {
@@ -49,8 +50,8 @@ private:
     ImageView* bookShelfImageView_;
     LibraryLoadingSign* loadingSign_;
     LibrarySnapshot books_;
-    int shownPlanks_ = 0;  // the planks put up of `books_`
-    int plankTurn_ = 0;    // counts the library's arrivals, so a newer one ends an older one's turns
+    int shownPlanks_ = 0;   // the planks put up of `books_`
+    Disposable nextPlank_;  // the next plank's pass; a newer arrival of books ends it
 };
 
 }  // namespace vireloom
