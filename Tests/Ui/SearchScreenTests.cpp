@@ -631,10 +631,10 @@ TEST(SearchScreen, AFailedSearchLeavesNoGapWhereTheResultsWere) {
 }
 
 // A server error whose description is one word of 4,096 letters (a token, an address, base64): its
-// details open from "See Details" and close on Escape; the word is shown whole and in order, in lines no
-// wider than the label, from the one layout made for the label's width as the details opened (how long
-// that layout and its drawing take is the detail label benchmark's to tell).
-TEST(SearchScreen, TheDetailsOfAnErrorThatIsOneLongWordShowItWholeFromOneLayoutPerWidth) {
+// details are laid out while the card shows, before anyone asks for them; they open from "See Details" on
+// that layout and close on Escape; the word is shown whole and in order, in lines no wider than the label
+// (how long the opening takes is the detail label benchmark's to tell).
+TEST(SearchScreen, TheDetailsOfAnErrorThatIsOneLongWordAreLaidOutBeforeTheyOpenAndShowItWhole) {
     SearchScreen f(false);
     f.open();
     QString word;
@@ -651,7 +651,7 @@ TEST(SearchScreen, TheDetailsOfAnErrorThatIsOneLongWordShowItWholeFromOneLayoutP
 
     auto* label = dynamic_cast<WordKeepingLabel*>(popup->errorDetailLabel());
     ASSERT_NE(label, nullptr);
-    // The lines of the layout made as the details open. Their texts share their letters with every copy
+    // The lines of the layout made while the card shows. Their texts share their letters with every copy
     // the label hands out of that same layout (Qt's implicit sharing); a layout made again would hand out
     // new ones.
     std::vector<WordKeepingLabel::Line> laidOut;
@@ -664,13 +664,15 @@ TEST(SearchScreen, TheDetailsOfAnErrorThatIsOneLongWordShowItWholeFromOneLayoutP
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(lines[i].text.constData(), laidOut[i].text.constData()) << "line " << i << " laid out again";
     };
+    EXPECT_EQ(popup->errorFrame()->height(), 0) << "the details are closed";
+    EXPECT_EQ(label->text(), word);
+    width = label->width();
+    ASSERT_GT(width, 0);
+    laidOut = label->linesFor(width);
+    ASSERT_GT(laidOut.size(), 1u);
     {
         test::MainThreadWatch opening;
         test::clickAt(&f.window, seeDetails);
-        width = label->width();
-        ASSERT_GT(width, 0);
-        laidOut = label->linesFor(width);
-        ASSERT_GT(laidOut.size(), 1u);
         // Each step of the opening drawn as the event loop would draw it.
         for (int step = 0; step < 10; ++step) {
             f.env.advance(0.05);

@@ -10,8 +10,10 @@
 //                   opened on the word, until every animation has ended and the window has painted; the
 //                   main thread's CPU time in events (busy), in its longest event (longest) and in the
 //                   longest event from the details' opening on (opening: the popup has sprung in, and the
-//                   word is laid out and drawn). Each iteration is a pair of processes, the floor first:
-//                   the same show with a word of 20 letters.
+//                   word is laid out and drawn). Each iteration is three processes, the floors first: the
+//                   same show with a word of 20 letters (a details area of one line), and with a text as
+//                   long as the word made of words of seven letters (a details area as tall as the word's,
+//                   in the label's own size and without a cut).
 // The word runs through the alphabet again and again, as a token or base64 does (and as the search
 // screen's test of a long error detail has it).
 // <label> is WordKeeping (the popup's own detail label, its font and width) or QLabel: a plain QLabel
@@ -71,6 +73,13 @@ std::map<std::string, std::map<int, std::vector<double>>> times;
 QString word(int letters, char first) {
     QString out(letters, QChar());
     for (int i = 0; i < letters; ++i) out[i] = QChar('a' + (first - 'a' + i) % 26);
+    return out;
+}
+
+// `letters` characters in words of seven letters, a space after each.
+QString words(int letters) {
+    QString out = word(letters, 'a');
+    for (int i = 7; i < letters; i += 8) out[i] = ' ';
     return out;
 }
 
@@ -153,11 +162,11 @@ void runFor(double seconds) {
     loop.exec();
 }
 
-// One first show in this fresh process, as `vireloom_detail_label_benchmark first-show LETTERS` runs it:
+// One first show in this fresh process, as `vireloom_detail_label_benchmark first-show LETTERS [words]` runs it:
 // the app's window with a screen, settled; then, as a failed request's handler runs, the popup made and
 // sprung in; then, as a click on "See Details" does, its details opened on the word. Prints the main
 // thread's CPU time in events from the failure on, and in the longest of them.
-int firstShowChild(int letters) {
+int firstShowChild(int letters, bool inWords) {
     Window window;
     auto screen = std::make_shared<PopupScreen>();
     window.setRootViewController(std::make_shared<NavigationController>(screen));
@@ -165,8 +174,8 @@ int firstShowChild(int letters) {
     runFor(0.5);
     app->resetLongest();
     const double busyBefore = app->busyCpuMs;
-    sharedSchedulers().main->schedule([screen, letters] {
-        lastApiError = ErrorModel{"500", word(letters, 'a').toStdString()};
+    sharedSchedulers().main->schedule([screen, letters, inWords] {
+        lastApiError = ErrorModel{"500", (inWords ? words(letters) : word(letters, 'a')).toStdString()};
         screen->bindErrorPopupActions();
         screen->showErrorPopup();
     });
@@ -205,9 +214,10 @@ struct Show {
     bool ok = false;
 };
 
-Show runFirstShow(int letters) {
+Show runFirstShow(int letters, bool inWords = false) {
     Show show;
-    const std::string command = "'" + self + "' first-show " + std::to_string(letters) + " 2>/dev/null";
+    const std::string command =
+        "'" + self + "' first-show " + std::to_string(letters) + (inWords ? " words" : "") + " 2>/dev/null";
     FILE* out = ::popen(command.c_str(), "r");
     if (!out) return show;
     char line[512];
@@ -220,19 +230,24 @@ Show runFirstShow(int letters) {
 }
 
 constexpr int kShortWord = 20;
-std::map<int, std::vector<Show>> shows;  // by letters, in the order run
+// Each text's shows, in the order run: the short word, the long text in words, the long word.
+enum Text { shortWord, longWords, longWord };
+std::map<Text, std::vector<Show>> shows;
+int longLetters = 0;
 
-// Each iteration one pair of fresh processes, the short word's first: the word's first show and its floor.
+// Each iteration three fresh processes, the floors first.
 void FirstShow(benchmark::State& state) {
-    const int letters = static_cast<int>(state.range(0));
+    longLetters = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const Show floor = runFirstShow(kShortWord), show = runFirstShow(letters);
-        if (!floor.ok || !show.ok) {
+        const Show floor = runFirstShow(kShortWord), inWords = runFirstShow(longLetters, true),
+                   show = runFirstShow(longLetters);
+        if (!floor.ok || !inWords.ok || !show.ok) {
             state.SkipWithError("the popup's details did not open");
             break;
         }
-        shows[kShortWord].push_back(floor);
-        shows[letters].push_back(show);
+        shows[shortWord].push_back(floor);
+        shows[longWords].push_back(inWords);
+        shows[longWord].push_back(show);
         state.SetIterationTime(show.busyMs / 1e3);
     }
 }
@@ -242,34 +257,38 @@ BENCHMARK(LayoutQLabel)->Apply(sizes)->UseManualTime();
 BENCHMARK(LayoutWordKeeping)->Apply(sizes)->UseManualTime();
 BENCHMARK(PaintQLabel)->Apply(sizes)->UseManualTime();
 BENCHMARK(PaintWordKeeping)->Apply(sizes)->UseManualTime();
-BENCHMARK(FirstShow)->Arg(4096)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstShow)->Arg(4096)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printTable() {
-    if (shows.count(kShortWord)) {
-        const std::vector<Show>& floor = shows.at(kShortWord);
-        std::printf("\nthe popup's first show, pairs of fresh processes: main-thread CPU ms in events (busy), in the"
-                    " longest one and in the longest from the details' opening on, and the ratio to the %d-letter"
-                    " word's of the same pair\n", kShortWord);
-        std::printf("%8s | %8s %8s %8s | %8s %8s %9s\n", "letters", "busy", "longest", "opening", "x_busy", "x_longest",
-                    "x_opening");
+    if (shows.count(shortWord)) {
+        std::printf("\nthe popup's first show, fresh processes: main-thread CPU ms in events (busy), in the longest one"
+                    " and in the longest from the details' opening on; the ratios to the %d-letter word's of the same"
+                    " iteration, and the opening's to the text in words'\n", kShortWord);
+        std::printf("%-16s | %8s %8s %8s | %8s %8s %9s | %9s\n", "text", "busy", "longest", "opening", "x_busy",
+                    "x_longest", "x_opening", "x_words");
         const auto medianOf = [](const std::vector<Show>& runs, double Show::*field) {
             std::vector<double> values;
             for (const Show& run : runs) values.push_back(run.*field);
             return median(values);
         };
-        const auto row = [](int letters, const Show& show, const Show& base) {
-            std::printf("%8d | %8.2f %8.2f %8.2f | %8.2f %8.2f %9.2f\n", letters, show.busyMs, show.longestMs,
-                        show.openingMs, show.busyMs / base.busyMs, show.longestMs / base.longestMs,
-                        show.openingMs / base.openingMs);
+        const auto row = [](Text text, const Show& show, const Show& base, const Show& inWords) {
+            const std::string name = text == shortWord ? std::to_string(kShortWord) + " letters"
+                                     : text == longWords ? std::to_string(longLetters) + " in words"
+                                                         : std::to_string(longLetters) + " letters";
+            std::printf("%-16s | %8.2f %8.2f %8.2f | %8.2f %8.2f %9.2f | %9.2f\n", name.c_str(), show.busyMs,
+                        show.longestMs, show.openingMs, show.busyMs / base.busyMs, show.longestMs / base.longestMs,
+                        show.openingMs / base.openingMs, show.openingMs / inWords.openingMs);
         };
-        for (const auto& [letters, runs] : shows)
-            for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i) row(letters, runs[i], floor[i]);
+        const std::vector<Show>& floor = shows.at(shortWord);
+        const std::vector<Show>& inWords = shows.at(longWords);
+        for (const auto& [text, runs] : shows)
+            for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i) row(text, runs[i], floor[i], inWords[i]);
         std::printf("medians\n");
         const auto medians = [&](const std::vector<Show>& runs) {
             return Show{medianOf(runs, &Show::busyMs), medianOf(runs, &Show::longestMs), medianOf(runs, &Show::openingMs),
                         true};
         };
-        for (const auto& [letters, runs] : shows) row(letters, medians(runs), medians(floor));
+        for (const auto& [text, runs] : shows) row(text, medians(runs), medians(floor), medians(inWords));
     }
     std::printf("\nms (median of the iterations) and the ratio to the plain QLabel\n");
     std::printf("%-8s %8s | %10s %10s %7s\n", "measure", "letters", "QLabel", "WordKeep", "ratio");
@@ -314,7 +333,7 @@ int main(int argc, char** argv) {
     TimingApplication application(qtArgc, argv);
     app = &application;
     installQtSchedulers();
-    if (child) return firstShowChild(std::atoi(argv[2]));
+    if (child) return firstShowChild(std::atoi(argv[2]), argc >= 4 && std::string(argv[3]) == "words");
     self = std::filesystem::canonical("/proc/self/exe").string();
     setting = popupSetting();
     std::printf("detail width %d px, font %s %d px\n", setting.width, qPrintable(setting.font.family()),

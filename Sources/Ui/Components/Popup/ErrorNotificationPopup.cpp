@@ -23,6 +23,7 @@
 #include "Framework/Anchors.h"
 #include "Framework/TapStream.h"
 #include "Network/ChatTransport.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -165,8 +166,34 @@ void ErrorNotificationPopup::collapseDetails() {
     detailsHeight_.setValue(0);
 }
 
+void ErrorNotificationPopup::setErrorModel(std::optional<ErrorModel> model) {
+    errorModel_ = std::move(model);
+    readyDetails();
+}
+
+void ErrorNotificationPopup::readyDetails() {
+    readying_.dispose();
+    if (!errorModel_ || showsNotice_) return;
+    QPointer<ErrorNotificationPopup> self(this);
+    readying_ = sharedSchedulers().main->schedule([self] {
+        if (!self || !self->errorModel_ || self->detailsLimit_ > 0) return;
+        self->fillDetails();
+        self->readying_ = sharedSchedulers().main->schedule([self] {
+            if (!self || self->detailsLimit_ > 0) return;
+            self->errorDetailLabel_->readyLines(scaledPx(detailsMaxHeight) - self->errorDetailLabel_->y());
+        });
+    });
+}
+
 void ErrorNotificationPopup::showErrorDetails() {
     if (!errorModel_) return;
+    readying_.dispose();
+    fillDetails();
+    detailsLimit_ = scaled(detailsMaxHeight);
+    detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
+}
+
+void ErrorNotificationPopup::fillDetails() {
     if (!showsNotice_) errorCodeLabel_->setText("Error code: " + QString::fromStdString(errorModel_->statusCode));
     const QString message = QString::fromStdString(errorModel_->message);
     errorDetailLabel_->setText(message);
@@ -175,8 +202,6 @@ void ErrorNotificationPopup::showErrorDetails() {
     errorDetailLabel_->setVisible(!selectable);
     selectableDetail_->setVisible(selectable);
     layoutDetails();
-    detailsLimit_ = scaled(detailsMaxHeight);
-    detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
 }
 
 void ErrorNotificationPopup::showNotice(const QString& lead, const QString& keptFile) {
@@ -213,6 +238,8 @@ void ErrorNotificationPopup::didTapLabel(QPointF point) {
     if (index >= tappableRange_->location && index < tappableRange_->location + tappableRange_->length)
         showErrorDetails();
 }
+
+QLabel* ErrorNotificationPopup::errorDetailLabel() const { return errorDetailLabel_; }
 
 QTextEdit* ErrorNotificationPopup::selectableDetail() const { return selectableDetail_; }
 

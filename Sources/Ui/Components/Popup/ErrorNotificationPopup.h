@@ -17,6 +17,7 @@ class MainButton;
 class PathKeepingTextEdit;
 class RoundedView;
 class SymbolButton;
+class WordKeepingLabel;
 
 // The error card over a dimmed layer: "Error", an apology whose "See Details" reveals the held
 // error's code and description, and Send Email and OK. Dismissing it through its own controls
@@ -37,7 +38,7 @@ public:
     AttributedLabel* subtitleLabel() const { return subtitleLabel_; }
     QWidget* errorFrame() const { return errorFrame_; }
     QLabel* errorCodeLabel() const { return errorCodeLabel_; }
-    QLabel* errorDetailLabel() const { return errorDetailLabel_; }
+    QLabel* errorDetailLabel() const;
     // A notice's description where a person may need to copy a part of it (a kept file's path): text
     // they can select, in its place, the path taken whole.
     QTextEdit* selectableDetail() const;
@@ -47,7 +48,8 @@ public:
     // Where "See Details" lies in the message.
     std::optional<Range> tappableRange() const { return tappableRange_; }
     const std::optional<ErrorModel>& errorModel() const { return errorModel_; }
-    void setErrorModel(std::optional<ErrorModel> model) { errorModel_ = std::move(model); }
+    // Holds the error whose details "See Details" opens, and readies them while the card shows.
+    void setErrorModel(std::optional<ErrorModel> model);
 
     // Reported (300 ms, latest wins) for OK and the dimmed layer.
     std::function<void()> hidePopupAction;
@@ -84,7 +86,13 @@ private:
     void dismissFromControls();
     void collapseDetails();
     void setApology();
+    // Sets the held error's code and description in the details area and lays them out, closed or open.
+    void fillDetails();
     void layoutDetails();
+    // A long description costs a layout and, at its first paint, the shaping and letters of its lines:
+    // both are done in passes of their own while the card shows, so that opening the details only
+    // draws them.
+    void readyDetails();
     double naturalDetailsHeight() const;
     // The label or, for a selectable notice, the text that shows the description.
     QWidget* shownDetail() const;
@@ -96,12 +104,13 @@ private:
     AttributedLabel* subtitleLabel_;
     QWidget* errorFrame_;
     QLabel* errorCodeLabel_;
-    QLabel* errorDetailLabel_;
+    WordKeepingLabel* errorDetailLabel_;
     PathKeepingTextEdit* selectableDetail_;
     MainButton* contactUsButton_;
     MainButton* okButton_;
     QWidget* buttonRow_;
     DisposeBag disposeBag_;
+    Disposable readying_;  // the next pass readying the details
     std::optional<Range> tappableRange_;
     std::optional<ErrorModel> errorModel_;
     double detailsLimit_ = 0;

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -137,6 +138,7 @@ const WordKeepingLabel::Layout& WordKeepingLabel::layoutFor(int width) const {
         drawn.setTextFormat(Qt::PlainText);
     }
     layout.tops.push_back(top);
+    layout.ended.resize(layout.lines.size());
     layouts_.push_back(std::move(layout));
     return layouts_.back();
 }
@@ -180,6 +182,15 @@ QString WordKeepingLabel::endedLine(const Layout& layout, std::size_t index) con
     return endedInEllipsis(QFontMetricsF(line.font), line.text, layout.width);
 }
 
+QStaticText& WordKeepingLabel::endedStaticLine(Layout& layout, std::size_t index) const {
+    std::optional<QStaticText>& ended = layout.ended[index];
+    if (!ended) {
+        ended.emplace(endedLine(layout, index));
+        ended->setTextFormat(Qt::PlainText);
+    }
+    return *ended;
+}
+
 QStringList WordKeepingLabel::shownLines() const {
     const Layout& layout = layoutFor(width());
     const std::size_t count = wholeLinesInSight(layout);
@@ -187,6 +198,30 @@ QStringList WordKeepingLabel::shownLines() const {
     for (std::size_t i = 0; i < count; ++i) shown << layout.lines[i].text;
     if (count > 0 && count < layout.lines.size()) shown.last() = endedLine(layout, count - 1);
     return shown;
+}
+
+void WordKeepingLabel::readyLines(int height) {
+    Layout& layout = layoutFor(width());
+    std::size_t count = 0;
+    int tallest = 1;
+    for (; count < layout.lines.size() && layout.tops[count + 1] <= height; ++count)
+        tallest = std::max(tallest, layout.tops[count + 1] - layout.tops[count]);
+    if (count == 0) return;
+    // Drawn where the label lies across the window and at its pixel ratio: letters are kept for a
+    // scale and for where they fall between pixels.
+    const int left = mapTo(window(), QPoint(0, 0)).x();
+    const qreal ratio = devicePixelRatioF();
+    QImage scratch(QSizeF((left + width()) * ratio, tallest * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (std::size_t i = 0; i < count; ++i) {
+        painter.setFont(layout.lines[i].font);
+        painter.drawStaticText(QPoint(left, 0), layout.drawn[i]);
+        // While the lines below it are left out, each of these is the last one shown in turn.
+        painter.drawStaticText(QPoint(left, 0), endedStaticLine(layout, i));
+    }
 }
 
 void WordKeepingLabel::paintEvent(QPaintEvent* event) {
@@ -201,12 +236,7 @@ void WordKeepingLabel::paintEvent(QPaintEvent* event) {
         if (layout.tops[i + 1] <= exposed.top() || layout.tops[i] > exposed.bottom()) continue;
         painter.setFont(layout.lines[i].font);
         if (i + 1 == count && count < layout.lines.size()) {
-            if (!layout.ended || layout.endedAt != i) {
-                layout.ended.emplace(endedLine(layout, i));
-                layout.ended->setTextFormat(Qt::PlainText);
-                layout.endedAt = i;
-            }
-            painter.drawStaticText(QPoint(0, layout.tops[i]), *layout.ended);
+            painter.drawStaticText(QPoint(0, layout.tops[i]), endedStaticLine(layout, i));
         } else {
             painter.drawStaticText(QPoint(0, layout.tops[i]), layout.drawn[i]);
         }

@@ -29,6 +29,9 @@ public:
     // The lines drawn now: those its parents leave wholly in sight. When lines are left out below, the
     // last one shown ends in "…", after as many of its words as fit before it.
     QStringList shownLines() const;
+    // Lays the text out at the label's width and draws the lines that fit in `height` once, out of
+    // sight, so that the paints that show them find them shaped and their letters made.
+    void readyLines(int height);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -44,10 +47,10 @@ private:
         std::vector<Line> lines;
         std::vector<int> tops;  // each line's top; one more entry for the bottom of the last
         std::vector<QStaticText> drawn;  // each line as drawn: shaped at its first paint, then kept
-        // The last line shown ended in "…" where lines below it are left out, and which line it is: kept
-        // while the part in sight keeps its lines (as a details area opening frame by frame does).
-        std::size_t endedAt = 0;
-        std::optional<QStaticText> ended;
+        // Each line ended in "…", for when it is the last one shown and lines below it are left out:
+        // made when first needed (as a details area opening frame by frame needs one line after another)
+        // or ahead, and kept.
+        std::vector<std::optional<QStaticText>> ended;
     };
     // The layout for `width` of the current text and font, made on first use.
     const Layout& layoutFor(int width) const;
@@ -58,6 +61,7 @@ private:
     std::size_t wholeLinesInSight(const Layout& layout) const;
     // Line `index` ended in "…".
     QString endedLine(const Layout& layout, std::size_t index) const;
+    QStaticText& endedStaticLine(Layout& layout, std::size_t index) const;
 
     mutable QString laidText_;
     mutable QFont laidFont_;
