@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -700,11 +701,16 @@ TEST(SearchScreen, TheDetailsOfAnErrorThatIsOneLongWordAreLaidOutBeforeTheyOpenA
     }
     ASSERT_LT(whole, area->height());
     const QImage window = f.window.grab().toImage();
+    // The grab is in device pixels: at a scaled desktop's ratio the area's rows are read where they lie.
+    const qreal ratio = window.devicePixelRatio();
     const QPoint origin = area->mapTo(&f.window, QPoint(0, 0));
+    // Device rows wholly below the last whole line and inside the area; columns across the label.
+    const auto device = [&](int logical, double round(double)) { return static_cast<int>(round(logical * ratio)); };
     int inked = 0;
-    for (int y = whole; y < area->height(); ++y)
-        for (int x = label->x(); x <= label->geometry().right(); ++x)
-            inked += qGray(window.pixel(origin + QPoint(x, y))) < 128 ? 1 : 0;
+    const int left = device(origin.x() + label->x(), std::floor);
+    const int right = device(origin.x() + label->geometry().right() + 1, std::ceil);
+    for (int y = device(origin.y() + whole, std::ceil); y < device(origin.y() + area->height(), std::floor); ++y)
+        for (int x = left; x < right; ++x) inked += qGray(window.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_EQ(inked, 0);
     sameLayout("drawn whole");
     f.shot("ErrorPopup-long-word");
