@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "Framework/DesktopScrollInput.h"
 #include "Framework/EscapeKey.h"
 #include "Framework/KeyboardFocusPolicy.h"
 #include "Framework/NavigationController.h"
@@ -56,6 +57,7 @@ bool Window::dimsStatusBar(const QWidget* view) { return view && view->property(
 Window::Window(QWidget* parent) : AppWindow(parent) {
     liveWindows().push_back(this);
     KeyboardFocusPolicy::install();
+    DesktopScrollInput::install();
 }
 
 Window::~Window() {
