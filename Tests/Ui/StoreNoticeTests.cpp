@@ -512,6 +512,7 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     const std::string said = popup->errorModel()->message;
     EXPECT_EQ(said, "The app keeps the changes you make and saves them once there is room. Free some space on the disk.");
     expectStoreNotice(popup, "The disk is full.");
+    test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-disk-full", colorCream());
     // With room again, a change is saved, with no further change to carry it.
     EXPECT_TRUE(UserDefaultService::shared().setCountryId("fr"));
     UserDefaultService::shared().flushLibraryWrites();
