@@ -59,6 +59,7 @@
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
 #include "Views/Overview/CoverViewController.h"
+#include "Views/Search/CategoryView.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/OptionViews/FormatView.h"
@@ -413,6 +414,7 @@ protected:
 
 class ClickOnASheet : public PointerInAShortWindow {};
 class WheelOverTheReadersText : public PointerInAShortWindow {};
+class WheelOverARowOrAStrip : public PointerInAShortWindow {};
 class DragOnAPage : public PointerInAShortWindow {};
 
 }  // namespace
@@ -521,6 +523,47 @@ TEST_P(WheelOverTheReadersText, ScrollsTheTextFirstAndNeverTurnsAChapter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, WheelOverTheReadersText, ::testing::Values(573, 477, 429), windowName);
+
+// Vertical notches over a row that scrolls only sideways, or over the reader's page strip, where the
+// screen's page scrolls too: the row leaves them to the page; the strip turns the chapter either way.
+TEST_P(WheelOverARowOrAStrip, SearchsTagsLeaveTheWheelToThePageAndTheStripTurnsTheChapterEitherWay) {
+    ASSERT_NO_FATAL_FAILURE(startWorld());
+    auto opener = std::make_shared<ViewController>();
+    showWindow(opener);
+    auto search = std::make_shared<SearchMainViewController>();
+    opener->present(search, false);
+    env_.advance(1);
+    const QScrollBar* page = search->scrollView()->verticalScrollBar();
+    const QScrollBar* tags = search->categoryView()->cateScrollView()->horizontalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    ASSERT_GT(tags->maximum(), 0);
+    const QPoint onTags = (inWindow(search->categoryView()->cateScrollView()) & window_->rect()).center();
+    test::wheelAt(window_.get(), onTags, QPoint(0, -120));
+    EXPECT_GT(page->value(), 0) << "the page did not scroll";
+    EXPECT_EQ(tags->value(), 0) << "the tags took the wheel";
+    opener->dismiss(false);
+    env_.advance(1);
+
+    DetailViewController* reader = openReader(*opener);
+    ASSERT_NE(reader, nullptr);
+    ScrollingRoot* screen = ScrollingRoot::of(reader->view());
+    ASSERT_GT(screen->maxOffset(), 0);
+    // The page at its end, as a person scrolls it to reach the strip.
+    screen->setOffset(screen->maxOffset());
+    QWidget* strip = reader->readDetailView()->bottomView();
+    const QPoint onStrip = (inWindow(strip) & window_->rect()).center();
+    const auto chapter = reader->currentIndex;
+    for (const auto& [angle, turned] : {std::pair{120, chapter - 1}, std::pair{-120, chapter}}) {
+        test::wheelAt(window_.get(), onStrip, QPoint(0, angle));
+        env_.advance(1);
+        EXPECT_EQ(reader->currentIndex, turned) << (angle > 0 ? "up" : "down");
+        EXPECT_EQ(screen->offset(), screen->maxOffset()) << "the page moved";
+    }
+    closeWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, WheelOverARowOrAStrip, ::testing::Values(429, 358), windowName);
+
 
 // A drag on each scrolling page scrolls it, also after a drag of Home's shelf.
 TEST_P(DragOnAPage, ADragScrollsEveryPageAlsoAfterADragOfHomesShelf) {
