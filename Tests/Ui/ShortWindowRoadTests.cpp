@@ -518,6 +518,7 @@ TEST_P(WheelOverTheReadersText, ScrollsTheTextFirstAndNeverTurnsAChapter) {
         }
         EXPECT_EQ(text->value(), end);
         EXPECT_EQ(reader->currentIndex, chapter) << "the wheel turned the chapter";
+        if (angle < 0) shoot("reader-text-at-its-end");
     }
     closeWindow();
 }
