@@ -59,6 +59,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
         if (fd_ < 0) errno = writeError;
     }
     if (fd_ < 0) {
+        diskFull_ = errno == ENOSPC || errno == EDQUOT;
         problem_ = openProblem(errno, file);
         return;
     }
