@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -149,6 +150,8 @@ private:
 // Opens the store in a child process that is killed before its `killAt`-th file-changing call; the
 // number of calls it made when it was not killed (-1 when it was).
 int openInChild(const fs::path& file, int killAt, bool refuseLinks = false) {
+    // Output this process has not written out yet is not the child's to write again as it ends.
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         KillingOps ops(killAt, refuseLinks);
