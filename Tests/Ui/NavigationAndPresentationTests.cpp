@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include "Framework/AnimatedValue.h"
+#include "Framework/Background.h"
+#include "Framework/FrozenBackdrop.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
 #include "Framework/Window.h"
@@ -191,6 +193,31 @@ TEST(Presentation, BottomSheetSitsAtItsHeightOverTheDimAndClosesOnRealMouseGestu
         EXPECT_EQ(f.home->presentedViewController(), nullptr);
         EXPECT_TRUE(f.window.presentations().empty());
     }
+}
+
+TEST(Presentation, WhileASheetSlidesItsDimShowsWhatLiesBelowAsItIs) {
+    Fixture f;
+    const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        auto* patch = new QWidget(f.home->view());
+        fillBackground(patch, colours[i]);
+        patch->setGeometry(20 + i * 80, 40 + i * 180, 70, 150);
+        patch->show();
+    }
+    AnimatedValue::setFramesEnabled(true);
+    auto s = std::make_shared<TallSheet>("S", f.journal, QColor("#cde"));
+    s->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    f.home->present(s, true);
+    f.env.advance(0.2);
+    QWidget* dim = f.topLayer()->dimView();
+    ASSERT_TRUE(FrozenBackdrop::isFrozen(dim));
+    const QImage shown = f.window.grab().toImage();
+    FrozenBackdrop::thaw(dim);
+    EXPECT_EQ(shown, f.window.grab().toImage()) << "the picture under the dim is what lies there";
+    FrozenBackdrop::freeze(dim);
+    f.env.advance(1);
+    EXPECT_FALSE(FrozenBackdrop::isFrozen(dim)) << "at rest the dim is live";
+    AnimatedValue::setFramesEnabled(false);
 }
 
 TEST(Presentation, AScreenPresentedWhileASheetClosesEndsOnTop) {
