@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "Framework/ActivityIndicator.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/CollectionView.h"
+#include "Framework/FrozenBackdrop.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
 #include "Framework/ScrollingRoot.h"
@@ -609,6 +611,15 @@ int homePaints(const Fixture& f, const PaintCounter& counter, const QWidget* ove
     return paints;
 }
 
+// Presents the summary options sheet over Home; its view.
+QWidget* presentOptions(Fixture& f) {
+    auto modal = std::make_shared<OptionsModal>();
+    modal->cover = "book_sample_3";
+    modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+    f.home->present(modal, true);
+    return modal->view();
+}
+
 void watchAll(QWidget* top, PaintCounter& counter) {
     top->installEventFilter(&counter);
     for (QWidget* w : top->findChildren<QWidget*>()) w->installEventFilter(&counter);
@@ -623,24 +634,14 @@ TEST(HomeScreen, WhatAnOpaqueSheetOrACardSpringingInCoversIsNotPaintedAgain) {
         // What happens while the test watches: frames of a transition, or a person's input.
         void (*act)(Fixture&, QWidget*);
     };
-    const auto presentOptions = [](Fixture& f) -> QWidget* {
-        auto modal = std::make_shared<OptionsModal>();
-        modal->cover = "book_sample_3";
-        modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
-        f.home->present(modal, true);
-        return modal->view();
-    };
     const Case cases[] = {
         {"the summary options sheet sliding in", false, presentOptions,
          [](Fixture& f, QWidget*) { advancePainting(f.env, 0.3, 1.0 / 60); }},
         {"a wheel step on the summary options sheet", true,
          [](Fixture& f) -> QWidget* {
-             auto modal = std::make_shared<OptionsModal>();
-             modal->cover = "book_sample_3";
-             modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
-             f.home->present(modal, true);
+             QWidget* sheet = presentOptions(f);
              advancePainting(f.env, 1);
-             return modal->view();
+             return sheet;
          },
          [](Fixture& f, QWidget* sheet) {
              const QPoint middle = sheet->mapTo(&f.window, sheet->rect().center());
@@ -674,6 +675,7 @@ TEST(HomeScreen, WhatAnOpaqueSheetOrACardSpringingInCoversIsNotPaintedAgain) {
             ASSERT_TRUE(page && page->maxOffset() > 0) << "the sheet does not scroll";
         }
         c.act(f, over);
+        test::saveGalleryShot(&f.window, QString("CoveredFrame-%1").arg(&c - cases), colorCream());
         int overPaints = 0;
         for (const auto& [watched, count] : counter.paints)
             if (watched == over || over->isAncestorOf(qobject_cast<QWidget*>(watched))) overPaints += count;
@@ -686,6 +688,21 @@ TEST(HomeScreen, WhatAnOpaqueSheetOrACardSpringingInCoversIsNotPaintedAgain) {
         const QRegion covered = c.short_ ? QRegion(QRect(card->mapTo(&f.window, QPoint()), card->size()).adjusted(0, 10, 0, 0))
                                          : QRegion(f.window.rect());
         EXPECT_EQ(homePaints(f, counter, over, covered), 0);
+        // A layer drawn over a picture of what lies below it shows what a live one does.
+        std::vector<QWidget*> frozen;
+        for (QWidget* w : f.window.findChildren<QWidget*>())
+            if (FrozenBackdrop::isFrozen(w)) frozen.push_back(w);
+        EXPECT_EQ(!frozen.empty(), !c.short_);
+        // Home's radio plays on under a popup: it shows its next frame only when live.
+        const QRect radio(f.home->radioImageView()->mapTo(&f.window, QPoint()), f.home->radioImageView()->size());
+        const auto withoutRadio = [&radio](QImage image) {
+            QPainter(&image).fillRect(radio, Qt::black);
+            return image;
+        };
+        const QImage shown = withoutRadio(f.window.grab().toImage());
+        for (QWidget* w : frozen) FrozenBackdrop::thaw(w);
+        EXPECT_EQ(shown, withoutRadio(f.window.grab().toImage()));
+        for (QWidget* w : frozen) FrozenBackdrop::freeze(w);
         AnimatedValue::setFramesEnabled(false);
     }
 }

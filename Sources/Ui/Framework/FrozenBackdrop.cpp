@@ -13,7 +13,9 @@ namespace {
 // Draws `w` itself and, bottom to top, its children that lie below `layer`, going into the one that
 // holds `layer`; `at` is where `w` lies in the picture, `area` the picture's rectangle in `w`'s coordinates.
 void paintBelow(QPainter& painter, QWidget* w, const QWidget* layer, const QPoint& at, const QRect& area) {
-    w->render(&painter, at + area.topLeft(), QRegion(area), QWidget::DrawWindowBackground);
+    // Each widget with its own background only (a window's), as it paints in the window.
+    const QWidget::RenderFlags own = w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+    w->render(&painter, at + area.topLeft(), QRegion(area), own);
     for (QObject* object : w->children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisible()) continue;
@@ -24,8 +26,7 @@ void paintBelow(QPainter& painter, QWidget* w, const QWidget* layer, const QPoin
             return;
         }
         if (!inChild.isEmpty())
-            child->render(&painter, at + child->pos() + inChild.topLeft(), QRegion(inChild),
-                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            child->render(&painter, at + child->pos() + inChild.topLeft(), QRegion(inChild), QWidget::DrawChildren);
     }
 }
 
@@ -52,8 +53,8 @@ bool FrozenBackdrop::isFrozen(const QWidget* layer) {
 }
 
 void FrozenBackdrop::freeze(QWidget* layer) {
-    // A window has nothing of its own below it.
-    if (!layer || layer->isWindow()) return;
+    // A window has nothing of its own below it; a layer out of sight paints nothing.
+    if (!layer || layer->isWindow() || !layer->isVisible()) return;
     FrozenBackdrop* frozen = of(layer);
     if (!frozen) {
         if (paintsOpaque(layer)) return;
