@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vireloom::bench {
 
@@ -43,6 +44,8 @@ public:
     double busyCpuMs = 0;  // the same in the main thread's CPU time
     int paints = 0;  // paint events delivered, at any depth
     int overFrame = 0;  // outermost deliveries that took over a frame (16 ms) of CPU time
+    // While set, takes the main thread's CPU time of each outermost delivery that painted: a frame's.
+    std::vector<double>* frameCpuMs = nullptr;
     // When the outermost delivery in which the first paint event came had ended: the first frame drawn.
     std::optional<Clock::time_point> firstFrameDone;
     double firstFrameCpuMs = 0;  // the main thread's CPU time at that moment
@@ -64,6 +67,7 @@ public:
             firstFrameDone = Clock::now();
             firstFrameCpuMs = threadCpuMs();
         }
+        if (frameCpuMs && paints > paintsBefore) frameCpuMs->push_back(threadCpuMs() - cpu);
         note(start, cpu, [&] {
             return std::string(receiverClass) + " event " + std::to_string(type);
         });

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "Components/Others/ImageView.h"
 #include "Extensions/AppImage.h"
 #include "Extensions/Palette.h"
+#include "Extensions/SvgPictures.h"
 #include "Io/Bundle.h"
 #include "Support/Ui/Gallery.h"
 
@@ -117,5 +119,64 @@ TEST(Artwork, FullScreenPicturesAndCoversRenderAtTheirSize) {
     if (!folder.isEmpty()) {
         covers.save(folder + "/Covers.png");
         pictures.save(folder + "/Pictures.png");
+    }
+}
+
+TEST(Artwork, APictureIsDrawnFromItsVectorsOncePerSizeAndPixelRatio) {
+    QPixmapCache::clear();
+    auto image = AppImage::named("ic_forest");
+    ASSERT_TRUE(image.has_value());
+    ImageView view;
+    view.setImage(image);
+    view.resize(80, 80);
+    // A view's paint into an image of `ratio` device pixels per point, as a window's backing store takes it.
+    const auto paintView = [&view](qreal ratio) {
+        QImage out((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(ratio);
+        out.fill(Qt::white);
+        view.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QSize size;
+        qreal ratio;
+        QColor tint;
+        int renders;  // vector renders over the 5 paints
+    };
+    const Case cases[] = {
+        {"a new size", {80, 80}, 1, {}, 1},
+        {"the same size again", {80, 80}, 1, {}, 0},
+        {"another pixel ratio", {80, 80}, 1.5, {}, 1},
+        {"another size", {60, 40}, 1.5, {}, 1},
+        {"tinted, at a size the tint's layer has not met", {50, 50}, 1, Qt::red, 1},
+        {"tinted again", {50, 50}, 1, Qt::red, 0},
+    };
+    for (const Case& c : cases) {
+        view.resize(c.size);
+        view.setTintColor(c.tint);
+        const int before = SvgPictures::vectorRendersForTesting();
+        QImage first = paintView(c.ratio);
+        for (int i = 1; i < 5; ++i) EXPECT_EQ(paintView(c.ratio), first) << c.what;
+        EXPECT_EQ(SvgPictures::vectorRendersForTesting() - before, c.renders) << c.what;
+        // The kept picture looks as the vectors drawn at that size do.
+        QImage direct((QSizeF(c.size) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::white);
+        {
+            QPainter painter(&direct);
+            painter.setRenderHint(QPainter::Antialiasing);
+            image->paintAspectFit(painter, QRectF(QPointF(), QSizeF(direct.size())));
+        }
+        if (!c.tint.isValid()) {
+            first.setDevicePixelRatio(1);
+            int differing = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QColor a = first.pixelColor(x, y), b = direct.pixelColor(x, y);
+                    if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                        ++differing;
+                }
+            EXPECT_LT(differing, direct.width() * direct.height() / 50) << c.what;
+        }
     }
 }

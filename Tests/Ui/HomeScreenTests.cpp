@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 
 #include <QLabel>
@@ -18,14 +19,19 @@
 #include "Components/Others/ImageView.h"
 #include "Components/Others/LineLimitedLabel.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/ErrorNotificationPopup.h"
 #include "Desktop/StoreReview.h"
 #include "Extensions/Palette.h"
 #include "Framework/ActivityIndicator.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/CollectionView.h"
+#include "Framework/FrozenBackdrop.h"
 #include "Framework/NavigationController.h"
+#include "Framework/PresentationContainer.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Platform/RemoteConfigFileSource.h"
+#include "Platform/ScreenMetrics.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -33,6 +39,7 @@
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/HeldQueue.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/FileOpenWatch.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -589,4 +596,113 @@ TEST(HomeScreen, NoImageFileIsReadTwice) {
         f.env.advance(3);
     }
     for (const auto& [name, count] : opens.takePictures()) EXPECT_LE(count, 1) << name;
+}
+
+// How many of Home's own widgets (not a popup laid over it) a paint reached within `covered` (window
+// coordinates) while `counter` watched them all.
+int homePaints(const Fixture& f, const PaintCounter& counter, const QWidget* over, const QRegion& covered) {
+    int paints = 0;
+    for (const auto& [watched, region] : counter.painted) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !(w == f.home->view() || f.home->view()->isAncestorOf(w)) || w == over || over->isAncestorOf(w))
+            continue;
+        if (!(region.translated(w->mapTo(&f.window, QPoint())) & covered).isEmpty()) ++paints;
+    }
+    return paints;
+}
+
+// Presents the summary options sheet over Home; its view.
+QWidget* presentOptions(Fixture& f) {
+    auto modal = std::make_shared<OptionsModal>();
+    modal->cover = "book_sample_3";
+    modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+    f.home->present(modal, true);
+    return modal->view();
+}
+
+void watchAll(QWidget* top, PaintCounter& counter) {
+    top->installEventFilter(&counter);
+    for (QWidget* w : top->findChildren<QWidget*>()) w->installEventFilter(&counter);
+}
+
+TEST(HomeScreen, WhatAnOpaqueSheetOrACardSpringingInCoversIsNotPaintedAgain) {
+    struct Case {
+        const char* what;
+        bool short_;  // a window shorter than the sheet's layout, whose page then scrolls
+        // Opens what covers Home and returns what is drawn over it; the test then watches the frames.
+        QWidget* (*open)(Fixture&);
+        // What happens while the test watches: frames of a transition, or a person's input.
+        void (*act)(Fixture&, QWidget*);
+    };
+    const Case cases[] = {
+        {"the summary options sheet sliding in", false, presentOptions,
+         [](Fixture& f, QWidget*) { advancePainting(f.env, 0.3, 1.0 / 60); }},
+        {"a wheel step on the summary options sheet", true,
+         [](Fixture& f) -> QWidget* {
+             QWidget* sheet = presentOptions(f);
+             advancePainting(f.env, 1);
+             return sheet;
+         },
+         [](Fixture& f, QWidget* sheet) {
+             const QPoint middle = sheet->mapTo(&f.window, sheet->rect().center());
+             test::wheelAt(&f.window, middle, QPoint(0, -120));
+             advancePainting(f.env, 0.5, 1.0 / 60);
+         }},
+        {"the error popup springing in", false,
+         [](Fixture& f) -> QWidget* {
+             f.home->showErrorPopup();
+             return f.home->errorPopup();
+         },
+         [](Fixture& f, QWidget*) { advancePainting(f.env, 0.4, 1.0 / 60); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.store().suggestionBookPublisher.accept(suggestions(3));
+        if (c.short_) {
+            ScreenMetrics::setSize({393, 600});
+            f.window.setFixedSize(393, 600);
+        }
+        advancePainting(f.env, 1);
+        AnimatedValue::setFramesEnabled(true);
+        QWidget* over = c.open(f);
+        // The first frame draws what shows under the dim.
+        advancePainting(f.env, 1.0 / 60, 1.0 / 60);
+        PaintCounter counter;
+        watchAll(&f.window, counter);
+        ScrollingRoot* page = ScrollingRoot::of(over);
+        if (c.short_) {
+            ASSERT_TRUE(page && page->maxOffset() > 0) << "the sheet does not scroll";
+        }
+        c.act(f, over);
+        test::saveGalleryShot(&f.window, QString("CoveredFrame-%1").arg(&c - cases), colorCream());
+        int overPaints = 0;
+        for (const auto& [watched, count] : counter.paints)
+            if (watched == over || over->isAncestorOf(qobject_cast<QWidget*>(watched))) overPaints += count;
+        EXPECT_GT(overPaints, 0) << "nothing was drawn";
+        if (c.short_) {
+            EXPECT_GT(page->offset(), 0) << "nothing scrolled";
+        }
+        // What the sheet's card covers below its round corners, or the whole window under a moving dim or a popup's.
+        const QWidget* card = f.window.presentations().empty() ? nullptr : f.window.presentations().back()->sheet();
+        const QRegion covered = c.short_ ? QRegion(QRect(card->mapTo(&f.window, QPoint()), card->size()).adjusted(0, 10, 0, 0))
+                                         : QRegion(f.window.rect());
+        EXPECT_EQ(homePaints(f, counter, over, covered), 0);
+        // A layer drawn over a picture of what lies below it shows what a live one does.
+        std::vector<QWidget*> frozen;
+        for (QWidget* w : f.window.findChildren<QWidget*>())
+            if (FrozenBackdrop::isFrozen(w)) frozen.push_back(w);
+        EXPECT_EQ(!frozen.empty(), !c.short_);
+        // Home's radio plays on under a popup: it shows its next frame only when live.
+        const QRect radio(f.home->radioImageView()->mapTo(&f.window, QPoint()), f.home->radioImageView()->size());
+        const auto withoutRadio = [&radio](QImage image) {
+            QPainter(&image).fillRect(radio, Qt::black);
+            return image;
+        };
+        const QImage shown = withoutRadio(f.window.grab().toImage());
+        for (QWidget* w : frozen) FrozenBackdrop::thaw(w);
+        EXPECT_EQ(shown, withoutRadio(f.window.grab().toImage()));
+        for (QWidget* w : frozen) FrozenBackdrop::freeze(w);
+        AnimatedValue::setFramesEnabled(false);
+    }
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include "Framework/AnimatedValue.h"
+#include "Framework/Background.h"
+#include "Framework/FrozenBackdrop.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
 #include "Framework/Window.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/RecordingScreen.h"
 
 using namespace vireloom;
@@ -193,6 +197,31 @@ TEST(Presentation, BottomSheetSitsAtItsHeightOverTheDimAndClosesOnRealMouseGestu
     }
 }
 
+TEST(Presentation, WhileASheetSlidesItsDimShowsWhatLiesBelowAsItIs) {
+    Fixture f;
+    const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        auto* patch = new QWidget(f.home->view());
+        fillBackground(patch, colours[i]);
+        patch->setGeometry(20 + i * 80, 40 + i * 180, 70, 150);
+        patch->show();
+    }
+    AnimatedValue::setFramesEnabled(true);
+    auto s = std::make_shared<TallSheet>("S", f.journal, QColor("#cde"));
+    s->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    f.home->present(s, true);
+    f.env.advance(0.2);
+    QWidget* dim = f.topLayer()->dimView();
+    ASSERT_TRUE(FrozenBackdrop::isFrozen(dim));
+    const QImage shown = f.window.grab().toImage();
+    FrozenBackdrop::thaw(dim);
+    EXPECT_EQ(shown, f.window.grab().toImage()) << "the picture under the dim is what lies there";
+    FrozenBackdrop::freeze(dim);
+    f.env.advance(1);
+    EXPECT_FALSE(FrozenBackdrop::isFrozen(dim)) << "at rest the dim is live";
+    AnimatedValue::setFramesEnabled(false);
+}
+
 TEST(Presentation, AScreenPresentedWhileASheetClosesEndsOnTop) {
     for (bool fromCompletion : {false, true}) {
         SCOPED_TRACE(fromCompletion);
@@ -216,6 +245,24 @@ TEST(Presentation, AScreenPresentedWhileASheetClosesEndsOnTop) {
         EXPECT_TRUE(next->isVisible());
         EXPECT_FALSE(f.home->isVisible());
     }
+}
+
+TEST(Presentation, AClickBesideAFullScreenCardReachesNothingUnderIt) {
+    Fixture f;
+    // What the screen underneath shows in the status bar's rows (a screen that covers them).
+    auto* under = new QPushButton(&f.window);
+    under->setGeometry(0, 0, f.window.width(), f.window.safeAreaRect().top());
+    under->show();
+    int clicks = 0;
+    QObject::connect(under, &QPushButton::clicked, [&] { ++clicks; });
+    auto next = RecordingScreen::make("N", f.journal, Qt::yellow);
+    next->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    f.home->present(next, true);
+    f.env.advance(2);
+    ASSERT_GT(f.window.safeAreaRect().top(), 4);
+    ASSERT_GT(f.topLayer()->sheet()->geometry().top(), 4) << "the card lies below the status bar";
+    test::clickAt(&f.window, QPoint(f.window.width() / 2, 2));
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(Presentation, TopMostWalksNavigationAndPresentedScreensAndAChainClosesTogether) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "Extensions/SvgPictures.h"
 #include "Io/Bundle.h"
 
 namespace vireloom {
@@ -62,7 +63,7 @@ AppImage AppImage::fromImage(QImage image) {
 
 void AppImage::paint(QPainter& painter, const QRectF& target) const {
     if (svg_) {
-        svg_->render(&painter, target);
+        SvgPictures::paint(*svg_, painter, target);
     } else {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -89,7 +90,9 @@ QImage AppImage::toImage(QSize pixels) const {
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter, QRectF(QPointF(), QSizeF(pixels)));
+    // A bitmap made once: drawn straight from the vectors, not kept.
+    if (svg_) SvgPictures::paintVectors(*svg_, painter, QRectF(QPointF(), QSizeF(pixels)));
+    else paint(painter, QRectF(QPointF(), QSizeF(pixels)));
     return out;
 }
 

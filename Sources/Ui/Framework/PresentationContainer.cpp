@@ -10,6 +10,7 @@
 
 #include "Framework/Background.h"
 #include "Framework/DesktopScrollInput.h"
+#include "Framework/FrozenBackdrop.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
 
@@ -33,10 +34,17 @@ PresentationContainer::PresentationContainer(ViewController* screen, Window* win
       transition_(screen->modalTransitionStyle()) {
     setObjectName("presentation");
     if (style_ == ModalPresentationStyle::bottomSheet) sheetOptions_ = screen->bottomSheetOptions();
+    // In the window right under this layer (see event()), shown and hidden with it: a sheet's dim, or
+    // for the other styles a bare widget that paints nothing and takes the clicks that fall beside the
+    // card's shape (a full-screen card below the status bar), so none reaches the screen underneath.
+    under_ = new QWidget(window);
+    under_->hide();
     if (sheetStyle()) {
-        dim_ = new QWidget(this);
+        dim_ = under_;
         dim_->setObjectName("presentationDim");
         dim_->installEventFilter(this);
+    } else {
+        under_->setObjectName("presentationUnder");
     }
     sheet_ = new QWidget(this);
     sheet_->setObjectName("presentationSheet");
@@ -50,6 +58,23 @@ PresentationContainer::PresentationContainer(ViewController* screen, Window* win
     progress_.onChange([this](double) { applyProgress(); });
     dragOffset_.onChange([this](double) { applyProgress(); });
     setGeometry(window->rect());
+}
+
+PresentationContainer::~PresentationContainer() { delete under_.data(); }
+
+bool PresentationContainer::event(QEvent* event) {
+    if (under_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            under_->show();
+            under_->stackUnder(this);
+            break;
+        case QEvent::Hide: under_->hide(); break;
+        case QEvent::ZOrderChange: under_->stackUnder(this); break;
+        default: break;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool PresentationContainer::sheetStyle() const {
@@ -101,7 +126,8 @@ void PresentationContainer::applyProgress() {
     if (dim_) {
         const double base = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.dimAlpha : kPageSheetDim;
         const double shown = rest.height() > 0 ? std::clamp(1 - drag / rest.height(), 0.0, 1.0) : 1.0;
-        fillBackground(dim_, QColor::fromRgbF(0, 0, 0, static_cast<float>(base * (slides ? p : 1.0) * shown)));
+        // A card that fades in fades its dim with it.
+        fillBackground(dim_, QColor::fromRgbF(0, 0, 0, static_cast<float>(base * p * shown)));
     }
     if (!slides) {
         if (p < 1 && !fade_) {
@@ -114,10 +140,37 @@ void PresentationContainer::applyProgress() {
             fade_ = nullptr;
         }
     }
+    coverWithCard();
+}
+
+void PresentationContainer::coverWithCard() {
+    const QWidget* v = screen_->view();
+    const bool viewFills = v && v->parentWidget() == sheet_ && !v->isHidden() && v->geometry().contains(sheet_->rect());
+    const bool opaqueCard = FrozenBackdrop::paintsOpaque(sheet_) || (viewFills && FrozenBackdrop::paintsOpaque(v));
+    if (!sheetStyle() && !opaqueCard) {
+        // A screen that lets its presenter show through (the custom style's popups and pickers).
+        if (!mask().isEmpty()) clearMask();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        return;
+    }
+    QRegion shape = sheet_->mask().isEmpty() ? QRegion(sheet_->rect()) : sheet_->mask();
+    shape.translate(sheet_->pos());
+    shape &= rect();
+    setAttribute(Qt::WA_OpaquePaintEvent, opaqueCard && !shape.isEmpty() && !fade_);
+    // An empty mask would be none: a card wholly out of sight takes a region beside the layer.
+    if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
+    if (shape != mask()) setMask(shape);
+}
+
+void PresentationContainer::setDimFrozen(bool frozen) {
+    if (!dim_ || frozen == dimFrozen_) return;
+    dimFrozen_ = frozen;
+    if (frozen) FrozenBackdrop::freeze(dim_);
+    else FrozenBackdrop::thaw(dim_);
 }
 
 void PresentationContainer::resizeEvent(QResizeEvent*) {
-    if (dim_) dim_->setGeometry(rect());
+    if (under_) under_->setGeometry(geometry());
     const QRect rest = restingSheetRect();
     if (auto* v = screen_->view()) v->setGeometry(0, 0, rest.width(), rest.height());
     const double r = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.cornerRadius
@@ -142,7 +195,9 @@ void PresentationContainer::animateIn(bool animated, std::function<void()> done)
         return;
     }
     applyProgress();
-    progress_.animateTo(1, seconds, AnimationCurve::easeOut, [done = std::move(done)](bool) {
+    setDimFrozen(true);
+    progress_.animateTo(1, seconds, AnimationCurve::easeOut, [this, done = std::move(done)](bool finished) {
+        if (finished) setDimFrozen(false);
         if (done) done();
     });
 }
@@ -158,7 +213,9 @@ void PresentationContainer::animateOut(bool animated, std::function<void()> done
         if (done) done();
         return;
     }
-    progress_.animateTo(0, seconds, AnimationCurve::easeInOut, [done = std::move(done)](bool) {
+    setDimFrozen(true);
+    progress_.animateTo(0, seconds, AnimationCurve::easeInOut, [this, done = std::move(done)](bool finished) {
+        if (finished) setDimFrozen(false);
         if (done) done();
     });
 }
@@ -186,6 +243,7 @@ void PresentationContainer::dragSheet(double dy) {
     if (dismissing_ || !sheetStyle()) return;
     dragging_ = true;
     lastDy_ = dy;
+    setDimFrozen(true);
     // A sheet that cannot be dragged away only gives a little.
     const double offset = canDragToDismiss() ? std::max(0.0, dy) : std::max(0.0, dy) * 0.15;
     dragOffset_.setValue(offset);
@@ -199,7 +257,9 @@ void PresentationContainer::endDrag(double velocity) {
         screen_->dismiss(true);
         return;
     }
-    dragOffset_.animateTo(0, TransitionDurations::sheetSnapBack, AnimationCurve::easeOut);
+    dragOffset_.animateTo(0, TransitionDurations::sheetSnapBack, AnimationCurve::easeOut, [this](bool finished) {
+        if (finished) setDimFrozen(false);
+    });
 }
 
 void PresentationContainer::setupSheetDrag() {

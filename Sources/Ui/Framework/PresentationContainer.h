@@ -20,12 +20,14 @@ class PresentationContainer : public QWidget {
     Q_OBJECT
 public:
     PresentationContainer(ViewController* screen, Window* window);
+    ~PresentationContainer() override;
 
     ModalPresentationStyle style() const { return style_; }
     ModalTransitionStyle transitionStyle() const { return transition_; }
     // The card the screen's view fills (the whole layer for the full-cover styles).
     QWidget* sheet() const { return sheet_; }
-    // The dim behind a sheet, or null for the full-cover styles.
+    // The dim behind a sheet, or null for the full-cover styles. It lies in the window right under
+    // this layer, which takes only the card's shape: Qt paints nothing the opaque card covers.
     QWidget* dimView() const { return dim_; }
     // How strongly the dim shows now (its alpha 0..1).
     double dimAlpha() const;
@@ -48,6 +50,7 @@ public:
     bool isDragging() const { return dragging_; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,13 +60,19 @@ private:
     bool sheetStyle() const;
     bool canDragToDismiss() const;
     void setupSheetDrag();
+    // Takes the card's shape and counts as opaque where the card paints every pixel of it.
+    void coverWithCard();
+    // The dim shows what lies below it from a picture while the card moves (FrozenBackdrop).
+    void setDimFrozen(bool frozen);
 
     ViewController* screen_;
     ModalPresentationStyle style_;
     ModalTransitionStyle transition_;
     BottomSheetOptions sheetOptions_;
     QWidget* sheet_ = nullptr;
-    QWidget* dim_ = nullptr;
+    QPointer<QWidget> under_;  // the dim, or the bare widget under a full-cover card
+    QPointer<QWidget> dim_;
+    bool dimFrozen_ = false;
     QGraphicsOpacityEffect* fade_ = nullptr;
     AnimatedValue progress_{0};  // 0 out of sight, 1 in place
     AnimatedValue dragOffset_{0};

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "Framework/FrozenBackdrop.h"
+
 namespace vireloom {
 
 ScaleEffect::ScaleEffect(QWidget* view) : QGraphicsEffect(view) {
@@ -12,6 +14,13 @@ ScaleEffect::ScaleEffect(QWidget* view) : QGraphicsEffect(view) {
         updateBoundingRect();
         update();
     });
+}
+
+ScaleEffect::~ScaleEffect() { thawLayer(); }
+
+void ScaleEffect::thawLayer() {
+    if (frozenLayer_) FrozenBackdrop::thaw(frozenLayer_);
+    frozenLayer_ = nullptr;
 }
 
 ScaleEffect* ScaleEffect::of(QWidget* view) {
@@ -25,9 +34,15 @@ void ScaleEffect::animateIn(QWidget* view, double from, double seconds, Animatio
     ScaleEffect* effect = of(view);
     effect->setScale(from);
     QPointer<QWidget> target(view);
+    if (!effect->frozenLayer_ && view->parentWidget()) {
+        effect->frozenLayer_ = view->parentWidget();
+        FrozenBackdrop::freeze(effect->frozenLayer_);
+    }
     effect->scale_.animateTo(1, seconds, curve, [target, effect](bool finished) {
-        // At rest the view draws itself directly again.
-        if (finished && target && target->graphicsEffect() == effect) target->setGraphicsEffect(nullptr);
+        if (!finished || !target || target->graphicsEffect() != effect) return;
+        // At rest the view draws itself directly again, over what lies below its layer, live again.
+        effect->thawLayer();
+        target->setGraphicsEffect(nullptr);
     });
 }
 

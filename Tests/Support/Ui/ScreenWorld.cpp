@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -22,6 +23,7 @@ namespace vireloom::test {
 namespace {
 void resetScreenValues() {
     AnimatedValue::setFramesEnabled(false);
+    QPixmapCache::clear();
     StoreReview::resetForTesting();
     AppIcons::resetForTesting();
     ConsentForm::setScriptForTesting(std::nullopt);
