@@ -189,8 +189,20 @@ void ErrorNotificationPopup::showErrorDetails() {
     if (!errorModel_) return;
     readying_.dispose();
     fillDetails();
-    detailsLimit_ = scaled(detailsMaxHeight);
+    detailsLimit_ = detailsRoom();
+    layoutDetails();
     detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
+}
+
+double ErrorNotificationPopup::detailsRoom() const {
+    const double most = scaled(detailsMaxHeight);
+    if (height() <= 0) return most;
+    // What the card holds besides its details keeps its place; the details take what the window leaves.
+    const QWidget* card = frameView_;
+    const int whole = card->hasHeightForWidth() && card->width() > 0 ? card->heightForWidth(card->width())
+                                                                     : card->sizeHint().height();
+    const int rest = whole - errorFrame_->height();
+    return std::clamp(static_cast<double>(cardRoom(this) - rest), 0.0, most);
 }
 
 void ErrorNotificationPopup::fillDetails() {
@@ -260,11 +272,21 @@ void ErrorNotificationPopup::layoutDetails() {
         QTextDocument* document = selectableDetail_->document();
         document->setTextWidth(width);
         const int height = static_cast<int>(std::ceil(document->size().height()));
-        selectableDetail_->setGeometry(kInset, detailTop, width, std::min(height, scaledPx(detailsMaxHeight) - detailTop));
+        const int limit = detailsLimit_ > 0 ? static_cast<int>(std::lround(detailsLimit_)) : scaledPx(detailsMaxHeight);
+        selectableDetail_->setGeometry(kInset, detailTop, width, std::max(0, std::min(height, limit - detailTop)));
     }
 }
 
 void ErrorNotificationPopup::relayout() { relayoutCard(this, frameView_); }
+
+void ErrorNotificationPopup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Open details follow the window's height.
+    if (detailsLimit_ <= 0 || detailsHeight_.isAnimating()) return;
+    detailsLimit_ = detailsRoom();
+    layoutDetails();
+    detailsHeight_.setValue(std::min(naturalDetailsHeight(), detailsLimit_));
+}
 
 bool ErrorNotificationPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == errorFrame_ && event->type() == QEvent::Resize) {

@@ -72,12 +72,14 @@ public:
     // A tap on the message at `point` (message coordinates): reveals when it lands on "See Details".
     void didTapLabel(QPointF point);
 
-    // The details area's current height limit (0 while collapsed).
+    // The details area's current height limit (0 while collapsed): at most detailsMaxHeight (scaled), less
+    // where the window leaves the card less room.
     double detailsHeightLimit() const { return detailsLimit_; }
     static constexpr double detailsMaxHeight = 350;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupErrorPopupViews();
@@ -94,6 +96,8 @@ private:
     // draws them.
     void readyDetails();
     double naturalDetailsHeight() const;
+    // The height the details may take: what the card leaves of the window, up to their maximum.
+    double detailsRoom() const;
     // The label or, for a selectable notice, the text that shows the description.
     QWidget* shownDetail() const;
     void relayout();
