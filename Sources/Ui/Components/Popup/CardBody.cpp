@@ -15,7 +15,8 @@ CardBody::CardBody(QWidget* content, QWidget* card) : QScrollArea(card) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setWidget(content);
-    // The card's own colour shows behind the content.
+    // The card's own colour and round corners show behind the content (a scroll area fills its widget).
+    content->setAutoFillBackground(false);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }
