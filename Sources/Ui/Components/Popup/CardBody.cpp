@@ -13,7 +13,6 @@ CardBody::CardBody(QWidget* content, QWidget* card) : QScrollArea(card) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
     setWidget(content);
     // The card's own colour and round corners show behind the content (a scroll area fills its widget).
     content->setAutoFillBackground(false);
@@ -38,7 +37,14 @@ void CardBody::fitCard(QWidget* popup, ConstraintPtr cardHeight) {
     refit();
 }
 
+void CardBody::sizeContent() {
+    // As wide as the body and as tall as it then needs: the body scrolls what it cannot show.
+    if (QWidget* content = widget(); content && viewport()->width() > 0)
+        content->resize(viewport()->width(), contentHeight());
+}
+
 void CardBody::refit() {
+    sizeContent();
     QWidget* card = parentWidget();
     QLayout* column = card ? card->layout() : nullptr;
     if (!popup_ || !cardHeight_ || !column) return;
@@ -65,6 +71,7 @@ void CardBody::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     // The content's height follows the width it wraps in.
     if (event->size().width() != event->oldSize().width()) refit();
+    else sizeContent();
 }
 
 }  // namespace vireloom

@@ -29,6 +29,7 @@ protected:
 private:
     // The content's whole height at the body's width.
     int contentHeight() const;
+    void sizeContent();
 
     QPointer<QWidget> popup_;
     ConstraintPtr cardHeight_;
