@@ -14,6 +14,7 @@
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/CardBody.h"
 #include "Components/Popup/PathKeepingTextEdit.h"
 #include "Components/Popup/PopupLayout.h"
 #include "Components/Popup/WordKeepingLabel.h"
@@ -107,18 +108,27 @@ void ErrorNotificationPopup::setupErrorPopupViews() {
 void ErrorNotificationPopup::layoutErrorPopupViews() {
     placeDimmedCard(this, opacityButton_, frameView_, 34);
 
+    // The words above the buttons scroll in a window too short for the whole card.
+    auto* words = new QWidget;
+    auto* wordsColumn = new QVBoxLayout(words);
+    wordsColumn->setContentsMargins(0, 0, 0, 0);
+    wordsColumn->setSpacing(0);
+    wordsColumn->addLayout(insetRow(titleLabel_, kInset, kInset));
+    wordsColumn->addSpacing(scaledPx(20));
+    wordsColumn->addLayout(insetRow(subtitleLabel_, kInset, kInset));
+    // The details area spans the card; its labels keep the 24-point insets (layoutDetails).
+    errorFrame_->setFixedHeight(0);
+    wordsColumn->addWidget(errorFrame_);
+    body_ = new CardBody(words, frameView_);
+
     auto* column = new QVBoxLayout(frameView_);
     column->setContentsMargins(0, 20, 0, scaledPx(20));
     column->setSpacing(0);
-    column->addLayout(insetRow(titleLabel_, kInset, kInset));
-    column->addSpacing(scaledPx(20));
-    column->addLayout(insetRow(subtitleLabel_, kInset, kInset));
-    // The details area spans the card; its labels keep the 24-point insets (layoutDetails).
-    errorFrame_->setFixedHeight(0);
-    column->addWidget(errorFrame_);
+    column->addWidget(body_);
     column->addSpacing(scaledPx(20));
     buttonRow_->setFixedHeight(60);
     column->addWidget(buttonRow_);
+    body_->fitCard(this, Anchors(frameView_).height(0));
 
     Anchors(contactUsButton_).left(leftOf(buttonRow_), scaled(20));
     Anchors(okButton_).right(rightOf(buttonRow_), -scaled(20));
@@ -189,20 +199,8 @@ void ErrorNotificationPopup::showErrorDetails() {
     if (!errorModel_) return;
     readying_.dispose();
     fillDetails();
-    detailsLimit_ = detailsRoom();
-    layoutDetails();
+    detailsLimit_ = scaled(detailsMaxHeight);
     detailsHeight_.animateTo(std::min(naturalDetailsHeight(), detailsLimit_), 0.3);
-}
-
-double ErrorNotificationPopup::detailsRoom() const {
-    const double most = scaled(detailsMaxHeight);
-    if (height() <= 0) return most;
-    // What the card holds besides its details keeps its place; the details take what the window leaves.
-    const QWidget* card = frameView_;
-    const int whole = card->hasHeightForWidth() && card->width() > 0 ? card->heightForWidth(card->width())
-                                                                     : card->sizeHint().height();
-    const int rest = whole - errorFrame_->height();
-    return std::clamp(static_cast<double>(cardRoom(this) - rest), 0.0, most);
 }
 
 void ErrorNotificationPopup::fillDetails() {
@@ -272,20 +270,13 @@ void ErrorNotificationPopup::layoutDetails() {
         QTextDocument* document = selectableDetail_->document();
         document->setTextWidth(width);
         const int height = static_cast<int>(std::ceil(document->size().height()));
-        const int limit = detailsLimit_ > 0 ? static_cast<int>(std::lround(detailsLimit_)) : scaledPx(detailsMaxHeight);
-        selectableDetail_->setGeometry(kInset, detailTop, width, std::max(0, std::min(height, limit - detailTop)));
+        selectableDetail_->setGeometry(kInset, detailTop, width, std::min(height, scaledPx(detailsMaxHeight) - detailTop));
     }
 }
 
-void ErrorNotificationPopup::relayout() { relayoutCard(this, frameView_); }
-
-void ErrorNotificationPopup::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Open details follow the window's height.
-    if (detailsLimit_ <= 0 || detailsHeight_.isAnimating()) return;
-    detailsLimit_ = detailsRoom();
-    layoutDetails();
-    detailsHeight_.setValue(std::min(naturalDetailsHeight(), detailsLimit_));
+void ErrorNotificationPopup::relayout() {
+    body_->refit();
+    relayoutCard(this, frameView_);
 }
 
 bool ErrorNotificationPopup::eventFilter(QObject* watched, QEvent* event) {

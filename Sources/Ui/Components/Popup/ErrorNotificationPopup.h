@@ -13,6 +13,7 @@ class QTextEdit;
 namespace vireloom {
 
 class AttributedLabel;
+class CardBody;
 class MainButton;
 class PathKeepingTextEdit;
 class RoundedView;
@@ -21,7 +22,8 @@ class WordKeepingLabel;
 
 // The error card over a dimmed layer: "Error", an apology whose "See Details" reveals the held
 // error's code and description, and Send Email and OK. Dismissing it through its own controls
-// clears the app's last API error record.
+// clears the app's last API error record. In a window too short for the card, what lies above the
+// buttons scrolls.
 class ErrorNotificationPopup : public QWidget {
     Q_OBJECT
 public:
@@ -72,14 +74,12 @@ public:
     // A tap on the message at `point` (message coordinates): reveals when it lands on "See Details".
     void didTapLabel(QPointF point);
 
-    // The details area's current height limit (0 while collapsed): at most detailsMaxHeight (scaled), less
-    // where the window leaves the card less room.
+    // The details area's current height limit (0 while collapsed).
     double detailsHeightLimit() const { return detailsLimit_; }
     static constexpr double detailsMaxHeight = 350;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupErrorPopupViews();
@@ -96,8 +96,6 @@ private:
     // draws them.
     void readyDetails();
     double naturalDetailsHeight() const;
-    // The height the details may take: what the card leaves of the window, up to their maximum.
-    double detailsRoom() const;
     // The label or, for a selectable notice, the text that shows the description.
     QWidget* shownDetail() const;
     void relayout();
@@ -113,6 +111,7 @@ private:
     MainButton* contactUsButton_;
     MainButton* okButton_;
     QWidget* buttonRow_;
+    CardBody* body_ = nullptr;  // what lies above the buttons
     DisposeBag disposeBag_;
     Disposable readying_;  // the next pass readying the details
     std::optional<Range> tappableRange_;
