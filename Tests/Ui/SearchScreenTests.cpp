@@ -498,6 +498,44 @@ TEST(SearchScreen, TheGuidedOpenReplaysStoredSuggestionsAndLaysTheCardOverTheFir
     EXPECT_TRUE(f.backend.requests().empty());
 }
 
+// Once the tour's card has been taken, nothing of the tour moves the page: Load more at the page's end
+// keeps the rows in view while the new ones come and are laid out.
+TEST(SearchScreen, LoadMoreAfterTheTourKeepsTheRowsShown) {
+    SearchScreen f(true);
+    std::vector<BookSearchModel> stored;
+    for (int i = 0; i < 4; ++i) stored.push_back({"Book " + std::to_string(i + 1), "A subtitle", "Author", {"One"}});
+    UserDefaultService::shared().setSuggestionBook(stored);
+    ModelManagerImpl::shared().suggestionBookPublisher.accept(stored);
+    f.screen->selectIndex = CategoryIndexPath{0, 0};
+    f.screen->cateSearch = "Personal Development";
+    f.open(ModalPresentationStyle::fullScreen);
+    f.env.advance(2);
+    ASSERT_EQ(f.results(), stored);
+    QTest::mouseClick(f.screen->guideCardButton(), Qt::LeftButton);
+    f.env.advance(1);
+    ASSERT_NE(f.screen->presentedViewController(), nullptr);
+    f.screen->presentedViewController()->dismiss(false);
+    f.env.advance(1);
+
+    // Down to Load more with the wheel, and a click on it.
+    AiSearchView* block = f.screen->resultSearchView()->aiSearchView();
+    QScrollBar* bar = f.screen->scrollView()->verticalScrollBar();
+    const QPoint overGrid(196, f.window.height() / 2);
+    for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) test::wheelAt(&f.window, overGrid, QPoint(0, -120));
+    QPushButton* button = block->footerView()->loadMoreButon();
+    ASSERT_TRUE(f.window.rect().contains(QRect(button->mapTo(&f.window, QPoint(0, 0)), button->size())));
+    const int before = bar->value();
+    ASSERT_GT(before, 0);
+    loadMoreCount = 4;
+    f.replyBooks(books(2, "More"));
+    test::clickAt(&f.window, button->mapTo(&f.window, button->rect().center()));
+    ASSERT_TRUE(f.settle([&] { return !block->isLoading && f.results().size() == 6u; })) << f.console.text();
+    for (int i = 0; i < 30; ++i) {
+        f.env.advance(0.1);
+        ASSERT_GE(bar->value(), before) << "the page went back up " << (i + 1) * 100 << " ms after the new books";
+    }
+}
+
 TEST(SearchScreen, TheSelectedTagScrollsTowardsTheMiddleWithinTheContent) {
     SearchScreen f(false);
     CategoryView tags;

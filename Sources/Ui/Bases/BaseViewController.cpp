@@ -123,7 +123,6 @@ void BaseViewController::placePopups() {
         popup->setParent(view());
         popup->hide();
         Anchors(popup).edges(view());
-        pinToWindow(popup);
     }
 }
 

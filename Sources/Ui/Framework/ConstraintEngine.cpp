@@ -80,6 +80,21 @@ std::vector<ConstraintPtr> ConstraintEngine::constraintsOf(QWidget* child) const
     return it == constraints_.end() ? std::vector<ConstraintPtr>{} : it->second;
 }
 
+bool ConstraintEngine::coversParent(const QWidget* child) const {
+    auto it = constraints_.find(child);
+    if (it == constraints_.end()) return false;
+    using A = LayoutAttribute;
+    bool edge[4] = {};
+    for (const auto& c : it->second) {
+        const auto a = c->attribute();
+        if (!c->isActive() || !c->anchor() || c->anchorView() != parent_ || c->anchor()->attribute != a ||
+            c->multiplier() != 1 || c->constant() != 0)
+            continue;
+        if (a == A::left || a == A::right || a == A::top || a == A::bottom) edge[static_cast<int>(a)] = true;
+    }
+    return edge[0] && edge[1] && edge[2] && edge[3];
+}
+
 bool ConstraintEngine::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) layout();
     return QObject::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     void add(const ConstraintPtr& constraint);
     void remove(QWidget* child);
     std::vector<ConstraintPtr> constraintsOf(QWidget* child) const;
+    // Whether `child`'s active constraints put its four edges on the parent's: it lies over the whole
+    // parent, as an overlay does.
+    bool coversParent(const QWidget* child) const;
     // Lays the children out now.
     void layout();
 
@@ -39,7 +43,7 @@ private:
 
     QWidget* parent_;
     std::vector<QPointer<QWidget>> order_;
-    std::map<QWidget*, std::vector<ConstraintPtr>> constraints_;
+    std::map<QWidget*, std::vector<ConstraintPtr>, std::less<>> constraints_;
     bool solving_ = false;
     const ScrollingRoot* scrolling_ = nullptr;  // the parent's, looked up at each layout
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Framework/AnimatedValue.h"
+#include "Framework/ConstraintEngine.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/LayoutHelpers.h"
 #include "Rx/SharedSchedulers.h"
@@ -19,6 +20,7 @@ namespace vireloom {
 namespace {
 constexpr const char* kObjectName = "scrollingRoot";
 constexpr const char* kPinned = "scrollingRootPinned";
+constexpr const char* kOnPage = "scrollingRootOnPage";
 // The bar keeps clear of the right edge, and of the round corners of a sheet at its ends.
 constexpr int kBarWidth = 4, kBarInset = 3, kBarEndInset = 16, kLeastThumb = 24;
 
@@ -138,7 +140,18 @@ void ScrollingRoot::pin(QWidget* child) {
     if (QWidget* parent = child->parentWidget()) layoutIfNeeded(parent);
 }
 
-bool ScrollingRoot::isPinned(const QWidget* child) { return child && child->property(kPinned).toBool(); }
+void ScrollingRoot::keepOnPage(QWidget* child) {
+    child->setProperty(kOnPage, true);
+    if (QWidget* parent = child->parentWidget()) layoutIfNeeded(parent);
+}
+
+bool ScrollingRoot::isPinned(const QWidget* child) {
+    if (!child) return false;
+    if (child->property(kPinned).toBool()) return true;
+    if (child->property(kOnPage).toBool()) return false;
+    const ConstraintEngine* engine = ConstraintEngine::of(child->parentWidget(), false);
+    return engine && engine->coversParent(child);
+}
 
 double ScrollingRoot::pageHeight() const {
     if (!root_) return 0;

@@ -13,10 +13,13 @@ class DesktopScrollInput;
 
 // Gives a screen's root view the room its layout is made for. Where the root is shorter than its design
 // height, its constrained children are laid out on a page of the design height that scrolls under the
-// root (wheel and drag); the pinned children (footers, overlays) stay laid out on the root's own edges,
-// above the page. At the end of the page everything lies where the design layout puts it, so each
-// control can be brought whole into view, clear of the pinned rows. Where the root is tall enough,
-// nothing changes.
+// root (wheel and drag); the pinned children stay laid out on the root's own edges, above the page. An
+// overlay (a child whose constraints lay it over the whole root: a popup, a prompt, a tour's dim, a
+// loading layer) is pinned without asking, so what it shows lies in the window whatever the page's
+// scroll; a child that covers the root yet belongs to the page says so (keepOnPage). Footers and other
+// rows kept on the window are pinned by their screen (pin). At the end of the page everything lies
+// where the design layout puts it, so each control can be brought whole into view, clear of the pinned
+// rows. Where the root is tall enough, nothing changes.
 class ScrollingRoot : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,9 @@ public:
     // Keeps `child` (a constrained child of a root) on the root's own edges. It lies over the page's
     // children made before it.
     static void pin(QWidget* child);
+    // Lays `child`, which covers the root, on the page rather than the window (as the page's pictures).
+    static void keepOnPage(QWidget* child);
+    // Whether `child` lies on the root's own edges: pinned, or an overlay not kept on the page.
     static bool isPinned(const QWidget* child);
 
     // The page's height: the design height, or the root's where that is taller.

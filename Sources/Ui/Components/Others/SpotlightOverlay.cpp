@@ -7,7 +7,6 @@
 #include "Components/Others/ImageView.h"
 #include "Extensions/Palette.h"
 #include "Framework/Anchors.h"
-#include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 
 namespace vireloom {
@@ -24,7 +23,6 @@ SpotlightOverlay* SpotlightOverlay::overScreen(QWidget* screen, const QColor& di
     auto* overlay = new SpotlightOverlay(screen, dim);
     Anchors(overlay).edges(screen);
     // Over what the window shows of a screen whose page scrolls.
-    ScrollingRoot::pin(overlay);
     overlay->setGeometry(screen->rect());
     return overlay;
 }

@@ -14,6 +14,7 @@
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
 #include "Components/Popup/AttributedLabel.h"
+#include "Components/Popup/CardBody.h"
 #include "Components/Popup/PathKeepingTextEdit.h"
 #include "Components/Popup/PopupLayout.h"
 #include "Components/Popup/WordKeepingLabel.h"
@@ -107,18 +108,27 @@ void ErrorNotificationPopup::setupErrorPopupViews() {
 void ErrorNotificationPopup::layoutErrorPopupViews() {
     placeDimmedCard(this, opacityButton_, frameView_, 34);
 
+    // The words above the buttons scroll in a window too short for the whole card.
+    auto* words = new QWidget;
+    auto* wordsColumn = new QVBoxLayout(words);
+    wordsColumn->setContentsMargins(0, 0, 0, 0);
+    wordsColumn->setSpacing(0);
+    wordsColumn->addLayout(insetRow(titleLabel_, kInset, kInset));
+    wordsColumn->addSpacing(scaledPx(20));
+    wordsColumn->addLayout(insetRow(subtitleLabel_, kInset, kInset));
+    // The details area spans the card; its labels keep the 24-point insets (layoutDetails).
+    errorFrame_->setFixedHeight(0);
+    wordsColumn->addWidget(errorFrame_);
+    body_ = new CardBody(words, frameView_);
+
     auto* column = new QVBoxLayout(frameView_);
     column->setContentsMargins(0, 20, 0, scaledPx(20));
     column->setSpacing(0);
-    column->addLayout(insetRow(titleLabel_, kInset, kInset));
-    column->addSpacing(scaledPx(20));
-    column->addLayout(insetRow(subtitleLabel_, kInset, kInset));
-    // The details area spans the card; its labels keep the 24-point insets (layoutDetails).
-    errorFrame_->setFixedHeight(0);
-    column->addWidget(errorFrame_);
+    column->addWidget(body_);
     column->addSpacing(scaledPx(20));
     buttonRow_->setFixedHeight(60);
     column->addWidget(buttonRow_);
+    body_->fitCard(this, Anchors(frameView_).height(0));
 
     Anchors(contactUsButton_).left(leftOf(buttonRow_), scaled(20));
     Anchors(okButton_).right(rightOf(buttonRow_), -scaled(20));
@@ -264,7 +274,10 @@ void ErrorNotificationPopup::layoutDetails() {
     }
 }
 
-void ErrorNotificationPopup::relayout() { relayoutCard(this, frameView_); }
+void ErrorNotificationPopup::relayout() {
+    body_->refit();
+    relayoutCard(this, frameView_);
+}
 
 bool ErrorNotificationPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == errorFrame_ && event->type() == QEvent::Resize) {

@@ -13,6 +13,7 @@ class QTextEdit;
 namespace vireloom {
 
 class AttributedLabel;
+class CardBody;
 class MainButton;
 class PathKeepingTextEdit;
 class RoundedView;
@@ -21,7 +22,8 @@ class WordKeepingLabel;
 
 // The error card over a dimmed layer: "Error", an apology whose "See Details" reveals the held
 // error's code and description, and Send Email and OK. Dismissing it through its own controls
-// clears the app's last API error record.
+// clears the app's last API error record. In a window too short for the card, what lies above the
+// buttons scrolls.
 class ErrorNotificationPopup : public QWidget {
     Q_OBJECT
 public:
@@ -109,6 +111,7 @@ private:
     MainButton* contactUsButton_;
     MainButton* okButton_;
     QWidget* buttonRow_;
+    CardBody* body_ = nullptr;  // what lies above the buttons
     DisposeBag disposeBag_;
     Disposable readying_;  // the next pass readying the details
     std::optional<Range> tappableRange_;

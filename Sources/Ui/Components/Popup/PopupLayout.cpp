@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
@@ -33,6 +34,8 @@ void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, 
     Anchors(card).horizontalEdges(popup, scaled(26));
     Anchors(card).centerY(centerYOf(popup));
 }
+
+int cardRoom(const QWidget* popup) { return std::max(0, popup->height() - 2 * kCardMargin); }
 
 void placeRowButton(MainButton* button, QWidget* row) {
     Anchors(button).top(topOf(row));

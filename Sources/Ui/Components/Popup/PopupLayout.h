@@ -12,6 +12,11 @@ class SymbolButton;
 // What the notification and the error popup share: a dim layer over the whole popup and a cream
 // card 26 scaled from the sides, centred vertically, as tall as its content.
 void placeDimmedCard(QWidget* popup, SymbolButton* dimLayer, RoundedView* card, double cornerRadius);
+// The dim a card over a popup leaves above and below itself in a short window, for a tap beside it.
+inline constexpr int kCardMargin = 20;
+// How tall a card may be over `popup` (laid over the window): its height less the margins; a card with
+// more to show scrolls what lies above its buttons (CardBody) and keeps its buttons in sight.
+int cardRoom(const QWidget* popup);
 // A popup over a screen whose dim layer closes it: Escape does what a tap on the dim does, and the
 // screen below does not take the key while the popup shows. The dim (set before) covers the status bar.
 void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer);

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "Components/Others/RoundedView.h"
@@ -18,6 +19,7 @@ namespace vireloom {
 namespace {
 constexpr int kWidth = 250;
 constexpr int kHeight = 292;
+constexpr int kWindowMargin = 8;  // kept clear between the card and the window's top and bottom
 }  // namespace
 
 std::shared_ptr<TimePopup> TimePopup::make() {
@@ -85,7 +87,11 @@ void TimePopup::viewDidLayoutSubviews() {
     opaticyButton_->setGeometry(root->rect());
     const int screenW = root->width();
     const int trailing = screenW - (sourceRect.x() + sourceRect.width()) + 5;
-    containerView_->setGeometry(screenW - trailing - kWidth, sourceRect.y() + 45, kWidth, kHeight);
+    // Under its button, moved up where the window would cut it, and no taller than the window leaves room for
+    // (the columns scroll in what they get).
+    const int height = std::min(kHeight, std::max(0, root->height() - 2 * kWindowMargin));
+    const int top = std::clamp(sourceRect.y() + 45, kWindowMargin, std::max(kWindowMargin, root->height() - kWindowMargin - height));
+    containerView_->setGeometry(screenW - trailing - kWidth, top, kWidth, height);
     layoutFrame();
 }
 
@@ -93,7 +99,7 @@ void TimePopup::layoutFrame() {
     // Grows from the container's top-right corner.
     const double t = grow_.value();
     const int w = static_cast<int>(std::lround(kWidth * t));
-    const int h = static_cast<int>(std::lround(kHeight * t));
+    const int h = static_cast<int>(std::lround(containerView_->height() * t));
     frameView_->setGeometry(kWidth - w, 0, w, h);
     hourPickView_->setGeometry(0, 0, std::min(125, w), h);
     minPickView_->setGeometry(125, 0, std::max(0, w - 125), h);

@@ -13,8 +13,8 @@ namespace vireloom {
 class PickView;
 class TimerPopupDelegate;
 
-// The hours-and-minutes popup that grows out of the time row's button. Closing it (a tap on the
-// dimmed background) always applies the current choice.
+// The hours-and-minutes popup that grows out of the time row's button, wholly inside the window.
+// Closing it (a tap on the dimmed background) always applies the current choice.
 class TimePopup : public ViewController {
     Q_OBJECT
 public:

@@ -161,10 +161,8 @@ void DetailViewController::buildViews() {
     Anchors(saveAndSharePopup_).edges(root);
     Anchors(loadingView_).edges(root);
     Anchors(notiSumPopup_).edges(root);
-    // The bottom row and the overlays stay on the window while a short window's page scrolls.
-    for (QWidget* pinned : {static_cast<QWidget*>(adjustBottomView_), static_cast<QWidget*>(saveAndSharePopup_),
-                            static_cast<QWidget*>(loadingView_), static_cast<QWidget*>(notiSumPopup_)})
-        pinToWindow(pinned);
+    // The bottom row stays on the window while a short window's page scrolls (as the overlays do).
+    pinToWindow(adjustBottomView_);
 }
 
 void DetailViewController::setupRx() {

@@ -9,6 +9,7 @@
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/CardBody.h"
 #include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/AppImage.h"
@@ -42,7 +43,7 @@ SaveAndSharePopup::SaveAndSharePopup(QWidget* parent)
     : QWidget(parent),
       opacityButton_(new SymbolButton(this)),
       frameView_(new RoundedView(this)),
-      exportView_(new RoundedView(frameView_)),
+      exportView_(new RoundedView),
       mainView_(new RoundedView(exportView_)),
       nameBookLabel_(makeLabel(mainView_, 30, FontStyle::Bold, colorNearBlack())),
       authorLabel_(makeLabel(mainView_, 16, FontStyle::Regular, colorDimGray())),
@@ -92,10 +93,13 @@ void SaveAndSharePopup::setupViews() {
     holder->setContentsMargins(1, 1, 1, 1);
     setCornerRadius(mainView_, scaled(22) - 1);
     holder->addWidget(mainView_);
+    // The content area scrolls in a window too short for the card, as wide as ever (its picture does not
+    // change with the window).
+    body_ = new CardBody(exportView_, frameView_);
     auto* column = new QVBoxLayout(frameView_);
     column->setContentsMargins(scaledPx(12), scaledPx(12), scaledPx(12), scaledPx(16));
     column->setSpacing(0);
-    column->addWidget(exportView_);
+    column->addWidget(body_);
     column->addSpacing(scaledPx(20));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(scaledPx(16) - scaledPx(12), 0, scaledPx(16) - scaledPx(12), 0);
@@ -105,6 +109,7 @@ void SaveAndSharePopup::setupViews() {
     row->addWidget(spacingView_);
     row->addWidget(saveButton_, 1);
     column->addLayout(row);
+    body_->fitCard(this, Anchors(frameView_).height(0));
 }
 
 void SaveAndSharePopup::bindActions() {
@@ -160,7 +165,7 @@ void SaveAndSharePopup::configureShareCard(const QString& title, const QString& 
             layout->activate();
         }
     }
-    frameView_->setFixedHeight(frameView_->layout()->sizeHint().height());
+    body_->refit();
 }
 
 void SaveAndSharePopup::applyReadingMode(const QString& mode) {

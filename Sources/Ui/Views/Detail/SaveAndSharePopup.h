@@ -10,13 +10,15 @@ class QLabel;
 
 namespace vireloom {
 
+class CardBody;
 class DetailViewModel;
 class MainButton;
 class RoundedView;
 class SymbolButton;
 
 // The key-idea card: the book's title, its author and one key idea in quotes over a footer, with
-// Share and Save. Both render the card's content area into an image for the owner.
+// Share and Save. Both render the card's content area into an image for the owner. In a window too
+// short for the whole card, the content area scrolls inside it, above the buttons.
 class SaveAndSharePopup : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,7 @@ private:
     QLabel* keyIdeaLabel_;
     QLabel* fromLabel_;
     QWidget* spacingView_;
+    CardBody* body_ = nullptr;
     MainButton* shareButton_;
     MainButton* saveButton_;
     DisposeBag disposeBag_;

@@ -14,6 +14,7 @@
 #include "Framework/FlowLayout.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/PageControl.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/TapStream.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/JsonService.h"
@@ -59,6 +60,7 @@ void OnboardingBaseViewController::setupViews() {
     obCollectionView_->setDataSource(this);
     obCollectionView_->setDelegate(this);
     Anchors(obCollectionView_).edges(root);
+    ScrollingRoot::keepOnPage(obCollectionView_);
 
     gradientView_ = new OnboardingGradientView(root);
     frameBottomView_ = new QWidget(root);

@@ -10,6 +10,7 @@
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/CardBody.h"
 #include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
@@ -86,18 +87,27 @@ void RatingPopup::layoutRatingViews() {
     confirmButton_->setFixedHeight(60);
     nothanksButton_->setFixedHeight(scaledPx(18));
 
+    // The words above the buttons scroll in a window too short for the whole card.
+    auto* words = new QWidget;
+    auto* wordsColumn = new QVBoxLayout(words);
+    wordsColumn->setContentsMargins(0, 0, 0, 0);
+    wordsColumn->setSpacing(0);
+    wordsColumn->addLayout(row(thankLabel_, 0, true));
+    wordsColumn->addSpacing(scaledPx(20));
+    wordsColumn->addLayout(row(iconImageView_, 0, true));
+    wordsColumn->addSpacing(scaledPx(20));
+    wordsColumn->addLayout(row(desLabel_, 0, false));
+    auto* body = new CardBody(words, frameView_);
+
     auto* column = new QVBoxLayout(frameView_);
     column->setContentsMargins(0, scaledPx(20), 0, scaledPx(20));
     column->setSpacing(0);
-    column->addLayout(row(thankLabel_, 0, true));
-    column->addSpacing(scaledPx(20));
-    column->addLayout(row(iconImageView_, 0, true));
-    column->addSpacing(scaledPx(20));
-    column->addLayout(row(desLabel_, 0, false));
+    column->addWidget(body);
     column->addSpacing(scaledPx(20));
     column->addLayout(row(confirmButton_, scaledPx(35), false));
     column->addSpacing(scaledPx(15));
     column->addLayout(row(nothanksButton_, 0, true));
+    body->fitCard(this, Anchors(frameView_).height(0));
 }
 
 void RatingPopup::bindRatingButtons() {

@@ -371,8 +371,10 @@ void SearchMainViewController::placeGuideCard() {
 }
 
 void SearchMainViewController::openOptionsForGuideBook(const BookSearchModel& book, const std::string& cover) {
-    // Hidden but kept, so this screen never lays the overlay again.
+    // Hidden but kept, so this screen never lays the overlay again; nothing places the card, nor moves the
+    // page to it, from now on.
     if (guideBgView_) guideBgView_->hide();
+    guideCard_ = nullptr;
     guideRoom_ = 0;
     layoutIfNeeded(view());
     auto modal = std::make_shared<OptionsModal>();

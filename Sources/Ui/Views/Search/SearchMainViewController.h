@@ -113,7 +113,7 @@ private:
     NewSearchResultView* resultSearchView_ = nullptr;
     ActivityIndicator* loadingView_ = nullptr;
     QPointer<QWidget> guideBgView_;
-    QWidget* guideCard_ = nullptr;
+    QWidget* guideCard_ = nullptr;  // the tour's book card while the tour points at it
     int guideRoom_ = 0;  // the least window height while the tour points at a book
     QWidget* guideCardButton_ = nullptr;
     QWidget* guideHand_ = nullptr;

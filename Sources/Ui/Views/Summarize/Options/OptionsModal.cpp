@@ -127,7 +127,6 @@ void OptionsModal::setupViews() {
     Anchors(nextButton_).bottom(bottomOf(footerView_), -scaled(15));
     Anchors(loadingOpenSearchBookView_).edges(root);
     pinToWindow(footerView_);
-    pinToWindow(loadingOpenSearchBookView_);
     refreshOptionLabels();
 }
 
