@@ -20,6 +20,7 @@
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/ListView.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ScrollIndicator.h"
 #include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"

@@ -9,6 +9,7 @@
 #include "Framework/KeyboardFocusPolicy.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
+#include "Framework/ScrollIndicator.h"
 #include "Framework/ViewController.h"
 #include "Platform/ScreenMetrics.h"
 
@@ -56,6 +57,7 @@ bool Window::dimsStatusBar(const QWidget* view) { return view && view->property(
 Window::Window(QWidget* parent) : AppWindow(parent) {
     liveWindows().push_back(this);
     KeyboardFocusPolicy::install();
+    ScrollIndicator::install();
 }
 
 Window::~Window() {

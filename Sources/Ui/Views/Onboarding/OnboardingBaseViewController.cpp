@@ -15,6 +15,7 @@
 #include "Framework/LayoutHelpers.h"
 #include "Framework/PageControl.h"
 #include "Framework/TapStream.h"
+#include "Platform/ScreenMetrics.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/JsonService.h"
 #include "ViewModels/OnboardingViewModel.h"
@@ -104,9 +105,12 @@ void OnboardingBaseViewController::setupViews() {
     Anchors(pageControl_).horizontalEdges(pageControlView_);
     Anchors(pageControl_).top(topOf(pageControlView_), 8);
     Anchors(pageControl_).bottom(bottomOf(pageControlView_), -8);
-    // The panel with Continue stays on the window; the pictures scroll under it on a short one.
-    pinToWindow(gradientView_);
-    pinToWindow(frameBottomView_);
+    // The panel with Continue lies at the page's foot, below the pictures' room: in a window too short
+    // for both, the page scrolls and each picture can be brought whole into view above the panel.
+}
+
+double OnboardingBaseViewController::shortestWindowHeight() const {
+    return design_.panelHeight + std::min(kLeastPictureRoom, ScreenMetrics::size().height);
 }
 
 void OnboardingBaseViewController::viewDidLayoutSubviews() {
