@@ -14,6 +14,7 @@
 #include "Framework/FlowLayout.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/PageControl.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
 #include "Rx/SharedSchedulers.h"
@@ -107,6 +108,13 @@ void OnboardingBaseViewController::setupViews() {
     Anchors(pageControl_).bottom(bottomOf(pageControlView_), -8);
     // The panel with Continue lies at the page's foot, below the pictures' room: in a window too short
     // for both, the page scrolls and each picture can be brought whole into view above the panel.
+}
+
+void OnboardingBaseViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    // Such a page opens at its end, where the text and Continue lie as in a tall window; the picture
+    // is a turn of the wheel above.
+    if (auto* page = ScrollingRoot::of(view())) page->setOffset(page->maxOffset());
 }
 
 double OnboardingBaseViewController::shortestWindowHeight() const {

@@ -70,6 +70,7 @@ protected:
     void setupRx() override;
     // The pages follow the screen's size.
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
     // The panel below the pictures' room, which takes what the window leaves above the panel but no
     // less than kLeastPictureRoom (nor more than the window): the page scrolls where that is more.
     double shortestWindowHeight() const override;
