@@ -57,6 +57,13 @@ int main(int argc, char** argv) {
     // Never let go before the process has ended, every thread of it: a stopped check or salvage may
     // still be winding down after the main function has returned. The kernel frees it then.
     static auto& folderLock = *new vireloom::DataFolderLock(dataFolder.path);
+    // A start that does not run lets the folder's name go before it says why, so that it answers no later
+    // start: one made once the person has done what the refusal says (while its window still shows) owns
+    // the name itself and opens the app.
+    const auto refuse = [&instance](const QString& words, int status) {
+        instance.release();
+        return vireloom::StartRefusal::refuse(words, status);
+    };
     // This start owns the folder's bus name, yet the folder is held: its app has let the name go as it
     // ends, or runs in another session (on another bus, or none), out of this start's reach. The app says
     // which in its lock file. An ending one is waited for: it ends within a second (the limit leaves a busy
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
         if (holder != vireloom::DataFolderLock::Holder::ending) {
             // Running there, or it cannot tell: either way the app there is out of this start's reach.
             const QString there = "the data folder " + folder + " in another session";
-            return vireloom::StartRefusal::refuse(
+            return refuse(
                 (holder == vireloom::DataFolderLock::Holder::running
                      ? "the app is already running on " + there + ", which this start cannot reach."
                      : "the app may already be running on " + there +
@@ -82,16 +89,23 @@ int main(int argc, char** argv) {
         folderLock.waitForHolder(std::chrono::seconds(30));
     }
     if (folderLock.takenByAnother())
-        return vireloom::StartRefusal::refuse("the app is already running on the data folder " + folder +
-                                                  ". Switch to that window, or close it before starting the app again.",
-                                              3);
+        return refuse("the app is already running on the data folder " + folder +
+                          ". Switch to that window, or close it before starting the app again.",
+                      3);
     // A folder that cannot be written and holds no lock file needs none: no app of this user can write
     // there, and the store opens read-only.
     if (folderLock.readOnlyFolder()) {
         std::fprintf(stderr, "vireloom: the data folder %s cannot be written: the app opens it read-only.\n",
                      dataFolder.path.c_str());
+    } else if (folderLock.diskFull()) {
+        // A newcomer's folder, as the lock file is made on the first start. Not run without the lock: its
+        // store, which the disk could not make either, would write what it holds once there is room, beside
+        // a later start that then takes the lock.
+        return refuse("the disk is full: the app cannot make its lock file in the data folder " + folder +
+                          ", and it does not start without it. Free some space and start the app again.",
+                      4);
     } else if (!folderLock.held()) {
-        return vireloom::StartRefusal::refuse(
+        return refuse(
             "the app cannot lock the data folder " + folder + ": " + QString::fromStdString(folderLock.problem()) +
                 ". It does not start without the lock, since another app could be writing there; remove or mend "
                 "that, or set VIRELOOM_HOME to another folder.",

@@ -54,7 +54,10 @@ TEST(AudioFileService, AWriteThatFailsKeepsTheOldAudioAndLeavesNoTemporaryFile) 
     struct Case {
         const char* fault;
         bool oldAudio;
-    } cases[] = {{"unwritable folder", false}, {"unwritable folder", true}, {"short write", true}};
+        StoreError::Kind why;
+    } cases[] = {{"unwritable folder", false, StoreError::Kind::io},
+                 {"unwritable folder", true, StoreError::Kind::io},
+                 {"short write", true, StoreError::Kind::diskFull}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + (c.oldAudio ? ", old audio" : ", no audio"));
         test::TestEnvironment env;
@@ -66,7 +69,7 @@ TEST(AudioFileService, AWriteThatFailsKeepsTheOldAudioAndLeavesNoTemporaryFile) 
         }
         const std::vector<unsigned char> fresh(64 * 1024, 7);
         test::ConsoleCapture console;
-        bool saved = true;
+        StoreResult saved;
         if (std::string(c.fault) == "short write") {
             test::FileSizeLimit limit(1000);
             saved = store.saveAudio(fresh, "b_c");
@@ -74,7 +77,8 @@ TEST(AudioFileService, AWriteThatFailsKeepsTheOldAudioAndLeavesNoTemporaryFile) 
             test::UnwritableFolder readOnly(folder);
             saved = store.saveAudio(fresh, "b_c");
         }
-        EXPECT_FALSE(saved);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error()->kind, c.why);
         EXPECT_TRUE(console.contains("❌ Failed to save audio: ")) << console.text();
         EXPECT_FALSE(console.contains("✅ Audio saved")) << console.text();
         if (c.oldAudio) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
-#include <sys/mount.h>
 
 #include <atomic>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
 #include "Support/Core/FullDisk.h"
+#include "Support/Core/SmallDisk.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 
@@ -460,22 +459,6 @@ TEST(DamagedStore, AStoreSetAsideThatThenMeetsAFullDiskTellsTheReplacementOnceTh
 
 namespace {
 
-// A small disk of its own (a tmpfs with `options`) at `at` while alive; none where it cannot be mounted
-// (that needs root).
-struct SmallDisk {
-    SmallDisk(fs::path where, const char* options) : at(std::move(where)) {
-        fs::create_directories(at);
-        mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted) ::umount2(at.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    fs::path at;
-    bool mounted = false;
-};
-
 // Room again under `settings`, which held changes on a full disk: its next write goes through with what
 // it held, and the next start over `home` reads them all (`country` as the last held, and `books`).
 void expectSavedOnceThereIsRoom(test::TestEnvironment& env, std::optional<UserDefaultService>& settings, const fs::path& home,
@@ -498,7 +481,7 @@ void expectSavedOnceThereIsRoom(test::TestEnvironment& env, std::optional<UserDe
 // whole every few seconds, under the store's lock); once there is room, the next one writes what it holds.
 TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFull) {
     test::TestEnvironment env;
-    const SmallDisk small(env.home / "disk", "size=4m");
+    const test::SmallDisk small(env.home / "disk", "size=4m");
     if (!small.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
     const fs::path& disk = small.at;
     const fs::path home = disk / "home";
@@ -534,21 +517,13 @@ TEST(DamagedStore, AStoreWaitingForRoomReadsNothingOfTheFileWhileTheDiskStaysFul
 // inodes are freed, as it does once blocks are.
 TEST(DamagedStore, ADiskOutOfInodesIsToldAsFullAndWrittenOnceInodesAreFreed) {
     test::TestEnvironment env;
-    const SmallDisk small(env.home / "disk", "size=8m,nr_inodes=64");
+    const test::SmallDisk small(env.home / "disk", "size=8m,nr_inodes=64");
     if (!small.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
     const fs::path& disk = small.at;
     const fs::path home = disk / "home";
     UserDefaultService(home).setLibrary(storedBooks(0, 3));
     ASSERT_FALSE(fs::exists(home / "settings.sqlite-wal"));
-    // Every inode taken by empty files.
-    std::vector<fs::path> fillers;
-    for (int i = 0;; ++i) {
-        const fs::path filler = disk / ("f" + std::to_string(i));
-        const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0) break;
-        ::close(fd);
-        fillers.push_back(filler);
-    }
+    const auto fillers = small.takeEveryInode();
     ASSERT_FALSE(fillers.empty());
 
     std::optional<UserDefaultService> settings(std::in_place, home);

@@ -15,6 +15,7 @@
 #include "Io/ProcessStart.h"
 #include "Support/Core/CoreTest.h"
 #include "Support/Core/FileFaults.h"
+#include "Support/Core/SmallDisk.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
@@ -144,4 +145,29 @@ TEST_F(DataFolderLockTest, ALaterStartReadsWhetherTheHolderRunsOrEndsAndTrustsOn
     DataFolderLock next(folder);
     ASSERT_TRUE(next.held());
     EXPECT_EQ(DataFolderLock(folder).holder(), DataFolderLock::Holder::running);
+}
+
+// A disk with no free inode takes no new lock file: a newcomer's folder there cannot be locked, for want of
+// room, as on a full disk (and a quota used up), and nothing is made in it. A folder that has its lock
+// file already needs no inode to lock it.
+TEST_F(DataFolderLockTest, ALockFileThatADiskWithNoFreeInodeCannotMakeIsToldAsAFullDisk) {
+    const test::SmallDisk small(env.home / "disk", "size=1m,nr_inodes=16");
+    if (!small.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    const fs::path newcomer = small.at / "newcomer";
+    const fs::path returning = small.at / "returning";
+    fs::create_directory(newcomer);
+    DataFolderLock(returning).held();
+    ASSERT_TRUE(fs::exists(returning / DataFolderLock::fileName));
+    ASSERT_FALSE(small.takeEveryInode().empty());
+
+    const DataFolderLock refused(newcomer);
+    EXPECT_FALSE(refused.held());
+    EXPECT_FALSE(refused.takenByAnother());
+    EXPECT_FALSE(refused.readOnlyFolder());
+    EXPECT_TRUE(refused.diskFull()) << refused.problem();
+    EXPECT_TRUE(fs::is_empty(newcomer));
+
+    const DataFolderLock held(returning);
+    EXPECT_TRUE(held.held()) << held.problem();
+    EXPECT_FALSE(held.diskFull());
 }

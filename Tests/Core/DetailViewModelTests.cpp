@@ -49,9 +49,12 @@ struct SpeechResultFixture : ::testing::Test {
     DetailViewModel::Step step(const std::string& name) {
         return [this, name] { steps.push_back(name); };
     }
+    DetailViewModel::Failure failure() {
+        return [this](bool diskFull) { steps.push_back(diskFull ? "failure: disk full" : "failure"); };
+    }
     bool request(const std::shared_ptr<DetailViewModel>& vm, std::int64_t index) {
         return DetailViewModel::requestChapterSpeech(vm, book(), book().chapters, index, step("hide"), step("ready"),
-                                                     step("failure"));
+                                                     failure());
     }
     void runToOutcome() {
         for (int i = 0; i < 20 && steps.empty(); ++i) {
@@ -98,32 +101,49 @@ TEST_F(SpeechResultFixture, AFailureRecordsMinusOneWritesNoFileAndAGoneViewModel
     AnalyticsClient::shared().clearEvents();
     std::weak_ptr<DetailViewModel> gone = std::make_shared<DetailViewModel>();
     DetailViewModel::handleSpeechResult(gone, std::vector<unsigned char>{1, 2}, std::nullopt, "b1", "c1", step("hide"),
-                                        step("ready"), step("failure"));
+                                        step("ready"), failure());
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(AnalyticsClient::shared().events().empty());
     EXPECT_FALSE(request(vm, 4)) << "no chapter at that index: nothing is asked";
 }
 
+// A full disk, met by the download or by the chapter's file, is told as such.
 TEST_F(SpeechResultFixture, SpeechThatCannotBeStoredEndsAsAFailureAndRecordsNothing) {
     auto& files = AudioFileService::shared();
     ASSERT_TRUE(files.saveAudio({'o', 'l', 'd'}, "b1_c2"));
     const std::vector<unsigned char> old{'o', 'l', 'd'};
-    for (const std::string fault : {"unwritable folder", "short write"}) {
+    struct Case {
+        const char* fault;
+        const char* outcome;
+    } cases[] = {{"unwritable folder", "failure"},
+                 {"full disk for the download", "failure: disk full"},
+                 {"full disk for the file", "failure: disk full"}};
+    for (const auto& c : cases) {
+        const std::string fault = c.fault;
         SCOPED_TRACE(fault);
         steps.clear();
         AnalyticsClient::shared().clearEvents();
         auto vm = std::make_shared<DetailViewModel>();
-        ASSERT_TRUE(request(vm, 2));
-        {
+        if (fault == "full disk for the file") {
+            // The speech is in; its file finds no room.
+            test::FileSizeLimit limit(100);
+            DetailViewModel::handleSpeechResult(vm, std::vector<unsigned char>(64 * 1024, 7), std::nullopt, "b1", "c2",
+                                                step("hide"), step("ready"), failure());
+        } else {
+            ASSERT_TRUE(request(vm, 2));
             // The reply is stored on this thread when it arrives.
             std::optional<test::UnwritableFolder> readOnly;
             std::optional<test::FileSizeLimit> limit;
-            if (fault == "short write") limit.emplace(100);
-            else readOnly.emplace(*files.audioFolderURL());
+            if (fault == "unwritable folder") readOnly.emplace(*files.audioFolderURL());
+            else limit.emplace(100);
             runToOutcome();
         }
-        EXPECT_EQ(steps, (std::vector<std::string>{"hide", "failure"}));
+        EXPECT_EQ(steps, (std::vector<std::string>{"hide", c.outcome}));
         EXPECT_EQ(lastEventValue(), "fail");
+        ASSERT_TRUE(lastApiError);
+        if (fault != "unwritable folder") {
+            EXPECT_EQ(lastApiError->message, "The disk is full.");
+        }
         EXPECT_EQ(files.readAudio("b1_c2"), old);
         EXPECT_FALSE(vm->libraryBook("b1")->chapters[2].chapterAudio);
     }

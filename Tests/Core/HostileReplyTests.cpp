@@ -415,7 +415,7 @@ TEST_F(HostileFixture, AnHtmlPageAtTheAudioUrlSavesNothingAndTheChapterStaysWith
     std::vector<std::string> steps;
     auto step = [&](const char* s) { return [&steps, s] { steps.push_back(s); }; };
     ASSERT_TRUE(DetailViewModel::requestChapterSpeech(vm, book, book.chapters, 0, step("hide"), step("ready"),
-                                                      step("failure")));
+                                                      [&steps](bool) { steps.push_back("failure"); }));
     for (int i = 0; i < 40 && steps.size() < 2; ++i) {
         env.runUntil([&] { return steps.size() >= 2; }, 0.2);
         env.advance(1.5);

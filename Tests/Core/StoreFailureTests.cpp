@@ -184,7 +184,7 @@ TEST(StoreFailure, ChangesMadeOnAFullDiskAreHeldAndStoredInOrderOnceThereIsRoomW
         for (const auto& error : published) EXPECT_TRUE(error.held && error.kind == StoreError::Kind::diskFull);
         ASSERT_EQ(told.size(), 1u) << "told once, as the store began to hold";
         EXPECT_EQ(told[0].lead, "The disk is full.");
-        EXPECT_NE(told[0].detail.find("Free some space: the app then saves them all."), std::string::npos) << told[0].detail;
+        EXPECT_NE(told[0].detail.find("The app keeps the changes you make and saves them once there is room."), std::string::npos) << told[0].detail;
     }
 
     // Still full a while on: the tries find no room, nothing reaches the file and nothing is told again.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -149,6 +150,8 @@ private:
 // Opens the store in a child process that is killed before its `killAt`-th file-changing call; the
 // number of calls it made when it was not killed (-1 when it was).
 int openInChild(const fs::path& file, int killAt, bool refuseLinks = false) {
+    // Output this process has not written out yet is not the child's to write again as it ends.
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         KillingOps ops(killAt, refuseLinks);
@@ -840,6 +843,42 @@ TEST(StoreReplacement, AMendInsideARetryThatMustWaitForRoomLeavesLaterChangesSav
     EXPECT_EQ(reopened.text("readOption"), "{}");
     EXPECT_EQ(reopened.records().size(), 4u);
     EXPECT_TRUE(!setAside.empty() && test::fileBytes(setAside) == damaged) << "the damaged file was not set aside: " << setAside;
+}
+
+// A person's change to a book meets damage in a store that was being written; the mend builds a new
+// store but cannot set the damaged file aside (links refused, the copy meets the full disk), so it
+// waits for room, only reading. The change comes back held for a full disk, not failed as a write to a
+// store that only reads, and it is saved once there is room.
+TEST(StoreReplacement, ABookChangeWhoseMendMustWaitForRoomIsHeldAndSavedOnceThereIsRoom) {
+    test::TestEnvironment env;
+    const fs::path file = env.home / "settings.sqlite";
+    {
+        UserDefaultService settings(env.home);
+        ASSERT_TRUE(settings.setLibrary({book(0), book(1), book(2)}));
+    }
+    // Damage the book's look-up by id meets: the open's check passes it.
+    ASSERT_TRUE(test::damageIndex(file, "sqlite_autoindex_books_1"));
+    const std::vector<BookModel> changed{book(0), book(1, "Book 1, read to the end"), book(2)};
+    FullWhileCopying ops;
+    test::ConsoleCapture console;
+    {
+        UserDefaultService settings(env.home, nullptr, &ops);
+        ASSERT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::opened);
+        const auto failed = test::failedWrites(settings, [&] { settings.saveBook(std::make_shared<const BookModel>(changed[1])); });
+        ASSERT_EQ(failed.size(), 1u) << console.text();
+        EXPECT_TRUE(failed.front().held) << failed.front().detail;
+        EXPECT_EQ(failed.front().kind, StoreError::Kind::diskFull) << failed.front().detail;
+        ASSERT_EQ(settings.keyValueStore().readOnlyCause(), StoreError::Kind::diskFull) << console.text();
+        EXPECT_EQ(settings.library(), changed);
+
+        ops.full = false;
+        env.advance(3);
+        env.drainQueues();
+        EXPECT_EQ(settings.keyValueStore().opening(), KeyValueStore::Opening::setAside) << console.text();
+        EXPECT_EQ(settings.keyValueStore().heldCount().books, 0u) << console.text();
+    }
+    UserDefaultService reopened(env.home);
+    EXPECT_EQ(reopened.library(), changed);
 }
 
 // Where links are refused, a replacement made at the start waits for room, with a change held beside

@@ -10,6 +10,7 @@
 #include "Services/JsonService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/FileFaults.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
@@ -145,4 +146,35 @@ TEST_F(SummaryBookFlowTest, TheToursExampleBookIsStoredOnceWithItsAudio) {
     ASSERT_TRUE(second);
     EXPECT_EQ(ModelManagerImpl::shared().libraryPublisher.value().size(), 1u);
     EXPECT_EQ(second->lastReadChapter, 2) << "the stored book, as the reader left it";
+}
+
+// The tour's book made where its recordings find no room names no file that was not written, so each
+// chapter offers to generate its audio; a later tour with room records the audio it then writes.
+TEST_F(SummaryBookFlowTest, TheToursBookMadeOnAFullDiskNamesNoAudioFileThatWasNotWritten) {
+    const auto example = JsonService::loadGuideExampleBook().value();
+    using Names = std::vector<std::optional<std::string>>;
+    const auto audioOf = [](const BookModel& book) {
+        Names names;
+        for (const auto& chapter : book.chapters) names.push_back(chapter.chapterAudio);
+        return names;
+    };
+    const auto stored = [&] { return *ModelManagerImpl::shared().libraryPublisher.value().findShared(example.id); };
+    const Names none(example.chapters.size());
+    {
+        test::FileSizeLimit full(64 * 1024);  // smaller than each recording
+        const auto made = SummaryBookFlow::storeGuideExampleBook();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(audioOf(*made), none);
+        UserDefaultService::shared().flushLibraryWrites();
+    }
+    EXPECT_TRUE(console.contains("❌ Failed to save audio: ")) << console.text();
+    EXPECT_EQ(audioOf(stored()), none);
+
+    const auto again = SummaryBookFlow::storeGuideExampleBook();
+    ASSERT_TRUE(again);
+    Names written;
+    for (const auto& chapter : example.chapters) written.push_back(example.id + "_" + chapter.id);
+    EXPECT_EQ(audioOf(*again), written);
+    EXPECT_EQ(audioOf(stored()), written);
+    for (const auto& name : written) EXPECT_TRUE(AudioFileService::shared().hasAudio(*name)) << *name;
 }

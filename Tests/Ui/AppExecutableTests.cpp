@@ -20,6 +20,7 @@
 #include "Io/KeyValueStore.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/BookBuilder.h"
+#include "Support/Core/SmallDisk.h"
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ProcessOutput.h"
@@ -215,6 +216,32 @@ TEST(AppExecutable, ChangesHeldOnAFullDiskAreWrittenAtTheEndOrSaidOnTheConsole) 
         }
         std::filesystem::remove_all(home);
     }
+}
+
+// A newcomer's data folder on a disk with no free inode: the app cannot make its lock file there, and says
+// so as the full disk it is, with the advice to free some space (not to mend a lock file). Headless, it ends
+// by itself with the refusal's status, having made nothing.
+TEST(AppExecutable, ANewcomersDataFolderOnADiskWithNoFreeInodeIsToldAsAFullDisk) {
+    namespace test = vireloom::test;
+    const test::SmallDisk small(test::makeTempFolder("vireloom-disk"), "size=4m,nr_inodes=32");
+    if (!small.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    const auto home = small.at / "home";
+    std::filesystem::create_directory(home);
+    ASSERT_FALSE(small.takeEveryInode().empty());
+
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment(home));
+    app.start(VIRELOOM_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(kProcessDeadlineMs));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs)) << app.readAllStandardError().toStdString();
+    const std::string said = app.readAllStandardError().toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 4) << said;
+    EXPECT_NE(said.find("vireloom: the disk is full: the app cannot make its lock file in the data folder " + home.string() +
+                        ", and it does not start without it. Free some space and start the app again.\n"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::is_empty(home));
 }
 
 // With no VIRELOOM_HOME, XDG_DATA_HOME or HOME the data folder is `Vireloom` in the temporary folder,

@@ -6,6 +6,7 @@
 
 #include "Components/Others/MainButton.h"
 #include "Components/Others/SymbolButton.h"
+#include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
@@ -13,6 +14,7 @@
 #include "Framework/Window.h"
 #include "Platform/AnalyticsClient.h"
 #include "Services/AudioFileService.h"
+#include "Services/AudioPlayerService.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
@@ -22,6 +24,7 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTest.h"
+#include "Views/Audio/AudioControlView.h"
 #include "Views/Audio/AudioPlayerView.h"
 #include "Views/Audio/GenAudioView.h"
 #include "Views/Audio/ListenDetailView.h"
@@ -32,23 +35,27 @@ using namespace vireloom;
 
 namespace {
 
-BookModel book() {
+// `audio`: the audio file the second chapter's record names.
+BookModel book(std::optional<std::string> audio = std::nullopt) {
     return test::BookBuilder("b1")
         .title("Deep Work")
         .author("Cal Newport")
         .thumb("book_sample_3")
         .language("en")
-        .chapters(3, [](int i) {
+        .chapters(3, [&](int i) {
             return test::ChapterBuilder("c" + std::to_string(i))
                 .title("Rule " + std::to_string(i))
                 .content("Work deeply.")
                 .ideas({"Focus"})
+                .audio(i == 1 ? audio : std::nullopt)
                 .done();
         });
 }
 
 // The detail screen in listen mode on a chapter without audio, the speech service on this machine.
 struct SpeechScreen : test::ScreenTest {
+    virtual BookModel storedBook() const { return book(); }
+
     DevBackend backend;
     Window window;
     std::shared_ptr<ViewController> opener = std::make_shared<ViewController>();
@@ -58,11 +65,11 @@ struct SpeechScreen : test::ScreenTest {
         ASSERT_TRUE(backend.start());
         ASSERT_TRUE(test::startStoresOverBackend(env, backend.baseURL()));
         UserDefaultService::shared().setIsShowGuide(false);
-        ModelManagerImpl::shared().addBookToLibrary(book());
+        ModelManagerImpl::shared().addBookToLibrary(storedBook());
         window.setRootViewController(opener);
         window.makeKeyAndVisible();
         auto screen = std::make_shared<DetailViewController>();
-        screen->bookModel = book();
+        screen->bookModel = storedBook();
         screen->currentIndex = 1;
         screen->isReadMode = false;
         auto nav = std::make_shared<NavigationController>(screen);
@@ -73,6 +80,7 @@ struct SpeechScreen : test::ScreenTest {
     }
     void TearDown() override { window.setRootViewController(nullptr); }
 
+    AudioControlView* controls() const { return detail->listenDetailView()->audioPlayerView()->audioControlView(); }
     MainButton* generateButton() const {
         return detail->listenDetailView()->audioPlayerView()->genAudioView()->genAudioButton();
     }
@@ -101,6 +109,12 @@ struct SpeechScreen : test::ScreenTest {
     }
 };
 
+// The same screen on a chapter whose record names an audio file that is not there (a library an earlier
+// version left after a full disk).
+struct MissingAudioScreen : SpeechScreen {
+    BookModel storedBook() const override { return book("b1_c1"); }
+};
+
 }  // namespace
 
 TEST_F(SpeechScreen, TheGeneratingMessageShowsWhileSpeechIsMadeAndTheChapterThenPlays) {
@@ -115,30 +129,61 @@ TEST_F(SpeechScreen, TheGeneratingMessageShowsWhileSpeechIsMadeAndTheChapterThen
     EXPECT_FALSE(generateButton()->isVisible());
 }
 
+// A full disk is told as the store tells it, without an error code.
 TEST_F(SpeechScreen, AudioThatCannotBeSavedKeepsTheOldFileTheChapterAndGenerateAudio) {
     auto& files = AudioFileService::shared();
     ASSERT_TRUE(files.saveAudio({'o', 'l', 'd'}, "b1_c1"));  // left by an earlier attempt, not recorded
-    for (const std::string fault : {"unwritable folder", "short write"}) {
-        SCOPED_TRACE(fault);
+    struct Case {
+        std::string fault;
+        QString lead;
+        QString shot;
+    } cases[] = {{"unwritable folder", "Something went wrong.\nPlease try again! See Details", "Detail-speech-save-failed"},
+                 {"full disk", "Your change was not saved.", "Detail-speech-disk-full"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
         AnalyticsClient::shared().clearEvents();
         bool shown = false;
         {
             std::optional<test::UnwritableFolder> readOnly;
             std::optional<test::FileSizeLimit> limit;
-            if (fault == "short write") limit.emplace(100);
+            if (c.fault == "full disk") limit.emplace(100);
             else readOnly.emplace(*files.audioFolderURL());
             shown = generate();
         }
         EXPECT_TRUE(shown);
         EXPECT_FALSE(message()->isVisible());
-        EXPECT_TRUE(detail->errorPopup()->isVisible());
+        ErrorNotificationPopup* popup = detail->errorPopup();
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->subtitleLabel()->text(), c.lead);
+        if (c.fault == "full disk") {
+            EXPECT_EQ(popup->errorDetailLabel()->text(), "The disk is full. Free some space, then make the change again.");
+            EXPECT_FALSE(popup->errorCodeLabel()->isVisible());
+        }
         EXPECT_EQ(lastSpeechEvent(), "fail");
         EXPECT_FALSE(recordedAudio());
         EXPECT_EQ(files.readAudio("b1_c1"), (std::vector<unsigned char>{'o', 'l', 'd'}));
         EXPECT_TRUE(generateButton()->isVisible()) << "Generate Audio stays for another try";
-        test::saveGalleryShot(&window, "Detail-speech-save-failed", colorCream());
-        QWidget* close = detail->errorPopup()->opacityButton();
+        test::saveGalleryShot(&window, c.shot, colorCream());
+        QWidget* close = popup->opacityButton();
         QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         env.advance(1);
     }
+}
+
+TEST_F(MissingAudioScreen, AChapterWhoseAudioFileIsMissingOffersGenerateAudioAndThenPlaysIt) {
+    ASSERT_TRUE(generateButton()->isVisible()) << "a player that plays nothing in its place";
+    EXPECT_FALSE(controls()->isVisible());
+    EXPECT_TRUE(generate());
+    EXPECT_EQ(recordedAudio(), "b1_c1");
+    env.advance(0.5);  // the chapter shown again
+    ASSERT_FALSE(generateButton()->isVisible());
+    ASSERT_TRUE(controls()->isVisible());
+    QWidget* play = controls()->playPauseButton();
+    QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
+    env.advance(0.5);
+    auto& player = AudioPlayerService::shared();
+    EXPECT_TRUE(player.isPlaying.value());
+    EXPECT_NE(detail->listenDetailView()->audioPlayerView()->durationLabel()->text(), "00:00");
+    test::saveGalleryShot(&window, "Detail-missing-audio-generated", colorCream());
+    player.stopAudio();
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTest>
 #include <algorithm>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "Framework/CollectionView.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/PageControl.h"
+#include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Io/Bundle.h"
 #include "Services/ModelManagerImpl.h"
@@ -227,4 +229,33 @@ TEST_F(DesktopInput, TheGuidePagesTurnWithTheWheelAndTheirDotFollows) {
     env.advance(1);
     EXPECT_EQ(pages->contentOffset().x(), 0);
     EXPECT_EQ(dot->currentPage(), 0);
+}
+
+TEST_F(DesktopInput, ADragOnSelectableTextSelectsWhereThePageAroundItScrolls) {
+    AnimatedValue::setFramesEnabled(false);
+    QWidget root;
+    root.resize(393, 400);
+    auto* text = new QTextEdit(&root);
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setPlainText("/home/reader/.local/share/vireloom/settings.sqlite.damaged-1700000000 was set aside.");
+    text->setGeometry(16, 40, 361, 120);
+    const ScrollingRoot* page = ScrollingRoot::install(&root, [] { return 700.0; });
+    root.show();
+    env.advance(0);
+    ASSERT_GT(page->maxOffset(), 0);
+    for (const QPoint& first : {QPoint(0, 40), QPoint(40, 0), QPoint(0, -30)}) {
+        SCOPED_TRACE(first.y() > 0 ? "down first" : first.y() < 0 ? "up first" : "sideways first");
+        // Pressed on the text, moved beyond the drag distance one way, then along the line.
+        QWidget* target = test::widgetAt(&root, QPoint(30, 60));
+        const auto at = [&](QPoint p) { return target->mapFrom(&root, p); };
+        const QPoint from(30, 60);
+        QTest::mousePress(target, Qt::LeftButton, {}, at(from));
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(target, at(from + first * step / 4), 16);
+        QTest::mouseMove(target, at(from + first + QPoint(200, 0)), 16);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at(from + first + QPoint(200, 0)), 16);
+        EXPECT_FALSE(text->textCursor().selectedText().isEmpty()) << "nothing was selected";
+        EXPECT_EQ(page->offset(), 0) << "the page took the drag";
+        text->moveCursor(QTextCursor::Start);
+    }
 }

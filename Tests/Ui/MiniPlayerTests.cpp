@@ -25,6 +25,7 @@
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/NowPlayingInfoCenter.h"
 #include "Platform/RemoteCommandCenter.h"
+#include "Services/AudioFileService.h"
 #include "Services/AudioPlayerService.h"
 #include "Services/ChapterPlaylist.h"
 #include "Services/ModelManagerImpl.h"
@@ -182,6 +183,18 @@ TEST(MiniPlayerView, NextAndPlayGoWhereTheChapterCanBeHeard) {
     }
     EXPECT_EQ(nexts, 1);
     f.env.advance(0.3);
+    EXPECT_EQ(nexts, 2);
+
+    // A chapter whose file is not there opens, to generate its audio, rather than playing nothing.
+    AudioFileService::shared().deleteAudio("b_c2");
+    std::vector<std::string> calls;
+    view.tapAction = [&](int i) { calls.push_back("open " + std::to_string(i)); };
+    view.configureMiniPlayer("x", 1, "b");
+    f.env.advance(0.3);
+    view.nextButton()->click();
+    view.configureMiniPlayer("x", 2, "b");
+    view.playPauseButton()->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"open 2", "open 2"}));
     EXPECT_EQ(nexts, 2);
 }
 

@@ -349,8 +349,10 @@ struct DesktopApp {
     }
     // Waits until the window's picture stands still, as a person waits for a sheet or a page to end
     // its move before clicking, and shows around `target`'s place what the screens laid out here showed
-    // there; takes the picture `shot` of the screen when one is named, then clicks there.
-    [[nodiscard]] bool click(const RoadPoints::Target& target, const char* what, const char* shot = nullptr) {
+    // there; takes the picture `shot` of the screen when one is named, then clicks there, the pointer
+    // moving `wobble` between the press and the release where one is given.
+    [[nodiscard]] bool click(const RoadPoints::Target& target, const char* what, const char* shot = nullptr,
+                             QPoint wobble = {}) {
         int difference = 0;
         const bool shown = stillShowing(&target, &difference);
         if (!shown) {
@@ -359,7 +361,8 @@ struct DesktopApp {
         }
         EXPECT_TRUE(shown) << what << " does not show still where it was laid out: a difference of " << difference;
         if (shown && shot) shoot(shot);
-        const bool clicked = shown && desktop.clickIn(window, target.at);
+        const bool clicked =
+            shown && (wobble.isNull() ? desktop.clickIn(window, target.at) : desktop.clickIn(window, target.at, wobble));
         EXPECT_TRUE(!shown || clicked) << "xdotool did not click " << what;
         return clicked;
     }
@@ -410,6 +413,9 @@ struct DesktopApp {
         });
     }
     static constexpr int kStillForMs = 300;
+    // How far a hand on a mouse or a touchpad often moves the pointer while it clicks: each control of a
+    // sheet is clicked so.
+    static constexpr QPoint kHandsMove{0, 2};
     // How far a patch of the window is from the look laid out here: the mean difference of a colour
     // channel, 0 to 255.
     static int differenceFrom(const QImage& patch, const QImage& laidOut) {
@@ -497,7 +503,7 @@ struct DesktopApp {
         ASSERT_TRUE(printed("===> SearchMainViewController did appear")) << log();
         ASSERT_TRUE(click(points.firstBook, "the first book found"));
         ASSERT_TRUE(printed("===> OptionsModal did appear")) << log();
-        ASSERT_TRUE(click(points.startExplore, "Start Explore", "summary-options"));
+        ASSERT_TRUE(click(points.startExplore, "Start Explore", "summary-options", kHandsMove));
         ASSERT_TRUE(printed("===> GuideSummarizingViewController did appear")) << log();
         ASSERT_TRUE(printed("===> DetailViewController did appear")) << log();
         EXPECT_TRUE(until([&] { return stored("SELECT count(*) FROM books") == "1"; }));
@@ -517,11 +523,11 @@ struct DesktopApp {
         ASSERT_TRUE(click(points.displaySettings, "the display settings", "reader"));
         ASSERT_EQ(readerFont(), "1");
         ASSERT_TRUE(turn(points.toTheFont, points.firstFont, "the display settings"));
-        ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings"));
+        ASSERT_TRUE(click(points.firstFont, "the first font", "display-settings", kHandsMove));
         EXPECT_TRUE(until([&] { return readerFont() == "0"; })) << "the reader keeps font " << readerFont();
         ASSERT_TRUE(click(points.aboveTheSheet, "above the display settings"));
         ASSERT_TRUE(click(points.chapters, "the chapter list"));
-        ASSERT_TRUE(click(points.firstChapter, "the first chapter", "chapters"));
+        ASSERT_TRUE(click(points.firstChapter, "the first chapter", "chapters", kHandsMove));
         EXPECT_TRUE(until([&] { return chapterRead() == "0"; })) << "the reader keeps " << chapterRead();
 
         // The reader has gone once its screen ends, after it slid away.

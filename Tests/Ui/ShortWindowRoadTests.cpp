@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
+#include <optional>
 
 #include "Ads/InterstitialAdService.h"
 #include "Components/Header/ScreenHeader.h"
@@ -20,15 +24,18 @@
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/ListView.h"
 #include "Framework/NavigationController.h"
+#include "Framework/PresentationContainer.h"
 #include "Framework/ScrollIndicator.h"
 #include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"
 #include "Platform/ScreenMetrics.h"
 #include "Services/AudioPlayerService.h"
+#include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
 #include "Services/RemoteConfigManagerImpl.h"
 #include "Services/UserDefaultService.h"
+#include "Support/Core/BookBuilder.h"
 #include "Support/Core/BundledRemoteConfig.h"
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
@@ -46,11 +53,16 @@
 #include "Views/Detail/FontTextButton.h"
 #include "Views/Detail/PageControlView.h"
 #include "Views/Detail/ReadDetailView.h"
+#include "Views/Detail/ReadingModeView.h"
 #include "Views/Detail/SizeTextModal.h"
 #include "Views/Detail/ToggleModeView.h"
+#include "Views/Home/BookShelfView.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Overview/CoverViewController.h"
+#include "Views/Search/CategoryView.h"
 #include "Views/Search/SearchMainViewController.h"
+#include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/OptionViews/FormatView.h"
 #include "Views/Summarize/OptionViews/LengthView.h"
 #include "Views/Summarize/OptionViews/LoadingView.h"
@@ -362,3 +374,302 @@ TEST_P(ShortWindowRoad, EverySummaryOptionTakesItsLastChoiceAndStartExploreCreat
 
 INSTANTIATE_TEST_SUITE_P(Heights, ShortWindowRoad, ::testing::ValuesIn(kWindowHeights),
                          [](const auto& info) { return "Window" + std::to_string(info.param); });
+
+namespace {
+
+// A book of four chapters, the reader on the second, whose text runs well past a page.
+BookModel longBook() {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "Sentence " + std::to_string(i) + " of the chapter, long enough to wrap. ";
+    return test::BookBuilder("long")
+        .title("Small Habits")
+        .author("A. Writer")
+        .lastRead(1)
+        .done(true)
+        .chapters(4, [&](int i) {
+            return test::ChapterBuilder("c" + std::to_string(i)).title("Chapter " + std::to_string(i)).content(text).done(true);
+        });
+}
+
+std::string windowName(const ::testing::TestParamInfo<int>& info) { return "Window" + std::to_string(info.param); }
+
+// The pointer at windows of one height, for the press, the wheel and the drag.
+class PointerInAShortWindow : public ShortWindowRoad {
+protected:
+    void startWorld() {
+        ASSERT_TRUE(backend_.start());
+        backend_.setRequireToken(false);
+        ::setenv("VIRELOOM_API_BASE_URL", backend_.baseURL().c_str(), 1);
+        ASSERT_TRUE(test::startStoresWithRemoteConfig(env_, test::bundledRemoteConfig()));
+        UserDefaultService::shared().setIsShowGuide(false);
+        ModelManagerImpl::shared().addBookToLibrary(longBook());
+        env_.advance(0);
+    }
+    DetailViewController* openReader(ViewController& opener) {
+        DetailViewController::openReader(opener, longBook());
+        env_.advance(1);
+        auto* nav = dynamic_cast<NavigationController*>(opener.presentedViewController());
+        return nav ? dynamic_cast<DetailViewController*>(nav->topViewController()) : nullptr;
+    }
+};
+
+class ClickOnASheet : public PointerInAShortWindow {};
+class WheelOverTheReadersText : public PointerInAShortWindow {};
+class WheelOverARowOrAStrip : public PointerInAShortWindow {};
+class DragOnAPage : public PointerInAShortWindow {};
+
+}  // namespace
+
+// A click whose pointer moves two pixels between the press and the release, as a hand on a mouse or a
+// touchpad often moves, on a control of a sheet: the control takes the click, the sheet stays at rest.
+TEST_P(ClickOnASheet, AClickThatMovesTwoPixelsMakesTheChoiceAndTheSheetStays) {
+    ASSERT_NO_FATAL_FAILURE(startWorld());
+    OptionsSumModel options = UserDefaultService::shared().optionsSum();
+    options.sumFormat = "detail";
+    UserDefaultService::shared().setOptionsSum(options);
+    ASSERT_NE(UserDefaultService::shared().readOption().bgColor, "old");
+    struct Case {
+        const char* name;
+        std::function<ViewController*(ViewController&)> open;
+        std::function<QWidget*(ViewController*)> control;
+        std::function<bool()> chosen;
+    };
+    const Case cases[] = {
+        {"a reading mode of the display settings",
+         [this](ViewController& opener) -> ViewController* {
+             DetailViewController* reader = openReader(opener);
+             if (!reader) return nullptr;
+             click(reader->adjustBottomView()->modeTextBtn());
+             return reader->presentedViewController();
+         },
+         [](ViewController* sheet) -> QWidget* {
+             auto* display = dynamic_cast<SizeTextModal*>(sheet);
+             return display ? display->readingModeView()->colorModeCollectionView()->cellForItem(2) : nullptr;
+         },
+         [] { return UserDefaultService::shared().readOption().bgColor == "old"; }},
+        {"Key Ideas of the summary options",
+         [this](ViewController& opener) -> ViewController* {
+             auto modal = std::make_shared<OptionsModal>();
+             modal->cover = "book_sample_3";
+             modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+             opener.present(modal, true);
+             env_.advance(1);
+             return modal.get();
+         },
+         [](ViewController* sheet) -> QWidget* {
+             auto* modal = dynamic_cast<OptionsModal*>(sheet);
+             return modal ? modal->formatView()->formatColletionView()->cellForItem(0) : nullptr;
+         },
+         [] { return UserDefaultService::shared().optionsSum().sumFormat == "key_idea"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opener = std::make_shared<ViewController>();
+        showWindow(opener);
+        ViewController* sheet = c.open(*opener);
+        ASSERT_NE(sheet, nullptr);
+        QWidget* control = c.control(sheet);
+        ASSERT_NE(control, nullptr);
+        bringIntoView(control);
+        ASSERT_TRUE(shows(control));
+        PresentationContainer* layer = window_->presentations().back();
+        const QRect rest = layer->sheet()->geometry();
+        const QPoint at = inWindow(control).center();
+        test::dragAt(window_.get(), at, at + QPoint(0, 2), 1);
+        env_.advance(1);
+        EXPECT_TRUE(c.chosen()) << "the click was lost";
+        ASSERT_EQ(window_->presentations().back(), layer) << "the sheet closed";
+        EXPECT_EQ(layer->sheet()->geometry(), rest) << "the sheet left its place";
+        closeWindow();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ClickOnASheet, ::testing::Values(852, 429), windowName);
+
+// The wheel turned over the reader's chapter text, the pointer resting, in windows where the screen's
+// page scrolls too: the text moves first, to its end, and no notch ever turns the chapter.
+TEST_P(WheelOverTheReadersText, ScrollsTheTextFirstAndNeverTurnsAChapter) {
+    ASSERT_NO_FATAL_FAILURE(startWorld());
+    auto opener = std::make_shared<ViewController>();
+    showWindow(opener);
+    DetailViewController* reader = openReader(*opener);
+    ASSERT_NE(reader, nullptr);
+    const auto chapter = reader->currentIndex;
+    ChapterDetailCell* page = reader->readDetailView()->pageAt(chapter);
+    ASSERT_NE(page, nullptr);
+    const QScrollBar* text = page->scrollView()->verticalScrollBar();
+    ASSERT_GT(text->maximum(), 0) << "the chapter's text fits its page";
+    const ScrollingRoot* screen = ScrollingRoot::of(reader->view());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GT(screen->maxOffset(), 0) << "the screen's page does not scroll in this window";
+    const QPoint at = (inWindow(page->scrollView()) & window_->rect()).center();
+    for (const int angle : {-120, 120}) {
+        SCOPED_TRACE(angle < 0 ? "down" : "up");
+        const int end = angle < 0 ? text->maximum() : 0;
+        const int notches = text->maximum() / 40 + 12;
+        for (int notch = 0; notch < notches; ++notch) {
+            const int textBefore = text->value();
+            const double screenBefore = screen->offset();
+            test::wheelAt(window_.get(), at, QPoint(0, angle));
+            env_.advance(0.05);
+            if (textBefore != end) {
+                ASSERT_NE(text->value(), textBefore) << "notch " << notch << " left the text";
+                ASSERT_EQ(screen->offset(), screenBefore) << "notch " << notch << " moved the screen's page first";
+            }
+        }
+        EXPECT_EQ(text->value(), end);
+        EXPECT_EQ(reader->currentIndex, chapter) << "the wheel turned the chapter";
+        if (angle < 0) shoot("reader-text-at-its-end");
+    }
+    closeWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, WheelOverTheReadersText, ::testing::Values(573, 477, 429), windowName);
+
+// Vertical notches over a row that scrolls only sideways, or over the reader's page strip, where the
+// screen's page scrolls too: the row leaves them to the page; the strip turns the chapter either way.
+TEST_P(WheelOverARowOrAStrip, SearchsTagsLeaveTheWheelToThePageAndTheStripTurnsTheChapterEitherWay) {
+    ASSERT_NO_FATAL_FAILURE(startWorld());
+    auto opener = std::make_shared<ViewController>();
+    showWindow(opener);
+    auto search = std::make_shared<SearchMainViewController>();
+    opener->present(search, false);
+    env_.advance(1);
+    const QScrollBar* page = search->scrollView()->verticalScrollBar();
+    const QScrollBar* tags = search->categoryView()->cateScrollView()->horizontalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    ASSERT_GT(tags->maximum(), 0);
+    const QPoint onTags = (inWindow(search->categoryView()->cateScrollView()) & window_->rect()).center();
+    test::wheelAt(window_.get(), onTags, QPoint(0, -120));
+    EXPECT_GT(page->value(), 0) << "the page did not scroll";
+    EXPECT_EQ(tags->value(), 0) << "the tags took the wheel";
+    opener->dismiss(false);
+    env_.advance(1);
+
+    DetailViewController* reader = openReader(*opener);
+    ASSERT_NE(reader, nullptr);
+    ScrollingRoot* screen = ScrollingRoot::of(reader->view());
+    ASSERT_GT(screen->maxOffset(), 0);
+    // The page at its end, as a person scrolls it to reach the strip.
+    screen->setOffset(screen->maxOffset());
+    QWidget* strip = reader->readDetailView()->bottomView();
+    const QPoint onStrip = (inWindow(strip) & window_->rect()).center();
+    const auto chapter = reader->currentIndex;
+    for (const auto& [angle, turned] : {std::pair{120, chapter - 1}, std::pair{-120, chapter}}) {
+        test::wheelAt(window_.get(), onStrip, QPoint(0, angle));
+        env_.advance(1);
+        EXPECT_EQ(reader->currentIndex, turned) << (angle > 0 ? "up" : "down");
+        EXPECT_EQ(screen->offset(), screen->maxOffset()) << "the page moved";
+    }
+    closeWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, WheelOverARowOrAStrip, ::testing::Values(429, 358), windowName);
+
+
+// A drag on each scrolling page scrolls it, also after a drag of Home's shelf.
+TEST_P(DragOnAPage, ADragScrollsEveryPageAlsoAfterADragOfHomesShelf) {
+    ASSERT_NO_FATAL_FAILURE(startWorld());
+    ModelManagerImpl::shared().libraryPublisher.accept(test::numberedBooks(12, [](int i) {
+        return test::BookBuilder("b" + std::to_string(i)).title("Book " + std::to_string(i)).author("W").done(true).build();
+    }));
+    auto home = std::make_shared<HomeViewController>();
+    auto nav = std::make_shared<NavigationController>(home);
+    showWindow(nav);
+
+    // A drag up the shelf's planks.
+    CollectionView* shelf = home->bookShelfView()->bookCollectionView();
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(shelf));
+    const QPoint onShelf = (inWindow(shelf) & window_->rect()).center();
+    test::dragAt(window_.get(), onShelf + QPoint(0, 50), onShelf - QPoint(0, 50), 8, 40);
+    env_.advance(1);
+    ASSERT_GT(shelf->contentOffset().y(), 0) << "the shelf did not follow the drag";
+
+    // Where a page lies, and how far it scrolls now and at most.
+    struct Scroll {
+        double offset, most;
+    };
+    const auto bar = [](QScrollArea* area) {
+        return Scroll{double(area->verticalScrollBar()->value()), double(area->verticalScrollBar()->maximum())};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> page;
+        std::function<Scroll()> scroll;
+        std::function<void()> close;
+    };
+    std::shared_ptr<SearchMainViewController> search;
+    std::shared_ptr<SettingViewController> settings;
+    std::shared_ptr<CoverViewController> overview;
+    std::shared_ptr<OptionsModal> options;
+    const Case cases[] = {
+        {"Home", [] {}, [&] { return home->scrollView(); }, [&] { return bar(home->scrollView()); }, [] {}},
+        {"Search",
+         [&] {
+             search = std::make_shared<SearchMainViewController>();
+             home->present(search, false);
+         },
+         [&] { return search->scrollView(); }, [&] { return bar(search->scrollView()); },
+         [&] { home->dismiss(false); }},
+        {"Settings",
+         [&] {
+             settings = std::make_shared<SettingViewController>();
+             nav->pushViewController(settings, false);
+         },
+         [&] { return settings->scrollView(); }, [&] { return bar(settings->scrollView()); },
+         [&] { nav->popViewController(false); }},
+        {"the overview",
+         [&] {
+             overview = std::make_shared<CoverViewController>();
+             overview->bookModel = longBook();
+             nav->pushViewController(overview, false);
+         },
+         [&] { return overview->view()->findChild<QScrollArea*>(); },
+         [&] { return bar(overview->view()->findChild<QScrollArea*>()); }, [&] { nav->popViewController(false); }},
+        {"the summary options",
+         [&] {
+             options = std::make_shared<OptionsModal>();
+             options->cover = "book_sample_3";
+             options->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+             home->present(options, false);
+         },
+         [&] { return options->view(); },
+         [&] {
+             const ScrollingRoot* root = ScrollingRoot::of(options->view());
+             return Scroll{root->offset(), root->maxOffset()};
+         },
+         [&] { home->dismiss(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        env_.advance(1);
+        QWidget* page = c.page();
+        ASSERT_NE(page, nullptr);
+        ASSERT_GT(c.scroll().most, 20) << "the page does not scroll in this window";
+        // A point of the page with nothing else that scrolls under it.
+        const QRect seen = inWindow(page) & window_->rect();
+        std::optional<QPoint> from;
+        for (int y = seen.center().y(); !from && y < seen.bottom(); y += 20)
+            for (int x = seen.left() + 20; !from && x < seen.right(); x += 20) {
+                QWidget* w = test::widgetAt(window_.get(), QPoint(x, y));
+                while (w && w != page && !qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<CollectionView*>(w))
+                    w = w->parentWidget();
+                if (w == page) from = QPoint(x, y);
+            }
+        ASSERT_TRUE(from.has_value());
+        // Slowly, up where the page rests at its top, else down: the page follows the pointer.
+        const Scroll before = c.scroll();
+        const int move = before.offset > 0 ? 100 : -100;
+        test::dragAt(window_.get(), *from, *from + QPoint(0, move), 8, 40);
+        env_.advance(DesktopScrollInput::glideSeconds + 0.1);
+        EXPECT_NEAR(c.scroll().offset, std::clamp(before.offset - move, 0.0, before.most), 1)
+            << "the drag did not scroll the page";
+        c.close();
+        env_.advance(1);
+    }
+    closeWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, DragOnAPage, ::testing::Values(429), windowName);

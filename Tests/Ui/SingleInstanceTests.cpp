@@ -30,23 +30,27 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/PrivateBus.h"
 #include "Support/Ui/ProcessOutput.h"
+#include "Support/Ui/VirtualDesktop.h"
 
 using namespace vireloom;
 using test::kProcessDeadlineMs;
 
 namespace {
 
-// The app executable, headless, over `home` and on the bus at `busAddress`.
+// The app executable over `home` and on the bus at `busAddress`: headless, or on `desktop`, where its
+// windows can be seen.
 struct App {
     QProcess process;
     QByteArray out;
 
-    App(const std::filesystem::path& home, const QString& busAddress, const QStringList& arguments) {
+    App(const std::filesystem::path& home, const QString& busAddress, const QStringList& arguments,
+        const test::VirtualDesktop* desktop = nullptr) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("VIRELOOM_HOME", QString::fromStdString(home.string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VIRELOOM_SKIP_LAUNCH_PAUSE", "1");
         env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        if (desktop) env = desktop->appEnvironment(env);
         process.setProcessEnvironment(env);
         process.start(VIRELOOM_APP_PATH, arguments);
         process.waitForStarted(kProcessDeadlineMs);
@@ -125,7 +129,7 @@ struct LaterStart {
 const QByteArray kRefusalWindow = "===> Start refused in a window: ";
 
 // Waits for `later` to end; a refusal's window is closed as a logout would close it (SIGTERM), once it has
-// shown, and its words are kept in `result`.
+// shown, and its words are kept in `result` (none: the start ended by itself).
 void awaitRefusal(App& later, LaterStart& result, const QElapsedTimer& clock) {
     const auto shown = [](const QByteArray& out) {
         const auto at = out.indexOf(kRefusalWindow);
@@ -299,7 +303,8 @@ TEST(SingleInstance, AStartThatCannotHandOverOnAHeldDataFolderEndsWithItsMessage
 // A start on another session bus (another session of the same person, another desktop) cannot reach the
 // app running on its data folder, though it owns the folder's name on its own bus: it says at once that
 // the app runs there in another session and ends with the refusal's status, touching nothing, rather
-// than wait for an app that is not ending.
+// than wait for an app that is not ending. Headless, as from a script or over ssh, no window of its can be
+// seen: it ends by itself once it has said so, rather than wait for a close that never comes.
 TEST(SingleInstance, AStartOnAnotherSessionBusWhileTheAppRunsSaysSoAtOnceAndEnds) {
     test::PrivateBus bus;
     test::PrivateBus otherBus;
@@ -320,8 +325,7 @@ TEST(SingleInstance, AStartOnAnotherSessionBusWhileTheAppRunsSaysSoAtOnceAndEnds
               std::string::npos)
         << second.said;
     EXPECT_EQ(second.said.find("is ending"), std::string::npos) << second.said;
-    EXPECT_EQ(second.window.rfind("The app is already running on the data folder " + home.string() + " in another session", 0), 0u)
-        << second.window;
+    EXPECT_EQ(second.window, "") << "it waited for the close of a window nobody can see";
     EXPECT_EQ(second.said.find(kRootAppeared.toStdString()), std::string::npos) << second.said;
     EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the second start changed these";
     EXPECT_EQ(first.process.state(), QProcess::Running);
@@ -334,12 +338,14 @@ TEST(SingleInstance, AStartOnAnotherSessionBusWhileTheAppRunsSaysSoAtOnceAndEnds
 // moment ago and has not written yet, as the winner of two starts made at once from two sessions; a word
 // naming a process that is not the holder here, as an app in another pid namespace leaves) cannot tell
 // whether that app runs or ends. It says at once that the app may already run on the folder in another
-// session, on the console and in a window with the same words, and ends with the refusal's status once
-// the window is closed, touching nothing.
+// session, on the console and in a window with the same words on a desktop, and ends with the refusal's
+// status once the window is closed, touching nothing.
 TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRunElsewhereAndShowsItInAWindow) {
     test::PrivateBus bus;
     if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const test::VirtualDesktop desktop({1366, 768}, 0);
+    ASSERT_EQ(desktop.problem(), "");
     auto home = test::makeTempFolder("vireloom-app");
     const auto lockFile = home / DataFolderLock::fileName;
     // The holder: a lock of this test's own, whose word in the file each case sets.
@@ -369,7 +375,7 @@ TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRu
         QElapsedTimer clock;
         clock.start();
         {
-            App later(home, bus.address(), {"vireloom://home"});
+            App later(home, bus.address(), {"vireloom://home"}, &desktop);
             awaitRefusal(later, second, clock);
         }
         second.touched = touchedBetween(before, filesOf(home));
@@ -451,6 +457,65 @@ TEST(SingleInstance, AStartThatCannotTakeTheDataFolderLockEndsWithItsMessageAndT
         EXPECT_EQ(first.process.state(), QProcess::Running);
     }
     if (!root) GTEST_SKIP() << "a lock file of another user needs root to give the file away; the other cases ran";
+}
+
+// A refused start lets its folder's name go before it says why. Once the person has done what its window
+// says (closed the app in the other session, removed what stood at the lock file's name), a start made
+// from the same session while that window still shows opens the app, rather than hand itself to the
+// refused one and end showing nothing; closing the window afterwards takes neither the folder nor its
+// name from the app opened.
+TEST(SingleInstance, AStartWhileARefusalsWindowStillShowsOpensTheAppOnceTheCauseIsGone) {
+    test::PrivateBus bus;
+    test::PrivateBus otherBus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    ASSERT_FALSE(otherBus.address().isEmpty()) << "dbus-daemon did not start: " << otherBus.log();
+    const test::VirtualDesktop desktop({1366, 768}, 0);
+    ASSERT_EQ(desktop.problem(), "");
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& home, std::unique_ptr<App>& elsewhere)> cause, mend;
+        int status;
+    };
+    const Case cases[] = {
+        {"the app runs in another session",
+         [&](const std::filesystem::path& home, std::unique_ptr<App>& elsewhere) {
+             elsewhere = std::make_unique<App>(home, otherBus.address(), QStringList{});
+             ASSERT_TRUE(elsewhere->printed(kRootAppeared)) << elsewhere->log();
+         },
+         [](const std::filesystem::path&, std::unique_ptr<App>& elsewhere) { elsewhere.reset(); }, 3},
+        {"a folder at the lock file's name",
+         [](const std::filesystem::path& home, std::unique_ptr<App>&) {
+             std::filesystem::create_directory(home / DataFolderLock::fileName);
+         },
+         [](const std::filesystem::path& home, std::unique_ptr<App>&) { std::filesystem::remove(home / DataFolderLock::fileName); },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto home = test::makeTempFolder("vireloom-app");
+        std::unique_ptr<App> elsewhere;
+        c.cause(home, elsewhere);
+        if (::testing::Test::HasFatalFailure()) return;
+        App refused(home, bus.address(), {}, &desktop);
+        ASSERT_TRUE(refused.printed(kRefusalWindow)) << refused.log();
+        c.mend(home, elsewhere);
+
+        App next(home, bus.address(), {"vireloom://home"});
+        ASSERT_TRUE(next.printed(kRootAppeared)) << next.log();
+        EXPECT_TRUE(next.printed("===> Deep link at launch: vireloom://home (handled)")) << next.log();
+        EXPECT_EQ(refused.process.state(), QProcess::Running) << "the refusal's window closed by itself";
+
+        test::signalProcess(refused.process, SIGTERM);
+        ASSERT_TRUE(refused.process.waitForFinished(kProcessDeadlineMs));
+        EXPECT_EQ(refused.process.exitCode(), c.status) << refused.log();
+        EXPECT_TRUE(lockedByAnother(home));
+        App later(home, bus.address(), {"vireloom://home"});
+        ASSERT_TRUE(later.process.waitForFinished(kProcessDeadlineMs)) << later.log();
+        EXPECT_EQ(later.process.exitCode(), 0) << later.log();
+        EXPECT_TRUE(next.printed("===> Deep link from another start: vireloom://home (handled)")) << next.log();
+        EXPECT_EQ(next.process.state(), QProcess::Running);
+    }
 }
 
 // An app lets its bus name go as soon as its main loop has ended, and its data folder only when its

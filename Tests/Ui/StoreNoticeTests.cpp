@@ -510,9 +510,9 @@ TEST(StoreNotice, ADiskFullAtStartShowsTheLibraryReadOnlyAndSaysTheDiskIsFull) {
     ErrorNotificationPopup* popup = home->errorPopup();
     ASSERT_TRUE(popup->isVisible());
     const std::string said = popup->errorModel()->message;
-    EXPECT_NE(said.find("can only be read"), std::string::npos) << said;
-    EXPECT_NE(said.find("Free some space"), std::string::npos) << said;
+    EXPECT_EQ(said, "The app keeps the changes you make and saves them once there is room. Free some space on the disk.");
     expectStoreNotice(popup, "The disk is full.");
+    test::saveGalleryShot(app.delegate->window.get(), "StoreNotice-disk-full", colorCream());
     // With room again, a change is saved, with no further change to carry it.
     EXPECT_TRUE(UserDefaultService::shared().setCountryId("fr"));
     UserDefaultService::shared().flushLibraryWrites();
@@ -588,7 +588,7 @@ TEST(StoreNotice, ADiskThatFillsWhileTheAppRunsIsToldOnceAndItsChangesAreSavedOn
     changes("de");
     ASSERT_TRUE(popup->isVisible());
     expectStoreNotice(popup, "The disk is full.");
-    EXPECT_NE(popup->errorModel()->message.find("Free some space: the app then saves them all."), std::string::npos)
+    EXPECT_NE(popup->errorModel()->message.find("The app keeps the changes you make and saves them once there is room."), std::string::npos)
         << popup->errorModel()->message;
     QTest::mouseClick(popup->okButton(), Qt::LeftButton);
     app.env.advance(1);

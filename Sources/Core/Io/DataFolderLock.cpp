@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Platform/AppError.h"
 #include "ProcessStart.h"
 
 namespace vireloom {
@@ -59,6 +60,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
         if (fd_ < 0) errno = writeError;
     }
     if (fd_ < 0) {
+        diskFull_ = AppError::isDiskFullErrno(errno);
         problem_ = openProblem(errno, file);
         return;
     }

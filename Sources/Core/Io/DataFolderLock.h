@@ -28,6 +28,9 @@ public:
     bool readOnlyFolder() const { return readOnlyFolder_; }
     // When none of these: why the lock cannot be taken ("/data/.vireloom.lock is a folder").
     const std::string& problem() const { return problem_; }
+    // True when the lock file could not be made for want of room: no free block or inode on its disk, or
+    // the user's quota used up (a problem() too).
+    bool diskFull() const { return diskFull_; }
 
     // When another process holds the folder: waits until it lets the lock go (its end frees it) and
     // takes it then, or until `limit` has passed; whether this process holds the folder now. The wait
@@ -54,6 +57,7 @@ private:
     bool held_ = false;
     bool takenByAnother_ = false;
     bool readOnlyFolder_ = false;
+    bool diskFull_ = false;
     std::string problem_;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -165,6 +166,7 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
     curl_off_t lastUp = 0, lastDown = 0;
     int redirects = 0;
     std::FILE* bodyFile = nullptr;
+    int bodyFileError = 0;  // the errno of the body file's failed write
     bool tooLarge = false;
 
     ~HttpTransfer() override {
@@ -203,9 +205,18 @@ struct HttpTransfer final : HttpTask::Control, std::enable_shared_from_this<Http
     bool closeBodyFile() {
         if (!bodyFile) return true;
         bool ok = std::fflush(bodyFile) == 0;
-        ok = std::fclose(bodyFile) == 0 && ok;
+        if (!ok) bodyFileError = errno;
+        if (std::fclose(bodyFile) != 0 && ok) {
+            bodyFileError = errno;
+            ok = false;
+        }
         bodyFile = nullptr;
         return ok;
+    }
+    // The body could not be written to its file: a full disk is told as such.
+    AppError bodyFileFailure() const {
+        return AppError::isDiskFullErrno(bodyFileError) ? AppError::diskFull()
+                                                        : HttpError::transport("The reply could not be written to a file.");
     }
     void fail(AppError error) {
         discardBodyFile();
@@ -271,7 +282,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         return CURL_WRITEFUNC_ERROR;
     }
     if (t->bodyFile) {
-        if (std::fwrite(data, 1, n, t->bodyFile) != n) return CURL_WRITEFUNC_ERROR;
+        if (std::fwrite(data, 1, n, t->bodyFile) != n) {
+            t->bodyFileError = errno;
+            return CURL_WRITEFUNC_ERROR;
+        }
     } else {
         t->response.body.append(data, n);
     }
@@ -344,9 +358,11 @@ void HttpClient::Impl::start(const std::shared_ptr<HttpTransfer>& t) {
     }
     if (!r.bodyFile.empty()) {
         t->closeBodyFile();
+        t->bodyFileError = 0;
         t->bodyFile = openPrivateFile(r.bodyFile);  // a redirect starts the file over
         if (!t->bodyFile) {
-            t->fail(HttpError::transport("The reply could not be written to a file."));
+            t->bodyFileError = errno;
+            t->fail(t->bodyFileFailure());
             return;
         }
     }
@@ -422,7 +438,9 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result) {
     if (char* loc = nullptr; curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) location = loc;
     if (char* url = nullptr; curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         t->response.url = url;
-    AppError error = t->tooLarge ? HttpError::tooLarge() : curlError(result, t->errorText, t->request.url);
+    AppError error = t->tooLarge                                        ? HttpError::tooLarge()
+                     : result == CURLE_WRITE_ERROR && t->bodyFileError ? t->bodyFileFailure()
+                                                                        : curlError(result, t->errorText, t->request.url);
     drop(t);
     if (t->isFinished()) {
         t->discardBodyFile();
@@ -448,7 +466,7 @@ void HttpClient::Impl::finish(CURL* easy, CURLcode result) {
         return;
     }
     if (!t->closeBodyFile()) {
-        t->fail(HttpError::transport("The reply could not be written to a file."));
+        t->fail(t->bodyFileFailure());
         return;
     }
     t->response.status = static_cast<int>(status);

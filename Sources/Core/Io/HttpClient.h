@@ -17,7 +17,8 @@ namespace vireloom {
 // plain http to a loopback host (127.0.0.1, ::1, localhost); any other URL, also as a redirect
 // target, fails with HttpError::invalidUrl() without being sent. TLS certificates are checked.
 // A request that stays idle, crawls, or outlives its deadline ends with HttpError::timedOut(); a
-// reply longer than the request allows ends with HttpError::tooLarge() as soon as that is known.
+// reply longer than the request allows ends with HttpError::tooLarge() as soon as that is known. A
+// body going to a file that the disk has no room for ends with AppError::diskFull().
 class HttpClient {
 public:
     // Gets the response to keep: it may take the body (megabytes) without a copy.

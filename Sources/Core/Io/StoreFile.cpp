@@ -20,6 +20,7 @@
 
 #include "OpeningStop.h"
 #include "ProcessStart.h"
+#include "Platform/AppError.h"
 #include "Platform/Console.h"
 #include "Rx/Clock.h"
 #include "Sqlite.h"
@@ -49,7 +50,7 @@ StoreError::Kind causeOf(sqlite3* db) {
 }
 
 StoreError::Kind kindOfErrno() {
-    return errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? StoreError::Kind::diskFull : StoreError::Kind::readOnly;
+    return AppError::isDiskFullErrno(errno) ? StoreError::Kind::diskFull : StoreError::Kind::readOnly;
 }
 
 // True when this thread may open the file for writing. Tried for real rather than asked with access(),
@@ -239,7 +240,7 @@ bool StoreFile::outOfInodes(const fs::path& folder) {
 
 StoreError::Kind StoreFile::kindOf(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db) & 0xff, system = sqlite3_system_errno(db);
-    if (code == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
+    if (code == SQLITE_FULL || AppError::isDiskFullErrno(system))
         return StoreError::Kind::diskFull;
     // A log or index file that cannot be made on a disk with no free inode: SQLite tries it again to
     // read, and keeps that try's error, so the file system is asked.
@@ -965,7 +966,7 @@ bool StoreFile::build(const fs::path& building, Run& r) {
         // the call's own errno tells a full disk then.
         const int error = errno;
         const bool full = (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE || sqlite3_extended_errcode(db) == SQLITE_IOERR_TRUNCATE) &&
-                          (error == ENOSPC || error == EFBIG || error == EDQUOT);
+                          AppError::isDiskFullErrno(error);
         failure.emplace(full ? StoreError::Kind::diskFull : causeOf(db), sqlite3_errmsg(db));
         return done;
     };

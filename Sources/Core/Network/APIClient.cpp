@@ -160,6 +160,8 @@ void APIClient::handlePredictionStatus(const HttpResponse& response, const std::
                                       sharedSchedulers().main->schedule(
                                           [audio = std::move(audio), transport = r.error, completion] {
                                               if (audio) completion(std::move(audio), std::nullopt);
+                                              // A full disk is the person's to mend: it keeps its kind.
+                                              else if (transport && transport->isDiskFull()) completion(std::nullopt, transport);
                                               else completion(std::nullopt, speechError(-3, transport));
                                           });
                                   });

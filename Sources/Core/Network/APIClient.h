@@ -70,7 +70,8 @@ public:
                                         const std::optional<AppError>& error, const std::string& key,
                                         SpeechCompletion completion);
     // GET <speechBaseURL>/v1/predictions/<id> with "Token <key>", again 1.5 s after each reply until
-    // the prediction succeeds (its output is downloaded to a file and checked), fails (-4) or runs past the time limit
+    // the prediction succeeds (its output is downloaded to a file and checked; a download the disk has no
+    // room for fails as AppError::diskFull()), fails (-4) or runs past the time limit
     // (-4). An id that is not plain ([A-Za-z0-9_-]+) gives -1 without a request.
     static void pollPrediction(const std::string& id, const std::string& key, SpeechCompletion completion);
     // The reply to one poll; `deadline` is the app-clock time after which polling stops.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <string>
 
 namespace vireloom {
@@ -15,6 +16,14 @@ struct AppError {
         return "The operation couldn\u2019t be completed. (" + domain + " error " + std::to_string(code) + ".)";
     }
     bool operator==(const AppError&) const = default;
+
+    // A file that could not be written for want of room, in the platform's file-error style (its
+    // out-of-space code): how a full disk travels with a failure that is not the store's.
+    static AppError diskFull() { return {"NSCocoaErrorDomain", 640, "The disk is full."}; }
+    bool isDiskFull() const { return domain == "NSCocoaErrorDomain" && code == 640; }
+    // Whether a file call's errno means the disk had no room for it: no free block or inode, a
+    // quota, or a limit on the size of the process's files.
+    static bool isDiskFullErrno(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 };
 
 }  // namespace vireloom

@@ -12,6 +12,7 @@
 
 #include "Io/AppPaths.h"
 #include "Io/Bundle.h"
+#include "Platform/AppError.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
 
@@ -49,65 +50,72 @@ std::optional<fs::path> AudioFileService::fileURL(const std::string& name) const
     return *folder / name;
 }
 
-bool AudioFileService::saveAudio(const std::vector<unsigned char>& data, const std::string& name) const {
+StoreResult AudioFileService::saveAudio(const std::vector<unsigned char>& data, const std::string& name) const {
     createAudioFolderIfNeeded();
     auto file = fileURL(name);
-    if (!file) return false;
-    std::string error;
-    if (!writeReplacing(*file, data, &error)) {
-        Console::log("❌ Failed to save audio: " + error);
-        return false;
+    if (!file) return StoreError{StoreError::Kind::io, "Invalid audio file name: " + name};
+    const StoreResult written = writeReplacing(*file, data);
+    if (!written) {
+        Console::log("❌ Failed to save audio: " + written.error()->detail);
+        return written;
     }
     Console::log("✅ Audio saved at: " + file->string());
-    return true;
+    return written;
 }
 
-bool AudioFileService::writeReplacing(const fs::path& file, const std::vector<unsigned char>& data,
-                                      std::string* error) {
+StoreResult AudioFileService::writeReplacing(const fs::path& file, const std::vector<unsigned char>& data) {
     // The new file is written beside the old one and takes its place only once it is whole and on
     // disk: a failure at any step leaves the old file (or none) as it was.
+    auto failure = [](int error, std::string why) {
+        return StoreError{AppError::isDiskFullErrno(error) ? StoreError::Kind::diskFull : StoreError::Kind::io,
+                          std::move(why)};
+    };
     std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return failure(errno, std::strerror(errno));
     const fs::path tmp = pattern;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](int error, const std::string& why) {
         ::close(fd);
         std::error_code ec;
         fs::remove(tmp, ec);
-        *error = why;
-        return false;
+        return StoreResult(failure(error, why));
     };
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? std::strerror(errno) : "The disk took no more data.");
+        // A write that takes nothing without an error has found no room.
+        if (n <= 0) return fail(n < 0 ? errno : ENOSPC, n < 0 ? std::strerror(errno) : "The disk took no more data.");
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail(std::strerror(errno));
+    if (::fsync(fd) != 0) return fail(errno, std::strerror(errno));
     struct stat written {};
-    if (::fstat(fd, &written) != 0) return fail(std::strerror(errno));
+    if (::fstat(fd, &written) != 0) return fail(errno, std::strerror(errno));
     if (static_cast<std::uint64_t>(written.st_size) != data.size())
-        return fail("The saved file has " + std::to_string(written.st_size) + " bytes of " +
-                    std::to_string(data.size()) + ".");
+        return fail(0, "The saved file has " + std::to_string(written.st_size) + " bytes of " +
+                           std::to_string(data.size()) + ".");
     ::fchmod(fd, 0644);
     if (::close(fd) != 0) {
+        const int error = errno;
         std::error_code ec;
         fs::remove(tmp, ec);
-        *error = std::strerror(errno);
-        return false;
+        return failure(error, std::strerror(error));
     }
     std::error_code ec;
     fs::rename(tmp, file, ec);
     if (ec) {
+        const StoreError error = failure(ec.value(), ec.message());
         fs::remove(tmp, ec);
-        *error = ec.message();
-        return false;
+        return error;
     }
-    return true;
+    return {};
+}
+
+bool AudioFileService::hasAudio(const std::string& name) const {
+    auto folder = audioFolderURL();
+    if (!folder || !isPlainFileName(name)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(*folder / name, ec);
 }
 
 std::optional<fs::path> AudioFileService::storedAudioFile(const std::string& name) const {

@@ -1,5 +1,6 @@
 #include "ChapterPlaylist.h"
 
+#include "AudioFileService.h"
 #include "AudioPlayerService.h"
 #include "ModelManagerImpl.h"
 #include "Platform/Console.h"
@@ -33,12 +34,16 @@ void ChapterPlaylist::playCurrentChapter(bool autoPlay) {
     if (!ModelManagerImpl::shared().libraryPublisher.value().findShared(idBook_)) return;
     chapterWillPlay.accept(currentIndex);
     auto& player = AudioPlayerService::shared();
-    if (chapter.chapterAudio) {
+    if (hasAudio(chapter)) {
         player.loadAudio(chapter.chapterAudio);
         if (autoPlay) player.playAudio();
     } else {
         player.stopAudio();
     }
+}
+
+bool ChapterPlaylist::hasAudio(const ChapterModel& chapter) {
+    return chapter.chapterAudio && AudioFileService::shared().hasAudio(*chapter.chapterAudio);
 }
 
 bool ChapterPlaylist::nextChapterIsOpen(const std::vector<ChapterModel>& chapters, int index) {
@@ -47,7 +52,7 @@ bool ChapterPlaylist::nextChapterIsOpen(const std::vector<ChapterModel>& chapter
 
 ChapterPlaylist::NextStep ChapterPlaylist::nextStep(const BookModel& book, int index) {
     if (!nextChapterIsOpen(book.chapters, index)) return NextStep::openCurrent;
-    return book.chapters[index + 1].chapterAudio ? NextStep::playNext : NextStep::openNext;
+    return hasAudio(book.chapters[index + 1]) ? NextStep::playNext : NextStep::openNext;
 }
 
 void ChapterPlaylist::recordProgress(const BookModel& book, int index) {

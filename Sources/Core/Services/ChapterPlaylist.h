@@ -26,20 +26,23 @@ public:
     // audio is already loaded, the playlist becomes this list, and a summarised chapter plays (or
     // is only loaded, without autoPlay).
     void chooseChapter(const std::string& bookId, const std::vector<ChapterModel>& chapters, int index, bool autoPlay);
-    // Loads the current chapter's audio and plays it with autoPlay; one without audio stops the
-    // player. Nothing happens when the index is outside the list or the book has left the library.
+    // Loads the current chapter's audio and plays it with autoPlay; one without audio (hasAudio) stops
+    // the player. Nothing happens when the index is outside the list or the book has left the library.
     void playCurrentChapter(bool autoPlay);
     // At the end of a chapter: the next one when it is summarised, else the current one again, paused.
     void playNextChapter() override;
     // The book has gone: the player stops and the mini player goes away.
     void stopMiniPlayer() override;
 
+    // Whether the chapter has audio to play: it names a file and the file is there (a chapter whose
+    // file was never written, or is gone, offers to generate it again).
+    static bool hasAudio(const ChapterModel& chapter);
     // Whether the chapter after `index` is there and summarised (where Next leads).
     static bool nextChapterIsOpen(const std::vector<ChapterModel>& chapters, int index);
 
     // What the mini player's Next does at chapter `index` of `book`.
     enum class NextStep {
-        playNext,     // the next chapter is summarised and has its audio: it plays
+        playNext,     // the next chapter is summarised and has its audio (hasAudio): it plays
         openNext,     // the next chapter is summarised without audio: its page opens
         openCurrent,  // no summarised next chapter: the current chapter's page opens
     };

@@ -431,8 +431,7 @@ std::optional<StoreNoticeText> UserDefaultService::noticeFor(const KeyValueStore
         }
         if (diskFull) {
             notice.lead = "The disk is full.";
-            add("Your library can only be read, so changes you make are kept only until the app is closed. Free "
-                "some space: the app then saves them all.");
+            add("The app keeps the changes you make and saves them once there is room. Free some space on the disk.");
         } else {
             notice.lead = "Your library can only be read.";
             add("Changes you make will not be saved. Check that you may write to " + store_.file().parent_path().string() + ".");

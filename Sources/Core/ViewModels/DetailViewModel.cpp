@@ -26,7 +26,7 @@ DetailViewModel::DetailViewModel()
 
 bool DetailViewModel::requestChapterSpeech(const std::weak_ptr<DetailViewModel>& viewModel, const BookModel& book,
                                            const std::vector<ChapterModel>& chapters, std::int64_t index,
-                                           Step hideAudioLoading, Step showAudioReady, Step showAudioFailure) {
+                                           Step hideAudioLoading, Step showAudioReady, Failure showAudioFailure) {
     if (index < 0 || index >= static_cast<std::int64_t>(chapters.size())) return false;
     const ChapterModel& chapter = chapters[static_cast<std::size_t>(index)];
     const std::string bookId = book.id;
@@ -49,17 +49,23 @@ bool DetailViewModel::requestChapterSpeech(const std::weak_ptr<DetailViewModel>&
 void DetailViewModel::handleSpeechResult(const std::weak_ptr<DetailViewModel>& viewModel, const Audio& audio,
                                          const std::optional<AppError>& error, const std::string& bookId,
                                          const std::string& chapterId, const Step& hideAudioLoading,
-                                         const Step& showAudioReady, const Step& showAudioFailure) {
+                                         const Step& showAudioReady, const Failure& showAudioFailure) {
     auto vm = viewModel.lock();
     if (!vm) return;
     const std::string fileName = speechFileName(bookId, chapterId);
     // Audio that cannot be stored ends as a failed request: nothing is recorded on the chapter.
-    if (error || !audio || !AudioFileService::shared().saveAudio(*audio, fileName)) {
-        const AppError failure = error.value_or(APIClient::speechError(-1));
-        lastApiError = makeErrorModel(-1, failure.localizedDescription());
+    std::optional<AppError> failure = error;
+    if (!failure && !audio) failure = APIClient::speechError(-1);
+    if (!failure) {
+        const StoreResult saved = AudioFileService::shared().saveAudio(*audio, fileName);
+        if (!saved)
+            failure = saved.error()->kind == StoreError::Kind::diskFull ? AppError::diskFull() : APIClient::speechError(-1);
+    }
+    if (failure) {
+        lastApiError = makeErrorModel(-1, failure->localizedDescription());
         AnalyticService::logEvent("api_request_text2speech", {{"value", "fail"}});
         if (hideAudioLoading) hideAudioLoading();
-        if (showAudioFailure) showAudioFailure();
+        if (showAudioFailure) showAudioFailure(failure->isDiskFull());
         return;
     }
     vm->modelManager.setChapterAudio(fileName, bookId, chapterId);

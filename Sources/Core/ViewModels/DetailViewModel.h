@@ -28,22 +28,25 @@ public:
 
     using Audio = std::optional<std::vector<unsigned char>>;
     using Step = std::function<void()>;
+    // The request failed; `diskFull`: the speech came but found no room on the disk.
+    using Failure = std::function<void(bool diskFull)>;
 
     // The chapter's speech: "Chapter <index + 1>,<title>,<content>" with the remote voice settings and
     // the book's language, posted to the remote endpoint; the outcome goes to handleSpeechResult.
     // No book, or an index outside its chapters: nothing is asked and false is returned.
     static bool requestChapterSpeech(const std::weak_ptr<DetailViewModel>& viewModel, const BookModel& book,
                                      const std::vector<ChapterModel>& chapters, std::int64_t index,
-                                     Step hideAudioLoading, Step showAudioReady, Step showAudioFailure);
+                                     Step hideAudioLoading, Step showAudioReady, Failure showAudioFailure);
 
     // Success: the audio is stored as <bookId>_<chapterId>, the chapter's audio name is set in the
     // library, "api_request_text2speech" success is logged, then hideAudioLoading and showAudioReady.
     // Failure: the last API error becomes ("-1", description), "fail" is logged, then
-    // hideAudioLoading and showAudioFailure. Nothing when the view model is gone.
+    // hideAudioLoading and showAudioFailure, told whether the disk was full (for the download or the
+    // file). Nothing when the view model is gone.
     static void handleSpeechResult(const std::weak_ptr<DetailViewModel>& viewModel, const Audio& audio,
                                    const std::optional<AppError>& error, const std::string& bookId,
                                    const std::string& chapterId, const Step& hideAudioLoading,
-                                   const Step& showAudioReady, const Step& showAudioFailure);
+                                   const Step& showAudioReady, const Failure& showAudioFailure);
 
     // The library's copy of a book (first with that id), if any.
     std::optional<BookModel> libraryBook(const std::string& bookId) const;

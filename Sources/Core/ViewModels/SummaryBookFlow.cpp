@@ -130,15 +130,17 @@ void SummaryBookFlow::createSummaryBook(const BookFullOptionModel& option) {
 
 namespace {
 
+// The chapter with its bundled recording stored as its audio; the chapter names the file only once it
+// is written (a full disk keeps it without, and Generate Audio offered).
 ChapterModel copyGuideChapterAudio(int index, ChapterModel chapter, const std::string& bookId) {
     const std::string audioName = bookId + "_" + chapter.id;
+    chapter.chapterAudio.reset();
     if (auto path = Bundle::main().path("chapter_" + std::to_string(index), "mp3")) {
         std::ifstream in(*path, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) Console::log("Error: The file couldn\u2019t be read.");
-        else AudioFileService::shared().saveAudio(bytes, audioName);
+        else if (AudioFileService::shared().saveAudio(bytes, audioName)) chapter.chapterAudio = audioName;
     }
-    chapter.chapterAudio = audioName;
     return chapter;
 }
 
@@ -152,9 +154,20 @@ std::optional<BookModel> SummaryBookFlow::storeGuideExampleBook() {
         book.chapters[i] = copyGuideChapterAudio(static_cast<int>(i), book.chapters[i], book.id);
     // A book id is unique in the library: a second tour reuses the stored example book.
     auto& store = ModelManagerImpl::shared();
-    if (const auto stored = store.libraryPublisher.value().findShared(book.id)) book = *stored;
-    else store.addBookToLibrary(book);
-    return book;
+    const auto stored = store.libraryPublisher.value().findShared(book.id);
+    if (!stored) {
+        store.addBookToLibrary(book);
+        return book;
+    }
+    // An earlier tour that could not write a chapter's audio left the chapter without it: what was
+    // written now is its audio.
+    for (const auto& copied : book.chapters) {
+        const auto kept = std::find_if(stored->chapters.begin(), stored->chapters.end(),
+                                       [&](const ChapterModel& chapter) { return chapter.id == copied.id; });
+        if (copied.chapterAudio && kept != stored->chapters.end() && !kept->chapterAudio)
+            store.setChapterAudio(*copied.chapterAudio, book.id, copied.id);
+    }
+    return *store.libraryPublisher.value().findShared(book.id);
 }
 
 }  // namespace vireloom

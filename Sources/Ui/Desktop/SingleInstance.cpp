@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,10 @@ void SingleInstance::setLinkHandler(std::function<void(const QString& link)> han
 }
 
 void SingleInstance::Open(const QString& link) {
+    if (!owned_) {
+        if (calledFromDBus()) sendErrorReply(QDBusError::ServiceUnknown, QStringLiteral("this start does not run"));
+        return;
+    }
     // Answered at once; the link is handled right after, so the later start ends without waiting for it.
     QMetaObject::invokeMethod(
         this,

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace vireloom {
 // lock (Io/DataFolderLock) is still held has found an app that is ending, or one in another session
 // (on another bus): the lock file says which. Without a session bus, or when the app owning the name
 // does not answer, the start goes on alone, and the lock decides whether it may run.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vireloom.Vireloom")
 public:
@@ -39,7 +40,8 @@ public:
     // Owns the name when it is free, else sends `link` to the app that owns it; owns it after all when
     // that app let it go rather than answer (it was ending).
     Start start(const QString& link);
-    // Lets the name go (the app is ending): a later start no longer hands its link here.
+    // Lets the name go (the app is ending, or this start does not run): a later start no longer hands its
+    // link here.
     void release();
 
     // Receives the handed-over links on the main thread, in order; links that came before it was set
@@ -47,7 +49,8 @@ public:
     void setLinkHandler(std::function<void(const QString& link)> handler);
 
 public slots:
-    // Called over the bus by a later start: its link, or an empty text when it had none.
+    // Called over the bus by a later start: its link, or an empty text when it had none. Refused once the
+    // name is let go (a call that came before): the later start then owns the name itself.
     Q_SCRIPTABLE void Open(const QString& link);
 
 private:

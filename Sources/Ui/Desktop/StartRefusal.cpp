@@ -19,6 +19,9 @@ std::unique_ptr<QMessageBox> StartRefusal::window(const QString& words) {
 
 int StartRefusal::refuse(const QString& words, int status) {
     std::fprintf(stderr, "vireloom: %s\n", words.toLocal8Bit().constData());
+    // A window nobody can see would wait for ever for a close.
+    const QString platform = QApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return status;
     UnixSignalQuit signalQuit;
     auto box = window(words);
     QObject::connect(box.get(), &QMessageBox::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -1,96 +1,350 @@
 #include "DesktopScrollInput.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QApplication>
-#include <QChildEvent>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
-#include <cmath>
 #include <vector>
 
 #include "Framework/AnimatedValue.h"
+#include "Rx/Clock.h"
 
 namespace vireloom {
 
 namespace {
 
-std::vector<DesktopScrollInput*>& liveInputs() {
-    static std::vector<DesktopScrollInput*> all;
+constexpr const char* kKeepDrag = "desktopScrollInputKeepsDrag";
+constexpr const char* kKeepPointer = "desktopScrollInputKeepsPointer";
+// Notches closer than this, the pointer resting, are one turn of the wheel.
+constexpr double kTurnGapSeconds = 0.5;
+// A pointer that rested this long before letting go ends its drag without speed.
+constexpr ulong kRestBeforeReleaseMs = 100;
+// Offsets closer than this to an end count as at it.
+constexpr double kAtEnd = 0.5;
+
+QHash<const QWidget*, DesktopScrollInput*>& participants() {
+    static QHash<const QWidget*, DesktopScrollInput*> all;
     return all;
-}
-
-// Set while a cancelling release goes to the widget that had the press, so no layer takes it.
-bool& sendingCancel() {
-    static bool sending = false;
-    return sending;
-}
-
-// A drag in progress belongs to one layer only.
-DesktopScrollInput*& activeDrag() {
-    static DesktopScrollInput* active = nullptr;
-    return active;
 }
 
 double along(QPointF p, Qt::Orientation axis) { return axis == Qt::Horizontal ? p.x() : p.y(); }
 
+void setAlong(QPointF& p, Qt::Orientation axis, double value) {
+    if (axis == Qt::Horizontal) p.setX(value);
+    else p.setY(value);
+}
+
+bool selectsByMouse(Qt::TextInteractionFlags flags) { return flags.testFlag(Qt::TextSelectableByMouse); }
+
+// A press on `widget` keeps its drag: it selects text, slides, or was marked so.
+bool keepsDrag(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kKeepDrag).toBool() || w->property(kKeepPointer).toBool()) return true;
+        if (qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QLineEdit*>(w)) return true;
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && selectsByMouse(label->textInteractionFlags()))
+            return true;
+        if (const auto* text = qobject_cast<const QTextEdit*>(w); text && selectsByMouse(text->textInteractionFlags()))
+            return true;
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w);
+            plain && selectsByMouse(plain->textInteractionFlags()))
+            return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+// The participants around `widget` in its window, the innermost first; none inside a widget that keeps
+// the pointer.
+std::vector<DesktopScrollInput*> participantsAround(const QWidget* widget) {
+    std::vector<DesktopScrollInput*> chain;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kKeepPointer).toBool()) return {};
+        if (DesktopScrollInput* input = DesktopScrollInput::of(w)) chain.push_back(input);
+        if (w->isWindow()) break;
+    }
+    return chain;
+}
+
 }  // namespace
+
+// The one filter on the application that hands the wheel and the drags to the participants.
+class PointerRouter : public QObject {
+public:
+    explicit PointerRouter(QObject* parent) : QObject(parent) {}
+
+    bool isDragging(const DesktopScrollInput* input) const { return input && dragging_ == input; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Polish:
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(watched);
+                    area && !DesktopScrollInput::of(area) && !area->property(kKeepPointer).toBool())
+                    DesktopScrollInput::attach(area);
+                return false;
+            case QEvent::Wheel:
+                if (auto* w = qobject_cast<QWidget*>(watched)) return wheel(w, static_cast<QWheelEvent*>(event));
+                return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease:
+                if (sendingCancel_) return false;
+                if (auto* w = qobject_cast<QWidget*>(watched)) return mouse(w, static_cast<QMouseEvent*>(event));
+                return false;
+            default: return false;
+        }
+    }
+
+private:
+    // What lies under the wheel: where a turn goes on with the pointer resting, what lay under it as the
+    // turn began. A wheel event that goes on to the parents of a widget that ignored it keeps the same.
+    QWidget* underTheWheel(QWidget* receiver, const QWheelEvent* event) {
+        const double now = appClock().now();
+        if (!(wheelUnder_ && event->globalPosition() == wheelGlobal_ && now - wheelTime_ <= kTurnGapSeconds)) {
+            wheelUnder_ = receiver;
+            wheelGlobal_ = event->globalPosition();
+        }
+        wheelTime_ = now;
+        return wheelUnder_;
+    }
+
+    bool wheel(QWidget* receiver, QWheelEvent* event) {
+        const QPoint angle = event->angleDelta();
+        const QPoint pixels = event->pixelDelta();
+        const bool sideways = angle.isNull() ? std::abs(pixels.x()) > std::abs(pixels.y())
+                                             : std::abs(angle.x()) > std::abs(angle.y());
+        const int angleStep = sideways ? angle.x() : angle.y();
+        const double pixelStep = pixels.isNull() ? angleStep / 2.0 : (sideways ? pixels.x() : pixels.y());
+        if (pixelStep == 0) return false;
+        // Up or left (a positive step) shows what lies before: towards smaller offsets.
+        const double towards = pixelStep > 0 ? -1 : 1;
+        const auto chain = participantsAround(underTheWheel(receiver, event));
+        const Qt::Orientation axis = sideways ? Qt::Horizontal : Qt::Vertical;
+        for (DesktopScrollInput* input : chain)
+            if (input->target_.wheel && input->canMove(axis, towards))
+                return input->turnWheel(axis, pixelStep, angleStep);
+        if (sideways) return false;
+        // Vertical notches move a sideways row where nothing around it moves up or down.
+        for (DesktopScrollInput* input : chain)
+            if (input->target_.wheel && input->wheelAxis(false) == Qt::Horizontal &&
+                input->canMove(Qt::Horizontal, towards))
+                return input->turnWheel(Qt::Horizontal, pixelStep, angleStep);
+        return false;
+    }
+
+    bool mouse(QWidget* receiver, QMouseEvent* event) {
+        const QPointF global = event->globalPosition();
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                if (event->button() != Qt::LeftButton) return false;
+                // A press that goes on to the parents after a child ignored it is still the same press.
+                if (pressed_ && pressStamp_ == event->timestamp() && pressGlobal_ == global) return false;
+                // A drag whose release never came ends before the next press.
+                if (dragging_) endDrag(false);
+                pressed_ = true;
+                pressWidget_ = receiver;
+                keepsDrag_ = keepsDrag(receiver);
+                pressGlobal_ = global;
+                pressStamp_ = event->timestamp();
+                for (DesktopScrollInput* input : participantsAround(receiver))
+                    if (input->target_.stop) input->target_.stop();
+                return false;
+            }
+            case QEvent::MouseMove:
+                if (dragging_ && !(event->buttons() & Qt::LeftButton)) {
+                    // The button came up where no release reached the app.
+                    endDrag(false);
+                    return false;
+                }
+                if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return false;
+                if (dragging_) {
+                    follow(global, event->timestamp());
+                    return true;
+                }
+                return startDrag(event);
+            case QEvent::MouseButtonRelease:
+                if (event->button() != Qt::LeftButton || !pressed_) return false;
+                pressed_ = false;
+                if (!dragging_) return false;
+                if (event->timestamp() - lastStamp_ > kRestBeforeReleaseMs) velocity_ = {};
+                endDrag(true);
+                return true;
+            default: return false;
+        }
+    }
+
+    bool startDrag(QMouseEvent* event) {
+        if (keepsDrag_ || !pressWidget_) return false;
+        const QPointF global = event->globalPosition();
+        const QPointF delta = global - pressGlobal_;
+        const Qt::Orientation axis = std::abs(delta.x()) >= std::abs(delta.y()) ? Qt::Horizontal : Qt::Vertical;
+        if (std::abs(along(delta, axis)) <= QApplication::startDragDistance()) return false;
+        // The content follows the pointer: a pointer moving down shows what lies before.
+        const double towards = along(delta, axis) > 0 ? -1 : 1;
+        DesktopScrollInput* taker = nullptr;
+        for (DesktopScrollInput* input : participantsAround(pressWidget_))
+            if (input->target_.drag && input->canMove(axis, towards)) {
+                taker = input;
+                break;
+            }
+        if (!taker) return false;
+        dragging_ = taker;
+        axis_ = axis;
+        startOffset_ = taker->target_.offset();
+        lastGlobal_ = global;
+        lastStamp_ = event->timestamp();
+        velocity_ = {};
+        // The press becomes a drag: the widget that had it lets go outside itself, and taps nothing.
+        sendingCancel_ = true;
+        const QPointF away(-100000, -100000);
+        QMouseEvent cancel(QEvent::MouseButtonRelease, away, pressWidget_->mapToGlobal(away), Qt::LeftButton,
+                           Qt::NoButton, event->modifiers());
+        cancel.setTimestamp(event->timestamp());
+        QCoreApplication::sendEvent(pressWidget_, &cancel);
+        sendingCancel_ = false;
+        follow(global, event->timestamp());
+        return true;
+    }
+
+    void follow(QPointF global, ulong stamp) {
+        if (!dragging_) return;
+        const DesktopScrollInput::Target& t = dragging_->target_;
+        if (stamp > lastStamp_) velocity_ = (global - lastGlobal_) * (-1000.0 / static_cast<double>(stamp - lastStamp_));
+        setAlong(velocity_, axis_ == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal, 0);
+        lastGlobal_ = global;
+        lastStamp_ = stamp;
+        QPointF next = t.offset();
+        setAlong(next, axis_,
+                 std::clamp(along(startOffset_ - (global - pressGlobal_), axis_), along(t.minOffset(), axis_),
+                            along(t.maxOffset(), axis_)));
+        t.setOffset(next);
+    }
+
+    void endDrag(bool withSpeed) {
+        QPointer<DesktopScrollInput> ended = dragging_;
+        dragging_ = nullptr;
+        pressed_ = false;
+        if (ended && ended->target_.endDrag) ended->target_.endDrag(startOffset_, withSpeed ? velocity_ : QPointF());
+    }
+
+    bool sendingCancel_ = false;
+    // The press.
+    bool pressed_ = false;
+    QPointer<QWidget> pressWidget_;
+    bool keepsDrag_ = false;
+    QPointF pressGlobal_;
+    ulong pressStamp_ = 0;
+    // The drag.
+    QPointer<DesktopScrollInput> dragging_;
+    Qt::Orientation axis_ = Qt::Vertical;
+    QPointF startOffset_;
+    QPointF lastGlobal_;
+    ulong lastStamp_ = 0;
+    QPointF velocity_;
+    // The turn of the wheel.
+    QPointer<QWidget> wheelUnder_;
+    QPointF wheelGlobal_;
+    double wheelTime_ = 0;
+};
+
+namespace {
+QPointer<PointerRouter>& router() {
+    static QPointer<PointerRouter> installed;
+    return installed;
+}
+}  // namespace
+
+void DesktopScrollInput::install() {
+    if (router() || !qApp) return;
+    router() = new PointerRouter(qApp);
+    qApp->installEventFilter(router());
+    // Scroll areas shown before the routing began.
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w);
+            area && area->testAttribute(Qt::WA_WState_Polished) && !of(area) && !area->property(kKeepPointer).toBool())
+            attach(area);
+}
 
 QWidget* DesktopScrollInput::host() const { return host_; }
 
+bool DesktopScrollInput::isDragging() const { return router() && router()->isDragging(this); }
+
 DesktopScrollInput::DesktopScrollInput(QWidget* host, Target target)
     : QObject(host), host_(host), target_(std::move(target)) {
-    liveInputs().push_back(this);
-    watch(host);
+    participants().insert(host, this);
+    install();
 }
 
 DesktopScrollInput::~DesktopScrollInput() {
-    std::erase(liveInputs(), this);
-    if (activeDrag() == this) activeDrag() = nullptr;
+    for (auto it = participants().begin(); it != participants().end(); ++it)
+        if (it.value() == this) {
+            participants().erase(it);
+            break;
+        }
 }
 
+DesktopScrollInput* DesktopScrollInput::of(const QWidget* host) { return participants().value(host, nullptr); }
+
+void DesktopScrollInput::keepDrag(QWidget* widget) { widget->setProperty(kKeepDrag, true); }
+
+void DesktopScrollInput::keepPointer(QWidget* widget) { widget->setProperty(kKeepPointer, true); }
+
 DesktopScrollInput* DesktopScrollInput::attach(QAbstractScrollArea* area) {
+    if (DesktopScrollInput* existing = of(area)) return existing;
+    // Lists scroll by the pixel, as every other participant does.
+    if (auto* list = qobject_cast<QAbstractItemView*>(area)) {
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
     QPointer<QAbstractScrollArea> a(area);
-    Target t;
-    t.offset = [a] {
-        return a ? QPointF(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value()) : QPointF();
+    // A plain text edit's vertical bar counts lines.
+    const auto lineHeight = [a]() -> double {
+        return qobject_cast<QPlainTextEdit*>(a.data()) ? std::max(1, a->fontMetrics().lineSpacing()) : 1;
     };
-    t.minOffset = [a] {
-        return a ? QPointF(a->horizontalScrollBar()->minimum(), a->verticalScrollBar()->minimum()) : QPointF();
-    };
-    t.maxOffset = [a] {
-        return a ? QPointF(a->horizontalScrollBar()->maximum(), a->verticalScrollBar()->maximum()) : QPointF();
-    };
-    t.setOffset = [a](QPointF o) {
+    const auto barsAt = [a, lineHeight](QPointF o) {
         if (!a) return;
         a->horizontalScrollBar()->setValue(static_cast<int>(std::lround(o.x())));
-        a->verticalScrollBar()->setValue(static_cast<int>(std::lround(o.y())));
+        a->verticalScrollBar()->setValue(static_cast<int>(std::lround(o.y() / lineHeight())));
     };
+    const auto bars = [a, lineHeight](int (QScrollBar::*read)() const) {
+        return a ? QPointF((a->horizontalScrollBar()->*read)(), (a->verticalScrollBar()->*read)() * lineHeight())
+                 : QPointF();
+    };
+    Target t;
+    t.offset = [bars] { return bars(&QScrollBar::value); };
+    t.minOffset = [bars] { return bars(&QScrollBar::minimum); };
+    t.maxOffset = [bars] { return bars(&QScrollBar::maximum); };
+    t.setOffset = barsAt;
     // The glide: 0..1 from where the drag ended to where the flick carries it.
     auto glide = std::make_shared<AnimatedValue>(0);
     auto path = std::make_shared<std::pair<QPointF, QPointF>>();
     AnimatedValue* moving = glide.get();  // the callback lives in the value itself
-    glide->onChange([a, moving, path](double p) {
+    glide->onChange([barsAt, moving, path](double p) {
         // A stop (back to 0) moves nothing; frames and the end do.
-        if (!a || (!moving->isAnimating() && p != 1)) return;
-        const QPointF o = path->first + (path->second - path->first) * p;
-        a->horizontalScrollBar()->setValue(static_cast<int>(std::lround(o.x())));
-        a->verticalScrollBar()->setValue(static_cast<int>(std::lround(o.y())));
+        if (!moving->isAnimating() && p != 1) return;
+        barsAt(path->first + (path->second - path->first) * p);
     });
     t.stop = [glide] { glide->setValue(0); };
-    t.endDrag = [a, glide, path](QPointF, QPointF velocity) {
-        if (!a) return;
-        QScrollBar* h = a->horizontalScrollBar();
-        QScrollBar* v = a->verticalScrollBar();
-        const QPointF from(h->value(), v->value());
+    t.endDrag = [bars, glide, path](QPointF, QPointF velocity) {
+        const QPointF from = bars(&QScrollBar::value);
+        const QPointF lo = bars(&QScrollBar::minimum), hi = bars(&QScrollBar::maximum);
         QPointF to = from;
         if (std::abs(velocity.x()) > flickSpeed) to.rx() += velocity.x() * glideSeconds / 2;
         if (std::abs(velocity.y()) > flickSpeed) to.ry() += velocity.y() * glideSeconds / 2;
-        to = {std::clamp<double>(to.x(), h->minimum(), h->maximum()), std::clamp<double>(to.y(), v->minimum(), v->maximum())};
+        to = {std::clamp(to.x(), lo.x(), hi.x()), std::clamp(to.y(), lo.y(), hi.y())};
         if (to == from) return;
         *path = {from, to};
         glide->setValue(0);
@@ -101,63 +355,25 @@ DesktopScrollInput* DesktopScrollInput::attach(QAbstractScrollArea* area) {
     return new DesktopScrollInput(area, std::move(t));
 }
 
-void DesktopScrollInput::watch(QObject* object) {
-    if (object == this) return;
-    object->installEventFilter(this);
-    for (QObject* child : object->children()) watch(child);
+Qt::Orientation DesktopScrollInput::wheelAxis(bool sideways) const {
+    if (sideways || (target_.horizontalOnly && target_.horizontalOnly())) return Qt::Horizontal;
+    return Qt::Vertical;
 }
 
-bool DesktopScrollInput::canMove(Qt::Orientation axis) const {
+bool DesktopScrollInput::canMove(Qt::Orientation axis, double towards) const {
     if (!host_ || (target_.enabled && !target_.enabled())) return false;
     if (axis == Qt::Vertical && target_.horizontalOnly && target_.horizontalOnly()) return false;
-    return along(target_.maxOffset(), axis) > along(target_.minOffset(), axis);
+    const double lo = along(target_.minOffset(), axis), hi = along(target_.maxOffset(), axis);
+    const double now = along(target_.offset(), axis);
+    if (hi <= lo) return false;
+    if (towards > 0) return now < hi - kAtEnd;
+    if (towards < 0) return now > lo + kAtEnd;
+    return true;
 }
 
-DesktopScrollInput* DesktopScrollInput::innermostFor(QWidget* widget, Qt::Orientation axis) {
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        for (DesktopScrollInput* input : liveInputs())
-            if (input->host_ == w && input->canMove(axis)) return input;
-    }
-    return nullptr;
-}
-
-bool DesktopScrollInput::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ChildAdded:
-        watch(static_cast<QChildEvent*>(event)->child());
-        return false;
-    case QEvent::Wheel:
-        if (auto* w = qobject_cast<QWidget*>(watched)) return wheel(w, static_cast<QWheelEvent*>(event));
-        return false;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        if (sendingCancel()) return false;
-        if (auto* w = qobject_cast<QWidget*>(watched)) return mouse(w, static_cast<QMouseEvent*>(event));
-        return false;
-    default:
-        return false;
-    }
-}
-
-bool DesktopScrollInput::wheel(QWidget* receiver, QWheelEvent* event) {
-    const QPoint angle = event->angleDelta();
-    const QPoint pixels = event->pixelDelta();
-    const bool sideways = angle.x() != 0 || pixels.x() != 0;
-    // Vertical steps move a view that scrolls only sideways along its row.
-    Qt::Orientation axis = sideways ? Qt::Horizontal : Qt::Vertical;
-    if (!sideways && target_.horizontalOnly && target_.horizontalOnly()) axis = Qt::Horizontal;
-    if (innermostFor(receiver, axis) != this) return false;
-    const bool fromVertical = !sideways;
-    const int angleStep = fromVertical ? angle.y() : angle.x();
-    const double pixelStep = pixels.isNull() ? angleStep / 2.0 : (fromVertical ? pixels.y() : pixels.x());
-    const QPointF now = target_.offset();
-    const QPointF lo = target_.minOffset(), hi = target_.maxOffset();
-    const double pos = along(now, axis);
-    // At the end it moves towards, the view lets the wheel go on to the view around it.
-    if ((pixelStep > 0 && pos <= along(lo, axis)) || (pixelStep < 0 && pos >= along(hi, axis))) return false;
+bool DesktopScrollInput::turnWheel(Qt::Orientation axis, double pixels, int angle) {
     if (target_.pages && target_.pages() && target_.wheelPage) {
-        wheelRest_ += angleStep != 0 ? angleStep : static_cast<int>(pixelStep * 2);
+        wheelRest_ += angle != 0 ? angle : static_cast<int>(pixels * 2);
         if (std::abs(wheelRest_) >= 120) {
             const int direction = wheelRest_ > 0 ? -1 : 1;
             wheelRest_ = 0;
@@ -165,83 +381,11 @@ bool DesktopScrollInput::wheel(QWidget* receiver, QWheelEvent* event) {
         }
         return true;
     }
-    QPointF next = now;
-    if (axis == Qt::Horizontal)
-        next.setX(std::clamp(now.x() - pixelStep, lo.x(), hi.x()));
-    else
-        next.setY(std::clamp(now.y() - pixelStep, lo.y(), hi.y()));
+    QPointF next = target_.offset();
+    setAlong(next, axis, std::clamp(along(next, axis) - pixels, along(target_.minOffset(), axis),
+                                    along(target_.maxOffset(), axis)));
     target_.setOffset(next);
     return true;
-}
-
-bool DesktopScrollInput::mouse(QWidget* receiver, QMouseEvent* event) {
-    const QPointF global = event->globalPosition();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (event->button() != Qt::LeftButton) return false;
-        // A press that goes on to the parents after a child ignored it is still the same press.
-        if (pressed_ && pressStamp_ == event->timestamp() && pressGlobal_ == global) return false;
-        pressed_ = true;
-        dragging_ = false;
-        if (activeDrag() == this) activeDrag() = nullptr;
-        pressGlobal_ = lastGlobal_ = global;
-        pressStamp_ = lastStamp_ = event->timestamp();
-        if (target_.stop) target_.stop();
-        pressOffset_ = target_.offset();
-        velocity_ = {};
-        return false;
-    case QEvent::MouseMove: {
-        if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return false;
-        if (dragging_) {
-            const ulong dt = event->timestamp() - lastStamp_;
-            if (dt > 0 && event->timestamp() > lastStamp_) velocity_ = (global - lastGlobal_) * (-1000.0 / dt);
-            lastGlobal_ = global;
-            lastStamp_ = event->timestamp();
-            const QPointF delta = global - pressGlobal_;
-            const QPointF lo = target_.minOffset(), hi = target_.maxOffset();
-            QPointF next = target_.offset();
-            if (dragAxis_ == Qt::Horizontal)
-                next.setX(std::clamp(pressOffset_.x() - delta.x(), lo.x(), hi.x()));
-            else
-                next.setY(std::clamp(pressOffset_.y() - delta.y(), lo.y(), hi.y()));
-            if (dragAxis_ == Qt::Horizontal) velocity_.setY(0);
-            else velocity_.setX(0);
-            target_.setOffset(next);
-            return true;
-        }
-        if (activeDrag()) return false;
-        const QPointF delta = global - pressGlobal_;
-        const Qt::Orientation axis = std::abs(delta.x()) >= std::abs(delta.y()) ? Qt::Horizontal : Qt::Vertical;
-        if (std::abs(along(delta, axis)) <= QApplication::startDragDistance()) return false;
-        if (innermostFor(receiver, axis) != this) return false;
-        dragging_ = true;
-        dragAxis_ = axis;
-        activeDrag() = this;
-        lastGlobal_ = global;
-        lastStamp_ = event->timestamp();
-        // The press becomes a drag: the widget that had it lets go outside itself, and taps nothing.
-        sendingCancel() = true;
-        const QPointF away(-100000, -100000);
-        QMouseEvent cancel(QEvent::MouseButtonRelease, away, receiver->mapToGlobal(away), Qt::LeftButton,
-                           Qt::NoButton, event->modifiers());
-        cancel.setTimestamp(event->timestamp());
-        QCoreApplication::sendEvent(receiver, &cancel);
-        sendingCancel() = false;
-        return mouse(receiver, event);
-    }
-    case QEvent::MouseButtonRelease:
-        if (event->button() != Qt::LeftButton || !pressed_) return false;
-        pressed_ = false;
-        if (!dragging_) return false;
-        dragging_ = false;
-        if (activeDrag() == this) activeDrag() = nullptr;
-        // A pointer that rested before letting go ends without speed.
-        if (event->timestamp() - lastStamp_ > 100) velocity_ = {};
-        if (target_.endDrag) target_.endDrag(pressOffset_, velocity_);
-        return true;
-    default:
-        return false;
-    }
 }
 
 }  // namespace vireloom

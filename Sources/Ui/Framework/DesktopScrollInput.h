@@ -1,25 +1,30 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <functional>
 
 class QAbstractScrollArea;
-class QMouseEvent;
-class QWheelEvent;
 class QWidget;
 
 namespace vireloom {
 
-// How a mouse and a wheel move a scrolling view on the desktop, the same for every scrolling view:
-// - a wheel's vertical steps scroll a view that only scrolls sideways along its row;
-// - a drag with the left button (pressed on the view or anything inside it) scrolls it once the
-//   pointer moved farther than the platform's drag distance along the view's axis; from then on the
-//   press no longer counts as a tap: the widget under it gets a release far outside itself, so a
-//   button stays unclicked and a cell stays unselected;
-// - the release hands the drag's speed to the view (a glide, or a snap to the nearest page).
-// Views inside views: the innermost one that can move along the drag or wheel takes it.
+// How the mouse and the wheel move what scrolls, one rule for the whole app. Each part that moves
+// under the pointer is a participant: every scroll area (QAbstractScrollArea, given one when it is
+// first shown), a collection view, a screen's scrolling page, a sheet that a drag pulls down, the
+// reader's page strip. One filter on the application routes the pointer to them:
+// - the wheel goes to the innermost participant under the pointer that can move its way, then
+//   outward; vertical notches move a row that scrolls only sideways where nothing around it can move
+//   up or down. The notches of one turn of the wheel, the pointer resting, keep to what lay under the
+//   pointer where the turn began, so a page that moves under a resting pointer does not hand the wheel
+//   to what comes under it;
+// - a press belongs to the widget it pressed until its release. Once the pointer has travelled farther
+//   than the platform's drag distance along a direction a participant around the press can move, the
+//   innermost such participant takes the drag: the pressed widget gets a release far outside itself,
+//   so a button stays unclicked and a cell unselected; the drag ends at the release, wherever it lands,
+//   handing its speed to the participant (a glide, a snap to a page, a sheet's snap back or dismissal);
+// - a press on text that can be selected, on a slider or on a widget marked with keepDrag keeps its
+//   drag; inside a widget marked with keepPointer, the wheel and the drag are the widget's own.
 class DesktopScrollInput : public QObject {
     Q_OBJECT
 public:
@@ -38,44 +43,42 @@ public:
         std::function<bool()> horizontalOnly;
         // A press stops what still moves (a glide).
         std::function<void()> stop;
+        // What the participant takes: the wheel, a drag.
+        bool wheel = true;
+        bool drag = true;
     };
 
     // A flick faster than this (pixels per second) glides on after the release.
     static constexpr double flickSpeed = 400;
     static constexpr double glideSeconds = 0.6;
 
-    // Watches `host` and every widget that is or comes inside it; lives as long as `host`.
+    // Makes `host` a participant; the input lives as long as `host`.
     DesktopScrollInput(QWidget* host, Target target);
     ~DesktopScrollInput() override;
 
-    // The layer for a scroll area: its scroll bars hold the offset; a flick glides.
+    // The participant for a scroll area: its scroll bars hold the offset; a flick glides. Every scroll
+    // area gets one when it is first shown, unless it keeps the pointer.
     static DesktopScrollInput* attach(QAbstractScrollArea* area);
+    // The participant whose host is `host`, if any.
+    static DesktopScrollInput* of(const QWidget* host);
+    // A press on `widget` or inside it keeps its drag (it draws, selects or slides with it).
+    static void keepDrag(QWidget* widget);
+    // The wheel and the drag inside `widget` are its own: no participant takes them.
+    static void keepPointer(QWidget* widget);
+    // Starts routing the pointer (once; the first participant or window does it).
+    static void install();
 
-    bool isDragging() const { return dragging_; }
+    bool isDragging() const;
     QWidget* host() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void watch(QObject* object);
-    bool canMove(Qt::Orientation axis) const;
-    bool wheel(QWidget* receiver, QWheelEvent* event);
-    bool mouse(QWidget* receiver, QMouseEvent* event);
-    // The innermost layer around `widget` (from `widget` up) that can move along `axis`.
-    static DesktopScrollInput* innermostFor(QWidget* widget, Qt::Orientation axis);
+    friend class PointerRouter;
+    bool canMove(Qt::Orientation axis, double towards) const;
+    Qt::Orientation wheelAxis(bool sideways) const;
+    bool turnWheel(Qt::Orientation axis, double pixels, int angle);
 
     QPointer<QWidget> host_;
     Target target_;
-    bool pressed_ = false;
-    bool dragging_ = false;
-    Qt::Orientation dragAxis_ = Qt::Horizontal;
-    QPointF pressGlobal_;
-    QPointF pressOffset_;
-    ulong pressStamp_ = 0;
-    QPointF lastGlobal_;
-    ulong lastStamp_ = 0;
-    QPointF velocity_;
     int wheelRest_ = 0;  // angle delta not yet turned into a page
 };
 

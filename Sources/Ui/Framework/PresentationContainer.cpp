@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Framework/Background.h"
+#include "Framework/DesktopScrollInput.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr int kPageSheetTop = 56;
 constexpr double kPageSheetCorner = 10;
 constexpr double kPageSheetDim = 0.4;
-// A drag must move this far before the sheet follows it.
-constexpr int kDragSlop = 8;
 // A released drag dismisses beyond this share of the sheet's height, or above this speed.
 constexpr double kDismissShare = 0.25;
 constexpr double kDismissVelocity = 800;
@@ -41,7 +40,7 @@ PresentationContainer::PresentationContainer(ViewController* screen, Window* win
     }
     sheet_ = new QWidget(this);
     sheet_->setObjectName("presentationSheet");
-    sheet_->installEventFilter(this);
+    setupSheetDrag();
     // A full-screen screen hides what is under it even where its own view paints nothing.
     if (style_ == ModalPresentationStyle::fullScreen) fillBackground(sheet_, Qt::white);
     if (sheetStyle()) fillBackground(sheet_, Qt::white);
@@ -203,6 +202,22 @@ void PresentationContainer::endDrag(double velocity) {
     dragOffset_.animateTo(0, TransitionDurations::sheetSnapBack, AnimationCurve::easeOut);
 }
 
+void PresentationContainer::setupSheetDrag() {
+    if (!sheetStyle()) return;
+    // The sheet takes part in the app's drags as what lies around its screen: a drag down that nothing
+    // inside it can follow pulls it down, and its release lets it go (a snap back or the dismissal).
+    // Its offset is how far it was pulled, negated, so that it grows as content scrolled on would.
+    DesktopScrollInput::Target t;
+    t.offset = [this] { return QPointF(0, -dragOffset_.value()); };
+    t.minOffset = [this] { return QPointF(0, -restingSheetRect().height()); };
+    t.maxOffset = [] { return QPointF(0, 0); };
+    t.setOffset = [this](QPointF o) { dragSheet(-o.y()); };
+    t.endDrag = [this](QPointF, QPointF velocity) { endDrag(-velocity.y()); };
+    t.enabled = [this] { return !dismissing_; };
+    t.wheel = false;
+    new DesktopScrollInput(sheet_, std::move(t));
+}
+
 void PresentationContainer::swipeDown() {
     dragSheet(restingSheetRect().height() * 0.5);
     endDrag(kDismissVelocity * 2);
@@ -220,23 +235,6 @@ bool PresentationContainer::eventFilter(QObject* watched, QEvent* event) {
             if (dim_->rect().contains(me->position().toPoint())) tapDim();
         }
         return true;
-    }
-    if (watched == sheet_ && sheetStyle()) {
-        const QPoint global = me->globalPosition().toPoint();
-        if (type == QEvent::MouseButtonPress) {
-            pressPos_ = global;
-            return true;
-        }
-        if (!(me->buttons() & Qt::LeftButton) && type == QEvent::MouseMove) return false;
-        const double dy = global.y() - pressPos_.y();
-        if (type == QEvent::MouseMove) {
-            if (dragging_ || std::abs(dy) > kDragSlop) dragSheet(dy);
-            return true;
-        }
-        if (type == QEvent::MouseButtonRelease && dragging_) {
-            endDrag();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

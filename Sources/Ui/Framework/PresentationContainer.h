@@ -56,6 +56,7 @@ private:
     void applyProgress();
     bool sheetStyle() const;
     bool canDragToDismiss() const;
+    void setupSheetDrag();
 
     ViewController* screen_;
     ModalPresentationStyle style_;
@@ -68,8 +69,6 @@ private:
     AnimatedValue dragOffset_{0};
     bool dragging_ = false;
     bool dismissing_ = false;
-    QPoint pressPos_;
-    double pressTime_ = 0;
     double lastDy_ = 0;
     bool dimPressed_ = false;
 };

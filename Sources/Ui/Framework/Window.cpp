@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "Framework/DesktopScrollInput.h"
 #include "Framework/EscapeKey.h"
 #include "Framework/KeyboardFocusPolicy.h"
 #include "Framework/NavigationController.h"
@@ -58,6 +59,7 @@ Window::Window(QWidget* parent) : AppWindow(parent) {
     liveWindows().push_back(this);
     KeyboardFocusPolicy::install();
     ScrollIndicator::install();
+    DesktopScrollInput::install();
 }
 
 Window::~Window() {

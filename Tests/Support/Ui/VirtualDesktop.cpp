@@ -184,19 +184,31 @@ VirtualDesktop::Placed VirtualDesktop::placement(unsigned long window) const {
 
 bool VirtualDesktop::clickIn(unsigned long window, QPoint at) const { return pressIn(window, at, 1); }
 
+bool VirtualDesktop::clickIn(unsigned long window, QPoint at, QPoint wobble) const {
+    if (!pressIn(window, at, 0)) return false;
+    bool ok = false;
+    run("xdotool", {"mousedown", "1", "mousemove_relative", "--sync", "--", QString::number(wobble.x()),
+                    QString::number(wobble.y()), "mouseup", "1"},
+        &ok);
+    return ok;
+}
+
 bool VirtualDesktop::wheelIn(unsigned long window, QPoint at, bool down) const { return pressIn(window, at, down ? 5 : 4); }
 
 bool VirtualDesktop::pressIn(unsigned long window, QPoint at, int button) const {
     // xdotool's wait for the pointer to arrive never ends early where it is there already: a pointer on
     // the point is only pressed.
     const QPoint onScreen = placement(window).client.topLeft() + at;
-    bool ok = false;
-    if (pointer() == onScreen)
-        run("xdotool", {"click", QString::number(button)}, &ok);
-    else
-        run("xdotool", {"mousemove", "--sync", "--window", QString::number(window), QString::number(at.x()),
-                        QString::number(at.y()), "click", QString::number(button)},
+    const QStringList press = button > 0 ? QStringList{"click", QString::number(button)} : QStringList{};
+    bool ok = pointer() == onScreen && press.isEmpty();
+    if (pointer() == onScreen) {
+        if (!press.isEmpty()) run("xdotool", press, &ok);
+    } else {
+        run("xdotool",
+            QStringList{"mousemove", "--sync", "--window", QString::number(window), QString::number(at.x()),
+                        QString::number(at.y())} + press,
             &ok);
+    }
     return ok;
 }
 

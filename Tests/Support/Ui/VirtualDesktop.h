@@ -61,6 +61,8 @@ public:
     Placed placement(unsigned long window) const;
     // Moves the pointer to `at` in `window`'s own coordinates and clicks the left button there.
     bool clickIn(unsigned long window, QPoint at) const;
+    // The same, as a hand often clicks: the pointer moves `wobble` between the press and the release.
+    bool clickIn(unsigned long window, QPoint at, QPoint wobble) const;
     // Moves the pointer to `at` in `window`'s own coordinates and turns the wheel one notch there, down
     // or up.
     bool wheelIn(unsigned long window, QPoint at, bool down) const;
@@ -70,7 +72,7 @@ public:
 
 private:
     // Moves the pointer to `at` in `window` and presses and releases `button` there (X's 1 is the left
-    // button, 4 and 5 the wheel's notch up and down).
+    // button, 4 and 5 the wheel's notch up and down; 0 only moves the pointer).
     bool pressIn(unsigned long window, QPoint at, int button) const;
     // Where the pointer is on the screen ((-1, -1) where it cannot be read).
     QPoint pointer() const;

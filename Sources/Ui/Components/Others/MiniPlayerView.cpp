@@ -179,7 +179,7 @@ void MiniPlayerView::configureMiniPlayer(const QString& chapterTitle, int index,
 
     const int count = static_cast<int>(book.chapters.size());
     if (index < 0 || index >= count) return;  // the playlist is this same list; never past its end
-    isCheckAudio = book.chapters[index].chapterAudio.has_value();
+    isCheckAudio = ChapterPlaylist::hasAudio(book.chapters[index]);
     countArr = count;
     currentIndex = index;
     ChapterPlaylist::recordProgress(book, index);

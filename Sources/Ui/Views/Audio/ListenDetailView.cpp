@@ -121,7 +121,7 @@ void ListenDetailView::changeChapter(int index, bool autoPlay) {
 
     titleBookLabel_->setText(index == 0 ? QString("Intro") : QString::fromStdString(chapter.title));
     titleBookLabel_->fit(titleBookLabel_->width(), titleBookLabel_->height());
-    const bool hasAudio = chapter.chapterAudio.has_value();
+    const bool hasAudio = ChapterPlaylist::hasAudio(chapter);
     audioPlayerView_->genAudioView()->setVisible(!hasAudio);
     audioPlayerView_->audioControlView()->setVisible(hasAudio);
     const int count = static_cast<int>(chapterArr.size());

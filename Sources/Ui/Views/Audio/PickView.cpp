@@ -14,6 +14,7 @@
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
+#include "Framework/DesktopScrollInput.h"
 
 namespace vireloom {
 
@@ -43,6 +44,7 @@ PickView::PickView(QWidget* parent)
     timeLabel_->setFont(appFont(18, FontStyle::Regular));
     setTextColor(timeLabel_, colorNearBlack());
     // Every way of choosing goes through the filters below; nothing else moves the rows.
+    DesktopScrollInput::keepPointer(pickerView_);
     pickerView_->viewport()->installEventFilter(this);
     pickerView_->installEventFilter(this);
     connect(pickerView_, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -34,6 +34,8 @@
 #include "Framework/NavigationController.h"
 #include "Framework/ScaleEffect.h"
 #include "Framework/TapStream.h"
+#include "Io/StoreResult.h"
+#include "Managers/StoreNotice.h"
 #include "Network/ChatTransport.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/ModelManagerImpl.h"
@@ -431,8 +433,8 @@ void DetailViewController::requestChapterAudio() {
         [self, keep] {
             if (self) self->showAudioReady();
         },
-        [self, keep] {
-            if (self) self->showAudioFailure();
+        [self, keep](bool diskFull) {
+            if (self) self->showAudioFailure(diskFull);
         });
     if (!sent) hideAudioLoading();
 }
@@ -453,10 +455,11 @@ void DetailViewController::showAudioReady() {
     reloadBookFromLibrary();
 }
 
-void DetailViewController::showAudioFailure() {
+void DetailViewController::showAudioFailure(bool diskFull) {
     if (requestCancelledByUser) return;
     listenViewShowGenerateBar(true);
-    showErrorPopup();
+    if (diskFull) StoreNotice::showOnScreen(*this, StoreError{StoreError::Kind::diskFull, {}}.description());
+    else showErrorPopup();
 }
 
 void DetailViewController::listenViewShowGenerateBar(bool showGenerate) {

@@ -105,7 +105,8 @@ public:
     void showAudioLoading();
     void hideAudioLoading();
     void showAudioReady();
-    void showAudioFailure();
+    // The speech request failed: the generate bar again, and why (a full disk, told as the store tells it).
+    void showAudioFailure(bool diskFull);
 
     // First-run guide.
     void showDetailGuide();

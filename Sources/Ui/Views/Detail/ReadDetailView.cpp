@@ -25,6 +25,7 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/CollectionView.h"
+#include "Framework/DesktopScrollInput.h"
 #include "Framework/FlowLayout.h"
 #include "Framework/LayoutHelpers.h"
 #include "Framework/TapStream.h"
@@ -116,6 +117,19 @@ ReadDetailView::ReadDetailView(QWidget* parent)
     bindActions();
     watchTaps(this);
     new PageKeys(this);
+    // The wheel over the strip turns the pages either way, as its chevrons do.
+    DesktopScrollInput::Target strip;
+    strip.offset = [this] { return QPointF(currentIndex, currentIndex); };
+    strip.minOffset = [] { return QPointF(0, 0); };
+    strip.maxOffset = [this] {
+        const double last = std::max(0.0, static_cast<double>(chapterArr.size()) - 1);
+        return QPointF(last, last);
+    };
+    strip.setOffset = [](QPointF) {};
+    strip.pages = [] { return true; };
+    strip.wheelPage = [this](int direction) { turnPage(direction); };
+    strip.drag = false;
+    new DesktopScrollInput(bottomView_, std::move(strip));
 }
 
 void ReadDetailView::turnPage(int direction) {
@@ -123,13 +137,11 @@ void ReadDetailView::turnPage(int direction) {
     else if (direction > 0) pageControlView_->nextButton()->click();
 }
 
-bool ReadDetailView::wheelTurnsPage(QWidget* receiver, QWheelEvent* event) {
+bool ReadDetailView::wheelTurnsPage(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
-    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
-    const bool overStrip = receiver == bottomView_ || bottomView_->isAncestorOf(receiver);
-    if (!sideways && !overStrip) return false;
-    // Left or up (a positive angle) goes back.
-    wheelRest_ += sideways ? delta.x() : delta.y();
+    if (std::abs(delta.x()) <= std::abs(delta.y())) return false;
+    // Left (a positive angle) goes back.
+    wheelRest_ += delta.x();
     const int notches = wheelRest_ / kWheelNotch;
     wheelRest_ -= notches * kWheelNotch;
     if (notches != 0) turnPage(notches > 0 ? -1 : 1);
@@ -153,7 +165,7 @@ bool ReadDetailView::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window()) return QWidget::eventFilter(watched, event);
     const auto type = event->type();
-    if (type == QEvent::Wheel && wheelTurnsPage(widget, static_cast<QWheelEvent*>(event))) return true;
+    if (type == QEvent::Wheel && wheelTurnsPage(static_cast<QWheelEvent*>(event))) return true;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -168,7 +180,9 @@ bool ReadDetailView::eventFilter(QObject* watched, QEvent* event) {
         longPressTimer_.dispose();
         // A release the child ignores goes on to its parents: act once per release, and not for
         // the release that ends a long press.
-        if (!longPressFired_ && !qobject_cast<QAbstractButton*>(watched) && (stamp != lastTapStamp_ || stamp == 0)) {
+        // A press that became a drag lets go far outside what it pressed.
+        if (!longPressFired_ && !qobject_cast<QAbstractButton*>(watched) && (stamp != lastTapStamp_ || stamp == 0) &&
+            widget->rect().contains(mouse->position().toPoint())) {
             lastTapStamp_ = stamp;
             if (tapAction) tapAction();
         }

@@ -87,9 +87,9 @@ protected:
 
 private:
     void watchTaps(QObject* object);
-    // A sideways wheel anywhere, or a wheel over the bottom strip, turns a page a notch, as the
-    // chevrons do. The wheel over a page's text scrolls the text.
-    bool wheelTurnsPage(QWidget* receiver, QWheelEvent* event);
+    // A sideways wheel anywhere turns a page a notch, as the chevrons do (the strip turns them with
+    // the wheel either way; the wheel over a page's text scrolls the text).
+    bool wheelTurnsPage(QWheelEvent* event);
     // Press and hold on the page opens the menu of what is under the pointer, as a right click does.
     void startLongPress(QWidget* target, QPoint local, QPoint global, quint64 stamp);
     void setupViews();

@@ -6,6 +6,7 @@
 
 #include "Extensions/Palette.h"
 #include "Extensions/ReaderTheme.h"
+#include "Framework/DesktopScrollInput.h"
 
 namespace vireloom {
 
@@ -16,7 +17,10 @@ ReaderSlider::ReaderSlider(float minimum, float maximum, QWidget* parent)
       value_(minimum),
       filled_(colorInk()),
       unfilled_(withAlpha(colorNearBlack(), 0.2)),
-      thumb_(colorCream()) {}
+      thumb_(colorCream()) {
+    // The thumb follows the pointer wherever it goes until the release.
+    DesktopScrollInput::keepDrag(this);
+}
 
 void ReaderSlider::setValue(float value) {
     value_ = std::clamp(value, minimum_, maximum_);
