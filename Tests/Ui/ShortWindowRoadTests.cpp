@@ -25,6 +25,7 @@
 #include "Framework/ListView.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
+#include "Framework/ScrollIndicator.h"
 #include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
 #include "Managers/MiniPlayerManager.h"

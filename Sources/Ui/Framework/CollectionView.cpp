@@ -1,6 +1,7 @@
 #include "CollectionView.h"
 
 #include "Framework/DesktopScrollInput.h"
+#include "Framework/ScrollIndicator.h"
 #include "Rx/SharedSchedulers.h"
 
 #include <QMouseEvent>
@@ -15,7 +16,8 @@ constexpr double kFlickSpeed = DesktopScrollInput::flickSpeed;
 constexpr double kGlideSeconds = DesktopScrollInput::glideSeconds;
 }  // namespace
 
-CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWidget* parent) : QWidget(parent) {
+CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWidget* parent)
+    : QWidget(parent), indicator_(new ScrollIndicator(this)) {
     watchAncestors();
     setCollectionLayout(std::move(layout));
     setupScrollInput();
@@ -221,6 +223,7 @@ void CollectionView::layoutCells(bool adoptWhileUpdatesOff) {
             ++it;
         }
     }
+    bool adoptedCells = false;
     for (int i : wanted) {
         CollectionViewCell* cell;
         auto it = visible_.find(i);
@@ -241,6 +244,7 @@ void CollectionView::layoutCells(bool adoptWhileUpdatesOff) {
         if (fresh) {
             if (delegate_) delegate_->willDisplayCell(*this, cell, i);
             cell->show();
+            adoptedCells = true;
         }
     }
     if (footer_) {
@@ -250,6 +254,7 @@ void CollectionView::layoutCells(bool adoptWhileUpdatesOff) {
         if (!f.isEmpty()) footer_->setGeometry(f.translated(-offset_).toAlignedRect());
     }
     layingOut_ = false;
+    placeIndicator(adoptedCells);
     const bool endVisible = count_ > 0 && visible_.count(count_ - 1);
     if (endVisible && !endReported_) {
         endReported_ = true;
@@ -257,6 +262,23 @@ void CollectionView::layoutCells(bool adoptWhileUpdatesOff) {
     } else if (!endVisible) {
         endReported_ = false;
     }
+}
+
+void CollectionView::setScrollEnabled(bool enabled) {
+    scrollEnabled_ = enabled;
+    placeIndicator(false);
+}
+
+void CollectionView::placeIndicator(bool cellsAdded) {
+    const double top = minOffset().y(), most = maxOffset().y() - top;
+    if (!scrollEnabled_ || most <= 0) {
+        indicator_->hide();
+        return;
+    }
+    const bool wasHidden = indicator_->isHidden();
+    indicator_->follow(rect(), offset_.y() - top, most);
+    // Over the cells, the ones just placed too.
+    if (cellsAdded || wasHidden) indicator_->raise();
 }
 
 std::vector<CollectionViewCell*> CollectionView::visibleCells() const {

@@ -19,6 +19,7 @@
 namespace vireloom {
 
 class DesktopScrollInput;
+class ScrollIndicator;
 
 enum class ScrollPosition { none, centeredHorizontally, centeredVertically };
 
@@ -76,7 +77,10 @@ public:
     QSizeF contentSize() const;
     void scrollToItem(int index, ScrollPosition position, bool animated);
     bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    void setScrollEnabled(bool enabled);
+    // The thin bar on the view's right edge while its items run past its top or bottom and a person
+    // may scroll it (see ScrollIndicator).
+    ScrollIndicator* scrollIndicator() const { return indicator_; }
     // Drags and wheel steps come to rest on whole pages (the view's width or height).
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
@@ -98,6 +102,7 @@ private:
     // while its updates are off, unless `adoptWhileUpdatesOff`.
     void layoutCells(bool adoptWhileUpdatesOff = false);
     void layoutCellsLater();
+    void placeIndicator(bool cellsAdded);
     // The part of the view's bounds that has cells: what the widgets around it let the window show,
     // widened by half of that on each side.
     QRectF cellArea() const;
@@ -136,6 +141,7 @@ private:
     mutable QSize preparedFor_;
     bool pressed_ = false;
     DesktopScrollInput* scrollInput_ = nullptr;  // mouse drags and the wheel; a child QObject
+    ScrollIndicator* indicator_ = nullptr;        // a child widget
     std::vector<QPointer<QWidget>> ancestors_;
     Disposable laterLayout_;  // the layout waiting for a later turn of the main loop, if any
     bool laterLayoutWaiting_ = false;

@@ -1,8 +1,6 @@
 #include "ScrollingRoot.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "Framework/ConstraintEngine.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/LayoutHelpers.h"
+#include "Framework/ScrollIndicator.h"
 #include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
@@ -21,45 +20,6 @@ namespace {
 constexpr const char* kObjectName = "scrollingRoot";
 constexpr const char* kPinned = "scrollingRootPinned";
 constexpr const char* kOnPage = "scrollingRootOnPage";
-// The bar keeps clear of the right edge, and of the round corners of a sheet at its ends.
-constexpr int kBarWidth = 4, kBarInset = 3, kBarEndInset = 16, kLeastThumb = 24;
-
-// The page's scroll bar: a rounded thumb along a faint track, painted over the page.
-class PageBar : public QWidget {
-public:
-    explicit PageBar(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setObjectName("pageScrollBar");
-    }
-    void setThumb(int top, int height) {
-        if (top == thumbTop_ && height == thumbHeight_) return;
-        thumbTop_ = top;
-        thumbHeight_ = height;
-        update();
-    }
-    int thumbTop() const { return thumbTop_; }
-    int thumbHeight() const { return thumbHeight_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        const double r = width() / 2.0;
-        // In the root's own text colour, faint on the track and stronger on the thumb.
-        QColor track = palette().color(QPalette::WindowText);
-        track.setAlphaF(0.15);
-        p.setBrush(track);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-        QColor thumb = palette().color(QPalette::WindowText);
-        thumb.setAlphaF(0.45);
-        p.setBrush(thumb);
-        p.drawRoundedRect(QRectF(0, thumbTop_, width(), thumbHeight_), r, r);
-    }
-
-private:
-    int thumbTop_ = 0, thumbHeight_ = 0;
-};
 }  // namespace
 
 ScrollingRoot::ScrollingRoot(QWidget* root, std::function<double()> designHeight)
@@ -92,8 +52,7 @@ ScrollingRoot::ScrollingRoot(QWidget* root, std::function<double()> designHeight
     };
     t.enabled = [self] { return self && self->root_ && self->root_->isEnabled(); };
     new DesktopScrollInput(root, std::move(t));
-    bar_ = new PageBar(root);
-    bar_->hide();
+    bar_ = new ScrollIndicator(root);
     root->installEventFilter(this);
 }
 
@@ -113,6 +72,8 @@ bool ScrollingRoot::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ScrollingRoot::~ScrollingRoot() = default;
+
+ScrollIndicator* ScrollingRoot::scrollBar() const { return bar_; }
 
 ScrollingRoot* ScrollingRoot::install(QWidget* root, std::function<double()> designHeight) {
     if (auto* existing = of(root)) {
@@ -182,18 +143,9 @@ void ScrollingRoot::relayout() {
 
 void ScrollingRoot::placeBar() {
     if (!bar_ || !root_) return;
-    const double most = maxOffset();
-    const int top = visibleTop() + kBarEndInset, bottom = visibleBottom() - kBarEndInset;
-    const int track = bottom - top;
-    if (most <= 0 || track < kLeastThumb) {
-        bar_->hide();
-        return;
-    }
-    bar_->setGeometry(root_->width() - kBarInset - kBarWidth, top, kBarWidth, track);
-    const double shown = track + 2 * kBarEndInset;
-    const int thumb = std::max(kLeastThumb, static_cast<int>(std::lround(track * shown / (shown + most))));
-    static_cast<PageBar*>(bar_.data())->setThumb(static_cast<int>(std::lround((track - thumb) * offset() / most)),
-                                                 thumb);
+    const int top = visibleTop();
+    bar_->follow(QRect(0, top, root_->width(), visibleBottom() - top), offset(), maxOffset());
+    if (bar_->isHidden()) return;
     // Over the page and its pinned rows, under the overlays that cover the whole root.
     QWidget* firstOverlay = nullptr;
     for (QObject* child : root_->children()) {
@@ -205,7 +157,6 @@ void ScrollingRoot::placeBar() {
     }
     if (firstOverlay) bar_->stackUnder(firstOverlay);
     else bar_->raise();
-    bar_->show();
 }
 
 int ScrollingRoot::visibleTop() const {

@@ -10,6 +10,7 @@ namespace vireloom {
 
 class AnimatedValue;
 class DesktopScrollInput;
+class ScrollIndicator;
 
 // Gives a screen's root view the room its layout is made for. Where the root is shorter than its design
 // height, its constrained children are laid out on a page of the design height that scrolls under the
@@ -52,9 +53,9 @@ public:
     int visibleBottom() const;
 
     QWidget* root() const { return root_; }
-    // The thin bar on the root's right edge that shows, while the page is taller than the root, how
-    // much of it lies above and below; it takes no input.
-    QWidget* scrollBar() const { return bar_; }
+    // The thin bar on the root's right edge, between the pinned rows, that shows while the page is
+    // taller than the root how much of it lies above and below; it takes no input.
+    ScrollIndicator* scrollBar() const;
 
 signals:
     // The page moved, or the root was laid out again.
@@ -76,7 +77,7 @@ private:
     double offset_ = 0;
     std::unique_ptr<AnimatedValue> glide_;
     double glideFrom_ = 0, glideTo_ = 0;
-    QPointer<QWidget> bar_;
+    QPointer<ScrollIndicator> bar_;
     bool barQueued_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "Framework/KeyboardFocusPolicy.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
+#include "Framework/ScrollIndicator.h"
 #include "Framework/ViewController.h"
 #include "Platform/ScreenMetrics.h"
 
@@ -57,6 +58,7 @@ bool Window::dimsStatusBar(const QWidget* view) { return view && view->property(
 Window::Window(QWidget* parent) : AppWindow(parent) {
     liveWindows().push_back(this);
     KeyboardFocusPolicy::install();
+    ScrollIndicator::install();
     DesktopScrollInput::install();
 }
 

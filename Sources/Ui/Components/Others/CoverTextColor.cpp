@@ -12,8 +12,6 @@
 namespace vireloom {
 
 namespace {
-double channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
 // The bundled covers, measured by coverLuminance (the test of this table prints a new one when a cover
 // changes).
 const std::map<QString, CoverLuminance>& bundledCovers() {
@@ -57,15 +55,6 @@ QColor textColorOver(const std::optional<CoverLuminance>& range, const QColor& l
     return worst(light) >= worst(ink) ? light : ink;
 }
 }  // namespace
-
-double relativeLuminance(const QColor& color) {
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrastRatio(const QColor& a, const QColor& b) {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QColor coverTextColor(const QString& coverName, const QColor& light) {
     return textColorOver(coverRange(coverName), light);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "Framework/ColorContrast.h"
+
 namespace vireloom {
 
 class AppImage;
@@ -24,9 +26,5 @@ struct CoverLuminance {
 std::optional<CoverLuminance> coverLuminance(const AppImage& cover);
 // A bundled cover's, from the table made ahead; none for any other name.
 std::optional<CoverLuminance> bundledCoverLuminance(const QString& coverName);
-
-// WCAG relative luminance (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21).
-double relativeLuminance(const QColor& color);
-double contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace vireloom

@@ -73,7 +73,9 @@ void ListenDetailView::layoutViews() {
 }
 
 int ListenDetailView::leastHeight() const {
-    constexpr int kLeastCover = 110, kTitle = 50, kGap = 5;
+    // A cover of 100 keeps its title and author legible and lets a 629-pixel window (a 1280×720 screen
+    // with two panels) show the reader whole.
+    constexpr int kLeastCover = 100, kTitle = 50, kGap = 5;
     return kLeastCover + kGap + countChapterLabel_->sizeHint().height() + kGap + kTitle + kGap +
            audioPlayerView_->sizeHint().height();
 }

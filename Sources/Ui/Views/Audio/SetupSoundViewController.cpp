@@ -1,5 +1,6 @@
 #include "SetupSoundViewController.h"
 
+#include <QPoint>
 #include <QPushButton>
 #include <utility>
 
@@ -63,8 +64,12 @@ int SetupSoundViewController::contentBottom(bool tallLayout) const {
 }
 
 double SetupSoundViewController::shortestWindowHeight() const {
-    // The compact layout with Start clear of the white noise card.
-    return selectNoiseView_ ? contentBottom(false) + kLeastStartClearance + kStart + kStartBottom : 0;
+    // The compact layout with Start clear of the white noise card, below what the window keeps above
+    // the screen (the status bar of a screen presented over the whole window).
+    const QWidget* root = selectNoiseView_ ? selectNoiseView_->parentWidget() : nullptr;
+    if (!root) return 0;
+    return root->mapTo(root->window(), QPoint(0, 0)).y() + contentBottom(false) + kLeastStartClearance + kStart +
+           kStartBottom;
 }
 
 void SetupSoundViewController::placeViews() {

@@ -16,6 +16,7 @@
 #include "Framework/PageControl.h"
 #include "Framework/ScrollingRoot.h"
 #include "Framework/TapStream.h"
+#include "Platform/ScreenMetrics.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/JsonService.h"
 #include "ViewModels/OnboardingViewModel.h"
@@ -106,9 +107,19 @@ void OnboardingBaseViewController::setupViews() {
     Anchors(pageControl_).horizontalEdges(pageControlView_);
     Anchors(pageControl_).top(topOf(pageControlView_), 8);
     Anchors(pageControl_).bottom(bottomOf(pageControlView_), -8);
-    // The panel with Continue stays on the window; the pictures scroll under it on a short one.
-    pinToWindow(gradientView_);
-    pinToWindow(frameBottomView_);
+    // The panel with Continue lies at the page's foot, below the pictures' room: in a window too short
+    // for both, the page scrolls and each picture can be brought whole into view above the panel.
+}
+
+void OnboardingBaseViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    // Such a page opens at its end, where the text and Continue lie as in a tall window; the picture
+    // is a turn of the wheel above.
+    if (auto* page = ScrollingRoot::of(view())) page->setOffset(page->maxOffset());
+}
+
+double OnboardingBaseViewController::shortestWindowHeight() const {
+    return design_.panelHeight + std::min(kLeastPictureRoom, ScreenMetrics::size().height);
 }
 
 void OnboardingBaseViewController::viewDidLayoutSubviews() {

@@ -70,6 +70,12 @@ protected:
     void setupRx() override;
     // The pages follow the screen's size.
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    // The panel below the pictures' room, which takes what the window leaves above the panel but no
+    // less than kLeastPictureRoom (nor more than the window): the page scrolls where that is more.
+    double shortestWindowHeight() const override;
+    // Two thirds of the pictures' room on the shortest phone the design is made for (717 - 345).
+    static constexpr double kLeastPictureRoom = 248;
     // Each design registers its page cells and supplies the cell of a position.
     virtual void registerPageCells(CollectionView& view);
     virtual CollectionViewCell* pageCell(CollectionView& view, int index);

@@ -51,6 +51,7 @@ public:
     SymbolButton* deleteButton() const { return deleteButton_; }
     MainButton* readButton() const { return readButton_; }
     MainButton* listenButton() const { return listenButton_; }
+    QScrollArea* scrollView() const { return scrollView_; }
 
     void configureCover();
     void refreshCoverProgress();

@@ -15,6 +15,10 @@ std::shared_ptr<GuideSummarizingViewController> GuideSummarizingViewController::
     return screen;
 }
 
+double GuideSummarizingViewController::shortestWindowHeight() const {
+    return processView_ ? processView_->leastRootHeight() : BaseViewController::shortestWindowHeight();
+}
+
 CustomCircularProgressView* GuideSummarizingViewController::processProgress() const {
     return processView_ ? processView_->processProgress() : nullptr;
 }

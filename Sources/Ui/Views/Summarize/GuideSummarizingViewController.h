@@ -33,6 +33,8 @@ public:
     static std::shared_ptr<GuideSummarizingViewController> make(std::optional<BookModel> bookModel);
 
     SummarizingProcessView* processView() const { return processView_; }
+    // Its body needs no more than the ring, the title and the hint below the header.
+    double shortestWindowHeight() const override;
     CustomCircularProgressView* processProgress() const;
     WyLoadingLabel* processTitleLabel() const;
     QLabel* processSubTitleLabel() const;

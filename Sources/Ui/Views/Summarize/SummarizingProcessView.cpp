@@ -75,4 +75,8 @@ QSize SummarizingProcessView::sizeHint() const {
     return {width, height};
 }
 
+double SummarizingProcessView::leastRootHeight() const {
+    return 2.0 * ScreenHeader::preferredHeight() + sizeHint().height();
+}
+
 }  // namespace vireloom

@@ -26,6 +26,8 @@ public:
     QLabel* processSubTitleLabel() const { return processSubTitleLabel_; }
 
     QSize sizeHint() const override;
+    // The shortest root that shows the view whole where `install` centres it, clear of the header.
+    double leastRootHeight() const;
 
 private:
     CustomCircularProgressView* processProgress_;

@@ -29,6 +29,10 @@ std::shared_ptr<SummarizingViewController> SummarizingViewController::make(BookM
     return screen;
 }
 
+double SummarizingViewController::shortestWindowHeight() const {
+    return processView_ ? processView_->leastRootHeight() : BaseViewController::shortestWindowHeight();
+}
+
 CustomCircularProgressView* SummarizingViewController::processProgress() const {
     return processView_ ? processView_->processProgress() : nullptr;
 }

@@ -40,6 +40,8 @@ public:
                                                            std::weak_ptr<SummarizingDelegate> delegate = {});
 
     SummarizingProcessView* processView() const { return processView_; }
+    // Its body needs no more than the ring, the title and the hint below the header.
+    double shortestWindowHeight() const override;
     CustomCircularProgressView* processProgress() const;
     WyLoadingLabel* processTitleLabel() const;
     QLabel* processSubTitleLabel() const;

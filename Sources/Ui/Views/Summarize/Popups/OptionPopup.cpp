@@ -16,6 +16,7 @@
 #include "Framework/EscapeKey.h"
 #include "Framework/FlowLayout.h"
 #include "Framework/NavigationController.h"
+#include "Framework/ScrollIndicator.h"
 #include "Framework/TapStream.h"
 #include "Platform/ScreenMetrics.h"
 #include "Services/UserDefaultService.h"
@@ -71,6 +72,8 @@ void OptionPopup::buildViews() {
     collectionView_->registerCell<OptionnalCell>(kCellIdentifier);
     collectionView_->setScrollEnabled(true);
     collectionView_->setContentInset(QMarginsF(0, 10, 0, 10));
+    // The bar that tells of rows past the card's foot keeps clear of its round corners.
+    collectionView_->scrollIndicator()->setEndInset(static_cast<int>(style_.cornerRadius));
     collectionView_->setDelegate(this);
     collectionView_->setDataSource(this);
 
