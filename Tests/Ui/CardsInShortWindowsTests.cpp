@@ -28,6 +28,7 @@
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/ShownWindow.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/RecordingScreen.h"
@@ -48,17 +49,7 @@ using namespace vireloom;
 
 namespace {
 
-// A screen made for the phone's height, with its popups placed as screens place them.
-class Screen : public BaseViewController {
-public:
-    using BaseViewController::placePopups;
-
-protected:
-    void setupViews() override {
-        BaseViewController::setupViews();
-        placePopups();
-    }
-};
+using Screen = test::PopupHostScreen;
 
 // A card, prompt or picker over a screen in a window of one height: it shows whole, every button in the
 // window with nothing over it, and beside it the dim that closes it, before the person scrolls anything.
@@ -75,11 +66,7 @@ protected:
     }
 
     void showWindow(std::shared_ptr<ViewController> root) {
-        window_ = std::make_unique<Window>();
-        window_->setRootViewController(std::move(root));
-        window_->makeKeyAndVisible();
-        QApplication::setActiveWindow(window_.get());
-        env_.advance(1);
+        window_ = test::showInWindow(std::move(root), env_);
         ASSERT_EQ(window_->size(), QSize(393, GetParam()));
     }
     // A plain screen on the window, its page taller than a short window.

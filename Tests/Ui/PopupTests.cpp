@@ -27,6 +27,7 @@
 #include "Network/ChatTransport.h"
 #include "Services/UserDefaultService.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/ShownWindow.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/TextPoints.h"
 
@@ -34,16 +35,7 @@ using namespace vireloom;
 
 namespace {
 
-class Screen : public BaseViewController {
-public:
-    using BaseViewController::placePopups;
-
-protected:
-    void setupViews() override {
-        BaseViewController::setupViews();
-        placePopups();
-    }
-};
+using Screen = test::PopupHostScreen;
 
 struct Fixture {
     test::ScreenWidth width{393};

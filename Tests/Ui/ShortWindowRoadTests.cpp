@@ -40,6 +40,7 @@
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/ShownWindow.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/NewcomerStart.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -150,11 +151,7 @@ protected:
         test::saveGalleryShot(window_.get(), QString("ShortWindow-%1-%2").arg(screen).arg(GetParam()), colorCream());
     }
     void showWindow(std::shared_ptr<ViewController> root) {
-        window_ = std::make_unique<Window>();
-        window_->setRootViewController(std::move(root));
-        window_->makeKeyAndVisible();
-        QApplication::setActiveWindow(window_.get());
-        env_.advance(1);
+        window_ = test::showInWindow(std::move(root), env_);
         ASSERT_EQ(window_->size(), QSize(393, GetParam()));
     }
     void closeWindow() {

@@ -37,6 +37,7 @@
 #include "Support/Core/StoreFixtures.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
+#include "Support/Ui/ShownWindow.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/Gallery.h"
 #include "Support/Ui/ScreenTestSupport.h"
@@ -90,13 +91,7 @@ struct Sight {
         ASSERT_TRUE(test::startStoresWithRemoteConfig(env, test::bundledRemoteConfig()));
         UserDefaultService::shared().setIsShowGuide(false);
     }
-    void show(std::shared_ptr<ViewController> root) {
-        window = std::make_unique<Window>();
-        window->setRootViewController(std::move(root));
-        window->makeKeyAndVisible();
-        QApplication::setActiveWindow(window.get());
-        env.advance(1);
-    }
+    void show(std::shared_ptr<ViewController> root) { window = test::showInWindow(std::move(root), env); }
     // Shows a plain screen and presents `screen` over it, full screen.
     void present(const std::shared_ptr<ViewController>& screen) {
         auto base = std::make_shared<ViewController>();
