@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "Components/Others/RoundedView.h"
@@ -15,6 +19,7 @@
 #include "Framework/AnimatedValue.h"
 #include "Framework/CollectionView.h"
 #include "Framework/DesktopScrollInput.h"
+#include "Framework/FlowLayout.h"
 #include "Framework/PageControl.h"
 #include "Framework/ScrollingRoot.h"
 #include "Framework/Window.h"
@@ -64,6 +69,88 @@ struct Tags {
     bool fullyShown(int i) const { return QRect(0, 0, 393, screen.height()).contains(tagRect(i)); }
     int scrolled() const { return tags->cateScrollView()->horizontalScrollBar()->value(); }
 };
+
+// A hundred items of the layout's size.
+struct Items : CollectionViewDataSource {
+    int numberOfItems(CollectionView&) override { return 100; }
+    CollectionViewCell* cellForItem(CollectionView& view, int index) override {
+        return view.dequeueReusableCell("item", index);
+    }
+};
+
+// One kind of view the wheel moves, alone in a window: where the wheel turns over it and how far along
+// its axis it has moved.
+struct Surface {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QPoint at{196, 200};
+    double start = 800;  // an offset with room either way
+    std::function<double()> offset;
+    std::function<void(double)> moveTo;
+};
+
+Surface page() {
+    Surface s;
+    ScrollingRoot* root = ScrollingRoot::install(s.window.get(), [] { return 2000.0; });
+    s.offset = [root] { return root->offset(); };
+    s.moveTo = [root](double y) { root->setOffset(y); };
+    return s;
+}
+
+Surface collection(bool paging, Items& items) {
+    Surface s;
+    auto layout = std::make_shared<FlowLayout>();
+    layout->setScrollDirection(paging ? ScrollDirection::horizontal : ScrollDirection::vertical);
+    layout->setItemSize(paging ? QSizeF(393, 400) : QSizeF(393, 40));
+    layout->setMinimumLineSpacing(0);
+    auto* view = new CollectionView(layout, s.window.get());
+    view->registerCell<CollectionViewCell>("item");
+    view->setPagingEnabled(paging);
+    view->setGeometry(0, 0, 393, 400);
+    view->setDataSource(&items);
+    if (paging) s.start = 2 * 393;
+    s.offset = [view, paging] { return paging ? view->contentOffset().x() : view->contentOffset().y(); };
+    s.moveTo = [view, paging](double o) { view->setContentOffset(paging ? QPointF(o, 0) : QPointF(0, o), false); };
+    return s;
+}
+
+Surface scrollArea() {
+    Surface s;
+    auto* area = new QScrollArea(s.window.get());
+    auto* content = new QWidget;
+    content->resize(377, 2000);
+    area->setWidget(content);
+    area->setGeometry(0, 0, 393, 400);
+    s.offset = [area] { return area->verticalScrollBar()->value(); };
+    s.moveTo = [area](double y) { area->verticalScrollBar()->setValue(static_cast<int>(y)); };
+    return s;
+}
+
+// A plain text box whose bar counts lines, its lines as near `lineSpacing` pixels apart as a font makes them.
+Surface plainText(int lineSpacing) {
+    Surface s;
+    auto* text = new QPlainTextEdit(s.window.get());
+    const auto sized = [text](int px) {
+        QFont font = text->font();
+        font.setPixelSize(px);
+        return font;
+    };
+    const auto gap = [&](int px) { return std::abs(QFontMetrics(sized(px)).lineSpacing() - lineSpacing); };
+    int best = 6;
+    for (int px = 7; px <= 40; ++px)
+        if (gap(px) < gap(best)) best = px;
+    text->setFont(sized(best));
+    EXPECT_EQ(text->fontMetrics().lineSpacing(), lineSpacing) << "no font has such lines";
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) lines << QString("line %1").arg(i);
+    text->setPlainText(lines.join('\n'));
+    text->setGeometry(0, 0, 393, 400);
+    const auto spacing = [text] { return static_cast<double>(text->fontMetrics().lineSpacing()); };
+    s.offset = [text, spacing] { return text->verticalScrollBar()->value() * spacing(); };
+    s.moveTo = [text, spacing](double y) {
+        text->verticalScrollBar()->setValue(static_cast<int>(std::lround(y / spacing())));
+    };
+    return s;
+}
 
 }  // namespace
 
@@ -257,5 +344,67 @@ TEST_F(DesktopInput, ADragOnSelectableTextSelectsWhereThePageAroundItScrolls) {
         EXPECT_FALSE(text->textCursor().selectedText().isEmpty()) << "nothing was selected";
         EXPECT_EQ(page->offset(), 0) << "the page took the drag";
         text->moveCursor(QTextCursor::Start);
+    }
+}
+
+// A notch that arrives in parts, as a high-resolution wheel or a touchpad sends it, moves every kind of
+// view as far down as up and as far as the whole notch does, whatever the parts and however the view
+// rounds its moves (by the pixel, by the line, by the page).
+TEST_F(DesktopInput, ANotchInPartsMovesAsFarAsAWholeNotchEitherWay) {
+    AnimatedValue::setFramesEnabled(false);
+    DesktopScrollInput::install();
+    Items items;
+    struct Kind {
+        const char* name;
+        std::function<Surface()> make;
+    };
+    const Kind kinds[] = {
+        {"a screen's page", page},
+        {"a collection view", [&] { return collection(false, items); }},
+        {"a scroll area", scrollArea},
+        {"a plain text box of 14-px lines", [] { return plainText(14); }},
+        {"a plain text box of 21-px lines", [] { return plainText(21); }},
+        {"a strip of pages", [&] { return collection(true, items); }},
+    };
+    struct Parts {
+        const char* name;
+        int count;
+        QPoint angle;   // each part's, up
+        QPoint pixels;  // each part's, up; none where the platform gives none
+    };
+    const Parts splits[] = {
+        {"8 parts of 15", 8, {0, 15}, {}},
+        {"24 parts of 5", 24, {0, 5}, {}},
+        {"120 parts of 1", 120, {0, 1}, {}},
+        {"a touchpad's 20 parts of 3 px", 20, {0, 6}, {0, 3}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Surface s = kind.make();
+        s.window->resize(393, 400);
+        s.window->show();
+        env.advance(1);
+        s.moveTo(s.start);
+        const double start = s.offset();
+        ASSERT_NEAR(start, s.start, 21) << "the view does not scroll that far";
+        test::wheelAt(s.window.get(), s.at, QPoint(0, -120));
+        env.advance(1);  // a page turns in an animation
+        const double whole = s.offset() - start;
+        ASSERT_GT(whole, 0) << "a whole notch moved nothing";
+        for (const Parts& parts : splits) {
+            SCOPED_TRACE(parts.name);
+            env.advance(1);
+            s.moveTo(start);
+            const double from = s.offset();
+            for (int i = 0; i < parts.count; ++i) test::wheelAt(s.window.get(), s.at, -parts.angle, -parts.pixels);
+            env.advance(0.4);
+            const double down = s.offset() - from;
+            for (int i = 0; i < parts.count; ++i) test::wheelAt(s.window.get(), s.at, parts.angle, parts.pixels);
+            env.advance(0.4);
+            const double up = from + down - s.offset();
+            EXPECT_NEAR(down, whole, 2) << "down";
+            EXPECT_NEAR(up, whole, 2) << "up";
+        }
+        env.advance(1);
     }
 }

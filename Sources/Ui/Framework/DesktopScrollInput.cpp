@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kKeepDrag = "desktopScrollInputKeepsDrag";
 constexpr const char* kKeepPointer = "desktopScrollInputKeepsPointer";
+constexpr const char* kOverlay = "desktopScrollInputOverlay";
 // Notches closer than this, the pointer resting, are one turn of the wheel.
 constexpr double kTurnGapSeconds = 0.5;
 // A pointer that rested this long before letting go ends its drag without speed.
@@ -66,16 +67,27 @@ bool keepsDrag(const QWidget* widget) {
     return false;
 }
 
-// The participants around `widget` in its window, the innermost first; none inside a widget that keeps
-// the pointer.
+// The participants around `widget` in its window, the innermost first, up to an overlay that holds it;
+// none inside a widget that keeps the pointer.
 std::vector<DesktopScrollInput*> participantsAround(const QWidget* widget) {
     std::vector<DesktopScrollInput*> chain;
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (w->property(kKeepPointer).toBool()) return {};
         if (DesktopScrollInput* input = DesktopScrollInput::of(w)) chain.push_back(input);
-        if (w->isWindow()) break;
+        if (w->isWindow() || w->property(kOverlay).toBool()) break;
     }
     return chain;
+}
+
+// Whether `widget` lies on an overlay, outside any widget that keeps the pointer: what the participants
+// on the overlay leave of the wheel goes nowhere.
+bool liesOnOverlay(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kKeepPointer).toBool()) return false;
+        if (w->property(kOverlay).toBool()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -131,18 +143,20 @@ private:
         if (pixelStep == 0) return false;
         // Up or left (a positive step) shows what lies before: towards smaller offsets.
         const double towards = pixelStep > 0 ? -1 : 1;
-        const auto chain = participantsAround(underTheWheel(receiver, event));
+        const QWidget* under = underTheWheel(receiver, event);
+        const auto chain = participantsAround(under);
         const Qt::Orientation axis = sideways ? Qt::Horizontal : Qt::Vertical;
         for (DesktopScrollInput* input : chain)
             if (input->target_.wheel && input->canMove(axis, towards))
                 return input->turnWheel(axis, pixelStep, angleStep);
-        if (sideways) return false;
+        if (sideways) return liesOnOverlay(under);
         // Vertical notches move a sideways row where nothing around it moves up or down.
         for (DesktopScrollInput* input : chain)
             if (input->target_.wheel && input->wheelAxis(false) == Qt::Horizontal &&
                 input->canMove(Qt::Horizontal, towards))
                 return input->turnWheel(Qt::Horizontal, pixelStep, angleStep);
-        return false;
+        // Over an overlay, no widget under it scrolls by itself either.
+        return liesOnOverlay(under);
     }
 
     bool mouse(QWidget* receiver, QMouseEvent* event) {
@@ -302,6 +316,8 @@ void DesktopScrollInput::keepDrag(QWidget* widget) { widget->setProperty(kKeepDr
 
 void DesktopScrollInput::keepPointer(QWidget* widget) { widget->setProperty(kKeepPointer, true); }
 
+void DesktopScrollInput::markOverlay(QWidget* overlay) { overlay->setProperty(kOverlay, true); }
+
 DesktopScrollInput* DesktopScrollInput::attach(QAbstractScrollArea* area) {
     if (DesktopScrollInput* existing = of(area)) return existing;
     // Lists scroll by the pixel, as every other participant does.
@@ -381,10 +397,17 @@ bool DesktopScrollInput::turnWheel(Qt::Orientation axis, double pixels, int angl
         }
         return true;
     }
+    // A view moves by whole pixels (a bar that counts lines, by whole lines): what a part of a notch
+    // leaves over goes on with the next, unless something else has moved the view since.
     QPointF next = target_.offset();
-    setAlong(next, axis, std::clamp(along(next, axis) - pixels, along(target_.minOffset(), axis),
-                                    along(target_.maxOffset(), axis)));
+    if (next != wheelLeftAt_) wheelCarry_ = {};
+    const double wanted = std::clamp(along(next, axis) + along(wheelCarry_, axis) - pixels,
+                                     along(target_.minOffset(), axis), along(target_.maxOffset(), axis));
+    setAlong(next, axis, wanted);
     target_.setOffset(next);
+    wheelLeftAt_ = target_.offset();
+    wheelCarry_ = {};
+    setAlong(wheelCarry_, axis, wanted - along(wheelLeftAt_, axis));
     return true;
 }
 

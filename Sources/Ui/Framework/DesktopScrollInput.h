@@ -17,14 +17,17 @@ namespace vireloom {
 //   outward; vertical notches move a row that scrolls only sideways where nothing around it can move
 //   up or down. The notches of one turn of the wheel, the pointer resting, keep to what lay under the
 //   pointer where the turn began, so a page that moves under a resting pointer does not hand the wheel
-//   to what comes under it;
+//   to what comes under it. The parts of a notch that arrives in parts (a high-resolution wheel, a
+//   touchpad) add up to the whole notch: each participant keeps what its last move left over;
 // - a press belongs to the widget it pressed until its release. Once the pointer has travelled farther
 //   than the platform's drag distance along a direction a participant around the press can move, the
 //   innermost such participant takes the drag: the pressed widget gets a release far outside itself,
 //   so a button stays unclicked and a cell unselected; the drag ends at the release, wherever it lands,
 //   handing its speed to the participant (a glide, a snap to a page, a sheet's snap back or dismissal);
 // - a press on text that can be selected, on a slider or on a widget marked with keepDrag keeps its
-//   drag; inside a widget marked with keepPointer, the wheel and the drag are the widget's own.
+//   drag; inside a widget marked with keepPointer, the wheel and the drag are the widget's own;
+// - an overlay (a card and its dim over a screen) ends the road: the wheel and a drag over it move
+//   what scrolls inside it and nothing under it.
 class DesktopScrollInput : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +68,9 @@ public:
     static void keepDrag(QWidget* widget);
     // The wheel and the drag inside `widget` are its own: no participant takes them.
     static void keepPointer(QWidget* widget);
+    // Nothing under `overlay` (a card and its dim laid over a screen) takes the wheel or a drag that
+    // begins over it.
+    static void markOverlay(QWidget* overlay);
     // Starts routing the pointer (once; the first participant or window does it).
     static void install();
 
@@ -80,6 +86,9 @@ private:
     QPointer<QWidget> host_;
     Target target_;
     int wheelRest_ = 0;  // angle delta not yet turned into a page
+    // What the wheel's last move left over, below what the view moves by, and where it left the view.
+    QPointF wheelCarry_;
+    QPointF wheelLeftAt_;
 };
 
 }  // namespace vireloom

@@ -13,10 +13,12 @@ QWidget* widgetAt(QWidget* top, QPoint pos) {
     return hit ? hit : top;
 }
 
-void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta) {
+void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta) { wheelAt(top, pos, angleDelta, QPoint()); }
+
+void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta, QPoint pixelDelta) {
     QWidget* target = widgetAt(top, pos);
     const QPoint local = target->mapFrom(top, pos);
-    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+    QWheelEvent event(local, target->mapToGlobal(local), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);

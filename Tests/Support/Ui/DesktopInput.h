@@ -12,6 +12,9 @@ namespace vireloom::test {
 QWidget* widgetAt(QWidget* top, QPoint pos);
 // One wheel notch (120 per step of the angle), spontaneous like a real one.
 void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta);
+// A wheel event of a high-resolution wheel or a touchpad: a part of a notch, with the platform's pixel
+// delta where it gives one.
+void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta, QPoint pixelDelta);
 // Left button down at `from`, moves in `steps` of `msPerStep`, up at `to`.
 void dragAt(QWidget* top, QPoint from, QPoint to, int steps = 8, int msPerStep = 16);
 void clickAt(QWidget* top, QPoint pos);

@@ -10,6 +10,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
+#include "Framework/DesktopScrollInput.h"
 #include "Framework/EscapeKey.h"
 #include "Framework/Window.h"
 
@@ -20,6 +21,8 @@ void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer) {
     dimLayer->setAccessibleName("Close");
     EscapeKey::markCloseButton(dimLayer);
     EscapeKey::markLayer(popup);
+    // The wheel and a drag over the card or its dim move nothing under them.
+    DesktopScrollInput::markOverlay(popup);
     // The dim reaches over the status bar too.
     if (auto* symbol = dynamic_cast<SymbolButton*>(dimLayer)) Window::markStatusBarDim(popup, symbol->backgroundColor());
 }

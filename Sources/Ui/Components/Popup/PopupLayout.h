@@ -18,7 +18,8 @@ inline constexpr int kCardMargin = 20;
 // more to show scrolls what lies above its buttons (CardBody) and keeps its buttons in sight.
 int cardRoom(const QWidget* popup);
 // A popup over a screen whose dim layer closes it: Escape does what a tap on the dim does, and the
-// screen below does not take the key while the popup shows. The dim (set before) covers the status bar.
+// screen below takes neither the key nor the wheel nor a drag while the popup shows. The dim (set
+// before) covers the status bar.
 void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer);
 // A card button in its row: on the row's top, 60 tall, 0.423 of the card's width.
 void placeRowButton(MainButton* button, QWidget* row);

@@ -10,6 +10,7 @@
 #include "Components/Others/ImageView.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
+#include "Components/Popup/PopupLayout.h"
 #include "Extensions/AppFonts.h"
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
@@ -34,6 +35,7 @@ SelectNoisePopup::SelectNoisePopup(QWidget* parent)
       volumeSlider_(new QSlider(Qt::Horizontal, mainView_)),
       selectButton_(new MainButton(frameView_)) {
     opacityButton_->setStyleSheet("QPushButton { background: rgba(0, 0, 0, 0.8); border: none; }");
+    markDimmedLayer(this, opacityButton_);
     frameView_->setBackgroundColor(colorCream());
     setCornerRadius(frameView_, scaled(25));
     mainView_->setBorder(1, colorNearBlack());
