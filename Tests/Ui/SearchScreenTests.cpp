@@ -574,16 +574,16 @@ TEST(SearchScreen, TheToursDimAndTheResultsStayUntilTheOptionsSheetLiesOverThem)
     test::clickAt(&f.window, onCard);
     auto* modal = dynamic_cast<OptionsModal*>(f.screen->presentedViewController());
     ASSERT_NE(modal, nullptr);
+    // The first frame of the slide without the dim, and the first where the results had changed.
+    std::optional<int> dimGone, changed;
     int frames = 0;
     for (; modal->isBeingPresented() && frames < 600; ++frames) {
-        SCOPED_TRACE("frame " + std::to_string(frames));
-        EXPECT_TRUE(dim->isVisible()) << "the tour's dim went before the sheet lay over it";
-        const Sight now = sight();
-        EXPECT_EQ(now.item, before.item) << "another book under the card";
-        EXPECT_EQ(now.itemAt, before.itemAt) << "the results moved";
-        EXPECT_EQ(now.scrolled, before.scrolled);
+        if (!dimGone && !dim->isVisible()) dimGone = frames;
+        if (!changed && sight() != before) changed = frames;
         f.env.advance(1.0 / 60);
     }
+    EXPECT_EQ(dimGone, std::nullopt) << "the tour's dim went before the sheet lay over it";
+    EXPECT_EQ(changed, std::nullopt) << "the results changed under the sliding sheet";
     AnimatedValue::setFramesEnabled(false);
     EXPECT_GT(frames, 5) << "the sheet did not slide";
     EXPECT_FALSE(modal->isBeingPresented());

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QFileDialog>
 #include <QStyle>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -526,20 +527,33 @@ TEST(SmallSights, TheShareSheetsFileDialogKeepsTheDesktopsLook) {
     s.env.advance(1);
     QPushButton* save = sheet->buttons().at(1);
     ASSERT_TRUE(save->text().startsWith("Save to File"));
+    // What dresses the dialog, read as soon as it is up (even from inside a dialog that holds the event
+    // loop), which then closes it.
+    struct Dress {
+        bool opened = false, insideTheSheet = false, styled = false;
+    } dress;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            dress.opened = true;
+            for (QWidget* up = dialog; up; up = up->parentWidget()) {
+                dress.insideTheSheet = dress.insideTheSheet || up == sheet->view();
+                dress.styled = dress.styled || !up->styleSheet().isEmpty();
+            }
+            dress.styled = dress.styled || (qApp->styleSheet().isEmpty() && dialog->style()->inherits("QStyleSheetStyle"));
+            dialog->reject();
+            return;
+        }
+        if (++looks < 100) QTimer::singleShot(0, look);
+    };
+    QTimer::singleShot(0, look);
     test::clickAt(s.window.get(), s.inWindow(save).center());
-    s.env.advance(0.1);
-    QFileDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
-    ASSERT_NE(dialog, nullptr) << "Save to File opens no dialog";
-    for (QWidget* w = dialog; w; w = w->parentWidget()) {
-        EXPECT_NE(w, sheet->view()) << "the dialog lies inside the share sheet";
-        EXPECT_TRUE(w->styleSheet().isEmpty()) << w->metaObject()->className() << " dresses the dialog";
-    }
-    if (qApp->styleSheet().isEmpty()) {
-        EXPECT_FALSE(dialog->style()->inherits("QStyleSheetStyle"));
-    }
-    dialog->reject();
+    while (!dress.opened && looks < 100) QApplication::processEvents();
     s.env.advance(1);
+    ASSERT_TRUE(dress.opened) << "Save to File opens no dialog";
+    EXPECT_FALSE(dress.insideTheSheet) << "the dialog lies inside the share sheet";
+    EXPECT_FALSE(dress.styled) << "a style sheet dresses the dialog";
     EXPECT_EQ(opener->presentedViewController(), sheet.get()) << "a cancelled dialog closes the sheet";
 }
