@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -13,6 +16,7 @@
 #include "Components/Popup/AttributedLabel.h"
 #include "Components/Popup/ErrorNotificationPopup.h"
 #include "Components/Popup/NotificationPopup.h"
+#include "Components/Popup/WordKeepingLabel.h"
 #include "Extensions/Palette.h"
 #include "Framework/AnimatedValue.h"
 #include "Framework/NavigationController.h"
@@ -154,6 +158,53 @@ TEST_P(CardsInAShortWindow, AnErrorCardWithLongDetails) {
     EXPECT_TRUE(inWindow(popup->errorFrame()).intersects(window_->rect()));
     expectWhole(popup->frameView(), {popup->contactUsButton(), popup->okButton()});
     shoot("long-error");
+}
+
+// The details of a long error are laid out for the card's whole scrolling body: at every scroll of a
+// short window they are the lines the details area holds (as where the card fits), and only the last
+// line of that area ends in "…", where the area cuts the details.
+TEST_P(CardsInAShortWindow, AnErrorsDetailsShowTheLinesOfTheirAreaAtEveryScroll) {
+    test::freshStores(env_);
+    auto screen = showScreen();
+    screen->bindErrorPopupActions();
+    std::string details;
+    while (details.size() < 1500) details += "the server could not finish the request because the context ran out ";
+    lastApiError = ErrorModel{"504", details.substr(0, 1500)};
+    screen->showErrorPopup();
+    env_.advance(1);
+    ErrorNotificationPopup* popup = screen->errorPopup();
+    AttributedLabel* message = popup->subtitleLabel();
+    test::clickAt(window_.get(), message->mapTo(window_.get(), test::pointOfCharacter(*message, 42).toPoint()));
+    env_.advance(1);
+    auto* label = dynamic_cast<WordKeepingLabel*>(popup->errorDetailLabel());
+    ASSERT_NE(label, nullptr);
+    // The whole lines the details area holds below the label's top.
+    const int room = popup->errorFrame()->height() - label->y();
+    const auto lines = label->linesFor(label->width());
+    int held = 0;
+    for (int bottom = 0; held < static_cast<int>(lines.size()); ++held) {
+        bottom += QFontMetrics(lines[held].font).lineSpacing();
+        if (bottom > room) break;
+    }
+    ASSERT_GT(held, 1);
+    ASSERT_LT(held, static_cast<int>(lines.size())) << "the details are not long enough to be cut";
+    auto* body = popup->frameView()->findChild<QScrollArea*>();
+    ASSERT_NE(body, nullptr);
+    const QPoint overBody = inWindow(body).center();
+    int positions = 0;
+    for (int notch = 0; notch < 40; ++notch, ++positions) {
+        SCOPED_TRACE("scrolled " + std::to_string(body->verticalScrollBar()->value()));
+        const QStringList shown = label->shownLines();
+        ASSERT_EQ(shown.size(), held);
+        for (int i = 0; i + 1 < held; ++i) EXPECT_EQ(shown[i], lines[i].text);
+        EXPECT_TRUE(shown.last().endsWith(QString::fromUtf8("\u2026"))) << "the cut of the area tells nothing";
+        if (body->verticalScrollBar()->value() == body->verticalScrollBar()->maximum()) break;
+        test::wheelAt(window_.get(), overBody, QPoint(0, -120));
+        env_.advance(0.05);
+    }
+    if (GetParam() <= 429) {
+        EXPECT_GT(positions, 1) << "the card does not scroll";
+    }
 }
 
 // The prompt that asks for a review.

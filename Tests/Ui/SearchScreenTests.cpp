@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "Components/Header/ScreenHeader.h"
@@ -534,6 +535,59 @@ TEST(SearchScreen, LoadMoreAfterTheTourKeepsTheRowsShown) {
         f.env.advance(0.1);
         ASSERT_GE(bar->value(), before) << "the page went back up " << (i + 1) * 100 << " ms after the new books";
     }
+}
+
+// From the click on the tour's book until the options sheet lies over the screen, the tour's dim stays
+// and the results under it keep their place: the same book under the card, the page where it was.
+TEST(SearchScreen, TheToursDimAndTheResultsStayUntilTheOptionsSheetLiesOverThem) {
+    SearchScreen f(true);
+    std::vector<BookSearchModel> stored;
+    for (int i = 0; i < 6; ++i) stored.push_back({"Book " + std::to_string(i + 1), "A subtitle", "Author", {"One"}});
+    UserDefaultService::shared().setSuggestionBook(stored);
+    ModelManagerImpl::shared().suggestionBookPublisher.accept(stored);
+    f.screen->selectIndex = CategoryIndexPath{0, 0};
+    f.screen->cateSearch = "Personal Development";
+    f.open(ModalPresentationStyle::fullScreen);
+    f.env.advance(2);
+    ASSERT_EQ(f.results(), stored);
+    CollectionView* grid = f.screen->resultSearchView()->aiSearchView()->resultCollectionView();
+    QWidget* card = f.screen->guideCardButton();
+    QWidget* dim = f.screen->guideBgView();
+    const QPoint onCard = card->mapTo(&f.window, card->rect().center());
+    struct Sight {
+        std::optional<int> item;  // the result under the tour's card
+        QPoint itemAt;
+        int scrolled;
+        bool operator==(const Sight&) const = default;
+    };
+    const auto sight = [&] {
+        const auto item = grid->indexAt(grid->mapFrom(&f.window, onCard));
+        QWidget* cell = item ? grid->cellForItem(*item) : nullptr;
+        return Sight{item, cell ? cell->mapTo(&f.window, QPoint(0, 0)) : QPoint(),
+                     f.screen->scrollView()->verticalScrollBar()->value()};
+    };
+    const Sight before = sight();
+    ASSERT_TRUE(before.item.has_value());
+    ASSERT_TRUE(dim->isVisible());
+
+    AnimatedValue::setFramesEnabled(true);
+    test::clickAt(&f.window, onCard);
+    auto* modal = dynamic_cast<OptionsModal*>(f.screen->presentedViewController());
+    ASSERT_NE(modal, nullptr);
+    // The first frame of the slide without the dim, and the first where the results had changed.
+    std::optional<int> dimGone, changed;
+    int frames = 0;
+    for (; modal->isBeingPresented() && frames < 600; ++frames) {
+        if (!dimGone && !dim->isVisible()) dimGone = frames;
+        if (!changed && sight() != before) changed = frames;
+        f.env.advance(1.0 / 60);
+    }
+    EXPECT_EQ(dimGone, std::nullopt) << "the tour's dim went before the sheet lay over it";
+    EXPECT_EQ(changed, std::nullopt) << "the results changed under the sliding sheet";
+    AnimatedValue::setFramesEnabled(false);
+    EXPECT_GT(frames, 5) << "the sheet did not slide";
+    EXPECT_FALSE(modal->isBeingPresented());
+    EXPECT_FALSE(dim->isVisible()) << "the tour's dim outlives its step";
 }
 
 TEST(SearchScreen, TheSelectedTagScrollsTowardsTheMiddleWithinTheContent) {

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QFileDialog>
+#include <QStyle>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include "Components/Others/ImageView.h"
 #include "Components/Others/MainButton.h"
 #include "Components/Others/RoundedView.h"
+#include "Desktop/ShareSheet.h"
 #include "Desktop/StoreReview.h"
 #include "DevBackend.h"
 #include "Extensions/Palette.h"
@@ -51,10 +55,12 @@
 #include "Views/Library/LibraryViewController.h"
 #include "Views/Onboarding/OnboardingV1MainCell.h"
 #include "Views/Onboarding/OnboardingV1ViewController.h"
+#include "Views/Overview/CoverBookViewController.h"
 #include "Views/Overview/CoverViewController.h"
 #include "Views/Search/SearchMainViewController.h"
 #include "Views/Settings/SettingViewController.h"
 #include "Views/Summarize/GuideSummarizingViewController.h"
+#include "Views/Summarize/OptionCells/OptionnalCell.h"
 #include "Views/Summarize/OptionViews/SelectButton.h"
 #include "Views/Summarize/Options/OptionsModal.h"
 #include "Views/Summarize/Popups/OptionPopup.h"
@@ -288,6 +294,48 @@ TEST(ScrollBars, TheReadersBarsStandOutInEveryReadingMode) {
     }
 }
 
+// Music slides in over a screen; its bar, measured before any scroll, tells of the page the screen
+// shows at rest: none where nothing scrolls, else a thumb at the page's top whose size and place keep
+// their meaning after a notch down and back.
+TEST(ScrollBars, MusicsBarBeforeAnyScrollTellsOfThePageItShows) {
+    for (int height : {852, 629, 429}) {
+        SCOPED_TRACE(height);
+        Sight s(height);
+        test::freshStores(s.env);
+        auto base = std::make_shared<ViewController>();
+        s.show(base);
+        auto music = SetupSoundViewController::make();
+        AnimatedValue::setFramesEnabled(true);
+        base->present(music, true);
+        s.env.advance(2);
+        AnimatedValue::setFramesEnabled(false);
+        ScrollingRoot* page = ScrollingRoot::of(music->view());
+        ScrollIndicator* bar = page->scrollBar();
+        s.shoot(QString("Music-bar-%1").arg(height));
+        if (height == 852) {
+            EXPECT_EQ(page->maxOffset(), 0) << "a page scrolls in a window taller than Music";
+            EXPECT_FALSE(bar->isVisible()) << "a bar where nothing scrolls";
+            continue;
+        }
+        ASSERT_GT(page->maxOffset(), 0);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(page->offset(), 0);
+        EXPECT_EQ(bar->thumbTop(), 0) << "the thumb does not start at the top of the page";
+        const int thumb = bar->thumbHeight(), track = bar->height();
+        // The share of the page the window shows.
+        const double shown = page->visibleBottom() - page->visibleTop();
+        EXPECT_NEAR(thumb, track * shown / (shown + page->maxOffset()), 1);
+        const QPoint middle = s.window->rect().center();
+        s.wheel(middle, -1);
+        ASSERT_GT(page->offset(), 0);
+        EXPECT_EQ(bar->thumbHeight(), thumb) << "the page changed size at the first notch";
+        EXPECT_NEAR(bar->thumbTop(), (track - thumb) * page->offset() / page->maxOffset(), 1);
+        s.wheel(middle, 1);
+        EXPECT_EQ(bar->thumbTop(), 0);
+        EXPECT_EQ(bar->thumbHeight(), thumb);
+    }
+}
+
 TEST(ShortWindowSight, EachOnboardingPictureCanBeScrolledWholeIntoViewAboveItsText) {
     // The part of a picture the text panel leaves uncovered on the phone's whole screen.
     const auto uncovered = [](Sight& s, OnboardingV1ViewController& onboarding, int page) {
@@ -391,4 +439,121 @@ TEST(ShortWindowSight, TheTonePickerShowsEveryChoiceOrABarThatTellsOfTheRest) {
         EXPECT_TRUE(card.contains(s.inWindow(bar)));
         EXPECT_GE(s.thumbContrast(bar), 3.0);
     }
+}
+
+// Each choice list opens with the chosen item in view, the last one of the list included.
+TEST(SmallSights, EachChoiceListOpensWithItsChosenItemInView) {
+    struct Picker {
+        const char* name;
+        SelectButton* (OptionsModal::*button)();
+        std::string OptionsSumModel::*field;
+        std::function<std::vector<std::string>()> ids;
+    };
+    const auto idsOf = [](const auto& list) {
+        std::vector<std::string> ids;
+        for (const auto& item : list) ids.push_back(item.id);
+        return ids;
+    };
+    // The remote lists of the world each case makes.
+    const auto remote = []() -> RemoteConfigManagerImpl& { return RemoteConfigManagerImpl::shared(); };
+    const Picker pickers[] = {
+        {"language", &OptionsModal::languageSelectButton, &OptionsSumModel::language,
+         [&] { return idsOf(remote().countryPublisher.value()); }},
+        {"tone", &OptionsModal::toneSelectButton, &OptionsSumModel::tone, [&] { return idsOf(remote().toneConfigPublisher.value()); }},
+        {"length", &OptionsModal::lengthSelectButton, &OptionsSumModel::sumLength,
+         [&] { return idsOf(remote().lengthConfigPublisher.value()); }},
+    };
+    for (const Picker& picker : pickers) {
+        for (int height : {852, 477}) {
+            SCOPED_TRACE(std::string(picker.name) + " at " + std::to_string(height));
+            Sight s(height);
+            s.startStores();
+            const std::vector<std::string> ids = picker.ids();
+            ASSERT_GE(ids.size(), 3u);
+            OptionsSumModel choice = UserDefaultService::shared().optionsSum();
+            choice.*picker.field = ids.back();
+            UserDefaultService::shared().setOptionsSum(choice);
+            auto opener = std::make_shared<ViewController>();
+            s.show(opener);
+            auto modal = std::make_shared<OptionsModal>();
+            modal->cover = "book_sample_3";
+            modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+            opener->present(modal, true);
+            s.env.advance(1);
+            s.click((*modal.*picker.button)(), OptionPopup::openSeconds + 0.05);
+            auto* popup = dynamic_cast<OptionPopup*>(modal->presentedViewController());
+            ASSERT_NE(popup, nullptr);
+            auto* list = popup->view()->findChild<CollectionView*>();
+            ASSERT_EQ(list->numberOfItems(), static_cast<int>(ids.size()));
+            s.shoot(QString("Choice-%1-%2").arg(picker.name).arg(height));
+            auto* chosen = dynamic_cast<OptionnalCell*>(list->cellForItem(list->numberOfItems() - 1));
+            ASSERT_NE(chosen, nullptr) << "the chosen row is not laid out";
+            ASSERT_TRUE(chosen->iconSelectImageView()->isVisibleTo(chosen));
+            EXPECT_TRUE(s.inWindow(popup->frameView()).contains(s.inWindow(chosen->iconSelectImageView())))
+                << "the tick lies out of the card's view";
+        }
+    }
+}
+
+// The cover picker's bar lies beside its grid, clear of the third column.
+TEST(SmallSights, TheCoverPickersBarLiesClearOfItsColumns) {
+    Sight s(629);
+    test::freshStores(s.env);
+    auto picker = std::make_shared<CoverBookViewController>();
+    s.present(picker);
+    CollectionView* grid = picker->view()->findChild<CollectionView*>();
+    ASSERT_NE(grid, nullptr);
+    ScrollIndicator* bar = grid->scrollIndicator();
+    ASSERT_TRUE(bar->isVisible());
+    s.shoot("CoverPicker-bar");
+    const QRect where = s.inWindow(bar);
+    int cells = 0;
+    for (CollectionViewCell* cell : grid->visibleCells()) {
+        ++cells;
+        EXPECT_FALSE(s.inWindow(cell).intersects(where)) << "the bar lies over a cover at " << s.inWindow(cell).x();
+    }
+    EXPECT_GE(cells, 6);
+}
+
+// The file dialog of Save to File keeps the desktop's look: no style sheet of the share sheet reaches it.
+TEST(SmallSights, TheShareSheetsFileDialogKeepsTheDesktopsLook) {
+    Sight s(852);
+    test::freshStores(s.env);
+    auto opener = std::make_shared<ViewController>();
+    s.show(opener);
+    ShareSheet::setSaveLocationProviderForTesting(nullptr);
+    auto sheet = ShareSheet::withText("Shared text");
+    opener->present(sheet, true);
+    s.env.advance(1);
+    QPushButton* save = sheet->buttons().at(1);
+    ASSERT_TRUE(save->text().startsWith("Save to File"));
+    // What dresses the dialog, read as soon as it is up (even from inside a dialog that holds the event
+    // loop), which then closes it.
+    struct Dress {
+        bool opened = false, insideTheSheet = false, styled = false;
+    } dress;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            dress.opened = true;
+            for (QWidget* up = dialog; up; up = up->parentWidget()) {
+                dress.insideTheSheet = dress.insideTheSheet || up == sheet->view();
+                dress.styled = dress.styled || !up->styleSheet().isEmpty();
+            }
+            dress.styled = dress.styled || (qApp->styleSheet().isEmpty() && dialog->style()->inherits("QStyleSheetStyle"));
+            dialog->reject();
+            return;
+        }
+        if (++looks < 100) QTimer::singleShot(0, look);
+    };
+    QTimer::singleShot(0, look);
+    test::clickAt(s.window.get(), s.inWindow(save).center());
+    while (!dress.opened && looks < 100) QApplication::processEvents();
+    s.env.advance(1);
+    ASSERT_TRUE(dress.opened) << "Save to File opens no dialog";
+    EXPECT_FALSE(dress.insideTheSheet) << "the dialog lies inside the share sheet";
+    EXPECT_FALSE(dress.styled) << "a style sheet dresses the dialog";
+    EXPECT_EQ(opener->presentedViewController(), sheet.get()) << "a cancelled dialog closes the sheet";
 }

@@ -64,30 +64,42 @@ void ShareSheet::viewDidLoad() {
 
 void ShareSheet::perform(Activity activity) {
     if (closed_) return;
-    bool completed = false;
     if (activity == Activity::copy) {
         if (sharesImage())
             Pasteboard::general().setImage(image_);
         else
             Pasteboard::general().setString(text_);
-        completed = true;
-    } else {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString suggested = QDir(documents.isEmpty() ? QDir::homePath() : documents)
-                                      .filePath(sharesImage() ? "Shared picture.png" : "Shared text.txt");
-        const QString path = gSaveLocationProvider
-                                 ? gSaveLocationProvider(suggested)
-                                 : QFileDialog::getSaveFileName(view(), "Save", suggested,
-                                                                sharesImage() ? "PNG picture (*.png)" : "Text (*.txt)");
-        if (path.isEmpty()) return;  // the dialog was cancelled: the sheet stays
-        if (sharesImage()) {
-            completed = image_.save(path, "PNG");
-        } else {
-            QFile file(path);
-            completed = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text_.toUtf8()) >= 0;
-        }
+        close(activity, true);
+        return;
     }
-    close(activity, completed);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(documents.isEmpty() ? QDir::homePath() : documents)
+                                  .filePath(sharesImage() ? "Shared picture.png" : "Shared text.txt");
+    if (gSaveLocationProvider) {
+        saveTo(gSaveLocationProvider(suggested));
+        return;
+    }
+    // The desktop's own dialog, in the desktop's own look: it belongs to the window, not to the sheet,
+    // whose style sheet would dress its buttons as the sheet's. It opens without holding the event loop.
+    auto* dialog = new QFileDialog(view()->window(), "Save", suggested,
+                                   sharesImage() ? "PNG picture (*.png)" : "Text (*.txt)");
+    dialog->setObjectName("shareSaveDialog");
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { saveTo(path); });
+    dialog->open();
+}
+
+void ShareSheet::saveTo(const QString& path) {
+    if (closed_ || path.isEmpty()) return;  // the dialog was cancelled: the sheet stays
+    bool completed = false;
+    if (sharesImage()) {
+        completed = image_.save(path, "PNG");
+    } else {
+        QFile file(path);
+        completed = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text_.toUtf8()) >= 0;
+    }
+    close(Activity::saveToFile, completed);
 }
 
 void ShareSheet::cancel() { close(std::nullopt, false); }

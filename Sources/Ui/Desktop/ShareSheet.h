@@ -33,8 +33,8 @@ public:
     void perform(Activity activity);
     void cancel();
 
-    // Where Save writes: the file the user picks (a save dialog), or what the hook answers
-    // (tests; an empty answer is the user cancelling the dialog).
+    // Where Save writes: the file the user picks (the desktop's save dialog, opened over the window), or
+    // what the hook answers (tests; an empty answer is the user cancelling the dialog).
     using SaveLocationProvider = std::function<QString(const QString& suggestedPath)>;
     static void setSaveLocationProviderForTesting(SaveLocationProvider provider);
 
@@ -47,6 +47,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Writes what is shared to `path` and closes; an empty path (the dialog cancelled) keeps the sheet.
+    void saveTo(const QString& path);
     void close(std::optional<Activity> activity, bool completed);
     QString text_;
     QImage image_;

@@ -109,6 +109,7 @@ void ConstraintEngine::layout() {
     for (auto& child : order)
         if (child) solve(child, visiting, done);
     solving_ = false;
+    if (scrolling_) ScrollingRoot::of(parent_)->pageLaidOut();
 }
 
 QRectF ConstraintEngine::anchorRect(QWidget* anchor, bool forPinned) const {

@@ -57,18 +57,24 @@ ScrollingRoot::ScrollingRoot(QWidget* root, std::function<double()> designHeight
 }
 
 bool ScrollingRoot::eventFilter(QObject* watched, QEvent* event) {
-    // The bar follows the rows once the root has laid them out for this change.
-    if (watched == root_ && !barQueued_ &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
-        barQueued_ = true;
-        QPointer<ScrollingRoot> self(this);
-        sharedSchedulers().main->schedule([self] {
-            if (!self) return;
-            self->barQueued_ = false;
-            self->placeBar();
-        });
-    }
+    if (watched == root_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        pageLaidOut();
     return QObject::eventFilter(watched, event);
+}
+
+void ScrollingRoot::pageLaidOut() {
+    // The bar follows the rows once the root has laid them all out for this change; a page whose height
+    // changed meanwhile (its screen's rows did) is laid out again first.
+    if (barQueued_) return;
+    barQueued_ = true;
+    QPointer<ScrollingRoot> self(this);
+    sharedSchedulers().main->schedule([self] {
+        if (!self) return;
+        self->barQueued_ = false;
+        if (self->pageHeight() != self->laidPageHeight_) self->relayout();
+        else self->placeBar();
+    });
 }
 
 ScrollingRoot::~ScrollingRoot() = default;
@@ -133,6 +139,7 @@ void ScrollingRoot::setOffset(double offset) {
 
 void ScrollingRoot::relayout() {
     if (!root_) return;
+    laidPageHeight_ = pageHeight();
     layoutIfNeeded(root_);
     // What a pinned overlay anchors to on the page has moved.
     for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

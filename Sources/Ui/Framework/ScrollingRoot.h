@@ -57,6 +57,10 @@ public:
     // taller than the root how much of it lies above and below; it takes no input.
     ScrollIndicator* scrollBar() const;
 
+    // The root's children were laid out anew (its size or a row changed): the bar is measured again once
+    // they all are, before the next frame.
+    void pageLaidOut();
+
 signals:
     // The page moved, or the root was laid out again.
     void scrolled();
@@ -79,6 +83,7 @@ private:
     double glideFrom_ = 0, glideTo_ = 0;
     QPointer<ScrollIndicator> bar_;
     bool barQueued_ = false;
+    double laidPageHeight_ = 0;  // the page's height at its last layout
 };
 
 }  // namespace vireloom

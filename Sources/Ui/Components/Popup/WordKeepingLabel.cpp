@@ -1,5 +1,6 @@
 #include "WordKeepingLabel.h"
 
+#include <QAbstractScrollArea>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -162,9 +163,14 @@ QSize WordKeepingLabel::sizeHint() const {
 QSize WordKeepingLabel::minimumSizeHint() const { return {0, 0}; }
 
 QRect WordKeepingLabel::inSight() const {
+    // The parents cut the label up to the content of a scrolling view around it (a card's scrolling
+    // body): what that view scrolls out of sight is still there to be scrolled back, so its fold cuts
+    // nothing, and the lines laid out stay the same at every scroll.
     QRect sight = rect();
     for (const QWidget* child = this; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
         const QWidget* parent = child->parentWidget();
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        if (area && area->viewport() == parent) break;
         sight &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
     }
     return sight;

@@ -26,8 +26,10 @@ public:
 
     // The lines the text takes in `width` pixels, top to bottom.
     std::vector<Line> linesFor(int width) const;
-    // The lines drawn now: those its parents leave wholly in sight. When lines are left out below, the
-    // last one shown ends in "…", after as many of its words as fit before it.
+    // The lines drawn now: those its parents leave wholly in sight, up to the content of a scrolling view
+    // around it (whose fold cuts nothing: the lines it scrolls out of sight are drawn where they lie).
+    // When lines are left out below, the last one shown ends in "…", after as many of its words as fit
+    // before it.
     QStringList shownLines() const;
     // Lays the text out at the label's width and draws the lines that fit in `height` once, out of
     // sight, so that the paints that show them find them shaped and their letters made.
@@ -55,7 +57,7 @@ private:
     // The layout for `width` of the current text and font, made on first use.
     const Layout& layoutFor(int width) const;
     Layout& layoutFor(int width);
-    // The part of the label its parents leave in sight.
+    // The part of the label its parents leave in sight, up to the content of a scrolling view around it.
     QRect inSight() const;
     // How many lines, from the first, are wholly in sight.
     std::size_t wholeLinesInSight(const Layout& layout) const;

@@ -11,6 +11,7 @@
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
 #include "Framework/TapStream.h"
+#include "Framework/Window.h"
 #include "Services/CountdownManager.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/MultiAudioService.h"
@@ -65,11 +66,13 @@ int SetupSoundViewController::contentBottom(bool tallLayout) const {
 
 double SetupSoundViewController::shortestWindowHeight() const {
     // The compact layout with Start clear of the white noise card, below what the window keeps above
-    // the screen (the status bar of a screen presented over the whole window).
+    // the screen (the status bar of a screen presented over the whole window). That is where the screen
+    // rests, not where a slide carries it meanwhile: the page is measured while the screen slides in.
     const QWidget* root = selectNoiseView_ ? selectNoiseView_->parentWidget() : nullptr;
     if (!root) return 0;
-    return root->mapTo(root->window(), QPoint(0, 0)).y() + contentBottom(false) + kLeastStartClearance + kStart +
-           kStartBottom;
+    const auto* window = qobject_cast<const Window*>(root->window());
+    const int above = window ? window->screenRect(*this).top() : root->mapTo(root->window(), QPoint(0, 0)).y();
+    return above + contentBottom(false) + kLeastStartClearance + kStart + kStartBottom;
 }
 
 void SetupSoundViewController::placeViews() {

@@ -33,6 +33,9 @@ void CoverBookViewController::setupViews() {
     layout->setItemSize({(scaled(393) - 32 - 28) / 3, 156});
     layout->setMinimumLineSpacing(14);
     layout->setMinimumInteritemSpacing(14);
+    // The grid spans the window, its columns 16 in from its sides: the bar on its right edge lies in
+    // that margin, clear of the third column.
+    layout->setSectionInset(QMarginsF(16, 0, 16, 0));
     coverBookCollectionView_ = new CollectionView(layout, root);
     coverBookCollectionView_->registerCell<CoverBookCell>(kCellId);
     coverBookCollectionView_->setContentInset(QMarginsF(0, 10, 0, 10));
@@ -43,7 +46,7 @@ void CoverBookViewController::setupViews() {
     Anchors(header).horizontalEdges(root);
     Anchors(header).height(56);
     Anchors(coverBookCollectionView_).top(bottomOf(header));
-    Anchors(coverBookCollectionView_).horizontalEdges(root, 16);
+    Anchors(coverBookCollectionView_).horizontalEdges(root);
     Anchors(coverBookCollectionView_).bottom(bottomOf(root));
 }
 

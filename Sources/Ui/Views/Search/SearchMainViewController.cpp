@@ -371,17 +371,24 @@ void SearchMainViewController::placeGuideCard() {
 }
 
 void SearchMainViewController::openOptionsForGuideBook(const BookSearchModel& book, const std::string& cover) {
-    // Hidden but kept, so this screen never lays the overlay again; nothing places the card, nor moves the
-    // page to it, from now on.
-    if (guideBgView_) guideBgView_->hide();
-    guideCard_ = nullptr;
-    guideRoom_ = 0;
-    layoutIfNeeded(view());
+    if (!guideCard_) return;  // the card was taken already
     auto modal = std::make_shared<OptionsModal>();
     modal->cover = cover;
     modal->bookSearch = book;
     modal->delegateGuide = shared_from_this();
-    present(modal, true);
+    // The step, its dim and the results under it stay as they are while the sheet slides over them; once
+    // it lies there, the dim is hidden but kept, so this screen never lays the overlay again, and nothing
+    // places the card, nor moves the page to it, from then on.
+    guideCardButton_->setEnabled(false);
+    auto weak = weakSelf();
+    present(modal, true, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->guideBgView_) self->guideBgView_->hide();
+        self->guideCard_ = nullptr;
+        self->guideRoom_ = 0;
+        layoutIfNeeded(self->view());
+    });
 }
 
 void SearchMainViewController::presentOptionsModal(const BookSearchModel& book, const std::string& cover) {

@@ -128,8 +128,22 @@ void OptionPopup::openCard() {
     if (!leadingInset_) return;  // nothing built yet
     layoutIfNeeded(view());
     layoutIfNeeded(containerView_);
+    showChosenRow();
     leadingInset_->animateConstant(0, openSeconds);
     verticalInset_->animateConstant(0, openSeconds);
+}
+
+void OptionPopup::showChosenRow() {
+    const auto list = options();
+    const auto chosen = std::find_if(list.begin(), list.end(), [&](const Option& o) { return o.id == currentId(); });
+    if (chosen == list.end()) return;
+    // Rows lie one under another whatever the card's width: the chosen one is put in the middle of the
+    // card it opens into, as far as the list's ends allow, and stays there while the card grows.
+    const QRectF row = collectionView_->frameForItem(static_cast<int>(chosen - list.begin()));
+    const QMarginsF inset = collectionView_->contentInset();
+    const double shown = cardSize().height();
+    const double most = std::max(-inset.top(), collectionView_->contentSize().height() + inset.bottom() - shown);
+    collectionView_->setContentOffset(QPointF(0, std::clamp(row.center().y() - shown / 2, -inset.top(), most)), false);
 }
 
 void OptionPopup::closePicker() {

@@ -95,6 +95,8 @@ private:
     void buildViews();
     // The card's size in this window.
     QSizeF cardSize() const;
+    // Scrolls the list so that the chosen row shows in the opened card.
+    void showChosenRow();
     void bindDimming();
 
     OptionPopupStyle style_;
