@@ -25,15 +25,18 @@
 
 int main(int argc, char** argv) {
     // The data folder, checked before anything looks at it or in it, and its links resolved; before Qt
-    // too, which makes its runtime folder in the temporary folder when XDG_RUNTIME_DIR is not set: a
-    // start that refuses its folder writes nothing anywhere.
+    // too, which makes its runtime folder in the temporary folder when XDG_RUNTIME_DIR is not set. A start
+    // that has no data folder says why, in a window too where one can be seen, and writes nothing in the
+    // folder (nor anywhere, where no window can be seen).
     const auto dataFolder = vireloom::AppPaths::findDataFolder();
     if (!dataFolder.problem.empty()) {
-        std::fprintf(stderr,
-                     "vireloom: the app has no data folder: %s. Set VIRELOOM_HOME to a folder of your own and start "
-                     "the app again.\n",
-                     dataFolder.problem.c_str());
-        return 4;
+        const QString folder = QString::fromStdString(dataFolder.path.string());
+        return vireloom::StartRefusal::refuseBeforeQt(
+            dataFolder.diskFull
+                ? "the disk is full: the app cannot make its data folder " + folder + ". Free some space and start the app again."
+                : "the app has no data folder: " + QString::fromStdString(dataFolder.problem) +
+                      ". Set VIRELOOM_HOME to a folder of your own and start the app again.",
+            4, argc, argv);
     }
 
     QApplication app(argc, argv);
@@ -67,26 +70,40 @@ int main(int argc, char** argv) {
     // This start owns the folder's bus name, yet the folder is held: its app has let the name go as it
     // ends, or runs in another session (on another bus, or none), out of this start's reach. The app says
     // which in its lock file. An ending one is waited for: it ends within a second (the limit leaves a busy
-    // machine room). Where the holder's word cannot be read or trusted (a lock file it may only read, a
-    // start that took the folder a moment ago and has not said anything yet, an app in another pid
-    // namespace, as a sandbox runs it), the start cannot tell, and says so at once.
+    // machine room). So is one that has said nothing, for as long as it says nothing: an app ending on a
+    // disk that had no room for its word (a newcomer's full disk) cannot say so; one that has only just
+    // taken the folder in another session soon says it runs. Where the holder's word cannot be read or
+    // trusted (half a line, an app in another pid namespace, as a sandbox runs it), the start cannot tell,
+    // and says so at once.
     const QString folder = QString::fromStdString(dataFolder.path.string());
     if (folderLock.takenByAnother() && started == vireloom::SingleInstance::Start::first) {
-        const auto holder = folderLock.holder();
-        if (holder != vireloom::DataFolderLock::Holder::ending) {
+        using Holder = vireloom::DataFolderLock::Holder;
+        auto holder = folderLock.holder();
+        if (holder == Holder::ending || holder == Holder::silent) {
+            if (holder == Holder::ending)
+                std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
+                             dataFolder.path.c_str());
+            else
+                std::fprintf(stderr,
+                             "vireloom: the app on the data folder %s has not said whether it runs or is ending; this start "
+                             "opens if it ends.\n",
+                             dataFolder.path.c_str());
+            folderLock.waitForHolder(std::chrono::seconds(30), [&holder] {
+                holder = folderLock.holder();
+                return holder == Holder::ending || holder == Holder::silent;
+            });
+        }
+        if (folderLock.takenByAnother() && holder != Holder::ending) {
             // Running there, or it cannot tell: either way the app there is out of this start's reach.
             const QString there = "the data folder " + folder + " in another session";
             return refuse(
-                (holder == vireloom::DataFolderLock::Holder::running
+                (holder == Holder::running
                      ? "the app is already running on " + there + ", which this start cannot reach."
                      : "the app may already be running on " + there +
                            ": this start cannot read what the app holding the folder says of itself.") +
                     " Switch to that session, or close the app there before starting it again.",
                 3);
         }
-        std::fprintf(stderr, "vireloom: the app on the data folder %s is ending; this start opens once it has ended.\n",
-                     dataFolder.path.c_str());
-        folderLock.waitForHolder(std::chrono::seconds(30));
     }
     if (folderLock.takenByAnother())
         return refuse("the app is already running on the data folder " + folder +

@@ -1,16 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 
+#include "Io/StoreFileOps.h"
 #include "Services/AudioFileService.h"
+#include "Support/Core/FileBytes.h"
 #include "Support/Core/FileFaults.h"
+#include "Support/Core/PowerCut.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Core/WriterProcess.h"
 
 using namespace vireloom;
 namespace fs = std::filesystem;
 
 namespace {
 std::vector<unsigned char> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The names in `folder`.
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
 }  // namespace
 
 TEST(AudioFileService, SavingTwiceKeepsTheSecondDataAndCreatesTheFolderOnce) {
@@ -87,5 +102,80 @@ TEST(AudioFileService, AWriteThatFailsKeepsTheOldAudioAndLeavesNoTemporaryFile) 
             EXPECT_FALSE(fs::exists(folder / "b_c"));
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.oldAudio ? 1 : 0);
+    }
+}
+
+// Run by the test below in a child process, over the data folder it was given: saves a chapter's audio
+// (as Generate Audio and the tour's recording do) and stops itself once the file is written, before the
+// rename that names it.
+TEST(AudioFileServiceChild, DISABLED_SavesAChapterAndStopsBeforeItsRename) {
+    struct StopBeforeRename : StoreFileOps {
+        bool rename(const fs::path& from, const fs::path& to) override {
+            std::FILE* out = ::fdopen(std::atoi(std::getenv("VIRELOOM_CHILD_FD")), "w");
+            std::fprintf(out, "written %s\n", from.filename().c_str());
+            std::fflush(out);
+            ::raise(SIGSTOP);
+            return StoreFileOps::rename(from, to);
+        }
+    } ops;
+    ::setenv("VIRELOOM_HOME", std::getenv("VIRELOOM_CHILD_FOLDER"), 1);
+    AudioFileService(ops).saveAudio(std::vector<unsigned char>(256 * 1024, 9), "book_chapter");
+}
+
+// An app killed between an audio file's write and its rename leaves the file being written; the next
+// launch removes it, and only it: the chapters' files stay.
+TEST(AudioFileService, AKillBetweenAnAudioFilesWriteAndItsRenameLeavesNothingAfterTheNextLaunch) {
+    test::TestEnvironment env;
+    auto& store = AudioFileService::shared();
+    ASSERT_TRUE(store.saveAudio(bytes("kept"), "other_chapter"));
+    const fs::path folder = *store.audioFolderURL();
+
+    test::WriterProcess child("AudioFileServiceChild.DISABLED_SavesAChapterAndStopsBeforeItsRename", env.home);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForStop()) << "the child ended before its rename";
+    const std::string said = child.next();
+    child.kill();
+    ASSERT_TRUE(said.starts_with("written .book_chapter.")) << said;
+    const std::string left = said.substr(8, said.size() - 9);
+    ASSERT_EQ(namesIn(folder), (std::set<std::string>{"other_chapter", left}));
+    ASSERT_EQ(fs::file_size(folder / left), 256u * 1024);
+
+    store.removeLeftWrites();
+    ASSERT_TRUE(env.settle());
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"other_chapter"});
+    EXPECT_EQ(store.readAudio("other_chapter"), bytes("kept"));
+}
+
+// A power cut at any point of a save leaves the chapter's file as it was before, or the new one whole;
+// once the save has returned, the new one. The cut after the last point is the one a second save's first
+// point brings.
+TEST(AudioFileService, APowerCutAtAnyPointOfASaveLeavesTheOldFileOrTheNewOneAndTheNewOneOnceSaved) {
+    test::TestEnvironment env;
+    auto& store = AudioFileService::shared();
+    ASSERT_TRUE(store.saveAudio(bytes("old"), "b_c"));
+    const fs::path folder = *store.audioFolderURL(), image = env.home / "image";
+    int points = 0;
+    {
+        test::PowerCut counting(folder, 0, test::PowerCut::Kind::dropped, image);
+        ASSERT_TRUE(AudioFileService(counting.ops()).saveAudio(bytes("new"), "b_c"));
+        points = counting.points();
+    }
+    ASSERT_GE(points, 3) << "the file's sync, its rename and the folder's sync";
+    for (int at = 1; at <= points + 1; ++at) {
+        SCOPED_TRACE("cut at point " + std::to_string(at) + " of " + std::to_string(points));
+        ASSERT_TRUE(store.saveAudio(bytes("old"), "b_c"));
+        test::PowerCut power(folder, at, test::PowerCut::Kind::dropped, image);
+        const AudioFileService watched(power.ops());
+        const bool saved = static_cast<bool>(watched.saveAudio(bytes("new"), "b_c"));
+        if (at > points) watched.saveAudio(bytes("newer"), "b_c");
+        ASSERT_TRUE(power.cut());
+        ASSERT_TRUE(fs::exists(image / "b_c"));
+        const std::string kept = test::fileBytes(image / "b_c");
+        if (at > points) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(kept, "new");
+        } else {
+            EXPECT_TRUE(kept == "old" || kept == "new") << kept;
+        }
     }
 }

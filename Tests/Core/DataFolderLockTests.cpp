@@ -106,6 +106,31 @@ TEST_F(DataFolderLockTest, AWaitTakesTheFolderOnceItsHolderLetsGoAndGivesUpAtIts
     EXPECT_TRUE(DataFolderLock(folder).takenByAnother());
 }
 
+// A wait may also end on what the holder says meanwhile: it gives up, holding nothing, once its question
+// says no while the holder still holds the folder; when the holder let go just before (its word gone with
+// it), the folder is taken rather than given up.
+TEST_F(DataFolderLockTest, AWaitThatItsQuestionEndsGivesUpUnlessTheHolderHasLetGoMeanwhile) {
+    const fs::path folder = env.home / "data";
+    auto holder = std::make_unique<DataFolderLock>(folder);
+    ASSERT_TRUE(holder->held());
+    DataFolderLock waiting(folder);
+    ASSERT_TRUE(waiting.takenByAnother());
+
+    int asked = 0;
+    EXPECT_FALSE(waiting.waitForHolder(std::chrono::minutes(2), [&] { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(waiting.held());
+    EXPECT_TRUE(waiting.takenByAnother());
+
+    EXPECT_TRUE(waiting.waitForHolder(std::chrono::minutes(2), [&] {
+        holder.reset();
+        return false;
+    }));
+    EXPECT_TRUE(waiting.held());
+    EXPECT_FALSE(waiting.takenByAnother());
+    EXPECT_TRUE(DataFolderLock(folder).takenByAnother());
+}
+
 // The holder says in the lock file whether it runs or is ending, and a later start believes only the word
 // of a process that still runs: a killed holder's word stays in the file after its lock has gone.
 TEST_F(DataFolderLockTest, ALaterStartReadsWhetherTheHolderRunsOrEndsAndTrustsOnlyALiveHoldersWord) {
@@ -128,7 +153,7 @@ TEST_F(DataFolderLockTest, ALaterStartReadsWhetherTheHolderRunsOrEndsAndTrustsOn
     };
     const Case cases[] = {
         {"this process's own word, for a check of the reading", self + " " + start + " ending\n", DataFolderLock::Holder::ending},
-        {"nothing said", "", DataFolderLock::Holder::unknown},
+        {"nothing said", "", DataFolderLock::Holder::silent},
         {"half a line", self + " " + start + " run", DataFolderLock::Holder::unknown},
         {"a number no process has", "2000000000 " + start + " ending\n", DataFolderLock::Holder::unknown},
         {"a number now another process's", self + " 1" + start + " ending\n", DataFolderLock::Holder::unknown},

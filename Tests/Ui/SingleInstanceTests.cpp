@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +27,9 @@
 #include "Desktop/SingleInstance.h"
 #include "Desktop/StartRefusal.h"
 #include "Io/DataFolderLock.h"
+#include "Io/ProcessStart.h"
 #include "Support/Core/FileBytes.h"
+#include "Support/Core/SmallDisk.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/PrivateBus.h"
 #include "Support/Ui/ProcessOutput.h"
@@ -178,6 +181,49 @@ LaterStart startWhileHeldStill(App& first, const std::filesystem::path& home, QS
     ::kill(firstPid, SIGCONT);
     result.touched = touchedBetween(before, after);
     return result;
+}
+
+// The app over `home` on the bus at `busAddress`, held still (SIGSTOP) the moment its name goes as it is
+// closed: it is ending, and still holds the folder, as long as the test likes. Ending takes a few
+// milliseconds, and the stop does not always land in it: an app that ended first is started again. Null
+// (with a failure) when none could be held still.
+std::unique_ptr<App> heldStillAsItEnds(const std::filesystem::path& home, const QString& busAddress) {
+    QDBusConnection probe = QDBusConnection::connectToBus(busAddress, "ending-app-probe");
+    const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
+    std::unique_ptr<App> app;
+    pid_t pid = 0;
+    for (int attempt = 0; attempt < 20 && probe.isConnected(); ++attempt) {
+        if (app) app->process.waitForFinished(kProcessDeadlineMs);
+        app = std::make_unique<App>(home, busAddress, QStringList{});
+        if (!app->printed(kRootAppeared)) break;
+        if (!QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs)) break;
+        pid = static_cast<pid_t>(app->process.processId());
+        QDBusServiceWatcher watcher(name, probe, QDBusServiceWatcher::WatchForUnregistration);
+        bool nameGone = false;
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, [&] {
+            ::kill(pid, SIGSTOP);
+            nameGone = true;
+        });
+        ::kill(pid, SIGTERM);
+        if (!QTest::qWaitFor([&] { return nameGone; }, kProcessDeadlineMs) ||
+            !QTest::qWaitFor([&] { return processStopped(pid) || app->process.state() == QProcess::NotRunning; },
+                             kProcessDeadlineMs))
+            break;
+        if (processStopped(pid)) break;
+    }
+    probe = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus("ending-app-probe");
+    if (app && pid > 0 && processStopped(pid)) return app;
+    ADD_FAILURE() << "the app could not be held still as it ended: " << (app ? app->log() : std::string());
+    return nullptr;
+}
+
+// Every path on the disk at `at`, with its size for a file.
+std::map<std::string, std::uintmax_t> entriesOf(const std::filesystem::path& at) {
+    std::map<std::string, std::uintmax_t> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(at))
+        found[entry.path().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    return found;
 }
 
 }  // namespace
@@ -334,12 +380,10 @@ TEST(SingleInstance, AStartOnAnotherSessionBusWhileTheAppRunsSaysSoAtOnceAndEnds
 }
 
 // A start that owns the folder's name on its bus but cannot read or trust what the folder's holder says of
-// itself (a lock file the holder could not write, as one it may only read; a holder that took the folder a
-// moment ago and has not written yet, as the winner of two starts made at once from two sessions; a word
-// naming a process that is not the holder here, as an app in another pid namespace leaves) cannot tell
-// whether that app runs or ends. It says at once that the app may already run on the folder in another
-// session, on the console and in a window with the same words on a desktop, and ends with the refusal's
-// status once the window is closed, touching nothing.
+// itself (half a word; a word naming a process that is not the holder here, as an app in another pid
+// namespace leaves) cannot tell whether that app runs or ends. It says at once that the app may already
+// run on the folder in another session, on the console and in a window with the same words on a desktop,
+// and ends with the refusal's status once the window is closed, touching nothing.
 TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRunElsewhereAndShowsItInAWindow) {
     test::PrivateBus bus;
     if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
@@ -354,22 +398,15 @@ TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRu
     struct Case {
         const char* name;
         std::string word;
-        bool readOnly;
     };
     const Case cases[] = {
-        {"a lock file the holder may only read, so it said nothing", "", true},
-        {"a holder that has not said anything yet", "", false},
-        {"half a word", std::to_string(::getpid()) + " 12", false},
-        {"a word naming a process that is not the holder", "2000000000 4242 running\n", false},
+        {"half a word", std::to_string(::getpid()) + " 12"},
+        {"a word naming a process that is not the holder", "2000000000 4242 running\n"},
     };
     const std::string words = "the app may already be running on the data folder " + home.string() + " in another session";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         std::ofstream(lockFile, std::ios::binary | std::ios::trunc) << c.word;
-        if (c.readOnly)
-            std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                                       std::filesystem::perms::others_read);
         const auto before = filesOf(home);
         LaterStart second;
         QElapsedTimer clock;
@@ -395,6 +432,159 @@ TEST(SingleInstance, AStartThatCannotReadTheHoldersWordSaysAtOnceThatTheAppMayRu
             EXPECT_NE(second.said.find("vireloom: t" + second.window.substr(1) + "\n"), std::string::npos) << second.window;
         }
         EXPECT_EQ(second.touched, std::vector<std::string>{}) << "the start changed these";
+    }
+}
+
+// A holder that has said nothing of itself in its lock file (one that could not write it: a disk with no
+// room for its word, a lock file it may only read; one that took the folder a moment ago) may be this
+// session's app ending: a start that owns the folder's name waits for it as for an ending app, and opens
+// once it has ended. Once it says it runs, as the winner of two starts made at once from two sessions
+// does a moment later, the start says at once that the app runs in another session, and ends.
+TEST(SingleInstance, AStartWhoseFoldersHolderHasSaidNothingWaitsForItUntilItEndsOrSaysItRuns) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const QByteArray waiting = "has not said whether it runs or is ending; this start opens if it ends.";
+    struct Case {
+        const char* name;
+        bool readOnly;
+        bool ends;  // else it says it runs
+    };
+    for (const Case& c : {Case{"a lock file the holder may only read; the holder ends", true, true},
+                          Case{"a holder that has not said anything yet, then says it runs", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto home = test::makeTempFolder("vireloom-app");
+        const auto lockFile = home / DataFolderLock::fileName;
+        // The holder: a lock of this test's own, its word taken away.
+        auto holder = std::make_unique<DataFolderLock>(home);
+        ASSERT_TRUE(holder->held());
+        std::ofstream(lockFile, std::ios::binary | std::ios::trunc).close();
+        if (c.readOnly)
+            std::filesystem::permissions(lockFile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+
+        App later(home, bus.address(), {"vireloom://home"});
+        QByteArray said;
+        ASSERT_TRUE(saidOnErrorOutput(later, waiting, said)) << said.toStdString() << later.log();
+        EXPECT_EQ(later.process.state(), QProcess::Running);
+        if (c.ends) {
+            holder.reset();
+            EXPECT_TRUE(later.printed(kRootAppeared)) << later.log();
+            EXPECT_TRUE(later.printed("===> Deep link at launch: vireloom://home (handled)")) << later.log();
+            test::signalProcess(later.process, SIGTERM);
+            ASSERT_TRUE(later.process.waitForFinished(kProcessDeadlineMs));
+            EXPECT_EQ(later.process.exitCode(), 0) << later.log();
+        } else {
+            std::ofstream(lockFile, std::ios::binary | std::ios::trunc)
+                << std::to_string(::getpid()) + " " + processStart(::getpid()) + " running\n";
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_TRUE(later.process.waitForFinished(kProcessDeadlineMs)) << later.log();
+            // At once: the wait for an app that says nothing lasts up to 30 s.
+            EXPECT_LT(clock.elapsed(), 20000);
+            EXPECT_EQ(later.process.exitCode(), 3) << later.log();
+            const std::string all = said.toStdString() + later.log();
+            EXPECT_NE(all.find("the app is already running on the data folder " + home.string() + " in another session"),
+                      std::string::npos)
+                << all;
+            EXPECT_EQ(all.find(kRootAppeared.toStdString()), std::string::npos) << all;
+            EXPECT_TRUE(lockedByAnother(home));
+        }
+    }
+}
+
+// A newcomer's app on a full disk makes its lock file, but the disk has no room for its word in it. Closed,
+// and started again from the same session while it ends (held still there as long as the test likes),
+// the new start waits for it as for any ending app and opens once it has ended, rather than take it for
+// an app in another session.
+TEST(SingleInstance, ANewcomersAppOnAFullDiskStartedAgainWhileItEndsOpensOnceItHasEnded) {
+    test::PrivateBus bus;
+    if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
+    const test::SmallDisk disk(test::makeTempFolder("vireloom-disk"), "size=4m");
+    if (!disk.mounted) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    ASSERT_FALSE(disk.takeEveryBlock().empty());
+    const auto home = disk.at / "Vireloom";
+
+    std::unique_ptr<App> first = heldStillAsItEnds(home, bus.address());
+    ASSERT_NE(first, nullptr);
+    const auto firstPid = static_cast<pid_t>(first->process.processId());
+    EXPECT_EQ(std::filesystem::file_size(home / DataFolderLock::fileName), 0u) << "the disk had room for the app's word";
+    EXPECT_TRUE(lockedByAnother(home));
+
+    App second(home, bus.address(), {"vireloom://home"});
+    QByteArray said;
+    EXPECT_TRUE(saidOnErrorOutput(second, "the app on the data folder " + QByteArray(home.c_str()) +
+                                              " has not said whether it runs or is ending; this start opens if it ends.",
+                                  said))
+        << said.toStdString() << second.log();
+    EXPECT_EQ(second.process.state(), QProcess::Running) << said.toStdString() << second.log();
+    ::kill(firstPid, SIGCONT);
+    ASSERT_TRUE(first->process.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(first->process.exitCode(), 0) << first->log();
+    EXPECT_TRUE(second.printed(kRootAppeared)) << said.toStdString() << second.log();
+    EXPECT_TRUE(second.printed("===> Deep link at launch: vireloom://home (handled)")) << second.log();
+    test::signalProcess(second.process, SIGTERM);
+    ASSERT_TRUE(second.process.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(second.process.exitCode(), 0) << second.log();
+}
+
+// A newcomer's data folder that a full disk cannot take (no free block, where a folder needs one, or no
+// free inode) is refused as the full disk it is, with the advice to free some space: on the console, and
+// in a window on a desktop, since a start from a desktop's launcher has no console. The start ends with
+// the refusal's status (headless at once, else once the window is closed), having written nothing on the
+// disk.
+TEST(SingleInstance, ANewcomersDataFolderThatAFullDiskCannotTakeIsToldAsAFullDiskAlsoInAWindow) {
+    const test::VirtualDesktop desktop({1366, 768}, 0);
+    ASSERT_EQ(desktop.problem(), "");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<test::SmallDisk>()> fill;
+    };
+    const Case cases[] = {
+        {"no free block",
+         [] {
+             auto disk = std::make_unique<test::SmallDisk>(test::makeTempFolder("vireloom-disk"), test::SmallDisk::Ext4{4});
+             if (disk->mounted && disk->takeEveryBlock().empty()) ADD_FAILURE() << "the disk could not be filled";
+             return disk;
+         }},
+        {"no free inode",
+         [] {
+             auto disk = std::make_unique<test::SmallDisk>(test::makeTempFolder("vireloom-disk"), "size=4m,nr_inodes=32");
+             if (disk->mounted && disk->takeEveryInode().empty()) ADD_FAILURE() << "the disk could not be filled";
+             return disk;
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto disk = c.fill();
+        if (!disk->mounted) {
+            std::cout << "[ skipped  ] " << c.name << ": no such disk can be mounted here\n";
+            continue;
+        }
+        const auto home = disk->at / "Vireloom";
+        const std::string words = "the disk is full: the app cannot make its data folder " + home.string() +
+                                  ". Free some space and start the app again.";
+        for (const bool onDesktop : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onDesktop ? ", on a desktop" : ", headless"));
+            const auto before = entriesOf(disk->at);
+            LaterStart start;
+            QElapsedTimer clock;
+            clock.start();
+            {
+                App app(home, "unix:path=" + QString::fromStdString((disk->at / "no-bus").string()), {},
+                        onDesktop ? &desktop : nullptr);
+                awaitRefusal(app, start, clock);
+            }
+            ASSERT_TRUE(start.ended) << start.said;
+            EXPECT_EQ(start.exitStatus, QProcess::NormalExit);
+            EXPECT_EQ(start.exitCode, 4) << start.said;
+            EXPECT_NE(start.said.find("vireloom: " + words + "\n"), std::string::npos) << start.said;
+            std::string sentence = words;
+            sentence[0] = 'T';
+            EXPECT_EQ(start.window, onDesktop ? sentence : "") << start.said;
+            EXPECT_EQ(start.said.find(kRootAppeared.toStdString()), std::string::npos) << start.said;
+            EXPECT_EQ(entriesOf(disk->at), before) << "the start wrote on the full disk";
+        }
     }
 }
 
@@ -527,36 +717,11 @@ TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWi
     if (bus.missing()) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start: " << bus.log();
     auto home = test::makeTempFolder("vireloom-app");
-    QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), "ending-app-probe");
-    ASSERT_TRUE(probe.isConnected());
-    const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
 
-    // The first app is held still the moment its name goes: it is ending, and still holds the folder.
-    // Ending takes a few milliseconds, and the stop does not always land in it: an app that ended first
-    // is started again.
-    std::unique_ptr<App> first;
-    pid_t firstPid = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (first) first->process.waitForFinished(kProcessDeadlineMs);
-        first = std::make_unique<App>(home, bus.address(), QStringList{});
-        ASSERT_TRUE(first->printed(kRootAppeared)) << first->log();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.interface()->isServiceRegistered(name).value(); }, kProcessDeadlineMs));
-        firstPid = static_cast<pid_t>(first->process.processId());
-        QDBusServiceWatcher watcher(name, probe, QDBusServiceWatcher::WatchForUnregistration);
-        bool nameGone = false;
-        QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, [&] {
-            ::kill(firstPid, SIGSTOP);
-            nameGone = true;
-        });
-        ::kill(firstPid, SIGTERM);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return nameGone; }, kProcessDeadlineMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return processStopped(firstPid) || first->process.state() == QProcess::NotRunning; },
-                                    kProcessDeadlineMs));
-        if (processStopped(firstPid)) break;
-    }
-    if (!processStopped(firstPid)) {
-        ADD_FAILURE() << "the first app ended before it could be held still, 20 times: " << first->log();
-    } else if (!lockedByAnother(home)) {
+    std::unique_ptr<App> first = heldStillAsItEnds(home, bus.address());
+    ASSERT_NE(first, nullptr);
+    const auto firstPid = static_cast<pid_t>(first->process.processId());
+    if (!lockedByAnother(home)) {
         ::kill(firstPid, SIGCONT);
         ADD_FAILURE() << "the first app let the folder go before its name";
     } else {
@@ -580,6 +745,9 @@ TEST(SingleInstance, AStartWhileTheAppOnItsDataFolderEndsWaitsForItAndOpensItsWi
     first->process.waitForFinished(kProcessDeadlineMs);
     first.reset();
 
+    QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), "ending-app-probe");
+    ASSERT_TRUE(probe.isConnected());
+    const QString name = SingleInstance::serviceName(QString::fromStdString(home.string()));
     // What the ending app leaves between its name and its end, the test itself holds here: the folder, its
     // word that it is ending, and no name. A start waits for as long as that lasts, and opens once the
     // folder is free.

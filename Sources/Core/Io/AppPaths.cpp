@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
+
+#include "Platform/AppError.h"
 
 namespace vireloom {
 
@@ -28,24 +31,28 @@ std::error_code makePrivateFolder(const fs::path& p) {
 // The folder in the shared temporary folder is anyone's to make first: it is used only when it is
 // this user's own private folder itself, not a link to one. Checked on the folder found after making
 // it, without following a link.
-std::string sharedFolderProblem(const fs::path& p) {
-    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return "cannot make " + p.string() + ": " + std::strerror(errno);
+AppPaths::DataFolder sharedFolder(const fs::path& p) {
+    const auto refused = [&p](std::string why) { return AppPaths::DataFolder{p, std::move(why)}; };
+    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return {p, "cannot make " + p.string() + ": " + std::strerror(error), AppError::isDiskFullErrno(error)};
+    }
     const int fd = ::open(p.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return "cannot open " + p.string() + ": " + std::strerror(errno);
+    if (fd < 0) return refused("cannot open " + p.string() + ": " + std::strerror(errno));
     struct stat st {};
     const int statted = ::fstat(fd, &st);
     const int statError = errno;
     ::close(fd);
-    if (statted != 0) return "cannot read " + p.string() + ": " + std::strerror(statError);
-    if (S_ISLNK(st.st_mode)) return p.string() + " is a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return p.string() + " is not a folder";
-    if (st.st_uid != ::geteuid()) return p.string() + " belongs to another user";
+    if (statted != 0) return refused("cannot read " + p.string() + ": " + std::strerror(statError));
+    if (S_ISLNK(st.st_mode)) return refused(p.string() + " is a symbolic link");
+    if (!S_ISDIR(st.st_mode)) return refused(p.string() + " is not a folder");
+    if (st.st_uid != ::geteuid()) return refused(p.string() + " belongs to another user");
     if ((st.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        return p.string() + " is open to other users (mode " + mode + ")";
+        return refused(p.string() + " is open to other users (mode " + mode + ")");
     }
-    return {};
+    return {p, {}};
 }
 
 // `p` with its symbolic links resolved, once it exists; as given (made absolute) while it does not.
@@ -71,11 +78,11 @@ AppPaths::DataFolder AppPaths::findDataFolder() {
         const fs::path temp = fs::temp_directory_path(ec);
         if (ec) return {"Vireloom", "there is no temporary folder (" + ec.message() + ")"};
         // The temporary folder itself may be reached through a link; the folder in it may not.
-        folder = resolved(temp) / "Vireloom";
-        return {folder, sharedFolderProblem(folder)};
+        return sharedFolder(resolved(temp) / "Vireloom");
     }
     if (const std::error_code ec = makePrivateFolder(folder))
-        return {resolved(folder), "cannot make " + folder.string() + ": " + ec.message()};
+        return {resolved(folder), "cannot make " + folder.string() + ": " + ec.message(),
+                AppError::isDiskFullErrno(ec.value())};
     return {resolved(folder), {}};
 }
 

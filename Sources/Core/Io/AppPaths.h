@@ -16,6 +16,9 @@ public:
         // Empty when the folder can be used; else what is wrong with it ("/tmp/Vireloom belongs to
         // another user").
         std::string problem;
+        // True when the folder could not be made for want of room: no free block or inode on its disk,
+        // or the user's quota used up (a problem too).
+        bool diskFull = false;
     };
     static DataFolder findDataFolder();
     // The path of findDataFolder(); the app ends at start when it has a problem, so code running

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -82,7 +83,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     fd_ = -1;
 }
 
-bool DataFolderLock::waitForHolder(std::chrono::milliseconds limit) {
+bool DataFolderLock::waitForHolder(std::chrono::milliseconds limit, const std::function<bool()>& keepWaiting) {
     if (!takenByAnother_ || fd_ < 0) return held_;
     // The lock belongs to the open file, which the helper's copy of the descriptor shares: once it is
     // taken, closing the copy keeps it while this object's descriptor stays open, and frees it when this
@@ -110,7 +111,21 @@ bool DataFolderLock::waitForHolder(std::chrono::milliseconds limit) {
         wait->done.notify_all();
     }).detach();
     std::unique_lock lock(wait->mutex);
-    if (!wait->done.wait_for(lock, limit, [&] { return wait->finished; }) || wait->error != 0) return false;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    const std::chrono::milliseconds asked = keepWaiting ? std::chrono::milliseconds(25) : limit;
+    const auto finished = [&] { return wait->finished; };
+    bool taken = false;
+    while (!taken && !wait->done.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + asked), finished)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        lock.unlock();
+        const bool goOn = !keepWaiting || keepWaiting();
+        // What made it stop (the holder's word gone with its process) may have come after the lock was
+        // let go: free now, it is taken on this object's own descriptor, as the helper's copy would take it.
+        taken = !goOn && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        lock.lock();
+        if (!goOn && !taken) return false;
+    }
+    if (!taken && wait->error != 0) return false;
     takenByAnother_ = false;
     held_ = true;
     say("running");
@@ -122,7 +137,10 @@ void DataFolderLock::say(const char* word) {
     const auto pid = static_cast<long long>(::getpid());
     const std::string line = std::to_string(pid) + " " + processStart(pid) + " " + word + "\n";
     // A reader that comes between the two calls reads the new line, then what is left of the old one,
-    // which it does not read: a word ends with its line.
+    // which it does not read: a word ends with its line. A word is written over the one before, in the
+    // room that one has (a word no longer than an earlier holder's needs no new room); where the disk had
+    // no room for the first word at all (a newcomer's full disk) the file stays empty, and a later start
+    // waits for its silent holder as for an ending one.
     if (::pwrite(fd_, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) return;
     [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(line.size()));
 }
@@ -133,9 +151,11 @@ DataFolderLock::Holder DataFolderLock::holder() const {
     if (!takenByAnother_ || fd_ < 0) return Holder::unknown;
     char buffer[128];
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, 0);
-    const std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (n < 0) return Holder::unknown;
+    const std::string text(buffer, static_cast<std::size_t>(n));
+    if (text.empty()) return Holder::silent;
     const auto end = text.find('\n');
-    if (end == std::string::npos) return Holder::unknown;  // nothing said yet, or half
+    if (end == std::string::npos) return Holder::unknown;  // half a line
     std::istringstream fields(text.substr(0, end));
     long long pid = 0;
     std::string start, word;

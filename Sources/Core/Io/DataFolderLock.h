@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vireloom {
@@ -33,16 +34,19 @@ public:
     bool diskFull() const { return diskFull_; }
 
     // When another process holds the folder: waits until it lets the lock go (its end frees it) and
-    // takes it then, or until `limit` has passed; whether this process holds the folder now. The wait
-    // is on the lock itself, taken by a helper thread that is left behind when the limit passes first.
-    bool waitForHolder(std::chrono::milliseconds limit);
+    // takes it then, or until `limit` has passed, or until `keepWaiting` (asked every few tens of
+    // milliseconds, when given) says no; whether this process holds the folder now. The wait is on the
+    // lock itself, taken by a helper thread that is left behind when the wait ends first.
+    bool waitForHolder(std::chrono::milliseconds limit, const std::function<bool()>& keepWaiting = {});
 
     // What the holder of the folder says of itself in the lock file: running from the moment it took the
-    // lock, ending once it marked itself so. Unknown when it said nothing (it cannot write the file, or took
-    // the lock a moment ago and has not written yet) or the word is of no process this one sees running as
-    // it says: one killed or ended let the lock go with it, and one in another pid namespace (a sandbox)
-    // names a number that is not its own here.
-    enum class Holder { running, ending, unknown };
+    // lock, ending once it marked itself so. Silent when the file holds nothing: the holder could not write
+    // it (a disk with no room for the word, as a newcomer's full disk, where the file was made but not a
+    // block for what it says; a lock file it may only read) or took the lock a moment ago and has not
+    // written yet. Unknown when the word is half a line, or of no process this one sees running as it says:
+    // one killed or ended let the lock go with it, and one in another pid namespace (a sandbox) names a
+    // number that is not its own here.
+    enum class Holder { running, ending, silent, unknown };
     Holder holder() const;
     // This process, which holds the folder, is ending: says so in the lock file for a later start.
     void markEnding();

@@ -10,6 +10,7 @@
 #include "Io/HttpClient.h"
 #include "Io/HttpError.h"
 #include "Io/JsonText.h"
+#include "Io/LeftFiles.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Uuid.h"
 #include "Rx/Clock.h"
@@ -206,18 +207,8 @@ std::optional<std::vector<unsigned char>> APIClient::takeOutputDownload(const Ht
 }
 
 void APIClient::removeLeftDownloads() {
-    const auto before = std::filesystem::file_time_type::clock::now();
-    const auto folder = AppPaths::dataFolder() / "Caches/Downloads";
-    sharedSchedulers().background->schedule([folder, before] {
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const auto& path = it->path();
-            const std::string name = path.filename().string();
-            if (name.rfind("speech-", 0) != 0 || path.extension() != ".download") continue;
-            std::error_code statError;
-            const auto written = std::filesystem::last_write_time(path, statError);
-            if (!statError && written < before) std::filesystem::remove(path, statError);
-        }
+    removeLeftFiles(AppPaths::dataFolder() / "Caches/Downloads", [](const std::string& name) {
+        return name.starts_with("speech-") && name.ends_with(".download");
     });
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "Io/AppPaths.h"
 #include "Io/Bundle.h"
+#include "Io/LeftFiles.h"
 #include "Platform/AppError.h"
 #include "Platform/Console.h"
 #include "Platform/SharedInstance.h"
@@ -42,8 +44,9 @@ void AudioFileService::createAudioFolderIfNeeded() const {
 std::optional<fs::path> AudioFileService::fileURL(const std::string& name) const {
     auto folder = audioFolderURL();
     if (!folder) return std::nullopt;
-    // Names come back from the stored library: only a plain name may reach the file system.
-    if (!isPlainFileName(name)) {
+    // Names come back from the stored library: only a plain name may reach the file system, and never a
+    // hidden one, which only a file being written has.
+    if (!isPlainFileName(name) || name.front() == '.') {
         Console::log("❌ Invalid audio file name: " + name);
         return std::nullopt;
     }
@@ -63,21 +66,40 @@ StoreResult AudioFileService::saveAudio(const std::vector<unsigned char>& data, 
     return written;
 }
 
-StoreResult AudioFileService::writeReplacing(const fs::path& file, const std::vector<unsigned char>& data) {
+namespace {
+// The name mkstemp gives the file being written for the chapter file `name`: "." + name + ".XXXXXX".
+std::string writingPattern(const std::string& name) { return "." + name + ".XXXXXX"; }
+
+bool isWritingName(const std::string& name) {
+    constexpr std::size_t suffix = 7;  // ".XXXXXX"
+    if (name.size() < 2 + suffix || name.front() != '.' || name[name.size() - suffix] != '.') return false;
+    for (std::size_t i = name.size() - suffix + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+}  // namespace
+
+StoreResult AudioFileService::writeReplacing(const fs::path& file, const std::vector<unsigned char>& data) const {
     // The new file is written beside the old one and takes its place only once it is whole and on
-    // disk: a failure at any step leaves the old file (or none) as it was.
+    // disk, and the folder is synced after: a failure at any step leaves the old file (or none) as it
+    // was, and a save that returned keeps its file through a power cut. A kill leaves the file being
+    // written, which the next launch removes.
     auto failure = [](int error, std::string why) {
         return StoreError{AppError::isDiskFullErrno(error) ? StoreError::Kind::diskFull : StoreError::Kind::io,
                           std::move(why)};
     };
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (file.parent_path() / writingPattern(file.filename().string())).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return failure(errno, std::strerror(errno));
     const fs::path tmp = pattern;
+    auto removeTmp = [&] {
+        const int error = errno;
+        ops_.remove(tmp);
+        errno = error;
+    };
     auto fail = [&](int error, const std::string& why) {
         ::close(fd);
-        std::error_code ec;
-        fs::remove(tmp, ec);
+        removeTmp();
         return StoreResult(failure(error, why));
     };
     std::size_t done = 0;
@@ -88,27 +110,29 @@ StoreResult AudioFileService::writeReplacing(const fs::path& file, const std::ve
         if (n <= 0) return fail(n < 0 ? errno : ENOSPC, n < 0 ? std::strerror(errno) : "The disk took no more data.");
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail(errno, std::strerror(errno));
     struct stat written {};
     if (::fstat(fd, &written) != 0) return fail(errno, std::strerror(errno));
     if (static_cast<std::uint64_t>(written.st_size) != data.size())
         return fail(0, "The saved file has " + std::to_string(written.st_size) + " bytes of " +
                            std::to_string(data.size()) + ".");
     ::fchmod(fd, 0644);
+    // Some file systems tell of a write that failed only when the file is closed.
     if (::close(fd) != 0) {
         const int error = errno;
-        std::error_code ec;
-        fs::remove(tmp, ec);
+        removeTmp();
         return failure(error, std::strerror(error));
     }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        const StoreError error = failure(ec.value(), ec.message());
-        fs::remove(tmp, ec);
-        return error;
+    if (!ops_.syncFile(tmp) || !ops_.rename(tmp, file)) {
+        const int error = errno;
+        removeTmp();
+        return failure(error, std::strerror(error));
     }
+    if (!ops_.syncFolder(file.parent_path())) return failure(errno, std::strerror(errno));
     return {};
+}
+
+void AudioFileService::removeLeftWrites() const {
+    if (const auto folder = audioFolderURL()) removeLeftFiles(*folder, isWritingName);
 }
 
 bool AudioFileService::hasAudio(const std::string& name) const {

@@ -19,6 +19,7 @@
 #include "Rx/Disposable.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/AnalyticService.h"
+#include "Services/AudioFileService.h"
 #include "Services/DeeplinkCoordinator.h"
 #include "Services/ModelManagerImpl.h"
 #include "Services/RemoteConfigManagerImpl.h"
@@ -80,6 +81,7 @@ bool AppDelegate::launchApplication() {
         if (alive.lock()) launchWithStore();
     });
     APIClient::removeLeftDownloads();
+    AudioFileService::shared().removeLeftWrites();
 
     auto nav = std::make_shared<NavigationController>(std::make_shared<RootViewController>());
     nav->setNavigationBarHidden(true, false);

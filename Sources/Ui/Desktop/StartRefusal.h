@@ -18,6 +18,11 @@ public:
     // in the window, and waits for the window's close where one can be seen; returns `status`, the start's
     // exit status.
     static int refuse(const QString& words, int status);
+    // The same for a start that has not made its QApplication yet (`argc` and `argv` are main's). Qt is
+    // started only where the platform it would start on shows windows (the desktop's with a display to
+    // show them on): it makes its runtime folder in the temporary folder when XDG_RUNTIME_DIR is not set,
+    // so where no window can be seen the start writes nothing anywhere.
+    static int refuseBeforeQt(const QString& words, int status, int& argc, char** argv);
 
     // The window, not shown yet.
     static std::unique_ptr<QMessageBox> window(const QString& words);
