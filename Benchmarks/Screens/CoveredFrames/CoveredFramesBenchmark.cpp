@@ -111,7 +111,13 @@ void wheelScene(Window& window, QWidget* area, std::vector<double>& frames) {
 void repaintScene(Window& window, std::vector<double>& frames, int count = 20) {
     runFor(0.2);
     app->frameCpuMs = &frames;
-    for (int i = 0; i < count; ++i) inEvent([&window] { window.update(); }, 1.0 / 30);
+    // Every widget in sight asks to be painted, as when the window is shown anew.
+    const auto everything = [&window] {
+        window.update();
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (w->isVisible()) w->update();
+    };
+    for (int i = 0; i < count; ++i) inEvent(everything, 1.0 / 30);
     app->frameCpuMs = nullptr;
 }
 
