@@ -203,8 +203,10 @@ void FrozenBackdrop::takePicture() {
     // A layer not painted since it showed: the window's pixels under it are what lies below, but where
     // an opaque widget over it hides it.
     if (unpainted_) copyWindowPixels(QRegion(layer_->rect()) - hidden());
-    // Under an opaque widget over the layer what lies below may have changed unseen since it was read.
+    // Under an opaque widget over the layer what lies below may have changed unseen since it was read:
+    // drawn now, once, rather than a strip in each frame that brings some of it into sight.
     stale_ += hidden();
+    drawStale(layer_->rect());
 }
 
 void FrozenBackdrop::paintLayer(QPaintEvent* event) {

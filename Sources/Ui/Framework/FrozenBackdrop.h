@@ -18,7 +18,7 @@ namespace vireloom {
 // painted since it was shown takes them from the window's backing store at the freeze, and a layer that
 // paints live copies, in each paint, what Qt has just painted below it before its own fill goes over.
 // Only where neither holds (under an opaque card, which hides what changes below it) is what lies below
-// drawn, and only once that part comes into sight in a frame.
+// drawn from the widgets, once, at the freeze.
 class FrozenBackdrop : public QObject {
     Q_OBJECT
 public:
