@@ -575,7 +575,7 @@ TEST_F(DetailFixture, DisplaySettingsStoreEachChangeAtOnceAndTellTheReader) {
     }
     EXPECT_EQ(sheet->fontSizeView()->sizeSlider()->value(), 14.0f);
     EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.8f) << "the stored brightness comes back";
-    EXPECT_EQ(reader->calls.size(), 2u) << "both sliders' current values apply once";
+    EXPECT_TRUE(reader->calls.empty()) << "the stored values are what the reader shows already";
 
     // A slow drag shows only the snap points and tells the reader three times.
     reader->calls.clear();
@@ -590,7 +590,7 @@ TEST_F(DetailFixture, DisplaySettingsStoreEachChangeAtOnceAndTellTheReader) {
     reader->calls.clear();
     sheet->applyBrightness(0.5f);
     EXPECT_FLOAT_EQ(brightnessProvider().brightness(), 0.5f);
-    EXPECT_EQ(reader->calls.size(), 1u);
+    EXPECT_TRUE(reader->calls.empty()) << "the brightness changes no text";
 
     FontTextButton* times = sheet->fontButtons().at(2);
     times->click();
@@ -610,6 +610,59 @@ TEST_F(DetailFixture, DisplaySettingsStoreEachChangeAtOnceAndTellTheReader) {
     EXPECT_EQ(sheet->readingModeView()->colorModeCollectionView()->selectedIndex(), 0);
 
     EXPECT_EQ(UserDefaultService::shared().readOption(), (ReadOptionModel{20, 2, 0.5f, "dark"}));
+}
+
+namespace {
+// Counts the reader's reloads: a reload takes every page in sight down and puts it up anew.
+struct PageReloads : QObject {
+    int count = 0;
+    explicit PageReloads(ReadDetailView* reader) {
+        for (QObject* object : reader->detailCollectionView()->children())
+            if (auto* page = qobject_cast<ChapterDetailCell*>(object); page && page->isVisible()) page->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++count;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(DetailFixture, TheDisplaySettingsReloadTheReaderOnlyWhenTheTextChanges) {
+    DetailViewController* detail = open();
+    const auto centreOf = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
+    PageReloads reloads(detail->readDetailView());
+    const auto openSheet = [&] {
+        test::clickAt(&window, centreOf(detail->adjustBottomView()->modeTextBtn()));
+        env.advance(1);
+        return dynamic_cast<SizeTextModal*>(detail->presentedViewController());
+    };
+    const auto closeSheet = [&] {
+        test::clickAt(&window, QPoint(window.width() / 2, 40));  // on the dim
+        env.advance(1);
+        ASSERT_EQ(detail->presentedViewController(), nullptr);
+    };
+    const auto clickAlong = [&](QWidget* slider, double share) {
+        test::clickAt(&window, slider->mapTo(&window, QPoint(static_cast<int>(slider->width() * share), slider->height() / 2)));
+        env.advance(0.1);
+    };
+    const ReadOptionModel stored = UserDefaultService::shared().readOption();
+    SizeTextModal* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    closeSheet();
+    EXPECT_EQ(reloads.count, 0) << "opened and closed with nothing changed";
+
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    const float brightness = brightnessProvider().brightness();
+    clickAlong(sheet->brightnessSliderView()->brightnessSlider(), 0.2);
+    EXPECT_NE(brightnessProvider().brightness(), brightness) << "the click moved the brightness";
+    EXPECT_EQ(reloads.count, 0) << "the brightness changes no text";
+    EXPECT_EQ(UserDefaultService::shared().readOption().textSize, stored.textSize);
+
+    clickAlong(sheet->fontSizeView()->sizeSlider(), 1.0 - 1e-3);
+    EXPECT_NE(UserDefaultService::shared().readOption().textSize, stored.textSize);
+    EXPECT_GT(reloads.count, 0) << "a new size lays the text out anew";
+    closeSheet();
 }
 
 TEST_F(DetailFixture, TheReaderTakesSizeAndFontFromTheDisplaySettings) {

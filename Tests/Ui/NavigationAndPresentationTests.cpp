@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "Framework/AnimatedValue.h"
 #include "Framework/Background.h"
@@ -12,6 +16,7 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/RecordingScreen.h"
+#include "Support/Ui/ScaledChild.h"
 
 using namespace vireloom;
 using test::RecordingScreen;
@@ -219,6 +224,103 @@ TEST(Presentation, WhileASheetSlidesItsDimShowsWhatLiesBelowAsItIs) {
     FrozenBackdrop::freeze(dim);
     f.env.advance(1);
     EXPECT_FALSE(FrozenBackdrop::isFrozen(dim)) << "at rest the dim is live";
+    AnimatedValue::setFramesEnabled(false);
+}
+
+namespace {
+
+// What the window shows: the pixels it puts on its screen, in device pixels, once it has painted what
+// waits, as at the window system's next frame.
+QImage shownPixels(Window& window) {
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &frame);
+    QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1);
+    return shown;
+}
+
+// `picture` under a fill of `colour`, as the window blends a dim over what lies below it.
+QImage under(QImage picture, const QColor& colour) {
+    QPainter(&picture).fillRect(picture.rect(), colour);
+    return picture;
+}
+
+// The first of the top `rows` rows in which the two pictures differ by more than 2 in a channel; -1 when none.
+int firstRowApart(const QImage& a, const QImage& b, int rows) {
+    if (a.size() != b.size()) return 0;
+    for (int y = 0; y < std::min(rows, a.height()); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2)
+                return y;
+        }
+    return -1;
+}
+
+}  // namespace
+
+// Frame by frame, while a sheet slides in and while it is pulled down and let go, the rows above it show
+// the screen behind as it was, dimmed, in its place: at one device pixel to a point and, in a child
+// process each, at 1.5 and 2.
+TEST(Presentation, FramesOfASheetShowTheScreenBehindInItsPlaceAtEveryScale) {
+    if (!test::inScaledChild())
+        for (double scale : {1.5, 2.0}) {
+            QByteArray log;
+            EXPECT_TRUE(test::passesAtScale(scale, log)) << "at " << scale << ":\n" << log.toStdString();
+        }
+    Fixture f;
+    const double ratio = f.window.devicePixelRatioF();
+    // The screen behind fills the window below the status bar (its layer takes the card's shape), with
+    // marks whose rows differ.
+    auto behind = RecordingScreen::make("B", f.journal, QColor("#eed"));
+    behind->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+    f.home->present(behind, true);
+    f.env.advance(1);
+    const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        auto* patch = new QWidget(behind->view());
+        fillBackground(patch, colours[i]);
+        patch->setGeometry(20 + i * 80, 10 + i * 50, 70, 30 + i * 20);
+        patch->show();
+    }
+    ASSERT_GT(behind->view()->mapTo(&f.window, QPoint()).y(), 0);
+    const QImage before = shownPixels(f.window);
+    AnimatedValue::setFramesEnabled(true);
+    auto s = std::make_shared<TallSheet>("S", f.journal, QColor("#cde"));
+    s->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
+    behind->present(s, true);
+    PresentationContainer* layer = f.topLayer();
+    ASSERT_EQ(layer->screen(), s.get());
+    int frames = 0;
+    const auto expectBehindInPlace = [&](const char* when) {
+        const QImage shown = shownPixels(f.window);
+        ASSERT_EQ(shown.size(), before.size());
+        const int rows = static_cast<int>(std::floor(layer->sheet()->geometry().top() * ratio));
+        const QColor dim = layer->dimView()->palette().color(QPalette::Window);
+        EXPECT_EQ(firstRowApart(shown, under(before, dim), rows), -1)
+            << when << ", frame " << frames << ", the sheet's top at " << layer->sheet()->y();
+        ++frames;
+    };
+    for (int i = 0; i < 30 && !::testing::Test::HasFailure(); ++i) {
+        f.env.advance(1.0 / 60);
+        expectBehindInPlace("sliding in");
+    }
+    f.env.advance(1);
+    expectBehindInPlace("at rest");
+    // A held pull, as a hand does it.
+    auto* target = f.window.childAt(QPoint(200, 400));
+    ASSERT_NE(target, nullptr);
+    const auto at = [&](int y) { return target->mapFrom(&f.window, QPoint(200, y)); };
+    QTest::mousePress(target, Qt::LeftButton, {}, at(400));
+    for (int y = 410; y <= 520 && !::testing::Test::HasFailure(); y += 10) {
+        QTest::mouseMove(target, at(y));
+        expectBehindInPlace("pulled");
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at(520));
+    for (int i = 0; i < 20 && !::testing::Test::HasFailure(); ++i) {
+        f.env.advance(1.0 / 60);
+        expectBehindInPlace("let go");
+    }
     AnimatedValue::setFramesEnabled(false);
 }
 

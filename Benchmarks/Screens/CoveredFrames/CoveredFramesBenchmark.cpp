@@ -1,19 +1,26 @@
 // The frames of what lies over Home and the reader: the main thread's CPU time per frame drawn while a
-// card springs in or a sheet scrolls, beside the floor, headless (QT_QPA_PLATFORM=offscreen).
+// card springs in, a sheet slides in or out, or a sheet scrolls, beside the floor and a whole repaint of
+// the window, headless (QT_QPA_PLATFORM=offscreen).
 //
 //   vireloom_covered_frames_benchmark [--benchmark_filter=...]
 //
 // Frames/S   one fresh process at a scale factor of S/100 (QT_SCALE_FACTOR), a window 393 x 540 over a
 //            returning user's library of 30 books, Home settled. In it, each outermost event that paints is a
 //            frame, its time the main thread's CPU time in it:
-//            floor        the window painted whole by one opaque widget of one colour (30 frames)
-//            popup        the error popup sprung in over Home, 5 times (every frame from the call on)
-//            options      16 wheel notches, down and up in turn, on the summary options sheet over Home
-//            display      the same on the reader's display settings sheet
-//            chapters     the same on the reader's chapter list
+//            floor           the window painted whole by one opaque widget of one colour (30 frames)
+//            repaint         the window as it is (Home) painted whole, every widget in it (20 frames)
+//            popup           the error popup sprung in over Home, 5 times (every frame from the call on)
+//            in-options      the summary options sheet sliding in over Home (every frame from the call on;
+//                            the first is the sheet's first frame)
+//            options         16 wheel notches, down and up in turn, on that sheet
+//            out-options     the sheet sliding out
+//            repaint-reader  the reader painted whole, as `repaint`
+//            in-display, display, out-display     the same on the reader's display settings sheet
+//            in-chapters, chapters, out-chapters  the same on the reader's chapter list
 //            Each iteration is one process; at the end a table gives, per scale and scene, the frames, their
-//            median and largest CPU time, how many took over 16 ms, and the median's and the largest's ratio
-//            to the floor's median in the same process.
+//            median and largest CPU time, how many took over 16 ms, the median's and the largest's ratio
+//            to the floor's median in the same process, and for a sheet sliding in its first frame and that
+//            frame's ratio to the whole repaint of the same window (Home's or the reader's) in the same process.
 //
 //   vireloom_covered_frames_benchmark frames   one process's scenes; prints a line per scene
 #include <benchmark/benchmark.h>
@@ -59,7 +66,12 @@ namespace {
 
 constexpr int kBooks = 30;
 constexpr int kSuggestions = 20;
-const char* const kScenes[] = {"floor", "popup", "options", "display", "chapters"};
+const char* const kScenes[] = {"floor",      "repaint",        "popup",      "in-options", "options",
+                               "out-options", "repaint-reader", "in-display", "display",    "out-display",
+                               "in-chapters", "chapters",       "out-chapters"};
+// The whole repaint each sheet's first frame is set beside.
+const std::map<std::string, std::string> kRepaintUnder = {
+    {"in-options", "repaint"}, {"in-display", "repaint-reader"}, {"in-chapters", "repaint-reader"}};
 
 bench::TimingApplication* app = nullptr;
 
@@ -92,6 +104,27 @@ void wheelOver(Window& window, QWidget* area, int notches) {
 void wheelScene(Window& window, QWidget* area, std::vector<double>& frames) {
     app->frameCpuMs = &frames;
     for (int notch = 0; notch < 16; ++notch) inEvent([&] { wheelOver(window, area, notch % 2 == 0 ? -1 : 1); }, 0.25);
+    app->frameCpuMs = nullptr;
+}
+
+// The window painted whole, every widget in it, `count` times, each an event of its own.
+void repaintScene(Window& window, std::vector<double>& frames, int count = 20) {
+    runFor(0.2);
+    app->frameCpuMs = &frames;
+    // Every widget in sight asks to be painted, as when the window is shown anew.
+    const auto everything = [&window] {
+        window.update();
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (w->isVisible()) w->update();
+    };
+    for (int i = 0; i < count; ++i) inEvent(everything, 1.0 / 30);
+    app->frameCpuMs = nullptr;
+}
+
+// The frames from `work`, run as an event of its own, over `seconds`.
+void framesOf(const std::function<void()>& work, std::vector<double>& frames, double seconds = 1.2) {
+    app->frameCpuMs = &frames;
+    inEvent(work, seconds);
     app->frameCpuMs = nullptr;
 }
 
@@ -144,6 +177,11 @@ int framesChild(const std::string& folder) {
     }
     {
         std::vector<double> frames;
+        repaintScene(*window, frames);
+        print("repaint", frames);
+    }
+    {
+        std::vector<double> frames;
         lastApiError = ErrorModel{"500", "The server could not answer."};
         for (int show = 0; show < 5; ++show) {
             app->frameCpuMs = &frames;
@@ -155,14 +193,16 @@ int framesChild(const std::string& folder) {
         print("popup", frames);
     }
     {
-        std::vector<double> frames;
+        std::vector<double> in, frames, out;
         auto modal = std::make_shared<OptionsModal>();
         modal->cover = "book_sample_3";
         modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
-        inEvent([home, modal] { home->present(modal, true); }, 1.2);
+        framesOf([home, modal] { home->present(modal, true); }, in);
         wheelScene(*window, modal->view(), frames);
+        framesOf([modal] { modal->dismiss(true); }, out);
+        print("in-options", in);
         print("options", frames, pageNote(modal->view()));
-        inEvent([modal] { modal->dismiss(true); }, 1.2);
+        print("out-options", out);
     }
     {
         const auto library = UserDefaultService::shared().library();
@@ -170,18 +210,23 @@ int framesChild(const std::string& folder) {
         inEvent([home, book = library.front()] { DetailViewController::openReader(*home, book); }, 2);
         auto* detail = dynamic_cast<DetailViewController*>(ViewController::topMost(nav));
         if (!detail) return 1;
-        std::vector<double> display, chapters;
-        inEvent([detail] { detail->openDisplaySettings(); }, 1.2);
-        ViewController* sheet = detail->presentedViewController();
-        if (!sheet) return 1;
-        wheelScene(*window, sheet->view(), display);
-        print("display", display, pageNote(sheet->view()));
-        inEvent([sheet] { sheet->dismiss(true); }, 1.2);
-        inEvent([detail] { detail->openChapterList(); }, 1.2);
-        sheet = detail->presentedViewController();
-        if (!sheet) return 1;
-        wheelScene(*window, sheet->view(), chapters);
-        print("chapters", chapters);
+        std::vector<double> repaint;
+        repaintScene(*window, repaint);
+        print("repaint-reader", repaint);
+        const std::pair<const char*, void (DetailViewController::*)()> sheets[] = {
+            {"display", &DetailViewController::openDisplaySettings}, {"chapters", &DetailViewController::openChapterList}};
+        for (const auto& [name, open] : sheets) {
+            std::vector<double> in, frames, out;
+            framesOf([detail, open = open] { (detail->*open)(); }, in);
+            ViewController* sheet = detail->presentedViewController();
+            if (!sheet) return 1;
+            wheelScene(*window, sheet->view(), frames);
+            const std::string note = pageNote(sheet->view());
+            framesOf([sheet] { sheet->dismiss(true); }, out);
+            print(("in-" + std::string(name)).c_str(), in);
+            print(name, frames, note);
+            print(("out-" + std::string(name)).c_str(), out);
+        }
     }
     std::fflush(stdout);
     std::_Exit(0);  // the app's shared instances are left to the process's end, as the app's are
@@ -251,6 +296,9 @@ bool runChild(int scale) {
     return true;
 }
 
+// A reference scene (the floor, a whole repaint) rather than one of the frames timed.
+bool reference(const std::string& name) { return name == "floor" || name.rfind("repaint", 0) == 0; }
+
 void Frames(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -261,33 +309,78 @@ void Frames(benchmark::State& state) {
         const auto& scenes = runs[scale].back();
         double longest = 0;
         for (const auto& [name, scene] : scenes)
-            if (name != "floor")
+            if (!reference(name))
                 for (double f : scene.frames) longest = std::max(longest, f);
         state.SetIterationTime(longest / 1e3);
         state.counters["longest_frame_cpu_ms"] = longest;
         state.counters["floor_cpu_ms"] = median(scenes.at("floor").frames);
     }
 }
-BENCHMARK(Frames)->Arg(100)->Arg(150)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames)->Arg(100)->Arg(150)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One scene's figures in one process.
+struct Figures {
+    double frames = 0, median = 0, max = 0, over = 0, xFloor = 0, maxXFloor = 0, first = 0, firstXRepaint = 0;
+};
+
+Figures figuresOf(const std::map<std::string, Scene>& scenes, const std::string& name) {
+    const Scene& scene = scenes.at(name);
+    const double floor = median(scenes.at("floor").frames);
+    Figures f;
+    f.frames = static_cast<double>(scene.frames.size());
+    f.median = median(scene.frames);
+    f.max = scene.frames.empty() ? 0 : *std::max_element(scene.frames.begin(), scene.frames.end());
+    f.over = static_cast<double>(std::count_if(scene.frames.begin(), scene.frames.end(), [](double v) { return v > 16; }));
+    f.xFloor = floor > 0 ? f.median / floor : 0;
+    f.maxXFloor = floor > 0 ? f.max / floor : 0;
+    if (const auto under = kRepaintUnder.find(name); under != kRepaintUnder.end() && !scene.frames.empty()) {
+        f.first = scene.frames.front();
+        const double repaint = median(scenes.at(under->second).frames);
+        f.firstXRepaint = repaint > 0 ? f.first / repaint : 0;
+    }
+    return f;
+}
+
+void printRow(const std::string& scale, const std::string& run, const std::string& name, const Figures& f,
+              const std::string& note) {
+    std::printf("%5s %4s %-14s | %6.0f %8.2f %8.2f %6.0f | %8.2f %8.2f | ", scale.c_str(), run.c_str(), name.c_str(),
+                f.frames, f.median, f.max, f.over, f.xFloor, f.maxXFloor);
+    if (f.first > 0) std::printf("%8.2f %8.2f | %s\n", f.first, f.firstXRepaint, note.c_str());
+    else std::printf("%8s %8s | %s\n", "", "", note.c_str());
+}
 
 void printTable() {
     std::printf("\nCPU ms per frame (the main thread's, in the outermost event that painted), per process, beside"
-                " the floor (the window painted whole by one widget of one colour) in the same process\n");
-    std::printf("%5s %4s %-9s | %6s %8s %8s %6s | %8s %8s | %s\n", "scale", "run", "scene", "frames", "median", "max",
-                "over16", "x_floor", "max_x_fl", "note");
-    for (const auto& [scale, iterations] : runs)
-        for (std::size_t i = 0; i < iterations.size(); ++i) {
-            const double floor = median(iterations[i].at("floor").frames);
-            for (const char* name : kScenes) {
-                const Scene& scene = iterations[i].at(name);
-                const double med = median(scene.frames);
-                const double max = scene.frames.empty() ? 0 : *std::max_element(scene.frames.begin(), scene.frames.end());
-                const long over = std::count_if(scene.frames.begin(), scene.frames.end(), [](double f) { return f > 16; });
-                std::printf("%5.2f %4zu %-9s | %6zu %8.2f %8.2f %6ld | %8.2f %8.2f | %s\n", scale / 100.0, i + 1, name,
-                            scene.frames.size(), med, max, over, floor > 0 ? med / floor : 0,
-                            floor > 0 ? max / floor : 0, scene.note.c_str());
-            }
+                " the floor (the window painted whole by one widget of one colour) and, for a sheet's first frame,"
+                " the window painted whole as it is, in the same process\n");
+    std::printf("%5s %4s %-14s | %6s %8s %8s %6s | %8s %8s | %8s %8s | %s\n", "scale", "run", "scene", "frames",
+                "median", "max", "over16", "x_floor", "max_x_fl", "first", "1st_x_rp", "note");
+    for (const auto& [scale, iterations] : runs) {
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", scale / 100.0);
+        for (std::size_t i = 0; i < iterations.size(); ++i)
+            for (const char* name : kScenes)
+                printRow(shown, std::to_string(i + 1), name, figuresOf(iterations[i], name), iterations[i].at(name).note);
+    }
+    std::printf("\nThe median over the processes of each figure\n");
+    for (const auto& [scale, iterations] : runs) {
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", scale / 100.0);
+        for (const char* name : kScenes) {
+            std::vector<Figures> each;
+            for (const auto& scenes : iterations) each.push_back(figuresOf(scenes, name));
+            const auto mid = [&each](double Figures::*field) {
+                std::vector<double> v;
+                for (const Figures& f : each) v.push_back(f.*field);
+                return median(v);
+            };
+            Figures m;
+            for (double Figures::*field : {&Figures::frames, &Figures::median, &Figures::max, &Figures::over,
+                                          &Figures::xFloor, &Figures::maxXFloor, &Figures::first, &Figures::firstXRepaint})
+                m.*field = mid(field);
+            printRow(shown, "med", name, m, "");
         }
+    }
 }
 
 }  // namespace

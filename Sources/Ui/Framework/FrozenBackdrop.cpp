@@ -1,33 +1,65 @@
 #include "FrozenBackdrop.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QWidget>
+#include <cmath>
+#include <cstdlib>
 
 namespace vireloom {
 
 namespace {
 
-// Draws `w` itself and, bottom to top, its children that lie below `layer`, going into the one that
-// holds `layer`; `at` is where `w` lies in the picture, `area` the picture's rectangle in `w`'s coordinates.
-void paintBelow(QPainter& painter, QWidget* w, const QWidget* layer, const QPoint& at, const QRect& area) {
+// Draws what of `area` (in `w`'s coordinates) lies in `w` itself and, bottom to top, in its children
+// that lie below `layer`, going into the one that holds `layer`; `at` is where `w`'s origin lies in the
+// picture. render() puts the top left of the region it draws at the offset it is given.
+// What of `area` (in `w`'s coordinates) `w` paints: its rectangle, or its mask when it has one.
+QRegion paintedPart(const QWidget* w, const QRegion& area) {
+    return area & (w->mask().isEmpty() ? QRegion(w->rect()) : w->mask());
+}
+
+void paintBelow(QPainter& painter, QWidget* w, const QWidget* layer, const QPoint& at, const QRegion& area) {
     // Each widget with its own background only (a window's), as it paints in the window.
     const QWidget::RenderFlags own = w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
-    w->render(&painter, at + area.topLeft(), QRegion(area), own);
+    const QRegion inW = paintedPart(w, area);
+    if (!inW.isEmpty()) w->render(&painter, at + inW.boundingRect().topLeft(), inW, own);
     for (QObject* object : w->children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisible()) continue;
         if (child == layer) return;
-        const QRect inChild = area.translated(-child->pos()) & child->rect();
         if (child->isAncestorOf(layer)) {
             paintBelow(painter, child, layer, at + child->pos(), area.translated(-child->pos()));
             return;
         }
+        const QRegion inChild = paintedPart(child, area.translated(-child->pos()));
         if (!inChild.isEmpty())
-            child->render(&painter, at + child->pos() + inChild.topLeft(), QRegion(inChild), QWidget::DrawChildren);
+            child->render(&painter, at + child->pos() + inChild.boundingRect().topLeft(), inChild, QWidget::DrawChildren);
     }
+}
+
+// The device pixels wholly inside `logical` at `ratio`.
+QRect devicePixelsWithin(const QRect& logical, qreal ratio) {
+    const int left = static_cast<int>(std::ceil(logical.x() * ratio));
+    const int top = static_cast<int>(std::ceil(logical.y() * ratio));
+    const int right = static_cast<int>(std::floor((logical.x() + logical.width()) * ratio));
+    const int bottom = static_cast<int>(std::floor((logical.y() + logical.height()) * ratio));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// Where opaque widgets in `w` and under it hide what lies below them, in `w`'s window's coordinates.
+void addOpaque(const QWidget* w, QRegion& hidden) {
+    if (w->isWindow() || !w->isVisible()) return;
+    if (FrozenBackdrop::paintsOpaque(w)) {
+        const QRegion shape = w->mask().isEmpty() ? QRegion(w->rect()) : w->mask();
+        hidden += shape.translated(w->mapTo(w->window(), QPoint()));
+        return;
+    }
+    for (const QObject* object : w->children())
+        if (const auto* child = qobject_cast<const QWidget*>(object)) addOpaque(child, hidden);
 }
 
 }  // namespace
@@ -38,9 +70,11 @@ bool FrozenBackdrop::paintsOpaque(const QWidget* view) {
            (view->autoFillBackground() && view->palette().brush(view->backgroundRole()).isOpaque());
 }
 
-FrozenBackdrop::FrozenBackdrop(QWidget* layer) : QObject(layer), layer_(layer) {
+FrozenBackdrop::FrozenBackdrop(QWidget* layer) : QObject(layer), layer_(layer), stale_(layer->rect()) {
     setObjectName("frozenBackdrop");
     layer->installEventFilter(this);
+    // Its own fill goes on in its paint event (see paintLayer), after what Qt painted below it was read.
+    layer->setAttribute(Qt::WA_NoSystemBackground);
 }
 
 FrozenBackdrop* FrozenBackdrop::of(const QWidget* layer) {
@@ -52,6 +86,18 @@ bool FrozenBackdrop::isFrozen(const QWidget* layer) {
     return frozen && frozen->freezes_ > 0;
 }
 
+void FrozenBackdrop::watch(QWidget* layer) {
+    if (layer && !layer->isWindow() && !of(layer)) new FrozenBackdrop(layer);
+}
+
+void FrozenBackdrop::paintPending(QWidget* widget) {
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top || !top->isVisible()) return;
+    // What QWidget::repaint() sends: the window paints its dirty parts now, and no more.
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(top, &request);
+}
+
 void FrozenBackdrop::freeze(QWidget* layer) {
     // A window has nothing of its own below it; a layer out of sight paints nothing.
     if (!layer || layer->isWindow() || !layer->isVisible()) return;
@@ -59,6 +105,8 @@ void FrozenBackdrop::freeze(QWidget* layer) {
     if (!frozen) {
         if (paintsOpaque(layer)) return;
         frozen = new FrozenBackdrop(layer);
+    } else if (frozen->freezes_ == 0 && paintsOpaque(layer)) {
+        return;
     }
     if (frozen->freezes_++ > 0) return;
     frozen->takePicture();
@@ -68,39 +116,140 @@ void FrozenBackdrop::freeze(QWidget* layer) {
 void FrozenBackdrop::thaw(QWidget* layer) {
     FrozenBackdrop* frozen = of(layer);
     if (!frozen || frozen->freezes_ == 0 || --frozen->freezes_ > 0) return;
-    frozen->picture_ = QPixmap();
     layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    // What lies below may have changed meanwhile: it shows from the next frame.
+    // What lies below may have changed meanwhile: it shows from the next frame, painted live, and the
+    // picture is read again from that paint.
+    frozen->stale_ = layer->rect();
     layer->update();
 }
 
-void FrozenBackdrop::takePicture() {
+const QImage* FrozenBackdrop::windowPixels() const {
     QWidget* top = layer_->window();
-    const qreal ratio = layer_->devicePixelRatioF();
-    picture_ = QPixmap((QSizeF(layer_->size()) * ratio).toSize());
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    const auto* pixels = static_cast<const QImage*>(device);
+    // Pixels of another size are not (or not yet) the window's as it is.
+    const QSize expected = (QSizeF(top->size()) * top->devicePixelRatioF()).toSize();
+    if (std::abs(pixels->width() - expected.width()) > 1 || std::abs(pixels->height() - expected.height()) > 1)
+        return nullptr;
+    return pixels;
+}
+
+QRegion FrozenBackdrop::hidden() const {
+    QRegion region;
+    for (const QObject* object : layer_->children())
+        if (const auto* child = qobject_cast<const QWidget*>(object)) addOpaque(child, region);
+    for (const QWidget* w = layer_; w && !w->isWindow(); w = w->parentWidget()) {
+        bool above = false;
+        for (const QObject* object : w->parentWidget()->children()) {
+            if (object == w) above = true;
+            else if (const auto* sibling = qobject_cast<const QWidget*>(object); above && sibling) addOpaque(sibling, region);
+        }
+    }
+    return region.translated(-layer_->mapTo(layer_->window(), QPoint())) & layer_->rect();
+}
+
+void FrozenBackdrop::copyWindowPixels(const QRegion& region) {
+    const QImage* pixels = windowPixels();
+    if (!pixels || picture_.isNull() || pixels->format() != picture_.format()) return;
+    const qreal ratio = picture_.devicePixelRatio();
+    const QPoint layerAt = layer_->mapTo(layer_->window(), QPoint());
+    const QPoint pictureAt = (QPointF(layerAt) * ratio).toPoint();
+    // The window's pixels as they are, read as device pixels; nothing is copied until they are drawn.
+    const QImage source(pixels->constBits(), pixels->width(), pixels->height(), pixels->bytesPerLine(), pixels->format());
+    picture_.setDevicePixelRatio(1);
+    {
+        QPainter painter(&picture_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : region & layer_->rect()) {
+            const QRect from = devicePixelsWithin(rect.translated(layerAt), ratio) & source.rect() &
+                               picture_.rect().translated(pictureAt);
+            if (from.isEmpty()) continue;
+            painter.drawImage(from.topLeft() - pictureAt, source, from);
+            stale_ -= rect;
+        }
+    }
     picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::transparent);
-    if (picture_.isNull() || top == layer_) return;
+}
+
+void FrozenBackdrop::drawStale(const QRegion& region) {
+    const QRegion todo = region & stale_;
+    if (todo.isEmpty() || picture_.isNull()) return;
+    QWidget* top = layer_->window();
+    const QPoint layerAt = layer_->mapTo(top, QPoint());
     QPainter painter(&picture_);
-    const QRect area(layer_->mapTo(top, QPoint()), layer_->size());
-    paintBelow(painter, top, layer_, -area.topLeft(), area);
+    painter.setClipRegion(todo);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(todo.boundingRect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipping(false);
+    paintBelow(painter, top, layer_, -layerAt, todo.translated(layerAt));
+    stale_ -= todo;
+}
+
+void FrozenBackdrop::takePicture() {
+    const qreal ratio = layer_->devicePixelRatioF();
+    const QSize size = (QSizeF(layer_->size()) * ratio).toSize();
+    const QImage* pixels = windowPixels();
+    const QImage::Format format = pixels ? pixels->format() : QImage::Format_ARGB32_Premultiplied;
+    if (picture_.size() != size || picture_.format() != format || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(size, format);
+        picture_.fill(0);
+        picture_.setDevicePixelRatio(ratio);
+        stale_ = layer_->rect();
+    }
+    if (picture_.isNull()) return;
+    // A layer not painted since it showed: the window's pixels under it are what lies below, but where
+    // an opaque widget over it hides it.
+    if (unpainted_) copyWindowPixels(QRegion(layer_->rect()) - hidden());
+    // Under an opaque widget over the layer what lies below may have changed unseen since it was read:
+    // drawn now, once, rather than a strip in each frame that brings some of it into sight.
+    stale_ += hidden();
+    drawStale(layer_->rect());
+}
+
+void FrozenBackdrop::paintLayer(QPaintEvent* event) {
+    // Before the layer's own painter begins: drawing widgets into the picture paints them.
+    if (freezes_ > 0) drawStale(event->region());
+    QPainter painter(layer_);
+    painter.setClipRegion(event->region());
+    if (freezes_ > 0) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(), picture_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (const QPaintEngine* engine = painter.paintEngine();
+               engine && !picture_.isNull() && engine->paintDevice() == windowPixels()) {
+        // Painted live into the window: Qt has just painted what lies below in this region.
+        copyWindowPixels(event->region());
+    }
+    // The layer's own fill (a dim) goes over; Qt paints none for it (WA_NoSystemBackground).
+    if (layer_->autoFillBackground()) painter.fillRect(layer_->rect(), layer_->palette().brush(layer_->backgroundRole()));
 }
 
 bool FrozenBackdrop::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != layer_ || freezes_ == 0) return false;
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-        takePicture();
-    } else if (event->type() == QEvent::Paint) {
-        // Under the layer's own painting and its children's.
-        QPainter painter(layer_);
-        painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPoint(), picture_);
-        // An opaque painter gets no background from Qt: a layer's own translucent fill (a dim) goes over.
-        if (layer_->autoFillBackground()) {
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.fillRect(layer_->rect(), layer_->palette().brush(layer_->backgroundRole()));
-        }
+    if (watched != layer_) return false;
+    switch (event->type()) {
+        case QEvent::Show:
+            unpainted_ = true;
+            if (freezes_ > 0) takePicture();
+            break;
+        case QEvent::Hide:
+            // What lies below goes on changing out of sight.
+            unpainted_ = false;
+            picture_ = QImage();
+            stale_ = layer_->rect();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+            stale_ = layer_->rect();
+            if (freezes_ > 0) takePicture();
+            break;
+        case QEvent::Paint:
+            paintLayer(static_cast<QPaintEvent*>(event));
+            unpainted_ = false;
+            break;
+        default: break;
     }
     return false;
 }

@@ -43,6 +43,8 @@ PresentationContainer::PresentationContainer(ViewController* screen, Window* win
         dim_ = under_;
         dim_->setObjectName("presentationDim");
         dim_->installEventFilter(this);
+        // Followed from before it shows: its first picture is the window's pixels under it.
+        FrozenBackdrop::watch(dim_);
     } else {
         under_->setObjectName("presentationUnder");
     }
@@ -188,6 +190,8 @@ void PresentationContainer::animateIn(bool animated, std::function<void()> done)
     const double seconds = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.transitionDuration
                            : transition_ == ModalTransitionStyle::crossDissolve ? TransitionDurations::crossDissolve
                                                                                  : TransitionDurations::present;
+    // What this event changed under the sheet is in the window's pixels before the dim takes them.
+    if (animated && seconds > 0) FrozenBackdrop::paintPending(this);
     show();
     if (!animated || seconds <= 0) {
         progress_.setValue(1);

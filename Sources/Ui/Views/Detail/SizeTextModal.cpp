@@ -101,9 +101,10 @@ void SizeTextModal::setupRx() {
     brightnessSliderView_->brightnessSlider()->valueChanged = [self](float value) {
         if (self) self->applyBrightness(value);
     };
-    // Both streams start with the slider's current value.
+    // The sliders start at the stored values, which the reader shows already: only a size off the snap
+    // points is stored and applied, snapped.
+    lastSnappedSize_ = static_cast<float>(sizeText_);
     sizeSliderMoved(fontSizeView_->sizeSlider()->value());
-    applyBrightness(brightnessSliderView_->brightnessSlider()->value());
     observeReadingMode(detailViewModel_->modelManager, this, [this](const QString& mode) { applyReadingMode(mode); })
         .disposed(disposeBag_);
     readingModeView_->onClickItem = [self](const QString& mode) {
@@ -127,10 +128,11 @@ void SizeTextModal::applyFontSize(float value) {
 }
 
 void SizeTextModal::applyBrightness(float value) {
+    // The screen's brightness changes no text: the reader keeps its pages.
+    if (value == brightness_) return;
     detailViewModel_->storeBrightness(value);
     brightness_ = value;
     brightnessProvider().setBrightness(value);
-    tellReader(sizeText_, fontText_);
 }
 
 void SizeTextModal::tellReader(int size, int font) {
@@ -144,9 +146,11 @@ const ReaderTheme& SizeTextModal::fontButtonTheme(const QString& mode) {
 }
 
 void SizeTextModal::selectFontStyle(int index, const QString& mode, FontTextButton* tapped) {
-    tellReader(sizeText_, index);
-    fontText_ = index;
-    detailViewModel_->storeTextFont(index);
+    if (index != fontText_) {
+        tellReader(sizeText_, index);
+        fontText_ = index;
+        detailViewModel_->storeTextFont(index);
+    }
     const ReaderTheme& theme = fontButtonTheme(mode);
     for (FontTextButton* button : buttons_) button->applyTapped(false, theme);
     if (tapped) tapped->applyTapped(true, theme);
