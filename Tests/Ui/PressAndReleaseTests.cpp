@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -305,7 +306,10 @@ TEST_F(PressAndRelease, TheLongPressMenuTakesAChoiceMadeWithTheButtonHeld) {
     ASSERT_NE(menu, nullptr) << "the long press opened no menu";
     ASSERT_EQ(menu->actions().size(), 2);
     ASSERT_EQ(menu->actions()[1]->text(), "Share");
-    const QPoint share = window_->mapFromGlobal(menu->mapToGlobal(menu->actionGeometry(menu->actions()[1]).center()));
+    // Straight down (or up) on to the entry's near end, as a hand goes.
+    const QRect entry = menu->actionGeometry(menu->actions()[1]);
+    const QPoint share = window_->mapFromGlobal(menu->mapToGlobal(QPoint(entry.left() + 8, entry.center().y())));
+    ASSERT_GT(std::abs(share.y() - at.y()), std::abs(share.x() - at.x())) << "the menu lies beside the pointer";
     hand.moveTo(share);
     EXPECT_EQ(text->value(), 120) << "going on to the menu scrolled the text";
     hand.release();

@@ -90,7 +90,8 @@ TapGesture::Release TapGesture::feed(QWidget* receiver, const QMouseEvent* event
         return Release::none;
     }
     if (event->type() == QEvent::MouseMove) {
-        if (pressed_ && !withinDragDistance(pressGlobal_, event->globalPosition())) holdTimer_.dispose();
+        if (pressed_ && pressedWidget_ && !withinDragDistance(pressAt_, inPressed(receiver, event)))
+            holdTimer_.dispose();
         return Release::none;
     }
     if (event->type() != QEvent::MouseButtonRelease || event->button() != Qt::LeftButton || !pressed_)
@@ -99,10 +100,10 @@ TapGesture::Release TapGesture::feed(QWidget* receiver, const QMouseEvent* event
     pressed_ = false;
     holdTimer_.dispose();
     QWidget* pressed = pressedWidget_;
-    const QPointF global = event->globalPosition();
-    if (!pressed || held_ || !withinDragDistance(pressGlobal_, global) || !landsOnPressed(global))
-        return Release::noTap;
-    const QPoint local = pressed->mapFromGlobal(global).toPoint();
+    if (!pressed || held_) return Release::noTap;
+    const QPointF at = inPressed(receiver, event);
+    if (!withinDragDistance(pressAt_, at) || !landsOnPressed(at)) return Release::noTap;
+    const QPoint local = at.toPoint();
     if (partAt_ && partAt_(local) != pressedPart_) return Release::noTap;
     if (tap_) tap_(pressed, local);
     return Release::tap;
@@ -120,6 +121,7 @@ void TapGesture::press(QWidget* receiver, const QMouseEvent* event) {
     pressedWidget_ = receiver;
     pressGlobal_ = global;
     pressStamp_ = event->timestamp();
+    pressAt_ = event->position();
     const QPoint local = event->position().toPoint();
     pressedPart_ = partAt_ ? partAt_(local) : std::nullopt;
     holdTimer_.dispose();
@@ -133,11 +135,17 @@ void TapGesture::press(QWidget* receiver, const QMouseEvent* event) {
     });
 }
 
-bool TapGesture::landsOnPressed(QPointF global) const {
+QPointF TapGesture::inPressed(QWidget* receiver, const QMouseEvent* event) const {
+    if (receiver == pressedWidget_) return event->position();
+    if (receiver->isAncestorOf(pressedWidget_)) return pressedWidget_->mapFrom(receiver, event->position());
+    return pressedWidget_->mapFromGlobal(event->globalPosition());
+}
+
+bool TapGesture::landsOnPressed(QPointF local) const {
     QWidget* thing = pressable(pressedWidget_);
     if (!thing) return false;
     QWidget* window = thing->window();
-    const QPoint at = window->mapFromGlobal(global).toPoint();
+    const QPoint at = pressedWidget_->mapTo(window, local).toPoint();
     QWidget* under = window->childAt(at);
     if (!under && window->rect().contains(at)) under = window;
     return under && (under == thing || thing->isAncestorOf(under));

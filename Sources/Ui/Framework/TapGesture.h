@@ -56,7 +56,9 @@ protected:
 
 private:
     void press(QWidget* receiver, const QMouseEvent* event);
-    bool landsOnPressed(QPointF global) const;
+    // A point of the event in the pressed widget (the event may reach one of its parents).
+    QPointF inPressed(QWidget* receiver, const QMouseEvent* event) const;
+    bool landsOnPressed(QPointF local) const;
 
     PartAt partAt_;
     std::function<void(QWidget*, QPoint)> tap_;
@@ -65,6 +67,7 @@ private:
     bool held_ = false;
     QPointer<QWidget> pressedWidget_;
     QPointF pressGlobal_;
+    QPointF pressAt_;  // in the pressed widget
     quint64 pressStamp_ = 0;
     std::optional<int> pressedPart_;
     Disposable holdTimer_;

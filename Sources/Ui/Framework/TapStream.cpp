@@ -34,7 +34,6 @@ Observable<Unit> tapStream(QAbstractButton* button) {
     auto* source = sourceFor(button, false);
     if (!source->property("connected").toBool()) {
         source->setProperty("connected", true);
-        TapGesture::guard(button);
         QObject::connect(button, &QAbstractButton::clicked, source, [source] { source->subject.onNext(Unit{}); });
     }
     return source->subject.asObservable();

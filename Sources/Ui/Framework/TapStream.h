@@ -6,9 +6,8 @@ class QWidget;
 
 namespace vireloom {
 
-// A button's clicks as a stream of taps, delivered on the GUI thread; a click by the mouse is a tap as
-// TapGesture says. The stream ends when the button is destroyed. Throttle it where a screen asks for it
-// (300 ms, latest wins).
+// A button's clicks as a stream of taps, delivered on the GUI thread. The stream ends when the
+// button is destroyed. Throttle it where a screen asks for it (300 ms, latest wins).
 Observable<Unit> tapStream(QAbstractButton* button);
 // Taps (TapGesture) on any widget, for views that act as a control.
 Observable<Unit> tapGestureStream(QWidget* widget);
