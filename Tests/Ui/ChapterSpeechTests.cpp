@@ -165,7 +165,8 @@ TEST_F(SpeechScreen, AudioThatCannotBeSavedKeepsTheOldFileTheChapterAndGenerateA
         EXPECT_TRUE(generateButton()->isVisible()) << "Generate Audio stays for another try";
         test::saveGalleryShot(&window, c.shot, colorCream());
         QWidget* close = popup->opacityButton();
-        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        // On the dim beside the card: its middle lies under the card.
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(10, 10));
         env.advance(1);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/ScrollIndicator.h"
+#include "Framework/TapGesture.h"
 #include "Rx/SharedSchedulers.h"
 
 #include <QMouseEvent>
@@ -21,6 +22,7 @@ CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout, QWi
     watchAncestors();
     setCollectionLayout(std::move(layout));
     setupScrollInput();
+    setupTaps();
     // In-between frames only; the end is applied by the completion, and a stop moves nothing.
     scroll_.onChange([this](double p) {
         if (scroll_.isAnimating()) applyOffset(scrollFrom_ + (scrollTo_ - scrollFrom_) * p);
@@ -383,15 +385,22 @@ void CollectionView::resizeEvent(QResizeEvent*) {
 }
 
 void CollectionView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = true;
+    tap_->feed(this, event);
     event->accept();
 }
 
 void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressed_) return event->ignore();
-    pressed_ = false;
-    // A press that became a drag ends here far outside the view (the scroll input let it go).
-    if (auto i = indexAt(event->position().toPoint())) tapItem(*i);
+    // A tap on an item opens it; a press that became a drag ends here far outside the view (the scroll
+    // input let it go), one that ended on another item or beside the view opens nothing.
+    if (tap_->feed(this, event) == TapGesture::Release::none) event->ignore();
+}
+
+void CollectionView::setupTaps() {
+    tap_ = new TapGesture(this);
+    tap_->setPartAt([this](QPoint at) { return indexAt(at); });
+    tap_->onTap([this](QWidget*, QPoint at) {
+        if (auto i = indexAt(at)) tapItem(*i);
+    });
 }
 
 bool CollectionView::scrollsHorizontally() const { return layout_ && layout_->scrollsHorizontally(); }

@@ -20,6 +20,7 @@ namespace vireloom {
 
 class DesktopScrollInput;
 class ScrollIndicator;
+class TapGesture;
 
 enum class ScrollPosition { none, centeredHorizontally, centeredVertically };
 
@@ -116,6 +117,7 @@ private:
     bool scrollsHorizontally() const;
     double pageLength() const;
     void setupScrollInput();
+    void setupTaps();
     void scrollByPage(int direction);
     void endDrag(QPointF start, QPointF velocity);
     // Moves there over `seconds`, then reports the end of the scroll.
@@ -139,7 +141,7 @@ private:
     bool endReported_ = false;
     bool layingOut_ = false;
     mutable QSize preparedFor_;
-    bool pressed_ = false;
+    TapGesture* tap_ = nullptr;  // taps on items; a child QObject
     DesktopScrollInput* scrollInput_ = nullptr;  // mouse drags and the wheel; a child QObject
     ScrollIndicator* indicator_ = nullptr;        // a child widget
     std::vector<QPointer<QWidget>> ancestors_;

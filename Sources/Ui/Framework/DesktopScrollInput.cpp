@@ -184,6 +184,8 @@ private:
                     return false;
                 }
                 if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return false;
+                // A move over another window (a menu that opened during the press) is no drag of the press.
+                if (!dragging_ && pressWidget_ && receiver->window() != pressWidget_->window()) return false;
                 if (dragging_) {
                     follow(global, event->timestamp());
                     return true;

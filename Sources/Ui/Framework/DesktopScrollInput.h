@@ -23,7 +23,9 @@ namespace vireloom {
 //   than the platform's drag distance along a direction a participant around the press can move, the
 //   innermost such participant takes the drag: the pressed widget gets a release far outside itself,
 //   so a button stays unclicked and a cell unselected; the drag ends at the release, wherever it lands,
-//   handing its speed to the participant (a glide, a snap to a page, a sheet's snap back or dismissal);
+//   handing its speed to the participant (a glide, a snap to a page, a sheet's snap back or dismissal).
+//   Moves over another window (a menu that opened during the press) are that window's, no drag. What
+//   a release that no drag took does is the pressed widget's: a tap, as TapGesture says, or nothing;
 // - a press on text that can be selected, on a slider or on a widget marked with keepDrag keeps its
 //   drag; inside a widget marked with keepPointer, the wheel and the drag are the widget's own;
 // - an overlay (a card and its dim over a screen) ends the road: the wheel and a drag over it move

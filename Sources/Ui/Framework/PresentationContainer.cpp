@@ -11,6 +11,7 @@
 #include "Framework/Background.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/FrozenBackdrop.h"
+#include "Framework/TapGesture.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
 
@@ -45,6 +46,8 @@ PresentationContainer::PresentationContainer(ViewController* screen, Window* win
         dim_->installEventFilter(this);
         // Followed from before it shows: its first picture is the window's pixels under it.
         FrozenBackdrop::watch(dim_);
+        dimTap_ = new TapGesture(this);
+        dimTap_->onTap([this](QWidget*, QPoint) { tapDim(); });
     } else {
         under_->setObjectName("presentationUnder");
     }
@@ -291,13 +294,8 @@ bool PresentationContainer::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
-    auto* me = static_cast<QMouseEvent*>(event);
     if (watched == dim_) {
-        if (type == QEvent::MouseButtonPress) dimPressed_ = true;
-        if (type == QEvent::MouseButtonRelease && dimPressed_) {
-            dimPressed_ = false;
-            if (dim_->rect().contains(me->position().toPoint())) tapDim();
-        }
+        dimTap_->feed(dim_, static_cast<QMouseEvent*>(event));
         return true;
     }
     return QWidget::eventFilter(watched, event);

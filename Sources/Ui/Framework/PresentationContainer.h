@@ -10,6 +10,7 @@ class QGraphicsOpacityEffect;
 
 namespace vireloom {
 
+class TapGesture;
 class ViewController;
 class Window;
 
@@ -79,7 +80,7 @@ private:
     bool dragging_ = false;
     bool dismissing_ = false;
     double lastDy_ = 0;
-    bool dimPressed_ = false;
+    TapGesture* dimTap_ = nullptr;  // taps on the dim
 };
 
 }  // namespace vireloom

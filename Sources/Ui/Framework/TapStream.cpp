@@ -1,11 +1,9 @@
 #include "TapStream.h"
 
 #include <QAbstractButton>
-#include <QEvent>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 
+#include "Framework/TapGesture.h"
 #include "Rx/Relays.h"
 #include "Rx/SharedSchedulers.h"
 
@@ -19,20 +17,6 @@ public:
     explicit TapSource(QWidget* owner) : QObject(owner) {}
     ~TapSource() override { subject.onCompleted(); }
     PublishSubject<Unit> subject;
-    bool pressedInside = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::MouseButtonPress) {
-            pressedInside = true;
-        } else if (event->type() == QEvent::MouseButtonRelease && pressedInside) {
-            pressedInside = false;
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (widget->rect().contains(mouse->position().toPoint())) subject.onNext(Unit{});
-        }
-        return QObject::eventFilter(watched, event);
-    }
 };
 
 TapSource* sourceFor(QWidget* widget, bool filterEvents) {
@@ -40,7 +24,7 @@ TapSource* sourceFor(QWidget* widget, bool filterEvents) {
     if (auto* existing = widget->property(key).value<QObject*>()) return static_cast<TapSource*>(existing);
     auto* source = new TapSource(widget);
     widget->setProperty(key, QVariant::fromValue<QObject*>(source));
-    if (filterEvents) widget->installEventFilter(source);
+    if (filterEvents) TapGesture::on(widget)->onTap([source](QWidget*, QPoint) { source->subject.onNext(Unit{}); });
     return source;
 }
 

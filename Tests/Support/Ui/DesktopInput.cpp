@@ -38,4 +38,26 @@ void clickAt(QWidget* top, QPoint pos) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(top, pos));
 }
 
+Hand::Hand(QWidget* top, QPoint at) : top_(top), pressed_(widgetAt(top, at)), at_(at) {
+    QTest::mousePress(pressed_, Qt::LeftButton, {}, pressed_->mapFrom(top, at));
+}
+
+QWidget* Hand::receiver() const {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    return pressed_;
+}
+
+void Hand::moveTo(QPoint to, int steps, int msPerStep) {
+    const QPoint from = at_;
+    for (int i = 1; i <= steps; ++i) {
+        at_ = from + (to - from) * i / steps;
+        if (QWidget* target = receiver()) QTest::mouseMove(target, target->mapFromGlobal(top_->mapToGlobal(at_)), msPerStep);
+    }
+}
+
+void Hand::release(int msAfter) {
+    if (QWidget* target = receiver())
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(top_->mapToGlobal(at_)), msAfter);
+}
+
 }  // namespace vireloom::test

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QPointer>
 
 class QWidget;
 
@@ -18,5 +19,24 @@ void wheelAt(QWidget* top, QPoint pos, QPoint angleDelta, QPoint pixelDelta);
 // Left button down at `from`, moves in `steps` of `msPerStep`, up at `to`.
 void dragAt(QWidget* top, QPoint from, QPoint to, int steps = 8, int msPerStep = 16);
 void clickAt(QWidget* top, QPoint pos);
+
+// A hand on the mouse, at points in `top`'s coordinates: the left button goes down on the widget under
+// the pointer, which keeps the moves and the release, unless a popup window (a menu) opened meanwhile:
+// the window system gives that one the pointer.
+class Hand {
+public:
+    Hand(QWidget* top, QPoint at);
+    // Moves to `to` in `steps` of `msPerStep`.
+    void moveTo(QPoint to, int steps = 8, int msPerStep = 16);
+    // Lets the button go where the pointer is.
+    void release(int msAfter = 16);
+
+private:
+    QWidget* receiver() const;
+
+    QWidget* top_;
+    QPointer<QWidget> pressed_;
+    QPoint at_;
+};
 
 }  // namespace vireloom::test

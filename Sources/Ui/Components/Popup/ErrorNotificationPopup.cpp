@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -22,6 +21,7 @@
 #include "Extensions/Palette.h"
 #include "Extensions/ViewExtensions.h"
 #include "Framework/Anchors.h"
+#include "Framework/TapGesture.h"
 #include "Framework/TapStream.h"
 #include "Network/ChatTransport.h"
 #include "Rx/SharedSchedulers.h"
@@ -69,7 +69,12 @@ void ErrorNotificationPopup::setupErrorPopupViews() {
     setTextAndColor(titleLabel_, "Error", colorNearBlack());
 
     setApology();
-    subtitleLabel_->installEventFilter(this);
+    // A tap on "See Details": its press and release both on those words.
+    TapGesture* tap = TapGesture::on(subtitleLabel_);
+    tap->setPartAt([this](QPoint at) -> std::optional<int> { return onDetailsLink(at); });
+    tap->onTap([this](QWidget*, QPoint at) {
+        if (onDetailsLink(at)) showErrorDetails();
+    });
 
     // The code and the description come from the server: plain text only. The description may name
     // a file or an address, which stays whole on its line.
@@ -242,11 +247,10 @@ void ErrorNotificationPopup::setApology() {
     subtitleLabel_->setCursor(Qt::PointingHandCursor);
 }
 
-void ErrorNotificationPopup::didTapLabel(QPointF point) {
-    if (!tappableRange_) return;
+bool ErrorNotificationPopup::onDetailsLink(QPointF point) const {
+    if (!tappableRange_) return false;
     const int index = subtitleLabel_->characterIndexAt(point);
-    if (index >= tappableRange_->location && index < tappableRange_->location + tappableRange_->length)
-        showErrorDetails();
+    return index >= tappableRange_->location && index < tappableRange_->location + tappableRange_->length;
 }
 
 QLabel* ErrorNotificationPopup::errorDetailLabel() const { return errorDetailLabel_; }
@@ -286,14 +290,6 @@ bool ErrorNotificationPopup::eventFilter(QObject* watched, QEvent* event) {
         if (detailsLimit_ > 0 && !detailsHeight_.isAnimating()) {
             const double h = std::min(naturalDetailsHeight(), detailsLimit_);
             if (std::lround(h) != errorFrame_->height()) detailsHeight_.setValue(h);
-        }
-    } else if (watched == subtitleLabel_) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            pressedOnLabel_ = true;
-        } else if (event->type() == QEvent::MouseButtonRelease && pressedOnLabel_) {
-            pressedOnLabel_ = false;
-            const QPointF at = static_cast<QMouseEvent*>(event)->position();
-            if (subtitleLabel_->rect().contains(at.toPoint())) didTapLabel(at);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -71,8 +71,8 @@ public:
     // Back to the apology and the code of a failed request (the screen does this whenever it shows one).
     void showAsError();
     bool showsNotice() const { return showsNotice_; }
-    // A tap on the message at `point` (message coordinates): reveals when it lands on "See Details".
-    void didTapLabel(QPointF point);
+    // Whether `point` (message coordinates) lies on "See Details", which a tap opens.
+    bool onDetailsLink(QPointF point) const;
 
     // The details area's current height limit (0 while collapsed).
     double detailsHeightLimit() const { return detailsLimit_; }
@@ -118,7 +118,6 @@ private:
     std::optional<ErrorModel> errorModel_;
     double detailsLimit_ = 0;
     AnimatedValue detailsHeight_{0};
-    bool pressedOnLabel_ = false;
     bool showsNotice_ = false;
     QString keptFile_;  // of a notice shown selectable; empty otherwise
 };

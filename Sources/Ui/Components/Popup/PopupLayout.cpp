@@ -12,6 +12,7 @@
 #include "Framework/Anchors.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/EscapeKey.h"
+#include "Framework/TapGesture.h"
 #include "Framework/Window.h"
 
 namespace vireloom {
@@ -19,6 +20,8 @@ namespace vireloom {
 void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer) {
     // A tap beside the card closes the popup, and so does Escape; nothing below it takes the key.
     dimLayer->setAccessibleName("Close");
+    // Only a tap on the dim itself closes: not a press that ends on the card, nor one that began there.
+    TapGesture::guard(dimLayer);
     EscapeKey::markCloseButton(dimLayer);
     EscapeKey::markLayer(popup);
     // The wheel and a drag over the card or its dim move nothing under them.

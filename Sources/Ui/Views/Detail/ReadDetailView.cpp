@@ -28,6 +28,7 @@
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/FlowLayout.h"
 #include "Framework/LayoutHelpers.h"
+#include "Framework/TapGesture.h"
 #include "Framework/TapStream.h"
 #include "Rx/SharedSchedulers.h"
 #include "Services/UserDefaultService.h"
@@ -115,7 +116,7 @@ ReadDetailView::ReadDetailView(QWidget* parent)
     detailCollectionView_->setDelegate(this);
     setupViews();
     bindActions();
-    watchTaps(this);
+    setupTaps();
     new PageKeys(this);
     // The wheel over the strip turns the pages either way, as its chevrons do.
     DesktopScrollInput::Target strip;
@@ -166,43 +167,26 @@ bool ReadDetailView::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != window()) return QWidget::eventFilter(watched, event);
     const auto type = event->type();
     if (type == QEvent::Wheel && wheelTurnsPage(static_cast<QWheelEvent*>(event))) return true;
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return QWidget::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const auto stamp = mouse->timestamp();
-    if (type == QEvent::MouseButtonPress) {
-        // A press the child ignores goes on to its parents: the innermost widget holds the press.
-        if (mouse->button() == Qt::LeftButton && (stamp != pressStamp_ || stamp == 0))
-            startLongPress(widget, mouse->position().toPoint(), mouse->globalPosition().toPoint(), stamp);
-    } else if (type == QEvent::MouseMove) {
-        if ((mouse->globalPosition().toPoint() - pressGlobal_).manhattanLength() > 10) longPressTimer_.dispose();
-    } else if (mouse->button() == Qt::LeftButton) {
-        longPressTimer_.dispose();
-        // A release the child ignores goes on to its parents: act once per release, and not for
-        // the release that ends a long press.
-        // A press that became a drag lets go far outside what it pressed.
-        if (!longPressFired_ && !qobject_cast<QAbstractButton*>(watched) && (stamp != lastTapStamp_ || stamp == 0) &&
-            widget->rect().contains(mouse->position().toPoint())) {
-            lastTapStamp_ = stamp;
-            if (tapAction) tapAction();
-        }
-    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
+        type == QEvent::MouseButtonRelease)
+        tap_->feed(widget, static_cast<QMouseEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }
 
-void ReadDetailView::startLongPress(QWidget* target, QPoint local, QPoint global, quint64 stamp) {
-    pressStamp_ = stamp;
-    pressGlobal_ = global;
-    longPressFired_ = false;
-    longPressTimer_.dispose();
-    QPointer<ReadDetailView> self(this);
-    QPointer<QWidget> under(target);
-    longPressTimer_ = sharedSchedulers().main->scheduleAfter(0.5, [self, under, local, global] {
-        if (!self || !under) return;
-        self->longPressFired_ = true;
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, local, global);
-        QCoreApplication::sendEvent(under, &menuEvent);
+void ReadDetailView::setupTaps() {
+    tap_ = new TapGesture(this);
+    // A tap outside the buttons (they take their own).
+    tap_->onTap([this](QWidget* pressed, QPoint) {
+        for (QWidget* w = pressed; w && w != this; w = w->parentWidget())
+            if (qobject_cast<QAbstractButton*>(w)) return;
+        if (tapAction) tapAction();
     });
+    // Press and hold opens the menu of what is under the pointer, as a right click does.
+    tap_->onLongPress([](QWidget* pressed, QPoint local, QPoint global) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, local, global);
+        QCoreApplication::sendEvent(pressed, &menuEvent);
+    });
+    watchTaps(this);
 }
 
 void ReadDetailView::setupViews() {

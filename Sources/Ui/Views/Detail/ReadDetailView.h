@@ -21,6 +21,7 @@ class CollectionView;
 class LineProgressView;
 class PageControlView;
 class RoundedView;
+class TapGesture;
 
 // The read mode: one page per chapter in a horizontal row that only the chevrons (and the chapter
 // list) turn, above a strip with the page control, a hint and, in full-screen reading, the progress.
@@ -90,8 +91,8 @@ private:
     // A sideways wheel anywhere turns a page a notch, as the chevrons do (the strip turns them with
     // the wheel either way; the wheel over a page's text scrolls the text).
     bool wheelTurnsPage(QWheelEvent* event);
-    // Press and hold on the page opens the menu of what is under the pointer, as a right click does.
-    void startLongPress(QWidget* target, QPoint local, QPoint global, quint64 stamp);
+    // Taps and long presses anywhere on the reader (TapGesture).
+    void setupTaps();
     void setupViews();
     void bindActions();
 
@@ -105,12 +106,8 @@ private:
     QLabel* tapLabel_;
     ConstraintPtr bottomHeight_, frameTop_, frameHeight_, labelHeight_, lineHeight_, tapTop_, tapHeight_;
     DisposeBag disposeBag_;
-    quint64 lastTapStamp_ = 0;
-    quint64 pressStamp_ = 0;
-    QPoint pressGlobal_;
-    bool longPressFired_ = false;
+    TapGesture* tap_ = nullptr;
     int wheelRest_ = 0;  // angle delta not yet turned into a page
-    Disposable longPressTimer_;
 };
 
 }  // namespace vireloom
