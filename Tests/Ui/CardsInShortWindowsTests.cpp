@@ -31,6 +31,7 @@
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/CardOpeners.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/ShownWindow.h"
 #include "Support/Ui/FreshStores.h"
@@ -144,16 +145,9 @@ TEST_P(CardsInAShortWindow, TheClosesQuestionOverAScreen) {
 TEST_P(CardsInAShortWindow, AnErrorCardWithLongDetails) {
     test::freshStores(env_);
     auto screen = showScreen();
-    screen->bindErrorPopupActions();
     std::string details;
     while (details.size() < 1500) details += "the server could not finish the request in time ";
-    lastApiError = ErrorModel{"504", details.substr(0, 1500)};
-    screen->showErrorPopup();
-    env_.advance(1);
-    ErrorNotificationPopup* popup = screen->errorPopup();
-    AttributedLabel* message = popup->subtitleLabel();
-    test::clickAt(window_.get(), message->mapTo(window_.get(), test::pointOfCharacter(*message, 42).toPoint()));
-    env_.advance(1);
+    ErrorNotificationPopup* popup = test::openErrorDetails(*screen, window_.get(), env_, details.substr(0, 1500));
     ASSERT_GT(popup->errorFrame()->height(), 0) << "See Details opens them";
     EXPECT_TRUE(inWindow(popup->errorFrame()).intersects(window_->rect()));
     expectWhole(popup->frameView(), {popup->contactUsButton(), popup->okButton()});
@@ -166,16 +160,9 @@ TEST_P(CardsInAShortWindow, AnErrorCardWithLongDetails) {
 TEST_P(CardsInAShortWindow, AnErrorsDetailsShowTheLinesOfTheirAreaAtEveryScroll) {
     test::freshStores(env_);
     auto screen = showScreen();
-    screen->bindErrorPopupActions();
     std::string details;
     while (details.size() < 1500) details += "the server could not finish the request because the context ran out ";
-    lastApiError = ErrorModel{"504", details.substr(0, 1500)};
-    screen->showErrorPopup();
-    env_.advance(1);
-    ErrorNotificationPopup* popup = screen->errorPopup();
-    AttributedLabel* message = popup->subtitleLabel();
-    test::clickAt(window_.get(), message->mapTo(window_.get(), test::pointOfCharacter(*message, 42).toPoint()));
-    env_.advance(1);
+    ErrorNotificationPopup* popup = test::openErrorDetails(*screen, window_.get(), env_, details.substr(0, 1500));
     auto* label = dynamic_cast<WordKeepingLabel*>(popup->errorDetailLabel());
     ASSERT_NE(label, nullptr);
     // The whole lines the details area holds below the label's top.
@@ -227,16 +214,7 @@ TEST_P(CardsInAShortWindow, TheTimePicker) {
     auto music = SetupSoundViewController::make();
     home->present(music, false);
     env_.advance(0.5);
-    QPushButton* button = music->selectTimeView()->selectButton();
-    // Where the time row lies below the window, the person first turns the wheel over the page.
-    for (int notch = 0; notch < 20 && !window_->rect().contains(inWindow(button)); ++notch) {
-        test::wheelAt(window_.get(), window_->rect().center(), QPoint(0, -120));
-        env_.advance(0.1);
-    }
-    ASSERT_TRUE(window_->rect().contains(inWindow(button)));
-    test::clickAt(window_.get(), inWindow(button).center());
-    env_.advance(1);
-    auto* picker = dynamic_cast<TimePopup*>(music->presentedViewController());
+    TimePopup* picker = test::openTimePicker(*music, window_.get(), env_);
     ASSERT_NE(picker, nullptr);
     expectWhole(picker->frameView(), {picker->hourPickView(), picker->minPickView()});
     shoot("time-picker");

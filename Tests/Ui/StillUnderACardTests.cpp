@@ -33,6 +33,7 @@
 #include "Support/Core/BookBuilder.h"
 #include "Support/Core/FullDisk.h"
 #include "Support/Core/TestEnvironment.h"
+#include "Support/Ui/CardOpeners.h"
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/FreshStores.h"
 #include "Support/Ui/ShownWindow.h"
@@ -115,17 +116,9 @@ protected:
 
     Card errorCard() {
         auto screen = showScreen();
-        screen->bindErrorPopupActions();
         std::string details;
         while (details.size() < 1500) details += "the server could not finish the request in time ";
-        lastApiError = ErrorModel{"504", details};
-        screen->showErrorPopup();
-        env_.advance(1);
-        ErrorNotificationPopup* popup = screen->errorPopup();
-        AttributedLabel* message = popup->subtitleLabel();
-        // See Details opens them.
-        test::clickAt(window_.get(), message->mapTo(window_.get(), test::pointOfCharacter(*message, 42).toPoint()));
-        env_.advance(1);
+        ErrorNotificationPopup* popup = test::openErrorDetails(*screen, window_.get(), env_, details);
         return {screen->view(), popup->frameView(), popup};
     }
     Card ratingPrompt() {
@@ -183,14 +176,7 @@ protected:
         auto music = SetupSoundViewController::make();
         home->present(music, false);
         env_.advance(0.5);
-        QPushButton* button = music->selectTimeView()->selectButton();
-        for (int notch = 0; notch < 20 && !window_->rect().contains(inWindow(button)); ++notch) {
-            test::wheelAt(window_.get(), window_->rect().center(), QPoint(0, -120));
-            env_.advance(0.1);
-        }
-        test::clickAt(window_.get(), inWindow(button).center());
-        env_.advance(1);
-        auto* picker = dynamic_cast<TimePopup*>(music->presentedViewController());
+        TimePopup* picker = test::openTimePicker(*music, window_.get(), env_);
         if (!picker) return {};
         // The page under it back at its top, so that it could move down.
         if (auto* page = ScrollingRoot::of(music->view())) page->setOffset(0);
