@@ -117,6 +117,18 @@ struct SearchScreen {
         host->present(screen, true);
         env.advance(1);
     }
+    // The screen opened on the tour's category with `count` stored suggestions as its results.
+    std::vector<BookSearchModel> openOnStoredSuggestions(int count) {
+        std::vector<BookSearchModel> stored;
+        for (int i = 0; i < count; ++i) stored.push_back({"Book " + std::to_string(i + 1), "A subtitle", "Author", {"One"}});
+        UserDefaultService::shared().setSuggestionBook(stored);
+        ModelManagerImpl::shared().suggestionBookPublisher.accept(stored);
+        screen->selectIndex = CategoryIndexPath{0, 0};
+        screen->cateSearch = "Personal Development";
+        open(ModalPresentationStyle::fullScreen);
+        env.advance(2);
+        return stored;
+    }
     void replyBooks(const json& list) { backend.enqueue(kChat, ScriptedReply::json(200, envelope(list))); }
     bool settle(const std::function<bool()>& done) {
         for (int i = 0; i < 1000 && !done(); ++i) {
@@ -503,14 +515,7 @@ TEST(SearchScreen, TheGuidedOpenReplaysStoredSuggestionsAndLaysTheCardOverTheFir
 // keeps the rows in view while the new ones come and are laid out.
 TEST(SearchScreen, LoadMoreAfterTheTourKeepsTheRowsShown) {
     SearchScreen f(true);
-    std::vector<BookSearchModel> stored;
-    for (int i = 0; i < 4; ++i) stored.push_back({"Book " + std::to_string(i + 1), "A subtitle", "Author", {"One"}});
-    UserDefaultService::shared().setSuggestionBook(stored);
-    ModelManagerImpl::shared().suggestionBookPublisher.accept(stored);
-    f.screen->selectIndex = CategoryIndexPath{0, 0};
-    f.screen->cateSearch = "Personal Development";
-    f.open(ModalPresentationStyle::fullScreen);
-    f.env.advance(2);
+    const std::vector<BookSearchModel> stored = f.openOnStoredSuggestions(4);
     ASSERT_EQ(f.results(), stored);
     QTest::mouseClick(f.screen->guideCardButton(), Qt::LeftButton);
     f.env.advance(1);
@@ -541,14 +546,7 @@ TEST(SearchScreen, LoadMoreAfterTheTourKeepsTheRowsShown) {
 // and the results under it keep their place: the same book under the card, the page where it was.
 TEST(SearchScreen, TheToursDimAndTheResultsStayUntilTheOptionsSheetLiesOverThem) {
     SearchScreen f(true);
-    std::vector<BookSearchModel> stored;
-    for (int i = 0; i < 6; ++i) stored.push_back({"Book " + std::to_string(i + 1), "A subtitle", "Author", {"One"}});
-    UserDefaultService::shared().setSuggestionBook(stored);
-    ModelManagerImpl::shared().suggestionBookPublisher.accept(stored);
-    f.screen->selectIndex = CategoryIndexPath{0, 0};
-    f.screen->cateSearch = "Personal Development";
-    f.open(ModalPresentationStyle::fullScreen);
-    f.env.advance(2);
+    const std::vector<BookSearchModel> stored = f.openOnStoredSuggestions(6);
     ASSERT_EQ(f.results(), stored);
     CollectionView* grid = f.screen->resultSearchView()->aiSearchView()->resultCollectionView();
     QWidget* card = f.screen->guideCardButton();

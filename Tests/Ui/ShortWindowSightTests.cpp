@@ -106,6 +106,17 @@ struct Sight {
         base->present(screen, false);
         env.advance(3);
     }
+    // The summary options of a book, presented over a plain screen.
+    std::shared_ptr<OptionsModal> openOptions() {
+        auto opener = std::make_shared<ViewController>();
+        show(opener);
+        auto modal = std::make_shared<OptionsModal>();
+        modal->cover = "book_sample_3";
+        modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
+        opener->present(modal, true);
+        env.advance(1);
+        return modal;
+    }
     QRect inWindow(const QWidget* w) const { return {w->mapTo(window.get(), QPoint(0, 0)), w->size()}; }
     bool shows(QWidget* control) const {
         if (!control->isVisible() || !window->rect().contains(inWindow(control))) return false;
@@ -415,13 +426,7 @@ TEST(ShortWindowSight, TheTonePickerShowsEveryChoiceOrABarThatTellsOfTheRest) {
         SCOPED_TRACE(height);
         Sight s(height);
         s.startStores();
-        auto opener = std::make_shared<ViewController>();
-        s.show(opener);
-        auto modal = std::make_shared<OptionsModal>();
-        modal->cover = "book_sample_3";
-        modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
-        opener->present(modal, true);
-        s.env.advance(1);
+        auto modal = s.openOptions();
         s.click(modal->toneSelectButton(), OptionPopup::openSeconds + 0.05);
         auto* picker = dynamic_cast<OptionPopup*>(modal->presentedViewController());
         ASSERT_NE(picker, nullptr);
@@ -473,13 +478,7 @@ TEST(SmallSights, EachChoiceListOpensWithItsChosenItemInView) {
             OptionsSumModel choice = UserDefaultService::shared().optionsSum();
             choice.*picker.field = ids.back();
             UserDefaultService::shared().setOptionsSum(choice);
-            auto opener = std::make_shared<ViewController>();
-            s.show(opener);
-            auto modal = std::make_shared<OptionsModal>();
-            modal->cover = "book_sample_3";
-            modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
-            opener->present(modal, true);
-            s.env.advance(1);
+            auto modal = s.openOptions();
             s.click((*modal.*picker.button)(), OptionPopup::openSeconds + 0.05);
             auto* popup = dynamic_cast<OptionPopup*>(modal->presentedViewController());
             ASSERT_NE(popup, nullptr);
