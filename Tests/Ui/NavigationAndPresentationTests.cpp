@@ -245,10 +245,11 @@ QImage under(QImage picture, const QColor& colour) {
     return picture;
 }
 
-// The first of the top `rows` rows in which the two pictures differ by more than 2 in a channel; -1 when none.
-int firstRowApart(const QImage& a, const QImage& b, int rows) {
+// The first of the rows from `from` to `rows` in which the two pictures differ by more than 2 in a channel;
+// -1 when none.
+int firstRowApart(const QImage& a, const QImage& b, int rows, int from = 0) {
     if (a.size() != b.size()) return 0;
-    for (int y = 0; y < std::min(rows, a.height()); ++y)
+    for (int y = from; y < std::min(rows, a.height()); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2)
@@ -284,7 +285,10 @@ TEST(Presentation, FramesOfASheetShowTheScreenBehindInItsPlaceAtEveryScale) {
         patch->show();
     }
     ASSERT_GT(behind->view()->mapTo(&f.window, QPoint()).y(), 0);
+    // The window system shows the window (it has pixels) before they are read.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     const QImage before = shownPixels(f.window);
+    ASSERT_FALSE(before.isNull());
     AnimatedValue::setFramesEnabled(true);
     auto s = std::make_shared<TallSheet>("S", f.journal, QColor("#cde"));
     s->setModalPresentationStyle(ModalPresentationStyle::bottomSheet);
@@ -297,7 +301,9 @@ TEST(Presentation, FramesOfASheetShowTheScreenBehindInItsPlaceAtEveryScale) {
         ASSERT_EQ(shown.size(), before.size());
         const int rows = static_cast<int>(std::floor(layer->sheet()->geometry().top() * ratio));
         const QColor dim = layer->dimView()->palette().color(QPalette::Window);
-        EXPECT_EQ(firstRowApart(shown, under(before, dim), rows), -1)
+        // The status bar takes the colour of the screen on top (the sheet's): the rows below it.
+        const int bar = static_cast<int>(std::ceil(f.window.safeAreaRect().top() * ratio));
+        EXPECT_EQ(firstRowApart(shown, under(before, dim), rows, bar), -1)
             << when << ", frame " << frames << ", the sheet's top at " << layer->sheet()->y();
         ++frames;
     };

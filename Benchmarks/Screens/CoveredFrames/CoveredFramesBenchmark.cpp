@@ -12,15 +12,17 @@
 //            popup           the error popup sprung in over Home, 5 times (every frame from the call on)
 //            in-options      the summary options sheet sliding in over Home (every frame from the call on;
 //                            the first is the sheet's first frame)
+//            repaint-options the window with that sheet at rest over Home painted whole, as `repaint`
 //            options         16 wheel notches, down and up in turn, on that sheet
 //            out-options     the sheet sliding out
 //            repaint-reader  the reader painted whole, as `repaint`
-//            in-display, display, out-display     the same on the reader's display settings sheet
-//            in-chapters, chapters, out-chapters  the same on the reader's chapter list
+//            in-display, repaint-display, display, out-display     the same on the reader's display settings
+//            in-chapters, repaint-chapters, chapters, out-chapters  the same on the reader's chapter list
 //            Each iteration is one process; at the end a table gives, per scale and scene, the frames, their
 //            median and largest CPU time, how many took over 16 ms, the median's and the largest's ratio
 //            to the floor's median in the same process, and for a sheet sliding in its first frame and that
-//            frame's ratio to the whole repaint of the same window (Home's or the reader's) in the same process.
+//            frame's ratios, in the same process, to the whole repaint of the window it draws (the sheet at
+//            rest over its screen) and to the whole repaint of the screen under the sheet (Home or the reader).
 //
 //   vireloom_covered_frames_benchmark frames   one process's scenes; prints a line per scene
 #include <benchmark/benchmark.h>
@@ -66,10 +68,14 @@ namespace {
 
 constexpr int kBooks = 30;
 constexpr int kSuggestions = 20;
-const char* const kScenes[] = {"floor",      "repaint",        "popup",      "in-options", "options",
-                               "out-options", "repaint-reader", "in-display", "display",    "out-display",
-                               "in-chapters", "chapters",       "out-chapters"};
-// The whole repaint each sheet's first frame is set beside.
+const char* const kScenes[] = {"floor",          "repaint",          "popup",          "in-options",
+                               "repaint-options", "options",          "out-options",    "repaint-reader",
+                               "in-display",      "repaint-display",  "display",        "out-display",
+                               "in-chapters",     "repaint-chapters", "chapters",       "out-chapters"};
+// The whole repaints each sheet's first frame is set beside: of the window that frame draws (the sheet at
+// rest over its screen), and of the screen under the sheet alone.
+const std::map<std::string, std::string> kRepaintWith = {
+    {"in-options", "repaint-options"}, {"in-display", "repaint-display"}, {"in-chapters", "repaint-chapters"}};
 const std::map<std::string, std::string> kRepaintUnder = {
     {"in-options", "repaint"}, {"in-display", "repaint-reader"}, {"in-chapters", "repaint-reader"}};
 
@@ -198,9 +204,12 @@ int framesChild(const std::string& folder) {
         modal->cover = "book_sample_3";
         modal->bookSearch = BookSearchModel{"Dune", "", "Herbert", {}};
         framesOf([home, modal] { home->present(modal, true); }, in);
+        std::vector<double> repaint;
+        repaintScene(*window, repaint);
         wheelScene(*window, modal->view(), frames);
         framesOf([modal] { modal->dismiss(true); }, out);
         print("in-options", in);
+        print("repaint-options", repaint);
         print("options", frames, pageNote(modal->view()));
         print("out-options", out);
     }
@@ -216,14 +225,16 @@ int framesChild(const std::string& folder) {
         const std::pair<const char*, void (DetailViewController::*)()> sheets[] = {
             {"display", &DetailViewController::openDisplaySettings}, {"chapters", &DetailViewController::openChapterList}};
         for (const auto& [name, open] : sheets) {
-            std::vector<double> in, frames, out;
+            std::vector<double> in, repaintWith, frames, out;
             framesOf([detail, open = open] { (detail->*open)(); }, in);
             ViewController* sheet = detail->presentedViewController();
             if (!sheet) return 1;
+            repaintScene(*window, repaintWith);
             wheelScene(*window, sheet->view(), frames);
             const std::string note = pageNote(sheet->view());
             framesOf([sheet] { sheet->dismiss(true); }, out);
             print(("in-" + std::string(name)).c_str(), in);
+            print(("repaint-" + std::string(name)).c_str(), repaintWith);
             print(name, frames, note);
             print(("out-" + std::string(name)).c_str(), out);
         }
@@ -320,7 +331,8 @@ BENCHMARK(Frames)->Arg(100)->Arg(150)->Arg(200)->Iterations(3)->UseManualTime()-
 
 // One scene's figures in one process.
 struct Figures {
-    double frames = 0, median = 0, max = 0, over = 0, xFloor = 0, maxXFloor = 0, first = 0, firstXRepaint = 0;
+    double frames = 0, median = 0, max = 0, over = 0, xFloor = 0, maxXFloor = 0, first = 0, firstXWith = 0,
+           firstXUnder = 0;
 };
 
 Figures figuresOf(const std::map<std::string, Scene>& scenes, const std::string& name) {
@@ -333,28 +345,31 @@ Figures figuresOf(const std::map<std::string, Scene>& scenes, const std::string&
     f.over = static_cast<double>(std::count_if(scene.frames.begin(), scene.frames.end(), [](double v) { return v > 16; }));
     f.xFloor = floor > 0 ? f.median / floor : 0;
     f.maxXFloor = floor > 0 ? f.max / floor : 0;
-    if (const auto under = kRepaintUnder.find(name); under != kRepaintUnder.end() && !scene.frames.empty()) {
+    if (const auto with = kRepaintWith.find(name); with != kRepaintWith.end() && !scene.frames.empty()) {
         f.first = scene.frames.front();
-        const double repaint = median(scenes.at(under->second).frames);
-        f.firstXRepaint = repaint > 0 ? f.first / repaint : 0;
+        const double repaint = median(scenes.at(with->second).frames);
+        f.firstXWith = repaint > 0 ? f.first / repaint : 0;
+        const double under = median(scenes.at(kRepaintUnder.at(name)).frames);
+        f.firstXUnder = under > 0 ? f.first / under : 0;
     }
     return f;
 }
 
 void printRow(const std::string& scale, const std::string& run, const std::string& name, const Figures& f,
               const std::string& note) {
-    std::printf("%5s %4s %-14s | %6.0f %8.2f %8.2f %6.0f | %8.2f %8.2f | ", scale.c_str(), run.c_str(), name.c_str(),
+    std::printf("%5s %4s %-16s | %6.0f %8.2f %8.2f %6.0f | %8.2f %8.2f | ", scale.c_str(), run.c_str(), name.c_str(),
                 f.frames, f.median, f.max, f.over, f.xFloor, f.maxXFloor);
-    if (f.first > 0) std::printf("%8.2f %8.2f | %s\n", f.first, f.firstXRepaint, note.c_str());
-    else std::printf("%8s %8s | %s\n", "", "", note.c_str());
+    if (f.first > 0) std::printf("%8.2f %8.2f %8.2f | %s\n", f.first, f.firstXWith, f.firstXUnder, note.c_str());
+    else std::printf("%8s %8s %8s | %s\n", "", "", "", note.c_str());
 }
 
 void printTable() {
     std::printf("\nCPU ms per frame (the main thread's, in the outermost event that painted), per process, beside"
                 " the floor (the window painted whole by one widget of one colour) and, for a sheet's first frame,"
-                " the window painted whole as it is, in the same process\n");
-    std::printf("%5s %4s %-14s | %6s %8s %8s %6s | %8s %8s | %8s %8s | %s\n", "scale", "run", "scene", "frames",
-                "median", "max", "over16", "x_floor", "max_x_fl", "first", "1st_x_rp", "note");
+                " the window painted whole with the sheet at rest over its screen (1st_x_rw) and the screen under"
+                " the sheet painted whole without it (1st_x_ru), in the same process\n");
+    std::printf("%5s %4s %-16s | %6s %8s %8s %6s | %8s %8s | %8s %8s %8s | %s\n", "scale", "run", "scene", "frames",
+                "median", "max", "over16", "x_floor", "max_x_fl", "first", "1st_x_rw", "1st_x_ru", "note");
     for (const auto& [scale, iterations] : runs) {
         char shown[16];
         std::snprintf(shown, sizeof shown, "%.2f", scale / 100.0);
@@ -376,7 +391,7 @@ void printTable() {
             };
             Figures m;
             for (double Figures::*field : {&Figures::frames, &Figures::median, &Figures::max, &Figures::over,
-                                          &Figures::xFloor, &Figures::maxXFloor, &Figures::first, &Figures::firstXRepaint})
+                                          &Figures::xFloor, &Figures::maxXFloor, &Figures::first, &Figures::firstXWith, &Figures::firstXUnder})
                 m.*field = mid(field);
             printRow(shown, "med", name, m, "");
         }

@@ -163,8 +163,12 @@ void FrozenBackdrop::copyWindowPixels(const QRegion& region) {
         QPainter painter(&picture_);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& rect : region & layer_->rect()) {
-            const QRect from = devicePixelsWithin(rect.translated(layerAt), ratio) & source.rect() &
-                               picture_.rect().translated(pictureAt);
+            const QRect inWindow = rect.translated(layerAt);
+            QRect within = devicePixelsWithin(inWindow, ratio);
+            // At a fractional ratio the window's last column and row are device pixels of their own.
+            if (inWindow.right() + 1 >= layer_->window()->width()) within.setRight(source.width() - 1);
+            if (inWindow.bottom() + 1 >= layer_->window()->height()) within.setBottom(source.height() - 1);
+            const QRect from = within & source.rect() & picture_.rect().translated(pictureAt);
             if (from.isEmpty()) continue;
             painter.drawImage(from.topLeft() - pictureAt, source, from);
             stale_ -= rect;
