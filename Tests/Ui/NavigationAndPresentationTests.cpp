@@ -264,11 +264,7 @@ int firstRowApart(const QImage& a, const QImage& b, int rows, int from = 0) {
 // the screen behind as it was, dimmed, in its place: at one device pixel to a point and, in a child
 // process each, at 1.5 and 2.
 TEST(Presentation, FramesOfASheetShowTheScreenBehindInItsPlaceAtEveryScale) {
-    if (!test::inScaledChild())
-        for (double scale : {1.5, 2.0}) {
-            QByteArray log;
-            EXPECT_TRUE(test::passesAtScale(scale, log)) << "at " << scale << ":\n" << log.toStdString();
-        }
+    test::expectPassesAtLargerScales();
     Fixture f;
     const double ratio = f.window.devicePixelRatioF();
     // The screen behind fills the window below the status bar (its layer takes the card's shape), with

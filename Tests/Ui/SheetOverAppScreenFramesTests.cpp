@@ -66,11 +66,7 @@ void click(QWidget* w, test::TestEnvironment& env) {
 // frame by frame while a sheet slides in over one of them, the rows above the sheet show that screen as it
 // was, dimmed, in its place: at one device pixel to a point and, in a child process each, at 1.5 and 2.
 TEST(SheetOverAppScreen, FramesShowTheScreenBehindInItsPlaceAtEveryScale) {
-    if (!test::inScaledChild())
-        for (double scale : {1.5, 2.0}) {
-            QByteArray log;
-            EXPECT_TRUE(test::passesAtScale(scale, log)) << "at " << scale << ":\n" << log.toStdString();
-        }
+    test::expectPassesAtLargerScales();
     struct Route {
         const char* name;
         // Opens the screen from Home with the mouse; returns it.

@@ -32,4 +32,12 @@ bool passesAtScale(double scale, QByteArray& log) {
            log.contains("[  PASSED  ] 1 test");
 }
 
+void expectPassesAtLargerScales() {
+    if (inScaledChild()) return;
+    for (double scale : {1.5, 2.0}) {
+        QByteArray log;
+        EXPECT_TRUE(passesAtScale(scale, log)) << "at " << scale << ":\n" << log.toStdString();
+    }
+}
+
 }  // namespace vireloom::test

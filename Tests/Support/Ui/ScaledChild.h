@@ -9,5 +9,8 @@ namespace vireloom::test {
 bool passesAtScale(double scale, QByteArray& log);
 // Whether this process is such a child (which runs the test's body at its scale only).
 bool inScaledChild();
+// In the test's own process, runs it again at 1.5 and at 2 device pixels to a point, each in a child, and
+// fails the test where a child fails, with its output; in a child, does nothing.
+void expectPassesAtLargerScales();
 
 }  // namespace vireloom::test
