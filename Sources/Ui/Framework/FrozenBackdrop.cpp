@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Framework/FrameMemory.h"
+
 namespace vireloom {
 
 namespace {
@@ -62,6 +64,9 @@ void addOpaque(const QWidget* w, QRegion& hidden) {
         if (const auto* child = qobject_cast<const QWidget*>(object)) addOpaque(child, hidden);
 }
 
+// Set while showOverPixels() shows a widget: the window's pixels are painted up to that moment.
+bool gShowingOverPixels = false;
+
 }  // namespace
 
 bool FrozenBackdrop::paintsOpaque(const QWidget* view) {
@@ -77,6 +82,10 @@ FrozenBackdrop::FrozenBackdrop(QWidget* layer) : QObject(layer), layer_(layer), 
     layer->setAttribute(Qt::WA_NoSystemBackground);
 }
 
+FrozenBackdrop::~FrozenBackdrop() { releasePicture(); }
+
+void FrozenBackdrop::releasePicture() { picture_ = QImage(); }
+
 FrozenBackdrop* FrozenBackdrop::of(const QWidget* layer) {
     return layer ? layer->findChild<FrozenBackdrop*>("frozenBackdrop", Qt::FindDirectChildrenOnly) : nullptr;
 }
@@ -87,7 +96,8 @@ bool FrozenBackdrop::isFrozen(const QWidget* layer) {
 }
 
 void FrozenBackdrop::watch(QWidget* layer) {
-    if (layer && !layer->isWindow() && !of(layer)) new FrozenBackdrop(layer);
+    // A layer made before it is placed in a window is followed too.
+    if (layer && !of(layer)) new FrozenBackdrop(layer);
 }
 
 void FrozenBackdrop::paintPending(QWidget* widget) {
@@ -96,6 +106,13 @@ void FrozenBackdrop::paintPending(QWidget* widget) {
     // What QWidget::repaint() sends: the window paints its dirty parts now, and no more.
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(top, &request);
+}
+
+void FrozenBackdrop::showOverPixels(QWidget* widget) {
+    paintPending(widget);
+    gShowingOverPixels = true;
+    widget->show();
+    gShowingOverPixels = false;
 }
 
 void FrozenBackdrop::freeze(QWidget* layer) {
@@ -110,12 +127,12 @@ void FrozenBackdrop::freeze(QWidget* layer) {
     }
     if (frozen->freezes_++ > 0) return;
     frozen->takePicture();
-    layer->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void FrozenBackdrop::thaw(QWidget* layer) {
     FrozenBackdrop* frozen = of(layer);
     if (!frozen || frozen->freezes_ == 0 || --frozen->freezes_ > 0) return;
+    frozen->atFirstPaint_ = false;
     layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
     // What lies below may have changed meanwhile: it shows from the next frame, painted live, and the
     // picture is read again from that paint.
@@ -192,17 +209,26 @@ void FrozenBackdrop::drawStale(const QRegion& region) {
     stale_ -= todo;
 }
 
-void FrozenBackdrop::takePicture() {
+void FrozenBackdrop::preparePicture() {
     const qreal ratio = layer_->devicePixelRatioF();
     const QSize size = (QSizeF(layer_->size()) * ratio).toSize();
     const QImage* pixels = windowPixels();
     const QImage::Format format = pixels ? pixels->format() : QImage::Format_ARGB32_Premultiplied;
-    if (picture_.size() != size || picture_.format() != format || picture_.devicePixelRatio() != ratio) {
-        picture_ = QImage(size, format);
-        picture_.fill(0);
-        picture_.setDevicePixelRatio(ratio);
-        stale_ = layer_->rect();
-    }
+    if (picture_.size() == size && picture_.format() == format && picture_.devicePixelRatio() == ratio) return;
+    const QSize windowSize = (QSizeF(layer_->window()->size()) * ratio).toSize();
+    picture_ = FrameMemory::image(size, format, windowSize);
+    picture_.fill(0);
+    picture_.setDevicePixelRatio(ratio);
+    stale_ = layer_->rect();
+}
+
+void FrozenBackdrop::takePicture() {
+    // A layer shown in this event over pixels that may not show all it changed yet: its first paint, in which
+    // Qt paints all that lies below it live, gives the picture.
+    atFirstPaint_ = unpainted_ && !pixelsCurrent_;
+    layer_->setAttribute(Qt::WA_OpaquePaintEvent, !atFirstPaint_);
+    if (atFirstPaint_) return;
+    preparePicture();
     if (picture_.isNull()) return;
     // A layer not painted since it showed: the window's pixels under it are what lies below, but where
     // an opaque widget over it hides it.
@@ -214,18 +240,26 @@ void FrozenBackdrop::takePicture() {
 }
 
 void FrozenBackdrop::paintLayer(QPaintEvent* event) {
+    const bool fromPicture = freezes_ > 0 && !atFirstPaint_;
     // Before the layer's own painter begins: drawing widgets into the picture paints them.
-    if (freezes_ > 0) drawStale(event->region());
+    if (fromPicture) drawStale(event->region());
     QPainter painter(layer_);
     painter.setClipRegion(event->region());
-    if (freezes_ > 0) {
+    if (fromPicture) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(), picture_);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else if (const QPaintEngine* engine = painter.paintEngine();
-               engine && !picture_.isNull() && engine->paintDevice() == windowPixels()) {
+    } else if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice() == windowPixels()) {
         // Painted live into the window: Qt has just painted what lies below in this region.
-        copyWindowPixels(event->region());
+        if (atFirstPaint_) preparePicture();
+        if (!picture_.isNull()) copyWindowPixels(event->region());
+        if (atFirstPaint_) {
+            // From the next frame on the layer shows the picture; what opaque widgets over it hide was not
+            // painted below it and is drawn when it comes into sight.
+            atFirstPaint_ = false;
+            stale_ += hidden();
+            layer_->setAttribute(Qt::WA_OpaquePaintEvent);
+        }
     }
     // The layer's own fill (a dim) goes over; Qt paints none for it (WA_NoSystemBackground).
     if (layer_->autoFillBackground()) painter.fillRect(layer_->rect(), layer_->palette().brush(layer_->backgroundRole()));
@@ -236,12 +270,14 @@ bool FrozenBackdrop::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
             unpainted_ = true;
+            pixelsCurrent_ = gShowingOverPixels;
             if (freezes_ > 0) takePicture();
             break;
         case QEvent::Hide:
             // What lies below goes on changing out of sight.
             unpainted_ = false;
-            picture_ = QImage();
+            pixelsCurrent_ = false;
+            releasePicture();
             stale_ = layer_->rect();
             break;
         case QEvent::Resize:
@@ -252,6 +288,7 @@ bool FrozenBackdrop::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Paint:
             paintLayer(static_cast<QPaintEvent*>(event));
             unpainted_ = false;
+            pixelsCurrent_ = false;
             break;
         default: break;
     }

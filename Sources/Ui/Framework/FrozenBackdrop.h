@@ -14,11 +14,12 @@ namespace vireloom {
 // paints nothing below the layer for those frames. What lies below is still live to the layer's
 // children drawn over the picture; it is read again at the thaw.
 //
-// The picture is made of pixels the window shows already, not painted anew: a layer that has not been
-// painted since it was shown takes them from the window's backing store at the freeze, and a layer that
-// paints live copies, in each paint, what Qt has just painted below it before its own fill goes over.
-// Only where neither holds (under an opaque card, which hides what changes below it) is what lies below
-// drawn from the widgets, once, at the freeze.
+// The picture is made of pixels the window shows already, not painted anew: a layer shown by
+// showOverPixels() and not painted since takes them from the window's backing store at the freeze; one
+// shown otherwise in the same event takes them in its first paint, which Qt paints live below it; and a
+// layer that paints live copies, in each paint, what Qt has just painted below it before its own fill
+// goes over. Only where none holds (under an opaque card, which hides what changes below it) is what lies
+// below drawn from the widgets, once, at the freeze.
 class FrozenBackdrop : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,10 @@ public:
     // Paints now what waits to be painted in `widget`'s window (what changed in this event), so that the
     // window's pixels show the window as it is before a layer is shown over them.
     static void paintPending(QWidget* widget);
+    // Paints what waits to be painted, then shows `widget`: a watched layer shown with it and frozen before
+    // it is painted takes its picture from the window's pixels. One shown otherwise in an event that may
+    // have changed what lies below takes it in its first paint, in which Qt paints what lies below live.
+    static void showOverPixels(QWidget* widget);
     // Whether Qt takes `view` for opaque: it paints every pixel of its rectangle (WA_OpaquePaintEvent), or
     // fills it with an opaque colour, and has no graphics effect. Nothing below such a view is painted.
     static bool paintsOpaque(const QWidget* view);
@@ -41,9 +46,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public:
+    ~FrozenBackdrop() override;
+
 private:
     explicit FrozenBackdrop(QWidget* layer);
+    // Lets the picture go; its memory is kept for the next picture.
+    void releasePicture();
     static FrozenBackdrop* of(const QWidget* layer);
+    // Makes the picture's image for the layer's size, where it is not that size yet.
+    void preparePicture();
     void takePicture();
     // Where, in the layer, opaque widgets over it hide it (its own children and what lies above it).
     QRegion hidden() const;
@@ -58,7 +70,9 @@ private:
     QPointer<QWidget> layer_;
     QImage picture_;  // the layer's rectangle in device pixels
     QRegion stale_;   // where the picture does not show what lies below now
-    bool unpainted_ = false;  // shown and not painted since: the window's pixels under it show what lies below
+    bool unpainted_ = false;  // shown and not painted since
+    bool pixelsCurrent_ = false;  // ... and were painted up to the moment it showed (showOverPixels)
+    bool atFirstPaint_ = false;  // frozen, the picture to be taken in its next (live) paint
     int freezes_ = 0;
 };
 

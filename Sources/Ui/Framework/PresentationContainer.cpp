@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRegion>
 #include <algorithm>
+#include <utility>
 
 #include "Framework/Background.h"
 #include "Framework/DesktopScrollInput.h"
@@ -14,6 +15,7 @@
 #include "Framework/TapGesture.h"
 #include "Framework/ViewController.h"
 #include "Framework/Window.h"
+#include "Rx/SharedSchedulers.h"
 
 namespace vireloom {
 
@@ -193,23 +195,36 @@ void PresentationContainer::animateIn(bool animated, std::function<void()> done)
     const double seconds = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.transitionDuration
                            : transition_ == ModalTransitionStyle::crossDissolve ? TransitionDurations::crossDissolve
                                                                                  : TransitionDurations::present;
-    // What this event changed under the sheet is in the window's pixels before the dim takes them.
-    if (animated && seconds > 0) FrozenBackdrop::paintPending(this);
-    show();
     if (!animated || seconds <= 0) {
+        show();
         progress_.setValue(1);
         if (done) done();
         return;
     }
-    applyProgress();
-    setDimFrozen(true);
-    progress_.animateTo(1, seconds, AnimationCurve::easeOut, [this, done = std::move(done)](bool finished) {
-        if (finished) setDimFrozen(false);
-        if (done) done();
+    slideIn_ = [this, seconds, done = std::move(done)]() mutable {
+        // What changed under the sheet before is in the window's pixels before the dim takes them.
+        FrozenBackdrop::showOverPixels(this);
+        applyProgress();
+        setDimFrozen(true);
+        progress_.animateTo(1, seconds, AnimationCurve::easeOut, [this, done = std::move(done)](bool finished) {
+            if (finished) setDimFrozen(false);
+            if (done) done();
+        });
+    };
+    // Building the screen took this event; its first frame comes in the next.
+    QPointer<PresentationContainer> self(this);
+    slideInEvent_ = sharedSchedulers().main->schedule([self] {
+        if (self) self->beginSlideIn();
     });
 }
 
+void PresentationContainer::beginSlideIn() {
+    slideInEvent_.dispose();
+    if (auto slide = std::exchange(slideIn_, nullptr)) slide();
+}
+
 void PresentationContainer::animateOut(bool animated, std::function<void()> done) {
+    beginSlideIn();
     dismissing_ = true;
     dragging_ = false;
     const double seconds = style_ == ModalPresentationStyle::bottomSheet ? sheetOptions_.transitionDuration
@@ -228,6 +243,9 @@ void PresentationContainer::animateOut(bool animated, std::function<void()> done
 }
 
 void PresentationContainer::tearDown() {
+    // A slide that has not begun never will.
+    slideInEvent_.dispose();
+    slideIn_ = nullptr;
     if (auto* v = screen_->view(); v && v->parentWidget() == sheet_) {
         v->hide();
         v->setParent(nullptr);
@@ -247,6 +265,7 @@ void PresentationContainer::tapDim() {
 }
 
 void PresentationContainer::dragSheet(double dy) {
+    beginSlideIn();
     if (dismissing_ || !sheetStyle()) return;
     dragging_ = true;
     lastDy_ = dy;

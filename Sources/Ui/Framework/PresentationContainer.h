@@ -5,6 +5,7 @@
 
 #include "Framework/AnimatedValue.h"
 #include "Framework/PresentationStyle.h"
+#include "Rx/Disposable.h"
 
 class QGraphicsOpacityEffect;
 
@@ -34,6 +35,9 @@ public:
     double dimAlpha() const;
     ViewController* screen() const { return screen_; }
 
+    // Animated, the slide begins in an event of its own after this one (in which the screen was built and
+    // laid out), so that its first frame draws only what moves; anything else done to the layer first
+    // begins it at once.
     void animateIn(bool animated, std::function<void()> done);
     void animateOut(bool animated, std::function<void()> done);
     // Takes the screen's view out and removes the layer.
@@ -65,6 +69,8 @@ private:
     void coverWithCard();
     // The dim shows what lies below it from a picture while the card moves (FrozenBackdrop).
     void setDimFrozen(bool frozen);
+    // Begins a slide in that waits for its event, now.
+    void beginSlideIn();
 
     ViewController* screen_;
     ModalPresentationStyle style_;
@@ -81,6 +87,8 @@ private:
     bool dismissing_ = false;
     double lastDy_ = 0;
     TapGesture* dimTap_ = nullptr;  // taps on the dim
+    std::function<void()> slideIn_;  // a slide in waiting for its event
+    Disposable slideInEvent_;
 };
 
 }  // namespace vireloom

@@ -7,6 +7,7 @@
 
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/EscapeKey.h"
+#include "Framework/FrameMemory.h"
 #include "Framework/KeyboardFocusPolicy.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
@@ -254,6 +255,8 @@ std::vector<Window*> Window::windows() { return liveWindows(); }
 
 void Window::resizeEvent(QResizeEvent* event) {
     AppWindow::resizeEvent(event);
+    // The first frames of a card or a sheet over a window of this size find their memory ready.
+    FrameMemory::prepare((QSizeF(size()) * devicePixelRatioF()).toSize());
     if (root_ && root_->view_) root_->view_->setGeometry(screenRect(*root_));
     for (auto* c : presentations()) c->setGeometry(rect());
 }

@@ -12,6 +12,7 @@
 #include "Framework/Anchors.h"
 #include "Framework/DesktopScrollInput.h"
 #include "Framework/EscapeKey.h"
+#include "Framework/FrozenBackdrop.h"
 #include "Framework/TapGesture.h"
 #include "Framework/Window.h"
 
@@ -26,6 +27,8 @@ void markDimmedLayer(QWidget* popup, QAbstractButton* dimLayer) {
     EscapeKey::markLayer(popup);
     // The wheel and a drag over the card or its dim move nothing under them.
     DesktopScrollInput::markOverlay(popup);
+    // While the card springs in, what lies below is shown from a picture (see ScaleEffect).
+    FrozenBackdrop::watch(popup);
     // The dim reaches over the status bar too.
     if (auto* symbol = dynamic_cast<SymbolButton*>(dimLayer)) Window::markStatusBarDim(popup, symbol->backgroundColor());
 }
