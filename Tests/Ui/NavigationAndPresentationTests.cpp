@@ -12,6 +12,7 @@
 #include "Framework/FrozenBackdrop.h"
 #include "Framework/NavigationController.h"
 #include "Framework/PresentationContainer.h"
+#include "Framework/ScaleEffect.h"
 #include "Framework/Window.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/DesktopInput.h"
@@ -323,6 +324,66 @@ TEST(Presentation, FramesOfASheetShowTheScreenBehindInItsPlaceAtEveryScale) {
         f.env.advance(1.0 / 60);
         expectBehindInPlace("let go");
     }
+    AnimatedValue::setFramesEnabled(false);
+}
+
+// A card springs in over a dim in the very event that changed what lies below it (as an error's card
+// comes with the end of what failed): frame by frame, the rows beside the card show what lies below as it
+// is now, dimmed, at 1, 1.5 and 2 device pixels to a point.
+TEST(Presentation, FramesOfASpringingCardShowWhatItsEventChangedBelow) {
+    test::expectPassesAtLargerScales();
+    Fixture f;
+    const double ratio = f.window.devicePixelRatioF();
+    QWidget* screen = f.home->view();
+    auto* top = new QWidget(screen);
+    auto* bottom = new QWidget(screen);
+    fillBackground(top, Qt::red);
+    fillBackground(bottom, Qt::blue);
+    top->setGeometry(20, 40, 300, 120);
+    bottom->setGeometry(60, 600, 300, 150);
+    top->show();
+    bottom->show();
+    // The popup: a layer over the screen with its dim and a card, as the app's cards are made.
+    auto* popup = new QWidget(screen);
+    FrozenBackdrop::watch(popup);
+    auto* dim = new QWidget(popup);
+    fillBackground(dim, QColor(0, 0, 0, 150));
+    auto* card = new QWidget(popup);
+    fillBackground(card, QColor("#fed"));
+    popup->setGeometry(screen->rect());
+    dim->setGeometry(popup->rect());
+    card->setGeometry(40, 300, 313, 200);
+    popup->hide();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    const auto recolour = [&](const QColor& a, const QColor& b) {
+        fillBackground(top, a);
+        fillBackground(bottom, b);
+    };
+    recolour(Qt::darkGreen, Qt::yellow);
+    const QImage after = shownPixels(f.window);
+    recolour(Qt::red, Qt::blue);
+    shownPixels(f.window);
+
+    AnimatedValue::setFramesEnabled(true);
+    recolour(Qt::darkGreen, Qt::yellow);
+    popup->show();
+    popup->raise();
+    ScaleEffect::animateIn(card, 0.8, 0.6, AnimationCurve::spring);
+    // The card at its largest, with the spring's overshoot, and the status bar's rows (the top screen's
+    // colour) are left out.
+    const QRect cardArea = card->geometry().translated(card->parentWidget()->mapTo(&f.window, QPoint()));
+    const int cardTop = static_cast<int>(std::floor((cardArea.top() - cardArea.height() * 0.1) * ratio));
+    const int cardBottom = static_cast<int>(std::ceil((cardArea.bottom() + 1 + cardArea.height() * 0.1) * ratio));
+    const int bar = static_cast<int>(std::ceil(f.window.safeAreaRect().top() * ratio));
+    const QImage expected = under(after, QColor(0, 0, 0, 150));
+    for (int frame = 0; frame < 45 && !::testing::Test::HasFailure(); ++frame) {
+        const QImage shown = shownPixels(f.window);
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_EQ(firstRowApart(shown, expected, cardTop, bar), -1) << "above the card, frame " << frame;
+        EXPECT_EQ(firstRowApart(shown, expected, shown.height(), cardBottom), -1) << "below the card, frame " << frame;
+        f.env.advance(1.0 / 60);
+    }
+    EXPECT_FALSE(FrozenBackdrop::isFrozen(popup)) << "at rest the layer is live";
     AnimatedValue::setFramesEnabled(false);
 }
 

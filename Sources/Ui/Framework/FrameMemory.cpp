@@ -26,7 +26,7 @@ std::vector<Piece>& kept() {
     return pieces;
 }
 
-// Pieces being made ready, and for the largest window asked so far.
+// Pieces being made ready.
 int preparing = 0;
 
 qsizetype bytesFor(QSize pixels) {
@@ -92,5 +92,10 @@ void FrameMemory::prepare(QSize windowPixels) {
 }
 
 int FrameMemory::keptPieces() { return static_cast<int>(kept().size()); }
+
+void FrameMemory::resetForTesting() {
+    kept().clear();
+    preparing = 0;
+}
 
 }  // namespace vireloom

@@ -20,6 +20,8 @@ public:
     static void prepare(QSize windowPixels);
     // How many pieces are kept now.
     static int keptPieces();
+    // Lets the kept pieces go and forgets preparations under way (a test world's queues end with it).
+    static void resetForTesting();
 };
 
 }  // namespace vireloom

@@ -1,13 +1,17 @@
 #include "PresentationContainer.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainterPath>
 #include <QPalette>
 #include <QRegion>
+#include <QResizeEvent>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "Framework/Background.h"
 #include "Framework/DesktopScrollInput.h"
@@ -27,6 +31,32 @@ constexpr double kPageSheetDim = 0.4;
 // A released drag dismisses beyond this share of the sheet's height, or above this speed.
 constexpr double kDismissShare = 0.25;
 constexpr double kDismissVelocity = 800;
+
+// What Qt does for a hidden widget and its children as they show, done beforehand: the style polishes
+// them, and the moves and resizes they had while hidden are delivered, so their layouts run.
+void sendPendingGeometry(QWidget* w) {
+    if (w->testAttribute(Qt::WA_PendingMoveEvent)) {
+        w->setAttribute(Qt::WA_PendingMoveEvent, false);
+        QMoveEvent moved(w->pos(), w->pos());
+        QCoreApplication::sendEvent(w, &moved);
+    }
+    if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &resized);
+    }
+    // A layout may add or remove children meanwhile.
+    std::vector<QPointer<QWidget>> children;
+    for (QObject* object : w->children())
+        if (auto* child = qobject_cast<QWidget*>(object); child && !child->isWindow()) children.emplace_back(child);
+    for (const auto& child : children)
+        if (child) sendPendingGeometry(child);
+}
+
+void layOutBeforeShowing(QWidget* w) {
+    w->ensurePolished();
+    sendPendingGeometry(w);
+}
 
 }  // namespace
 
@@ -211,10 +241,16 @@ void PresentationContainer::animateIn(bool animated, std::function<void()> done)
             if (done) done();
         });
     };
-    // Building the screen took this event; its first frame comes in the next.
+    // The screen is built in this event (or, for some screens, in the main queue's next turn) and laid out
+    // in an event of its own after that; the slide begins in the event after, its first frame drawing only
+    // what moves.
     QPointer<PresentationContainer> self(this);
     slideInEvent_ = sharedSchedulers().main->schedule([self] {
-        if (self) self->beginSlideIn();
+        if (!self) return;
+        layOutBeforeShowing(self);
+        self->slideInEvent_ = sharedSchedulers().main->schedule([self] {
+            if (self) self->beginSlideIn();
+        });
     });
 }
 

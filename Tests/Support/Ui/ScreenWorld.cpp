@@ -16,6 +16,7 @@
 #include "Desktop/ShareSheet.h"
 #include "Desktop/StoreReview.h"
 #include "Framework/AnimatedValue.h"
+#include "Framework/FrameMemory.h"
 #include "Support/Core/TestEnvironment.h"
 
 namespace vireloom::test {
@@ -24,6 +25,7 @@ namespace {
 void resetScreenValues() {
     AnimatedValue::setFramesEnabled(false);
     QPixmapCache::clear();
+    FrameMemory::resetForTesting();
     StoreReview::resetForTesting();
     AppIcons::resetForTesting();
     ConsentForm::setScriptForTesting(std::nullopt);
