@@ -387,6 +387,44 @@ TEST(Presentation, FramesOfASpringingCardShowWhatItsEventChangedBelow) {
     AnimatedValue::setFramesEnabled(false);
 }
 
+// Frame by frame, while a screen covering the window slides down and away, the rows above it show what
+// lies under it (the screen that presented it), never what the sliding screen showed there before: also
+// once a screen presented full screen (its presenter hidden under it meanwhile) goes, at 1, 1.5 and 2.
+TEST(Presentation, FramesOfAScreenSlidingAwayLeaveNothingOfItBehind) {
+    test::expectPassesAtLargerScales();
+    Fixture f;
+    const double ratio = f.window.devicePixelRatioF();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    const QImage presenter = shownPixels(f.window);
+    const int bar = static_cast<int>(std::ceil(f.window.safeAreaRect().top() * ratio));
+    for (auto style : {ModalPresentationStyle::overFullScreen, ModalPresentationStyle::fullScreen}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        // A header whose colour is nowhere under it.
+        auto cover = RecordingScreen::make("C", f.journal, QColor("#345"));
+        cover->setModalPresentationStyle(style);
+        auto* header = new QWidget(cover->view());
+        fillBackground(header, Qt::red);
+        header->setGeometry(0, 0, 393, 60);
+        f.home->present(cover, true);
+        f.env.advance(1);
+        shownPixels(f.window);
+        AnimatedValue::setFramesEnabled(true);
+        cover->dismiss(true);
+        PresentationContainer* layer = f.topLayer();
+        ASSERT_NE(layer, nullptr);
+        for (int frame = 0; frame < 40 && !f.window.presentations().empty() && !::testing::Test::HasFailure(); ++frame) {
+            f.env.advance(1.0 / 60);
+            if (f.window.presentations().empty()) break;
+            const QImage shown = shownPixels(f.window);
+            const int top = static_cast<int>(std::floor(layer->sheet()->mapTo(&f.window, QPoint()).y() * ratio));
+            EXPECT_EQ(firstRowApart(shown, presenter, top, bar), -1) << "frame " << frame << ", the screen's top at " << top;
+        }
+        AnimatedValue::setFramesEnabled(false);
+        f.env.advance(1);
+        EXPECT_TRUE(f.window.presentations().empty());
+    }
+}
+
 TEST(Presentation, AScreenPresentedWhileASheetClosesEndsOnTop) {
     for (bool fromCompletion : {false, true}) {
         SCOPED_TRACE(fromCompletion);

@@ -196,7 +196,14 @@ void PresentationContainer::coverWithCard() {
     setAttribute(Qt::WA_OpaquePaintEvent, opaqueCard && !shape.isEmpty() && !fade_);
     // An empty mask would be none: a card wholly out of sight takes a region beside the layer.
     if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
-    if (shape != mask()) setMask(shape);
+    const QRegion before = mask();
+    if (shape == before) return;
+    setMask(shape);
+    // What the card leaves is repainted from what lies under the layer. Qt marks it dirty on this layer,
+    // which its new shape no longer takes in, and keeps the pixels of opaque widgets below as they were,
+    // so a strip the card slid off would keep the card's last pixels. The widget right under the layer
+    // (the same rectangle) is marked instead: Qt then paints everything below it there.
+    if (under_ && !before.isEmpty()) under_->update(before - shape);
 }
 
 void PresentationContainer::setDimFrozen(bool frozen) {
