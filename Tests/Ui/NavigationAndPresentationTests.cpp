@@ -18,10 +18,14 @@
 #include "Support/Ui/DesktopInput.h"
 #include "Support/Ui/RecordingScreen.h"
 #include "Support/Ui/ScaledChild.h"
+#include "Support/Ui/WindowPixels.h"
 
 using namespace vireloom;
 using test::RecordingScreen;
 using test::TallSheet;
+using test::firstRowApart;
+using test::shownPixels;
+using test::under;
 using Journal = std::vector<std::string>;
 
 namespace {
@@ -227,39 +231,6 @@ TEST(Presentation, WhileASheetSlidesItsDimShowsWhatLiesBelowAsItIs) {
     EXPECT_FALSE(FrozenBackdrop::isFrozen(dim)) << "at rest the dim is live";
     AnimatedValue::setFramesEnabled(false);
 }
-
-namespace {
-
-// What the window shows: the pixels it puts on its screen, in device pixels, once it has painted what
-// waits, as at the window system's next frame.
-QImage shownPixels(Window& window) {
-    QEvent frame(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(&window, &frame);
-    QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    shown.setDevicePixelRatio(1);
-    return shown;
-}
-
-// `picture` under a fill of `colour`, as the window blends a dim over what lies below it.
-QImage under(QImage picture, const QColor& colour) {
-    QPainter(&picture).fillRect(picture.rect(), colour);
-    return picture;
-}
-
-// The first of the rows from `from` to `rows` in which the two pictures differ by more than 2 in a channel;
-// -1 when none.
-int firstRowApart(const QImage& a, const QImage& b, int rows, int from = 0) {
-    if (a.size() != b.size()) return 0;
-    for (int y = from; y < std::min(rows, a.height()); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2)
-                return y;
-        }
-    return -1;
-}
-
-}  // namespace
 
 // Frame by frame, while a sheet slides in and while it is pulled down and let go, the rows above it show
 // the screen behind as it was, dimmed, in its place: at one device pixel to a point and, in a child

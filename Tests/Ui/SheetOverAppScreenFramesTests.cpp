@@ -19,6 +19,7 @@
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/ScaledChild.h"
 #include "Support/Ui/ScreenTestSupport.h"
+#include "Support/Ui/WindowPixels.h"
 #include "Views/Audio/SelectNoiseView.h"
 #include "Views/Audio/SetupSoundViewController.h"
 #include "Views/Home/HomeHeader.h"
@@ -28,30 +29,6 @@
 using namespace vireloom;
 
 namespace {
-
-// What the window shows, in device pixels, once it has painted what waits.
-QImage shownPixels(Window& window) {
-    QEvent frame(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(&window, &frame);
-    const auto* pixels = static_cast<const QImage*>(window.backingStore()->paintDevice());
-    QImage shown = pixels->convertToFormat(QImage::Format_RGB32);
-    shown.setDevicePixelRatio(1);
-    return shown;
-}
-
-// The first of the top `rows` rows in which `shown` differs from `before` under a fill of `dim` by more
-// than 2 in a channel; -1 when none.
-int firstRowApart(const QImage& shown, QImage before, const QColor& dim, int rows) {
-    if (shown.size() != before.size()) return 0;
-    QPainter(&before).fillRect(before.rect(), dim);
-    for (int y = 0; y < std::min(rows, shown.height()); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb p = shown.pixel(x, y), q = before.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2)
-                return y;
-        }
-    return -1;
-}
 
 void click(QWidget* w, test::TestEnvironment& env) {
     ASSERT_NE(w, nullptr);
@@ -110,7 +87,7 @@ TEST(SheetOverAppScreen, FramesShowTheScreenBehindInItsPlaceAtEveryScale) {
         ViewController* screen = route.open(*home, env);
         ASSERT_NE(screen, nullptr);
         ASSERT_GT(screen->view()->mapTo(&window, QPoint()).y(), 0) << "the screen lies below the status bar";
-        const QImage before = shownPixels(window);
+        const QImage before = test::shownPixels(window);
         const double ratio = window.devicePixelRatioF();
         AnimatedValue::setFramesEnabled(true);
         route.present(*screen);
@@ -119,7 +96,7 @@ TEST(SheetOverAppScreen, FramesShowTheScreenBehindInItsPlaceAtEveryScale) {
         for (int frame = 0; frame < 12 && !::testing::Test::HasFailure(); ++frame) {
             env.advance(1.0 / 60);
             const int rows = static_cast<int>(std::floor(layer->sheet()->geometry().top() * ratio));
-            EXPECT_EQ(firstRowApart(shownPixels(window), before, layer->dimView()->palette().color(QPalette::Window), rows), -1)
+            EXPECT_EQ(test::firstRowApart(test::shownPixels(window), test::under(before, layer->dimView()->palette().color(QPalette::Window)), rows), -1)
                 << "frame " << frame << ", the sheet's top at " << layer->sheet()->y();
         }
         AnimatedValue::setFramesEnabled(false);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -29,6 +32,8 @@
 #include "Support/Core/SummarizingRemoteConfig.h"
 #include "Support/Core/TestEnvironment.h"
 #include "Support/Ui/Gallery.h"
+#include "Support/Ui/ScaledChild.h"
+#include "Support/Ui/WindowPixels.h"
 #include "Components/Others/CoverTextColor.h"
 #include "Views/Detail/DetailViewController.h"
 #include "Views/Detail/ReadDetailView.h"
@@ -234,6 +239,34 @@ TEST_F(SummarizingFixture, ANewBookSummarisesItsOpenChaptersInOrderThenOpensTheR
     }
     EXPECT_EQ(events("api_success").size(), 3u);
     EXPECT_TRUE(events("api_error").empty());
+}
+
+// Frame by frame, as the finished screen slides away, the rows above it show the screen that opened it,
+// never its header left behind, at 1, 1.5 and 2 device pixels to a point.
+TEST_F(SummarizingFixture, ItsSlideAwayLeavesNothingOfItBehind) {
+    test::expectPassesAtLargerScales();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const double ratio = window.devicePixelRatioF();
+    const QImage openerShown = test::shownPixels(window);
+    const int bar = static_cast<int>(std::ceil(window.safeAreaRect().top() * ratio));
+    backend.enqueue("/api/v1/chat", summary("First"));
+    open(makeBook("nb", {chapter("intro", true), chapter("1", false)}), true);
+    env.advance(1);
+    ASSERT_TRUE(drive([&] { return !percents.empty() && percents.back() == "100%"; }));
+    AnimatedValue::setFramesEnabled(true);
+    for (int step = 0; step < 300 && !screen->isBeingDismissed(); ++step) env.advance(1.0 / 60);
+    ASSERT_TRUE(screen->isBeingDismissed());
+    QWidget* view = screen->view();
+    int frames = 0;
+    for (; frames < 60 && screen->isBeingDismissed() && !::testing::Test::HasFailure(); ++frames) {
+        const QImage shown = test::shownPixels(window);
+        const int top = static_cast<int>(std::floor(view->mapTo(&window, QPoint()).y() * ratio));
+        EXPECT_EQ(test::firstRowApart(shown, openerShown, std::min(top, shown.height()), bar), -1)
+            << "frame " << frames << ", the screen's top at " << top;
+        env.advance(1.0 / 60);
+    }
+    EXPECT_GT(frames, 5);
+    AnimatedValue::setFramesEnabled(false);
 }
 
 TEST_F(SummarizingFixture, AContinuedBookRequestsOnlyItsOpenChaptersAndTellsItsOpener) {
