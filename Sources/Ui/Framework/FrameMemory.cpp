@@ -12,8 +12,10 @@ namespace vireloom {
 
 namespace {
 
-// A layer's picture and a card's over it, with one more for a layer over a sheet.
+// A layer's picture and a card's over it, with one more for a layer over a sheet; the first two are made
+// ready beforehand.
 constexpr std::size_t kKept = 3;
+constexpr std::size_t kReady = 2;
 constexpr qsizetype kBytesPerPixel = 4;
 
 struct Piece {
@@ -76,19 +78,21 @@ void FrameMemory::prepare(QSize windowPixels) {
     if (size <= 0) return;
     const auto& pieces = kept();
     const auto large = std::count_if(pieces.begin(), pieces.end(), [size](const Piece& p) { return p.size >= size; });
-    // One piece ready is enough for the next transition; later ones keep theirs when they end.
-    if (large > 0 || preparing > 0) return;
-    ++preparing;
+    // Enough for the next transition (a layer's picture and a springing card's); later ones keep theirs.
+    const auto missing = static_cast<int>(kReady) - static_cast<int>(large) - preparing;
     const auto& schedulers = sharedSchedulers();
-    schedulers.utility->schedule([main = schedulers.main, size] {
-        auto piece = std::make_shared<Piece>(newPiece(size));
-        // Touched here, so that the main thread finds its pages mapped.
-        std::memset(piece->bytes.get(), 0, static_cast<std::size_t>(size));
-        main->schedule([piece] {
-            --preparing;
-            keep(std::move(*piece));
+    for (int i = 0; i < missing; ++i) {
+        ++preparing;
+        schedulers.utility->schedule([main = schedulers.main, size] {
+            auto piece = std::make_shared<Piece>(newPiece(size));
+            // Touched here, so that the main thread finds its pages mapped.
+            std::memset(piece->bytes.get(), 0, static_cast<std::size_t>(size));
+            main->schedule([piece] {
+                --preparing;
+                keep(std::move(*piece));
+            });
         });
-    });
+    }
 }
 
 int FrameMemory::keptPieces() { return static_cast<int>(kept().size()); }
