@@ -12,8 +12,8 @@ namespace vireloom {
 
 namespace {
 
-// A layer's picture and a card's over it, with one more for a layer over a sheet; the first two are made
-// ready beforehand.
+// Pictures of layers over one another (a card's popup over a sheet's dim), with one more; the first two
+// are made ready beforehand.
 constexpr std::size_t kKept = 3;
 constexpr std::size_t kReady = 2;
 constexpr qsizetype kBytesPerPixel = 4;
@@ -78,7 +78,7 @@ void FrameMemory::prepare(QSize windowPixels) {
     if (size <= 0) return;
     const auto& pieces = kept();
     const auto large = std::count_if(pieces.begin(), pieces.end(), [size](const Piece& p) { return p.size >= size; });
-    // Enough for the next transition (a layer's picture and a springing card's); later ones keep theirs.
+    // Enough for the next transitions (a layer, and one over it); later pictures keep theirs.
     const auto missing = static_cast<int>(kReady) - static_cast<int>(large) - preparing;
     const auto& schedulers = sharedSchedulers();
     for (int i = 0; i < missing; ++i) {

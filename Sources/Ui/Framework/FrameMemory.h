@@ -4,8 +4,8 @@
 
 namespace vireloom {
 
-// Memory for the images frames draw into (a layer's picture of what lies below it, a springing card's
-// picture), kept from one image to the next. Memory touched for the first time is mapped page by page,
+// Memory for the images frames draw into (a layer's picture of what lies below it), kept from one image
+// to the next. Memory touched for the first time is mapped page by page,
 // which on some machines costs more than a frame for a window's worth: pieces are made as large as the
 // window's pixels, so that any image of the window fits in one, and made ready off the main thread when
 // a window shows or grows. Main thread only, but for that preparation.

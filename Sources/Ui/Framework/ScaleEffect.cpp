@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "Framework/FrameMemory.h"
 #include "Framework/FrozenBackdrop.h"
 
 namespace vireloom {
@@ -43,7 +42,7 @@ void ScaleEffect::animateIn(QWidget* view, double from, double seconds, Animatio
         if (!finished || !target || target->graphicsEffect() != effect) return;
         // At rest the view draws itself directly again, over what lies below its layer, live again.
         effect->thawLayer();
-        target->setGraphicsEffect(nullptr);  // deletes the effect and its picture
+        target->setGraphicsEffect(nullptr);
     });
 }
 
@@ -60,32 +59,18 @@ void ScaleEffect::draw(QPainter* painter) {
         drawSource(painter);
         return;
     }
-    // Drawn as a picture of the view, as Qt's own effects do, scaled about its centre; the picture is
-    // drawn anew in each frame (the view may change) into memory kept from frame to frame.
-    auto* view = qobject_cast<QWidget*>(parent());
-    if (!view) return;
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : view->devicePixelRatioF();
-    const QSize pixels = (QSizeF(view->size()) * ratio).toSize();
-    if (pixels.isEmpty()) return;
-    if (picture_.size() != pixels) {
-        const QSize windowPixels = (QSizeF(view->window()->size()) * ratio).toSize();
-        picture_ = FrameMemory::image(pixels, QImage::Format_ARGB32_Premultiplied, windowPixels);
-    }
-    picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::transparent);
-    {
-        // Within an effect's drawing, rendering its own view draws the view itself, not the effect again.
-        QPainter onPicture(&picture_);
-        view->render(&onPicture, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    const QRectF area(painter->worldTransform().map(QPointF(0, 0)), QSizeF(view->size()));
+    // Drawn as a picture of the view, as Qt's own effects do, scaled about its centre.
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (picture.isNull()) return;
+    const QRectF area(QPointF(offset), picture.deviceIndependentSize());
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->translate(area.center());
     painter->scale(s, s);
     painter->translate(-area.center());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(area, picture_);
+    painter->drawPixmap(area.topLeft(), picture);
     painter->restore();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <QGraphicsEffect>
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,7 +34,6 @@ private:
     void thawLayer();
     AnimatedValue scale_{1};
     QPointer<QWidget> frozenLayer_;
-    QImage picture_;  // the view's picture of the last frame, in device pixels
 };
 
 }  // namespace vireloom
